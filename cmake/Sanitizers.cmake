@@ -1,0 +1,10 @@
+# VRL_SANITIZE=address,undefined or VRL_SANITIZE=thread instruments every target of the build.
+if(VRL_SANITIZE)
+  set(_vrl_san_flags -fsanitize=${VRL_SANITIZE} -fno-omit-frame-pointer)
+  if(VRL_SANITIZE MATCHES "undefined")
+    list(APPEND _vrl_san_flags -fno-sanitize-recover=undefined)
+  endif()
+  add_compile_options(${_vrl_san_flags})
+  add_link_options(-fsanitize=${VRL_SANITIZE})
+  message(STATUS "Sanitizers: ${VRL_SANITIZE}")
+endif()

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: the normal build, then AddressSanitizer + UBSan, then the
+# threaded tests under ThreadSanitizer.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+passed=0
+failed=0
+
+run_suite() {  # name build-dir ctest-args -- cmake-args
+  local name=$1 build=$2; shift 2
+  local ctest_args=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do ctest_args+=("$1"); shift; done
+  shift || true
+  echo "== $name: building"
+  if ! bash "$root/tools/setup.sh" "$build" "$@"; then
+    echo "== $name: build failed"
+    failed=$((failed + 1))
+    return
+  fi
+  echo "== $name: testing"
+  local log
+  log=$(mktemp)
+  (cd "$build" && ctest --output-on-failure -j "$jobs" "${ctest_args[@]}") | tee "$log"
+  local summary
+  summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n1)
+  if [ -n "$summary" ]; then
+    local total bad
+    total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
+    bad=$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$summary")
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
+  elif ! grep -q "No tests were found" "$log"; then
+    failed=$((failed + 1))
+  fi
+  rm -f "$log"
+}
+
+run_suite normal "$root/build/release" -- -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite asan-ubsan "$root/build/asan" -LE bench -- -DCMAKE_BUILD_TYPE=Debug \
+  -DVRL_SANITIZE=address,undefined -DVRL_BUILD_BENCH=OFF
+run_suite tsan "$root/build/tsan" -L threaded -- -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVRL_SANITIZE=thread -DVRL_BUILD_BENCH=OFF
+
+echo "total: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
