@@ -60,77 +60,73 @@ typedef void (*ExternalTimerCallback)(int32_t timerId, int32_t userValue);
 
 /* Release of a stopped acquisition: (user value, stage QVTR_RELEASE_STARTED or _DONE). */
 typedef void (*ReleaseDoneCallback)(int32_t userValue, int32_t stage);
-enum { QVTR_RELEASE_STARTED = 1, QVTR_RELEASE_DONE = 2 };
+#define QVTR_RELEASE_STARTED 1
+#define QVTR_RELEASE_DONE 2
 
 /* Operation mode of the board (QVTR_DAL_SetDeviceOpMode, BoardConfig). */
 typedef int32_t QVTR_OperationMode;
-enum {
-    QVTR_DOP_UNKNOWN = 0,     /* no operation mode */
-    QVTR_DOP_MCU_SIM = 1,     /* the board's MCU generates test data */
-    QVTR_DOP_FW_ACQ_SPI = 2,  /* firmware data acquisition via SPI */
-    QVTR_DOP_GEN_SPI = 3      /* generic SPI data exchange, the host builds every transfer */
-};
+#define QVTR_DOP_UNKNOWN 0        /* no operation mode */
+#define QVTR_DOP_MCU_SIM 1        /* the board's MCU generates test data */
+#define QVTR_DOP_FW_ACQ_SPI 2     /* firmware data acquisition via SPI */
+#define QVTR_DOP_GEN_SPI 3        /* generic SPI data exchange, the host builds every transfer */
 
 /* Device type of the active family. */
 typedef int32_t QVTR_DeviceType;
-enum { QVTR_MDT_SAR_ADC = 0, QVTR_MDT_DS_ADC = 1, QVTR_MDT_DAC = 2, QVTR_MDT_TYPES_NO = 3 };
+#define QVTR_MDT_SAR_ADC 0
+#define QVTR_MDT_DS_ADC 1
+#define QVTR_MDT_DAC 2
+#define QVTR_MDT_TYPES_NO 3
 
 /* Row of the family table. */
 typedef int32_t QVTR_DeviceFamilyId;
-enum {
-    QVTR_FAMILY_TQS74X0 = 0,   /* SAR ADC */
-    QVTR_FAMILY_TQD82XR = 1,   /* delta-sigma ADC */
-    QVTR_FAMILY_TQV6KXBX = 2,  /* DAC */
-    QVTR_FAMILY_TQV6KXDX = 3   /* DAC */
-};
+#define QVTR_FAMILY_TQS74X0 0     /* SAR ADC */
+#define QVTR_FAMILY_TQD82XR 1     /* delta-sigma ADC */
+#define QVTR_FAMILY_TQV6KXBX 2    /* DAC */
+#define QVTR_FAMILY_TQV6KXDX 3    /* DAC */
 
 /* SAR rate code 1..9 (50 to 1000 ksps); 0 means none. */
 typedef int32_t QVTR_SampleRateCode;
 
 /* Waveform the MCU simulates in QVTR_DOP_MCU_SIM; 0 is refused. */
 typedef int32_t QVTR_McuSimWaveform;
-enum {
-    QVTR_MCU_SIM_S1SINE = 1,  /* signed sine, simple */
-    QVTR_MCU_SIM_S2SINE = 2,  /* signed sine, sum */
-    QVTR_MCU_SIM_U1SINE = 3,  /* unsigned sine, simple */
-    QVTR_MCU_SIM_U2SINE = 4   /* unsigned sine, sum */
-};
+#define QVTR_MCU_SIM_S1SINE 1     /* signed sine, simple */
+#define QVTR_MCU_SIM_S2SINE 2     /* signed sine, sum */
+#define QVTR_MCU_SIM_U1SINE 3     /* unsigned sine, simple */
+#define QVTR_MCU_SIM_U2SINE 4     /* unsigned sine, sum */
 
 /* Log levels of QVTR_DAL_SetLogLevel: a line is written when its level is at most the setting. */
 typedef int32_t QVTR_LogLevel;
-enum {
-    QVTR_LOG_LEVEL_NONE = 0,
-    QVTR_LOG_LEVEL_ERROR = 1,
-    QVTR_LOG_LEVEL_WARNING = 2,
-    QVTR_LOG_LEVEL_INFO = 3,
-    QVTR_LOG_LEVEL_DEBUG = 4
-};
+#define QVTR_LOG_LEVEL_NONE 0
+#define QVTR_LOG_LEVEL_ERROR 1
+#define QVTR_LOG_LEVEL_WARNING 2
+#define QVTR_LOG_LEVEL_INFO 3
+#define QVTR_LOG_LEVEL_DEBUG 4
 
 /* FFT window; any other value gives the Blackman window. */
 typedef int32_t QVTR_FFTWindow;
-enum {
-    QVTR_FW_RECTANGULAR = 0,
-    QVTR_FW_BLACKMAN = 1,     /* the default */
-    QVTR_FW_HAMMING = 2,
-    QVTR_FW_HANN = 3,
-    QVTR_FW_KAISER = 4        /* beta 0.5 */
-};
+#define QVTR_FW_RECTANGULAR 0
+#define QVTR_FW_BLACKMAN 1        /* the default */
+#define QVTR_FW_HAMMING 2
+#define QVTR_FW_HANN 3
+#define QVTR_FW_KAISER 4          /* beta 0.5 */
 
 /* DAC signal of a channel. */
 typedef int32_t QVTR_Signal;
-enum { QVTR_SIGNAL_SINE = 0, QVTR_SIGNAL_DC = 1 };
+#define QVTR_SIGNAL_SINE 0
+#define QVTR_SIGNAL_DC 1
 
 /* Attribute values of the active part. */
-enum { QVTR_INPUT_SINGLE_ENDED = 0, QVTR_INPUT_DIFFERENTIAL = 1, QVTR_INPUT_CONFIGURABLE = 2 };
-enum { QVTR_ENCODING_UNSIGNED_BINARY = 0, QVTR_ENCODING_TWOS_COMPLEMENT = 1 };
+#define QVTR_INPUT_SINGLE_ENDED 0
+#define QVTR_INPUT_DIFFERENTIAL 1
+#define QVTR_INPUT_CONFIGURABLE 2
+#define QVTR_ENCODING_UNSIGNED_BINARY 0
+#define QVTR_ENCODING_TWOS_COMPLEMENT 1
 
 /* Verdicts of QVTR_DAL_ValidateDeviceConfiguration. */
-enum {
-    QVTR_CONFIG_VALID = 0,
-    QVTR_CONFIG_NOT_REPORTED = 1,        /* mode or rate not yet reported by the board */
-    QVTR_CONFIG_MODE_UNSUPPORTED = 2,    /* mode not supported by the active part */
-    QVTR_CONFIG_RATE_UNSUPPORTED = 3     /* rate not supported in that mode */
-};
+#define QVTR_CONFIG_VALID 0
+#define QVTR_CONFIG_NOT_REPORTED 1/* mode or rate not yet reported by the board */
+#define QVTR_CONFIG_MODE_UNSUPPORTED 2/* mode not supported by the active part */
+#define QVTR_CONFIG_RATE_UNSUPPORTED 3/* rate not supported in that mode */
 
 /* Analysis values travel as int32 = value x this, rounded half away from zero; an offset as its
  * integer part (truncated) and its fraction x this, carrying the sign (-3.25: -3 and -25000). */
@@ -248,7 +244,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_HostGetConnectionStatus(bool* connected, cons
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HostActivateHttpConnection(int32_t on);
 /* Opens the service's HTTP link for bootloader work; -125, -127 device connected, -152, -311. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HttpConnect(void);
-/* Closes the HTTP link; 0. */
+/* Closes the HTTP link, waiting for its keep-alive thread; always 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HttpDisconnect(void);
 /* open: the HTTP link is open; port: always 12110; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HttpGetConnectionStatus(bool* open, int32_t* port);
@@ -311,7 +307,8 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceAttrGetVref(int32_t* vref);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceAttrGetNoChannels(int32_t* channels);
 /* The active part's rate code for a rate in ksps; -301 when it has none. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_ConvertKspsToQvtrSampleRate(uint32_t ksps, int32_t* rateCode);
-/* The ksps of a rate code; -301 unknown code; families without codes give -1 and 0. */
+/* The ksps of a rate code; -301 unknown code; families without codes give -1 (0xFFFFFFFF)
+ * and 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_ConvertQvtrToKspsSampleRate(uint32_t rateCode, uint32_t* ksps);
 
 /* ---- Delta-sigma settings: act only while a delta-sigma part is active, else change nothing,
@@ -363,9 +360,11 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_GetDeviceName(int32_t id, const char** name);
 
 /* ---- Device connection --------------------------------------------------------------------- */
 
-/* Blocks: connects the board with that id and starts its timers; link and bridge codes. */
+/* Blocks: connects the board with that id and starts its timers; -125 no host, -116/-118
+ * control port, -122 no data port for the board, -124 data port not reachable. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceConnect(int32_t id);
-/* Blocks: disconnects the board (force: also while an acquisition runs); link and bridge codes. */
+/* Disconnects the board, waiting for its timer threads; -333 while continuous acquisition runs
+ * and force is 0 (with force it is stopped first). */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceDisconnect(int32_t force);
 /* connected: a board is connected; id: its id or -1; online: the board answers; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceGetConnectionStatus(bool* connected, int32_t* id, bool* online);
@@ -419,9 +418,11 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_WriteRegister(uint32_t address, uint32_t widt
 
 /* ---- Acquisition --------------------------------------------------------------------------- */
 
-/* Resets the ring and starts continuous acquisition (sampleCount is only traced). */
+/* Resets the ring and starts continuous acquisition (sampleCount is only traced); -126, -341
+ * already running, -342 a single shot runs. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_StartContinuousAcquisition(uint32_t sampleCount);
-/* Stops it; the release-done callback runs on this thread. */
+/* Stops it and waits for the running data poll; -330 not running. The release-done callback
+ * runs on this thread. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_StopContinuousAcquisition(void);
 /* Non-blocking, all or nothing: count samples from the ring (read 0 when fewer); available = ring
  * samples before the read; -330 not running, -341, -342, -344 another read. */

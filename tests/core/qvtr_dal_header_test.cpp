@@ -2,6 +2,10 @@
 // binds it (every name declared, returning a status).
 #include "dal/core/qvtr_dal.h"
 
+// The export implementations see the public names beside the library's own.
+#include "dal/core/log/log.h"
+#include "dal/core/status/api_error_code.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -25,6 +29,11 @@ struct ReturnOf<R (*)(Args...)> {
     static_assert(std::is_same_v<ReturnOf<decltype(&name)>::type, ApiErrorCode>, #name);
 #include "dal/core/qvtr_dal_exports.h"
 #undef QVTR_DAL_EXPORT
+
+static_assert(std::is_same_v<ApiErrorCode, int32_t>);
+static_assert(QVTR_LOG_LEVEL_NONE == qvtr::LOG_NONE && QVTR_LOG_LEVEL_ERROR == qvtr::LOG_ERROR &&
+              QVTR_LOG_LEVEL_WARNING == qvtr::LOG_WARNING && QVTR_LOG_LEVEL_INFO == qvtr::LOG_INFO &&
+              QVTR_LOG_LEVEL_DEBUG == qvtr::LOG_DEBUG);
 
 const std::vector<std::string>& ListedExports() {
     static const std::vector<std::string> names = {
