@@ -13,9 +13,9 @@ uint32_t ApplyPeriodQuantum(uint32_t periodUs) {
     uint64_t result = q == 0 ? kSamplePeriodQuantumUs : q * kSamplePeriodQuantumUs;
     if (result > kLargest) result = kLargest;
     if (result != periodUs) {
-        LogMessage(LOG_WARNING, "Sample period should be a multiple of %dus. Using %dus instead of %dus",
-                   static_cast<int>(kSamplePeriodQuantumUs), static_cast<int>(result),
-                   static_cast<int>(periodUs));
+        // Unsigned conversions: a clamped period beyond 2^31 us must not print as negative.
+        LogMessage(LOG_WARNING, "Sample period should be a multiple of %uus. Using %uus instead of %uus",
+                   kSamplePeriodQuantumUs, static_cast<unsigned>(result), periodUs);
     }
     return static_cast<uint32_t>(result);
 }
