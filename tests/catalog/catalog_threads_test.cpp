@@ -99,7 +99,7 @@ TEST(CatalogThreads, PlaybackWhilePreparing) {
         }
     });
     for (int i = 0; i < kRounds; ++i) {
-        ASSERT_EQ(dac->PrepareSignalInjection(channels, 2, 1000 + 10 * static_cast<uint32_t>(i), total), qvtr::API_OK);
+        ASSERT_EQ(dac->PrepareSignalInjection(channels, 2, 1000u << (i % 2), total), qvtr::API_OK);
     }
     stop.store(true);
     pump.join();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "dal/core/catalog/dev_attr_74x0.h"
@@ -13,6 +14,10 @@ struct Case {
     std::vector<uint8_t> raw;       // one sample
     int32_t code;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.part << " ->" << c.code;
+}
 
 class DecodeSamples : public testing::TestWithParam<Case> {};
 
