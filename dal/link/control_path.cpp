@@ -122,7 +122,6 @@ int32_t ControlPath::ReceiveReply(bool listCommand) {
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
-            if (!reply_.empty()) return 0;   // what came within the time is the reply
             if (listCommand) {
                 CP_LOG(LOG_WARNING, "Timeout on Rx control path for command 'lst'");
             } else {
