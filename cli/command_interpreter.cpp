@@ -149,10 +149,7 @@ bool CommandInterpreter::CheckToken(const ParamDescriptor& param, const std::str
     if (param.check != nullptr) {
         valid = param.check(token);
     } else if (param.pattern != nullptr) {
-        auto found = patterns_.find(param.pattern);
-        if (found == patterns_.end())
-            found = patterns_.emplace(param.pattern, std::regex(param.pattern, std::regex::ECMAScript)).first;
-        valid = std::regex_match(token, found->second);
+        valid = patterns_.Matches(param.pattern, token);
     }
     if (!valid) {
         // The format comes from the static table; the token only ever fills its "%s".

@@ -7,14 +7,13 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "cli/command_descriptor.h"
 #include "cli/command_line_result.h"
+#include "cli/token_pattern_cache.h"
 
 namespace qvtr {
 
@@ -84,7 +83,7 @@ private:
     void PrintUsageError();
 
     std::vector<TableRef> tables_;
-    std::unordered_map<const char*, std::regex> patterns_;  // compiled once per pattern text
+    TokenPatternCache patterns_;
 
     // Per-line state.
     std::string line_;
