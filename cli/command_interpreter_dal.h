@@ -6,6 +6,7 @@
 #include "cli/command_interpreter.h"
 #include "cli/command_line_interface.h"
 #include "cli/dal_api_table.h"
+#include "dal/core/catalog/device_manager.h"
 
 namespace qvtr {
 
@@ -22,6 +23,10 @@ public:
     // The prompt (its suffix marks a running continuous acquisition).
     CommandLineInterface& GetConsole() { return console_; }
 
+    // The program's own catalogue, kept on the library's active part: it gives the sample width,
+    // resolution and encoding when samples are sized and written.
+    DeviceManager& GetDeviceManager() { return deviceManager_; }
+
     // An unexpected library failure: the debug-level line only, or also an error line for the
     // user where the command would otherwise print nothing.
     void ReportDalFailure(const char* exportName, int32_t status) const;
@@ -36,6 +41,7 @@ public:
 private:
     CommandLineInterface& console_;
     const DalApiTable* api_ = nullptr;
+    DeviceManager deviceManager_;  // selects the default part
 };
 
 }  // namespace qvtr
