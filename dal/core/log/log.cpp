@@ -121,6 +121,20 @@ void LogMessage(int32_t level, const char* format, ...) {
     if (written == 0) SetMainLineState(true, level);
 }
 
+namespace {
+int EmptyPiece(int32_t level, ...) {
+    va_list args;
+    va_start(args, level);
+    int written = LogMessageV(level, true, nullptr, args);
+    va_end(args);
+    return written;
+}
+}  // namespace
+
+void LogEmptyLine(int32_t level) {
+    if (EmptyPiece(level) == 0) SetMainLineState(true, level);
+}
+
 int LogTakeChannel() {
     LogState& s = State();
     for (;;) {
@@ -155,15 +169,17 @@ void SetChannelLineState(int channel, bool complete, int32_t level) {
     s.channels[channel].line = LineState{complete, level};
 }
 
-void LogFlushChannel(int channel, int32_t level) {
-    if (channel < 0 || channel > 1) return;
+int LogFlushChannel(int channel, int32_t level) {
+    if (channel < 0 || channel > 1) return -1;
     LogState& s = State();
+    bool written = Passes(level);
     {
         std::lock_guard<std::mutex> guard(s.lock);
-        if (Passes(level)) WriteOut({}, s.channels[channel].buffer);
+        if (written) WriteOut({}, s.channels[channel].buffer);
         s.channels[channel].buffer.clear();
     }
     s.channels[channel].busy.store(false);
+    return written ? 0 : -1;
 }
 
 }  // namespace qvtr
