@@ -15,7 +15,7 @@ function(vrl_test_paths target)
 endfunction()
 
 # One test folder: *_test.cpp become <area>_tests; *_threads_test.cpp become <area>_threads_tests,
-# labelled "threaded" so that the ThreadSanitizer run picks them.
+# labelled <area>_threaded so that the ThreadSanitizer run (ctest -L threaded) picks them.
 function(vrl_add_test_area area)
   cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
   file(GLOB _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -33,7 +33,7 @@ function(vrl_add_test_area area)
       set(_labels ${area})
     else()
       set(_exe ${area}_threads_tests)
-      set(_labels "${area};threaded")
+      set(_labels ${area}_threaded)  # ctest -L takes a regex: "threaded" and the area both match
     endif()
     add_executable(${_exe} ${_${_kind}} ${_support})
     target_link_libraries(${_exe} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
