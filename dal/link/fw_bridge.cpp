@@ -76,7 +76,7 @@ int32_t FwBridge::CheckBoardConfig(const BoardConfig& config)
     if (code != API_OK) {
         return code;
     }
-    if (config.mode == 0 || config.rateCode == 0) {
+    if (config.operationMode == 0 || config.sampleRateCode == 0) {
         return API_ERR_INVALID_INPUT;
     }
     return API_OK;
@@ -225,21 +225,21 @@ int32_t FwBridge::set_board_config(const TxRequest& request)
         return API_ERR_INVALID_INPUT;
     }
     const BoardConfig config = *static_cast<const BoardConfig*>(request.payload);
-    const uint8_t target = OperationModeToBoardOpmode(config.mode);
+    const uint8_t target = OperationModeToBoardOpmode(config.operationMode);
     comm_.Header().SetControl(target, kSubSampleRate);
-    comm_.Header().SetParameter(0, RateCodeWireByte(config.rateCode));
+    comm_.Header().SetParameter(0, RateCodeWireByte(config.sampleRateCode));
     int32_t code = comm_.SendBinary('w', nullptr, 0);
     if (code != API_OK) {
         return code;
     }
-    code = SendMcuSimWaveform(config.waveform);
+    code = SendMcuSimWaveform(config.mcuSimWaveform);
     if (code != API_OK) {
         return code;
     }
     if (auto model = Model()) {
         model->SetRawOpMode(target);
-        model->SetMcuSimWaveform(config.waveform);
-        model->SetQvtrSampleRate(static_cast<uint32_t>(config.rateCode));
+        model->SetMcuSimWaveform(config.mcuSimWaveform);
+        model->SetQvtrSampleRate(static_cast<uint32_t>(config.sampleRateCode));
     }
     LogMessage(LOG_INFO, "operation succeeded: set_board_config");
     return API_OK;
