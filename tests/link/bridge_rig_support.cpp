@@ -8,7 +8,7 @@ namespace qvtr::test {
 BridgeRig::BridgeRig()
     : client_(std::make_unique<TcpBridge>(this)),
       catalog_(std::make_unique<DeviceManager>()),
-      comm_(std::make_unique<DeviceComm>(*client_, *catalog_))
+      comm_(std::make_unique<DeviceComm>(client_.get(), catalog_.get()))
 {
 }
 
