@@ -154,7 +154,7 @@ private:
     TxRequest current_{};
     mutable std::mutex inProgressLock_;
     TxRequest inProgress_{};
-    CommandHeader header_;
+    CommandHeader header_{};
 
     uint32_t pumpTaskId_ = 0;   // 0 until the pump task is installed
     std::atomic<std::thread::id> pumpThread_{};
