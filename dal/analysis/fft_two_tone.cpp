@@ -1,0 +1,256 @@
+#include "dal/analysis/fft_two_tone.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <utility>
+
+#include "dal/analysis/fft_window.h"
+#include "dal/analysis/fixed_point.h"
+#include "dal/analysis/frequency_refinement.h"
+#include "dal/analysis/real_transform.h"
+#include "dal/analysis/sine_fit.h"
+#include "dal/analysis/spectrum_rules.h"
+#include "dal/core/status/api_error_code.h"
+
+namespace qvtr {
+namespace {
+
+constexpr double kLowestFinite = -std::numeric_limits<double>::max();
+
+std::vector<double> Magnitudes(const Spectrum& s) {
+    std::vector<double> m(s.size());
+    for (size_t k = 0; k < s.size(); ++k) m[k] = std::abs(s[k]);
+    return m;
+}
+
+}  // namespace
+
+FFT_TwoTone::FFT_TwoTone(DeviceManager& devices) : FFT(devices) {
+    imt_.assign(kProductCount, 0.0);
+    imfp_.assign(kProductCount, 0.0);
+    imdn_.assign(kProductCount, 0.0);
+    fixedImt_.assign(kProductCount, 0);
+    fixedImfp_.assign(kProductCount, 0);
+    fixedImdn_.assign(kProductCount, 0);
+    snapMetrics_.assign(kFft2MetricCount, 0);
+    Resize(2048);
+}
+
+void FFT_TwoTone::Resize(uint32_t n) {
+    offset_ = noiseFloor_ = fund1_ = fund2_ = signal1_ = signal2_ = sfdr_ = timd_ = snr1_ = snr2_ = 0.0;
+    const size_t half = n / 2;
+    inputPsd_.assign(half, 0.0);
+    signal1Psd_.assign(half, 0.0);
+    signal2Psd_.assign(half, 0.0);
+    noisePsd_.assign(half, 0.0);
+    ResizeAxis(n);
+    std::fill(imt_.begin(), imt_.end(), 0.0);
+    std::fill(imfp_.begin(), imfp_.end(), 0.0);
+    std::fill(imdn_.begin(), imdn_.end(), 0.0);
+    fixed_.fill(0);
+    metrics_.assign(kFft2MetricCount, 0);
+    ResizeKeeping(fixedInputPsd_, half);
+    ResizeKeeping(fixedSignal1Psd_, half);
+    ResizeKeeping(fixedSignal2Psd_, half);
+    ResizeKeeping(fixedNoisePsd_, half);
+}
+
+void FFT_TwoTone::StoreFixedPointResults(uint32_t n) {
+    const FixedPointOffset offset = SplitOffset(offset_);
+    fixed_[kFft2OffsetInteger] = offset.integerPart;
+    fixed_[kFft2OffsetFraction] = offset.fraction;
+    fixed_[kFft2NoiseFloor] = ToFixedPoint(noiseFloor_);
+    fixed_[kFft2Fund1] = ToFixedPoint(fund1_);
+    fixed_[kFft2Fund2] = ToFixedPoint(fund2_);
+    fixed_[kFft2Signal1] = ToFixedPoint(signal1_);
+    fixed_[kFft2Signal2] = ToFixedPoint(signal2_);
+    fixed_[kFft2Sfdr] = ToFixedPoint(sfdr_);
+    fixed_[kFft2Timd] = ToFixedPoint(timd_);
+    fixed_[kFft2Snr1] = ToFixedPoint(snr1_);
+    fixed_[kFft2Snr2] = ToFixedPoint(snr2_);
+    metrics_.assign(fixed_.begin(), fixed_.end());
+    const size_t half = n / 2;
+    ToFixedPointArray(inputPsd_, fixedInputPsd_, half);
+    ToFixedPointArray(signal1Psd_, fixedSignal1Psd_, half);
+    ToFixedPointArray(signal2Psd_, fixedSignal2Psd_, half);
+    ToFixedPointArray(noisePsd_, fixedNoisePsd_, half);
+    StoreFixedPointAxis(n);
+    ToFixedPointArray(imt_, fixedImt_, kProductCount);
+    ToFixedPointArray(imfp_, fixedImfp_, kProductCount);
+    ToFixedPointArray(imdn_, fixedImdn_, kProductCount);
+}
+
+int32_t FFT_TwoTone::CheckSignalQuality() {
+    if (noiseFloor_ < -200.0) return API_WARN_NOISE_FLOOR_LOW;
+    if (signal1_ - noiseFloor_ < 30.0 || signal2_ - noiseFloor_ < 30.0) return API_WARN_FFT_UNDETECTABLE;
+    return API_OK;
+}
+
+int32_t FFT_TwoTone::Compute(const int32_t* codes, uint32_t n) {
+    Resize(n);
+    const double fs = sampleRate_;
+    if (n == 0 || !(fs > 0.0) || !std::isfinite(fs)) return API_ERR_ALGORITHM;
+
+    std::vector<double> w(n);
+    MakeWindow(window_, w.data(), n);
+    const int64_t dcBins = LeakageBins(n, fs, dcLeakage_);
+    const int64_t leakBins = LeakageBins(n, fs, spectralLeakage_);
+    double sw2 = 0.0;
+    for (const double v : w) sw2 += v * v;
+    std::vector<double> x(codes, codes + n);
+    RealTransform transform(n);
+
+    // Tone 1: the strongest component; tone 2: the strongest of what tone 1 leaves.
+    const int64_t b1 = CoarseToneSearch(Magnitudes(transform.Forward(x.data(), nullptr)), dcBins + 2,
+                                        (static_cast<int64_t>(n) - 1) / 2);
+    double f1 = RefineFrequency(x.data(), w.data(), n, static_cast<double>(b1) / n) * fs;
+    std::vector<double> fit1(n);
+    std::vector<double> r(n);
+    FitToneWithOffset(x.data(), w.data(), n, f1, fs, fit1.data(), r.data());
+    const int64_t b2 = CoarseToneSearch(Magnitudes(transform.Forward(r.data(), nullptr)), dcBins + 2, n / 2);
+    double f2 = RefineFrequency(r.data(), w.data(), n, static_cast<double>(b2) / n) * fs;
+    if (f1 > f2) std::swap(f1, f2);
+
+    // Both tones fitted again in order, each with its constant kept apart; the residual is free
+    // of DC before the products are fitted.
+    std::vector<double> fit2(n);
+    double offset = FitToneWithOffset(x.data(), w.data(), n, f1, fs, fit1.data(), r.data());
+    offset += FitToneWithOffset(r.data(), w.data(), n, f2, fs, fit2.data(), r.data());
+    const std::vector<double> rNd = r;
+
+    const double nominal[kProductCount] = {f1 + f2, f2 - f1, 2 * f1 - f2, 2 * f1 + f2, 2 * f2 - f1, 2 * f2 + f1};
+    std::array<PowerSpectrum, kProductCount> product;
+    std::vector<double> fitP(n);
+    for (int i = 0; i < kProductCount; ++i) {
+        imt_[i] = nominal[i] > fs / 2.0 ? fs - nominal[i] : nominal[i];
+        FitSineAtFrequency(r.data(), w.data(), n, imt_[i], fs, fitP.data(), r.data());
+        product[i] = transform.Power(fitP.data(), w.data(), sw2);
+    }
+
+    const Spectrum s1 = transform.Forward(fit1.data(), w.data());
+    const Spectrum s2 = transform.Forward(fit2.data(), w.data());
+    const Spectrum xn = transform.Forward(r.data(), w.data());
+    const Spectrum xSpec = transform.Forward(x.data(), w.data());
+    const Spectrum xnd = transform.Forward(rNd.data(), w.data());
+    const Spectrum wSpec = transform.Forward(w.data(), nullptr);
+    if (wSpec[0] == std::complex<double>(0.0, 0.0)) return API_ERR_ALGORITHM;
+
+    const std::complex<double> c = xnd[0] / wSpec[0];
+    const PowerSpectrum noiseP = PowerOf(xn, sw2, c, &wSpec);
+    const PowerSpectrum ndP = PowerOf(xnd, sw2, c, &wSpec);
+    const PowerSpectrum s1P = PowerOf(s1, sw2);
+    const PowerSpectrum s2P = PowerOf(s2, sw2);
+    const PowerSpectrum inP = PowerOf(xSpec, sw2);
+
+    std::array<double, kProductCount> peak{};
+    for (int i = 0; i < kProductCount; ++i) peak[i] = *std::max_element(product[i].begin(), product[i].end());
+
+    const ToneZone z1 = FindToneZone(s1P, n, dcBins, leakBins);
+    const ToneZone z2 = FindToneZone(s2P, n, dcBins, leakBins);
+    const int64_t stop = z1.stop;
+    const double p1 = OneSidedPower(s1P, n);
+    const double p2 = OneSidedPower(s2P, n);
+
+    double noiseSum = 0.0;
+    int64_t noiseCount = 0;
+    SumRange(noiseP, dcBins + 2, z1.lowEnd - 2, noiseSum, noiseCount);
+    SumRange(noiseP, z1.highStart + 1, z2.lowEnd - 2, noiseSum, noiseCount);
+    SumRange(noiseP, z2.highStart + 1, stop - 1, noiseSum, noiseCount);
+    if (noiseCount == 0 || noiseSum == 0.0) return API_ERR_ALGORITHM;
+    const double noiseMean = noiseSum / noiseCount;
+    const double snr1 = Db10(p1 / noiseMean);
+    const double snr2 = Db10(p2 / noiseMean);
+
+    std::array<double, kProductCount> imPow{};
+    double imPowSum = 0.0;
+    for (int i = 0; i < kProductCount; ++i) {
+        imPow[i] = OneSidedPower(product[i], n);
+        imPowSum += imPow[i];
+    }
+    const double pMin = std::min(p1, p2);
+    if (pMin == 0.0) return API_ERR_ALGORITHM;
+    for (int i = 0; i < kProductCount; ++i) imdn_[i] = Db10(imPow[i] / pMin);
+    const double timd = Db10(imPowSum / pMin);
+
+    const std::vector<double> s1Psd = PsdDb(s1P, n, fs);
+    const std::vector<double> s2Psd = PsdDb(s2P, n, fs);
+    const std::vector<double> noisePsd = PsdDb(noiseP, n, fs);
+    const std::vector<double> ndPsd = PsdDb(ndP, n, fs);
+    const std::vector<double> inPsd = PsdDb(inP, n, fs);
+
+    const double a = std::min(MaxRange(s1Psd, dcBins + 2, stop - 1, kLowestFinite),
+                              MaxRange(s2Psd, dcBins + 2, stop - 1, kLowestFinite));
+    double d = MaxRange(ndPsd, dcBins + 2, z1.lowEnd - 2, kLowestFinite);
+    d = MaxRange(ndPsd, z1.lowEnd + 1, z2.lowEnd - 2, d);
+    d = MaxRange(ndPsd, z2.lowEnd + 1, stop - 1, d);
+    const double sfdr = std::min(a - d, -*std::max_element(imdn_.begin(), imdn_.end()));
+
+    const double signal1 = Db10(p1 / FullScalePower(bits_));
+    const double shift = signal1 - inPsd[z1.peak];
+    for (size_t k = 0; k < inputPsd_.size(); ++k) {
+        inputPsd_[k] = inPsd[k] + shift;
+        signal1Psd_[k] = s1Psd[k] + shift;
+        signal2Psd_[k] = s2Psd[k] + shift;
+        noisePsd_[k] = noisePsd[k] + shift;
+    }
+    for (int i = 0; i < kProductCount; ++i) {
+        imfp_[i] = 10.0 * std::log10(peak[i] + 1e-20) - 10.0 * std::log10(fs * 0.5) + shift;
+    }
+    const double signal2 = Db10(p2 / FullScalePower(bits_));
+
+    offset_ = offset;
+    fund1_ = f1;
+    fund2_ = f2;
+    signal1_ = signal1;
+    signal2_ = signal2;
+    sfdr_ = sfdr;
+    timd_ = timd;
+    snr1_ = snr1;
+    snr2_ = snr2;
+    noiseFloor_ = std::min(signal1 - snr1, signal2 - snr2) - 10.0 * std::log10(static_cast<double>(n / 2));
+    FillFrequencyAxis(n);
+
+    // A metric that is not a real number would publish as INT32_MIN next to a success.
+    if (!Publishable(offset_, {noiseFloor_, fund1_, fund2_, signal1_, signal2_, sfdr_, timd_, snr1_, snr2_})) {
+        return API_ERR_ALGORITHM;
+    }
+    StoreFixedPointResults(n);
+    return CheckSignalQuality();
+}
+
+void FFT_TwoTone::GetOffset(int32_t& integerPart, int32_t& fraction) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    integerPart = fixed_[kFft2OffsetInteger];
+    fraction = fixed_[kFft2OffsetFraction];
+}
+
+const int32_t* FFT_TwoTone::GetMetrics(int32_t& count) { return Snapshot(metrics_, snapMetrics_, count); }
+
+void FFT_TwoTone::WriteFileTestResults(const std::filesystem::path& folder) {
+    std::ofstream out(folder / "metrics_fft_01.txt");
+    char text[96];
+    auto line = [&](const char* label, double v) {
+        std::snprintf(text, sizeof text, "%s%.2f\n", label, v);
+        out << text;
+    };
+    line("Offset = ", offset_);
+    line("Noise_floor = ", noiseFloor_);
+    line("Fund1 = ", fund1_);
+    line("Fund2 = ", fund2_);
+    line("Signal1 = ", signal1_);
+    line("Signal2 = ", signal2_);
+    line("Sfdr_db = ", sfdr_);
+    line("TIMD_db = ", timd_);
+    line("Snr1_db = ", snr1_);
+    line("Snr2_db = ", snr2_);
+    for (int i = 0; i < kProductCount; ++i) {
+        std::snprintf(text, sizeof text, "IMF%d = %.2f\n", i + 1, imdn_[i]);
+        out << text;
+    }
+}
+
+}  // namespace qvtr

@@ -1,0 +1,139 @@
+// Code-density analysis: code histogram with statistics, and the sine-wave histogram test of
+// static linearity (DNL and INL per code).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "dal/analysis/busy_flag.h"
+#include "dal/analysis/raw_sample_buffer.h"
+
+namespace qvtr {
+
+class DeviceManager;
+
+// Order of the values of IdnlMetrics.
+enum IdnlMetricIndex : int {
+    kIdnlMaxInl = 0,
+    kIdnlMaxDnl,
+    kIdnlLoading,
+    kIdnlOffsetInteger,
+    kIdnlOffsetFraction,
+    kIdnlDataRange,
+    kIdnlMinCode,
+    kIdnlMaxCode,
+    kIdnlMetricCount,
+};
+using IdnlMetrics = std::array<int32_t, kIdnlMetricCount>;
+
+// Two jobs use the engine: the histogram-only job and the INL/DNL job. A histogram-only job may
+// run while an INL/DNL job runs, so each job has its own raw buffer and code list and holds its
+// own busy claim; computations and every copy of results run under the engine lock.
+class InlDnl {
+public:
+    enum class Job { kHistogram, kInlDnl };
+
+    explicit InlDnl(DeviceManager& devices);
+    InlDnl(const InlDnl&) = delete;
+    InlDnl& operator=(const InlDnl&) = delete;
+    virtual ~InlDnl();
+
+    // The histogram job is refused only while another histogram job runs; the INL/DNL job while
+    // either runs. An empty claim means refused (-340).
+    BusyClaim TryClaim(Job job);
+    bool IsBusy(Job job) const;
+    // The job's raw buffer, grown to length bytes and zeroed; call while holding the job's claim.
+    uint8_t* AllocateRawBuffer(Job job, uint32_t length);
+    uint8_t* RawBuffer(Job job);
+
+    // Job steps on raw samples of the active part; the caller holds the job's claim.
+    // Histogram statistics: 0, -250 (no samples), -301.
+    int32_t CalculateHistogram(const uint8_t* raw, uint32_t count);
+    // Histogram over all codes, then INL and DNL: 0, -250, -251, -252, -301.
+    int32_t PerformHistInlDnl(const uint8_t* raw, uint32_t count);
+
+    // The same on the caller's samples at base + byteOffset; each claims its job's flag (-340).
+    int32_t PerformHistogramCalculation(const uint8_t* base, uint32_t byteOffset, uint32_t count);
+    int32_t PerformHistInlDnlCalculation(const uint8_t* base, uint32_t byteOffset, uint32_t count);
+
+    // INL/DNL again on the stored histogram: -251 when it is empty or belongs to a part of another
+    // resolution.
+    int32_t CalculateInlDnlOnLastHist();
+
+    // Copies the samples of the last analysis to base + byteOffset: -301 null base, -340 while a
+    // job runs, -250 none yet, -1 fewer asked than analysed (count copied), else 0.
+    int32_t GetInputSamples(uint8_t* base, uint32_t byteOffset, uint32_t count);
+
+    // Fixed-point results, read under the engine lock; arrays are snapshots valid until the same
+    // getter is called again.
+    const int32_t* GetMetrics(int32_t& count);
+    const int32_t* GetInl(int32_t& count);
+    const int32_t* GetDnl(int32_t& count);
+    void GetHistogram(const int32_t*& codes, const int32_t*& counts, int32_t& count);
+    int32_t GetHistDin() const;        // amplitude (codes)
+    int32_t GetHistMinCode() const;
+    int32_t GetHistMaxCode() const;
+    int32_t GetHistDataRange() const;
+    void GetHistOffset(int32_t& integerPart, int32_t& fraction) const;  // mean code
+    int32_t GetErrorCode() const;
+    int32_t GetMaxInl() const { return ReadMetric(kIdnlMaxInl); }
+    int32_t GetMaxDnl() const { return ReadMetric(kIdnlMaxDnl); }
+    int32_t GetLoading() const { return ReadMetric(kIdnlLoading); }
+    void GetOffsetIdeal(int32_t& integerPart, int32_t& fraction) const;
+    int32_t GetDataRange() const { return ReadMetric(kIdnlDataRange); }
+    int32_t GetMinCode() const { return ReadMetric(kIdnlMinCode); }
+    int32_t GetMaxCode() const { return ReadMetric(kIdnlMaxCode); }
+    int32_t GetRealOutputValuesMultiplier() const;
+
+private:
+    struct JobState {
+        BusyFlag busy;
+        RawSampleBuffer raw;
+        std::vector<int32_t> codes;
+    };
+
+    // Steps, each under the engine lock.
+    void ResetHistogram(int bits, int encoding);
+    void ResetResults(int bits);
+    int32_t ComputeHistogramStats(const std::vector<int32_t>& codes);
+    int32_t AccumulateHistogram(std::vector<int32_t>& codes, int bits, int encoding);
+    int32_t CalculateInlDnl(int bits, int encoding);
+    void StoreFixedPointResults();
+
+    int32_t Decode(JobState& job, const uint8_t* raw, uint32_t count, int& bits, int& encoding);
+    void KeepAnalysed(const uint8_t* raw, uint32_t count, uint32_t bytesPerSample);
+    int32_t ReadMetric(int index) const;
+    JobState& StateOf(Job job) { return job == Job::kHistogram ? histogramJob_ : inlDnlJob_; }
+
+    DeviceManager& devices_;
+    mutable std::mutex lock_;
+    JobState histogramJob_;
+    JobState inlDnlJob_;
+    std::vector<uint8_t> analysed_;    // bytes of the last analysis of either job
+    uint32_t analysedBytesPerSample_ = 0;
+
+    int32_t errorCode_ = 0;
+    int32_t amplitude_ = 0;            // published: corrected by the INL/DNL computation
+    int32_t histAmplitude_ = 0;        // as accumulated, so a recomputation starts where the first did
+    int histBits_ = 0;                 // part of the stored histogram
+    int histEncoding_ = 0;
+
+    // Code statistics of the histogram-only analysis.
+    int32_t minCode_ = 0, maxCode_ = 0, dataRange_ = 0;
+    double mean_ = 0.0;
+    int32_t meanInteger_ = 0, meanFraction_ = 0;
+    std::vector<int32_t> codeList_, countList_, snapCodeList_, snapCountList_;
+
+    std::vector<uint32_t> histogram_;  // 2^bits bins, offset binary, as accumulated
+
+    double maxInl_ = 0.0, maxDnl_ = 0.0, loading_ = 0.0, offsetIdeal_ = 0.0;
+    int32_t idealDataRange_ = 0, idealMinCode_ = 0, idealMaxCode_ = 0;
+    std::vector<double> inl_, dnl_;
+    IdnlMetrics fixed_{};
+    std::vector<int32_t> metrics_, snapMetrics_;
+    std::vector<int32_t> fixedInl_, fixedDnl_, snapInl_, snapDnl_;
+};
+
+}  // namespace qvtr
