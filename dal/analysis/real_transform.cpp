@@ -7,9 +7,20 @@ namespace qvtr {
 
 RealTransform::RealTransform(uint32_t n) : n_(n), scratch_(n) {}
 
+void RealTransform::SetLength(uint32_t n) {
+    n_ = n;
+    scratch_.resize(n);
+}
+
 Spectrum RealTransform::Forward(const double* v, const double* w) {
-    Spectrum out(Bins());
-    if (n_ == 0) return out;
+    Spectrum out;
+    Forward(v, w, out);
+    return out;
+}
+
+void RealTransform::Forward(const double* v, const double* w, Spectrum& out) {
+    out.resize(Bins());
+    if (n_ == 0) return;
     const double* in = v;
     if (w != nullptr) {
         for (uint32_t i = 0; i < n_; ++i) scratch_[i] = w[i] * v[i];
@@ -19,20 +30,31 @@ Spectrum RealTransform::Forward(const double* v, const double* w) {
     const pocketfft::stride_t strideIn{sizeof(double)};
     const pocketfft::stride_t strideOut{sizeof(std::complex<double>)};
     pocketfft::r2c(shape, strideIn, strideOut, 0, pocketfft::FORWARD, in, out.data(), 1.0, 1);
-    return out;
+}
+
+void RealTransform::Power(const double* v, const double* w, double sw2, PowerSpectrum& out) {
+    Forward(v, w, spectrum_);
+    PowerOf(spectrum_, sw2, {}, nullptr, out);
 }
 
 PowerSpectrum RealTransform::Power(const double* v, const double* w, double sw2) {
-    return PowerOf(Forward(v, w), sw2);
+    PowerSpectrum out;
+    Power(v, w, sw2, out);
+    return out;
 }
 
 PowerSpectrum PowerOf(const Spectrum& s, double sw2, std::complex<double> c, const Spectrum* r) {
-    PowerSpectrum p(s.size());
+    PowerSpectrum out;
+    PowerOf(s, sw2, c, r, out);
+    return out;
+}
+
+void PowerOf(const Spectrum& s, double sw2, std::complex<double> c, const Spectrum* r, PowerSpectrum& p) {
+    p.resize(s.size());
     for (size_t k = 0; k < s.size(); ++k) {
         const std::complex<double> v = r != nullptr ? s[k] - c * (*r)[k] : s[k];
         p[k] = (v.real() * v.real() + v.imag() * v.imag()) / sw2;
     }
-    return p;
 }
 
 }  // namespace qvtr
