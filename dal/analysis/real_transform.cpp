@@ -1,6 +1,9 @@
 #include "dal/analysis/real_transform.h"
 
+// One thread; plain malloc for its buffers (its aligned_alloc sizes are not multiples of the
+// alignment, which is undefined). The vector mode only batches several transforms, never one.
 #define POCKETFFT_NO_MULTITHREADING
+#define POCKETFFT_NO_VECTORS
 #include <gemmi/third_party/pocketfft_hdronly.h>
 
 namespace qvtr {
