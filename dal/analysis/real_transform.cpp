@@ -4,7 +4,11 @@
 // alignment, which is undefined). The vector mode only batches several transforms, never one.
 #define POCKETFFT_NO_MULTITHREADING
 #define POCKETFFT_NO_VECTORS
+// Its complex helpers trip a flow-analysis false positive once inlined here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <gemmi/third_party/pocketfft_hdronly.h>
+#pragma GCC diagnostic pop
 
 namespace qvtr {
 
