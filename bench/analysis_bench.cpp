@@ -96,6 +96,9 @@ void Analysis(benchmark::State& state, bool twoTones) {
     qvtr::DeviceManager devices;  // default part: 16 bits, two's complement
     Engine engine(devices);
     const std::vector<uint8_t> raw = Record16(devices, n, twoTones);
+    // Continuous analysis reuses the engine: time the steady state, not the first touch of its
+    // working storage.
+    benchmark::DoNotOptimize(engine.PerformCalculation(kTopKsps, raw.data(), 0, n));
     double total = 0.0;
     int64_t runs = 0;
     for (auto _ : state) {
