@@ -17,8 +17,10 @@ struct SpectralWorkspace {
     std::array<PowerSpectrum, 6> parts;  // harmonics 2 to 7, or the intermodulation products
     std::vector<double> psdTone1, psdTone2, psdNoise, psdNd, psdInput;
 
-    // Sizes the record vectors for n samples and the transform for length n.
+    // Sizes the record vectors for n samples and the transform for length n. Storage left by a
+    // much longer record is given back rather than kept for records that no longer need it.
     void Prepare(uint32_t n) {
+        if (window.capacity() > 4 * static_cast<size_t>(n) + 65536) *this = SpectralWorkspace{};
         transform.SetLength(n);
         for (std::vector<double>* v : {&window, &x, &toneFit1, &toneFit2, &partFit, &residual, &residualNd}) {
             v->resize(n);
