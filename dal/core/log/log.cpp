@@ -69,13 +69,14 @@ std::string PrefixFor(const LineState& line, int32_t level) {
 }
 
 void WriteOut(const std::string& prefix, const std::string& text) {
+    // One write per stream, so a line from another writer of the console never lands between
+    // the prefix and its text.
+    const std::string piece = prefix + text;
     if (State().console.load()) {
-        std::fwrite(prefix.data(), 1, prefix.size(), stdout);
-        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fwrite(piece.data(), 1, piece.size(), stdout);
         std::fflush(stdout);
     }
-    if (!prefix.empty()) vrl::platform::WriteDebugOutput(prefix);
-    vrl::platform::WriteDebugOutput(text);
+    vrl::platform::WriteDebugOutput(piece);
 }
 
 }  // namespace
@@ -121,6 +122,20 @@ void LogMessage(int32_t level, const char* format, ...) {
     if (written == 0) SetMainLineState(true, level);
 }
 
+namespace {
+int EmptyPiece(int32_t level, ...) {
+    va_list args;
+    va_start(args, level);
+    int written = LogMessageV(level, true, nullptr, args);
+    va_end(args);
+    return written;
+}
+}  // namespace
+
+void LogEmptyLine(int32_t level) {
+    if (EmptyPiece(level) == 0) SetMainLineState(true, level);
+}
+
 int LogTakeChannel() {
     LogState& s = State();
     for (;;) {
@@ -155,15 +170,17 @@ void SetChannelLineState(int channel, bool complete, int32_t level) {
     s.channels[channel].line = LineState{complete, level};
 }
 
-void LogFlushChannel(int channel, int32_t level) {
-    if (channel < 0 || channel > 1) return;
+int LogFlushChannel(int channel, int32_t level) {
+    if (channel < 0 || channel > 1) return -1;
     LogState& s = State();
+    bool written = Passes(level);
     {
         std::lock_guard<std::mutex> guard(s.lock);
-        if (Passes(level)) WriteOut({}, s.channels[channel].buffer);
+        if (written) WriteOut({}, s.channels[channel].buffer);
         s.channels[channel].buffer.clear();
     }
     s.channels[channel].busy.store(false);
+    return written ? 0 : -1;
 }
 
 }  // namespace qvtr

@@ -26,6 +26,9 @@ bool IsConsoleLoggingEnabled();
 // Formats and writes one whole line (the line end is added), then marks the line complete.
 void LogMessage(int32_t level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// An empty line at that level: only the prefix and the line end.
+void LogEmptyLine(int32_t level);
+
 // One piece of a line; returns 0, or -1 when the level does not pass. A null format writes only
 // the prefix and the line end. Leaves the line state to the caller (see SetMainLineState).
 int LogMessageV(int32_t level, bool withLineEnd, const char* format, va_list args);
@@ -38,7 +41,8 @@ void SetMainLineState(bool complete, int32_t level);
 int LogTakeChannel();                                  // waits in 10 ms steps while both are busy
 int LogToChannelV(int channel, int32_t level, bool withLineEnd, const char* format, va_list args);
 void SetChannelLineState(int channel, bool complete, int32_t level);
-void LogFlushChannel(int channel, int32_t level);      // writes when the level passes, then frees it
+// Writes the channel when the level passes (0, else -1), then frees it in both cases.
+int LogFlushChannel(int channel, int32_t level);
 
 std::string LogLinePrefix(int32_t level);
 

@@ -1,0 +1,71 @@
+#include "cli/command_line_interface.h"
+
+#include "cli/console_output.h"
+#include "dal/core/log/log.h"
+
+namespace qvtr {
+namespace {
+
+// Reads up to the next line feed or the end of input. Characters past the limit are read and
+// dropped, so a long line costs no memory. False when the input had nothing left.
+bool ReadLine(std::istream& input, std::string& line, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    std::streambuf* buffer = input.rdbuf();
+    if (buffer == nullptr) return false;
+    bool any = false;
+    for (;;) {
+        int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof()) return any;
+        any = true;
+        if (c == '\n') return true;
+        if (line.size() < kCommandLineMax)
+            line.push_back(static_cast<char>(c));
+        else
+            tooLong = true;
+    }
+}
+
+}  // namespace
+
+CommandLineInterface::CommandLineInterface() { LogMessage(LOG_INFO, "creating CommandLineInterface..."); }
+
+CommandLineInterface::~CommandLineInterface() = default;
+
+void CommandLineInterface::SetPrompt(std::string text) {
+    std::lock_guard<std::mutex> guard(lock_);
+    prompt_ = std::move(text);
+}
+
+void CommandLineInterface::SetPromptSuffix(std::string suffix) {
+    std::lock_guard<std::mutex> guard(lock_);
+    suffix_ = std::move(suffix);
+}
+
+std::string CommandLineInterface::GetPrompt() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return prompt_ + suffix_ + " ";
+}
+
+void CommandLineInterface::PrintPrompt() const { ConsolePrint("%s", GetPrompt().c_str()); }
+
+void CommandLineInterface::SetLineCallback(LineCallback callback) { callback_ = std::move(callback); }
+
+void CommandLineInterface::Run(std::istream& input) {
+    std::string line;
+    bool tooLong = false;
+    for (;;) {
+        PrintPrompt();
+        if (!ReadLine(input, line, tooLong)) {
+            ConsolePrint("\n");  // end the prompt's line before the program ends
+            return;
+        }
+        if (tooLong) {
+            ConsolePrintError("The command line is longer than %zu characters; nothing was run", kCommandLineMax);
+            continue;
+        }
+        if (callback_ && callback_(line) == 1) return;
+    }
+}
+
+}  // namespace qvtr

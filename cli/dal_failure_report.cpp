@@ -1,0 +1,28 @@
+#include "cli/dal_failure_report.h"
+
+#include "cli/console_output.h"
+#include "cli/dal_api_table.h"
+#include "dal/core/log/log.h"
+
+namespace qvtr {
+
+std::string GetDalErrorText(const DalApiTable* api, int32_t status) {
+    const char* text = nullptr;
+    if (api != nullptr && api->QVTR_DAL_GetErrorMessage != nullptr &&
+        api->QVTR_DAL_GetErrorMessage(status, &text) == 0 && text != nullptr) {
+        return text;
+    }
+    return "Unknown error";
+}
+
+void LogDalFailure(const DalApiTable* api, const char* exportName, int32_t status) {
+    if (GetLogLevel() < LOG_DEBUG) return;  // spares the text look-up
+    LogMessage(LOG_DEBUG, "%s failed with error: %d: %s", exportName, status, GetDalErrorText(api, status).c_str());
+}
+
+void PrintDalFailure(const DalApiTable* api, const char* exportName, int32_t status) {
+    LogDalFailure(api, exportName, status);
+    ConsolePrintError("%s failed with error: %d: %s", exportName, status, GetDalErrorText(api, status).c_str());
+}
+
+}  // namespace qvtr

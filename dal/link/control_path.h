@@ -1,0 +1,93 @@
+// The service's control port: which boards and bootloaders are attached, and on which TCP port
+// each board listens. Each exchange is connect, one command, one reply, close.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "platform/tcp_socket.h"
+
+namespace qvtr {
+
+class DataPath;
+class LoggerInterface;
+class TcpBridge;
+
+struct ControlPathTimings {
+    int32_t connectTimeoutMs = 3000;   // every socket that OpenSocket connects
+    int32_t replyTimeoutMs = 3000;     // a whole control reply
+};
+
+class ControlPath {
+public:
+    // Replies are read up to this many bytes; a longer one is cut (and then fails to parse).
+    static constexpr size_t kReplyCapacity = 65536;
+    static constexpr size_t kCommandCapacity = 100;
+
+    ControlPath(TcpBridge* owner, DataPath* dataPath);
+    virtual ~ControlPath();
+    ControlPath(const ControlPath&) = delete;
+    ControlPath& operator=(const ControlPath&) = delete;
+
+    void SetLogger(LoggerInterface* logger) { logger_ = logger; }
+    void SetTimings(const ControlPathTimings& timings) { timings_ = timings; }
+    // The control port; QVTR_DAL_CONTROL_PORT or 12120 unless set here.
+    uint16_t ControlPort() const { return controlPort_; }
+    void SetControlPort(uint16_t port) { controlPort_ = port; }
+
+    // The host given by the caller; empty = no host.
+    void SetHost(const std::string& host);
+    std::string GetHost() const;
+    bool HasHost() const;
+    uint32_t LastPort() const { return lastPort_.load(); }
+
+    // The connected board; -1 = none.
+    int32_t DeviceId() const { return deviceId_.load(); }
+    void SetDeviceId(int32_t id) { deviceId_.store(id); }
+    // Whether the board answered since it was last reported offline; returns the old value.
+    bool IsDeviceOnline() const { return deviceOnline_.load(); }
+    bool ExchangeDeviceOnline(bool online) { return deviceOnline_.exchange(online); }
+
+    // Held for one whole control exchange (also by the device connect of the root).
+    std::mutex& ControlLock() { return controlLock_; }
+    bool IsControlOpen() const { return controlOpen_; }
+
+    int32_t ConnectControlPort();   // 0, -116, -118
+    int32_t CloseControlPort();     // 0
+    // Opens a socket to the host at `port`; the receive time-out is in ms (0 = none). 0 or -1.
+    int32_t OpenSocket(vrl::platform::TcpSocket& out, uint16_t port, int32_t receiveTimeoutMs);
+    int32_t SendListCommand();                            // 0, -1, -120
+    int32_t RequestDevicePort(int32_t id, int32_t& port);  // 0, -1, -120, -128
+    // Connect, list, close under the control lock; on failure the lists are emptied.
+    int32_t RefreshDeviceList();
+    int32_t CloseDeviceSocket();   // 0
+    int32_t DisconnectHost();      // 0
+
+private:
+    // Sends the command text; 0 or -1.
+    int32_t SendCommand(size_t length);
+    // Reads one reply until CR LF, the peer's close or the reply time-out; 0 or -1.
+    int32_t ReceiveReply(bool listCommand);
+
+    TcpBridge* owner_;
+    DataPath* dataPath_;
+    LoggerInterface* logger_ = nullptr;
+    ControlPathTimings timings_;
+    uint16_t controlPort_;
+
+    vrl::platform::TcpSocket controlSocket_;
+    bool controlOpen_ = false;
+    mutable std::mutex hostLock_;
+    std::string host_;
+    std::atomic<uint32_t> lastPort_{0};
+    std::atomic<int32_t> deviceId_{-1};
+    std::atomic<bool> deviceOnline_{false};
+    std::mutex controlLock_;
+    std::string command_;
+    std::string reply_;
+};
+
+}  // namespace qvtr

@@ -1,0 +1,20 @@
+// The service client's reports to the library's root.
+#pragma once
+
+#include "dal/link/transaction_status.h"
+
+namespace qvtr {
+
+class TcpBridgeUpperLayerInterface {
+public:
+    // The request pump found the link dead.
+    virtual void ConnectionLost() = 0;
+    // After each send and each receive of a transaction.
+    virtual void TxStatus(const TransactionStatus* status) = 0;
+    virtual void RxStatus(const TransactionStatus* status) = 0;
+    // Once at the end of every transaction, on the thread that ran it.
+    virtual void RequestComplete(const TransactionStatus* status) = 0;
+    virtual ~TcpBridgeUpperLayerInterface() = default;
+};
+
+}  // namespace qvtr

@@ -1,0 +1,84 @@
+#include "sim/analog_signal.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace qvtr {
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr double kPhaseUnit = kTwoPi / 4294967296.0;
+
+double Linear(double db) { return db <= kSignalOff ? 0.0 : std::pow(10.0, db / 20.0); }
+
+uint32_t PhaseStep(double hz, double relative, uint32_t rate) {
+    double cycles = relative;
+    if (hz > 0.0 && rate > 0) cycles = hz / static_cast<double>(rate);
+    cycles -= std::floor(cycles);
+    return static_cast<uint32_t>(static_cast<uint64_t>(std::llround(cycles * 4294967296.0)) & 0xFFFFFFFFu);
+}
+
+uint64_t Mix(uint64_t z) {
+    z += 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// A standard normal value that depends only on (seed, n).
+double Gaussian(uint64_t seed, uint64_t n) {
+    uint64_t a = Mix(seed ^ Mix(n));
+    uint64_t b = Mix(a);
+    double u1 = (static_cast<double>(a >> 11) + 1.0) * 0x1.0p-53;   // (0, 1]
+    double u2 = static_cast<double>(b >> 11) * 0x1.0p-53;           // [0, 1)
+    return std::sqrt(-2.0 * std::log(u1)) * std::cos(kTwoPi * u2);
+}
+
+}  // namespace
+
+SignalSpec CleanTone(double toneRelative, double amplitudeDbfs) {
+    SignalSpec spec;
+    spec.toneRelative = toneRelative;
+    spec.amplitudeDbfs = amplitudeDbfs;
+    spec.noiseDbfs = kSignalOff;
+    spec.harmonicsDbc.fill(kSignalOff);
+    return spec;
+}
+
+AnalogSignal::AnalogSignal(const SignalSpec& spec, uint32_t sampleRateSps)
+    : step1_(PhaseStep(spec.toneHz, spec.toneRelative, sampleRateSps)),
+      step2_(PhaseStep(spec.tone2Hz, spec.tone2Relative, sampleRateSps)),
+      amplitude1_(Linear(spec.amplitudeDbfs)),
+      noiseRms_(Linear(spec.noiseDbfs) / std::numbers::sqrt2),
+      offset_(spec.offsetFs),
+      seed_(spec.seed) {
+    if (spec.tone2Hz > 0.0 || spec.tone2Relative > 0.0) amplitude2_ = Linear(spec.amplitude2Dbfs);
+    for (size_t k = 0; k < harmonics_.size(); ++k) {
+        harmonics_[k] = amplitude1_ * Linear(spec.harmonicsDbc[k]);
+        if (harmonics_[k] != 0.0) highestHarmonic_ = static_cast<int>(k) + 2;
+    }
+}
+
+double AnalogSignal::Value(uint64_t n) const {
+    // Unsigned products wrap modulo 2^64, which keeps the low 32 bits (the phase) exact.
+    const double theta = static_cast<double>(static_cast<uint32_t>(n * step1_)) * kPhaseUnit;
+    const double s1 = std::sin(theta);
+    const double c1 = std::cos(theta);
+    double x = offset_ + amplitude1_ * s1;
+    double s = s1;
+    double c = c1;
+    for (int k = 2; k <= highestHarmonic_; ++k) {
+        const double sk = s * c1 + c * s1;   // sin(k theta) from sin and cos of (k-1) theta
+        const double ck = c * c1 - s * s1;
+        s = sk;
+        c = ck;
+        x += harmonics_[static_cast<size_t>(k - 2)] * s;
+    }
+    if (amplitude2_ != 0.0) {
+        x += amplitude2_ * std::sin(static_cast<double>(static_cast<uint32_t>(n * step2_)) * kPhaseUnit);
+    }
+    if (noiseRms_ != 0.0) x += noiseRms_ * Gaussian(seed_, n);
+    return x;
+}
+
+}  // namespace qvtr

@@ -1,0 +1,42 @@
+#include "cli/command_interpreter_dal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qvtr {
+namespace {
+
+TEST(CommandInterpreterDalTest, ServesTheWholeTableBeforeTheLibraryIsAccepted) {
+    CommandLineInterface console;
+    CommandInterpreter_dal interpreter(console);
+    EXPECT_EQ(interpreter.GetDalInterface(), nullptr);
+    EXPECT_STREQ(interpreter.GetDeviceManager().GetActivePartNo(), "TQS7430D-10");
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(interpreter.ExecuteLine("quit"), CLI_RESULT_QUIT);
+    EXPECT_EQ(interpreter.ExecuteLine("help"), CLI_RESULT_DONE);
+    EXPECT_EQ(interpreter.ExecuteLine("status conn"), CLI_RESULT_NO_HANDLER);
+    std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("    show: Shows the required document\n"), std::string::npos);
+}
+
+// Library failures the user would otherwise not see get an error line of their own.
+TEST(CommandInterpreterDalTest, PrintedFailureNamesTheExportCodeAndText) {
+    CommandLineInterface console;
+    CommandInterpreter_dal interpreter(console);
+    DalApiTable api;
+    api.QVTR_DAL_GetErrorMessage = [](ApiErrorCode, const char** text) -> ApiErrorCode {
+        *text = "No device connected";
+        return 0;
+    };
+    interpreter.SetDalInterface(&api);
+    testing::internal::CaptureStdout();
+    interpreter.ReportDalFailure("QVTR_DAL_DeviceConnect", -126);  // a debug-level line only
+    interpreter.PrintDalFailure("QVTR_DAL_DeviceConnect", -126);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Error: QVTR_DAL_DeviceConnect failed with error: -126: No device connected\n");
+}
+
+}  // namespace
+}  // namespace qvtr

@@ -1,0 +1,44 @@
+#include "dal/link/device_comm.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "dal/core/catalog/device_manager.h"
+#include "dal/core/ctrl/device_ctrl.h"
+#include "platform/threads.h"
+
+namespace qvtr {
+namespace {
+
+bool ThreadCountSettlesAt(int expected) {
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (vrl::platform::CountProcessThreads() != expected) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+TEST(DeviceCommThreadsTest, RingUnitsFollowTheActivePartAndThePumpThreadEndsWithIt) {
+    const int before = vrl::platform::CountProcessThreads();
+    DeviceManager catalogue;
+    ASSERT_EQ(catalogue.SelectPartNo("TQD824R"), 0);  // 3 bytes per sample
+    {
+        DeviceComm comm(nullptr, &catalogue);
+        EXPECT_EQ(comm.Ring().Capacity(), kRingBufferCapacity);
+        EXPECT_EQ(comm.Ring().UnitSize(), 3);
+        EXPECT_EQ(comm.Ring().UsableSize(), 99999999u);
+        EXPECT_TRUE(comm.PumpTimer().IsRunning());
+        DeviceCtrl ctrl(&comm);
+        EXPECT_EQ(ctrl.Catalogue(), &catalogue);
+        ctrl.KeepAliveTimer().Start(kKeepAliveTickMs);
+        ctrl.DataTimer().Start(kDataTickMs);
+        EXPECT_EQ(vrl::platform::CountProcessThreads(), before + 3);
+    }
+    EXPECT_TRUE(ThreadCountSettlesAt(before));
+}
+
+}  // namespace
+}  // namespace qvtr
