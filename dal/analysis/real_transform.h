@@ -3,6 +3,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace qvtr {
@@ -31,7 +32,8 @@ public:
 
 private:
     uint32_t n_;
-    std::vector<double> scratch_;
+    std::shared_ptr<void> plan_;   // the transform library's plan for n_, kept between calls
+    std::vector<double> scratch_;  // transformed in place
     Spectrum spectrum_;
 };
 
