@@ -42,9 +42,14 @@ DeviceAccess::~DeviceAccess() {
     logAdapter_.reset();
 }
 
-// Stopping a running acquisition and resetting the model on a lost link come with the
-// acquisition controller.
-void DeviceAccess::ConnectionLost() {}
+// The service client forgets host and device after this, so the model starts afresh. Stopping a
+// running continuous acquisition first comes with the acquisition controller.
+void DeviceAccess::ConnectionLost() {
+    if (auto model = catalogue_->GetActiveModel()) {
+        model->Snapshot();
+        model->Reset();
+    }
+}
 
 void DeviceAccess::TxStatus(const TransactionStatus*) {}
 
