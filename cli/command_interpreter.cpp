@@ -303,21 +303,17 @@ CommandLineResult CommandInterpreter::ExecuteLine(std::string_view line) {
     for (int& count : kindCounts_) count = 0;
 
     const CommandDescriptor& command = *current_;
-    if (!ValidateParams(command, 0)) {
-        PrintUsageError();
-        return CLI_RESULT_USAGE_ERROR;
-    }
-    if (!CheckCounts()) {
-        PrintUsageError();
-        return CLI_RESULT_USAGE_ERROR;
-    }
     try {
+        if (!ValidateParams(command, 0) || !CheckCounts()) {
+            PrintUsageError();
+            return CLI_RESULT_USAGE_ERROR;
+        }
         if (!arguments_.empty() && HasSubcommands(command))
             return DispatchSubcommand(command.params[0].subcommands, command.params[0].subcommandCount);
         if (command.handler == nullptr) return CLI_RESULT_NO_HANDLER;
         return command.handler(*this, 0);
     } catch (const std::exception& error) {
-        // A handler that runs out of memory fails its command, not the program.
+        // Running out of memory fails the command, not the program.
         ConsolePrintError("Command '%s' failed: %s", commandName_.c_str(), error.what());
         indentLevel_ = 0;
         return CLI_RESULT_FAILED;

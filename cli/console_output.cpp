@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/console.h"
+
 namespace qvtr {
 namespace {
 
@@ -33,8 +35,7 @@ void Write(const char* lead, int indentLevel, bool lineEnd, const char* format, 
     text += lead;
     AppendFormatted(text, format, args);
     if (lineEnd) text += '\n';
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    vrl::platform::WriteStandardOutput(text);
 }
 
 }  // namespace

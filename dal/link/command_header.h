@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace qvtr {
 
@@ -59,9 +60,13 @@ private:
         }
     }
 
-    std::array<uint8_t, kSize> bytes_{};
+    // No initialiser here: the class stays trivially constructible, so it emits no constructor
+    // that could meet another header type's of the same name in one program. Value-initialise it
+    // (`CommandHeader h{};`) or Clear() it.
+    std::array<uint8_t, kSize> bytes_;
 };
 
 static_assert(sizeof(CommandHeader) == CommandHeader::kSize);
+static_assert(std::is_trivially_default_constructible_v<CommandHeader>);
 
 }  // namespace qvtr

@@ -79,6 +79,7 @@ TEST_F(DalTableTest, RefusedLinesPrintTheirErrorThenUsage) {
         {"compute fft 8192 r.csv extra", "Too many arguments: 'extra' is not required in command line"},
         {"setdev opmode mcu-sim -w", "Option '-w' requires an argument that is missing from command line"},
         {"compute fft -w hann 16384", "Required argument 'smpl' is missing from command line"},
+        {"setadc 7430", "The parameter '7430' is not a valid ADC device part number"},
         {"setcli loglevel", "Required argument 'val' is missing from command line"},
         {"ping host a&b", "The parameter 'a&b' is not a valid host IP address"},
         {"ping host 10.0.0.1|x", "The parameter '10.0.0.1|x' is not a valid host IP address"},
@@ -112,6 +113,7 @@ TEST_F(DalTableTest, ValidLinesReachTheirHandlerSlot) {
         "setcli wkdir /tmp/work",
         "setcli loglevel 4",
         "printcli",
+        "setadc TQS7430D-10",
         "ping host fe80::1",
         "ping host eval-host-1.lab",
     };

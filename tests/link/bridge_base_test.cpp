@@ -28,7 +28,7 @@ TEST(RequestTypeName, NamesTheTypesAndNothingElse)
 
 TEST(CommandHeaderLayout, FieldsSitAtTheirOffsetsLittleEndian)
 {
-    CommandHeader header;
+    CommandHeader header{};
     header.SetControl(0x61, 9);
     header.SetTransferLength(0x123456);
     header.SetTiming(0xA1B2C3D4);

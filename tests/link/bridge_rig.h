@@ -30,6 +30,10 @@ public:
     DeviceManager& Catalog() { return *catalog_; }
     AbstractBridge& Active();
 
+    // What the library's device connect does: the board's port over the control port, the
+    // data socket, an empty queue and the request layer's connect hook. 0 or the failing code.
+    int32_t ConnectBoard(uint16_t controlPort, int32_t boardId = 1);
+
     std::atomic<int> connectionLost{0};
 
 private:

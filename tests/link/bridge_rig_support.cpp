@@ -1,14 +1,17 @@
 #include "tests/link/bridge_rig.h"
 
+#include "dal/core/status/api_error_code.h"
 #include "dal/link/abstract_bridge.h"
 #include "dal/link/bridge_manager.h"
+#include "dal/link/control_path.h"
+#include "dal/link/data_path.h"
 
 namespace qvtr::test {
 
 BridgeRig::BridgeRig()
     : client_(std::make_unique<TcpBridge>(this)),
       catalog_(std::make_unique<DeviceManager>()),
-      comm_(std::make_unique<DeviceComm>(*client_, *catalog_))
+      comm_(std::make_unique<DeviceComm>(client_.get(), catalog_.get()))
 {
 }
 
@@ -23,6 +26,39 @@ void BridgeRig::RequestComplete(const TransactionStatus* status)
     if (comm_ && status != nullptr) {
         comm_->OnReply(*status);
     }
+}
+
+int32_t BridgeRig::ConnectBoard(uint16_t controlPort, int32_t boardId)
+{
+    ControlPath& control = client_->GetControlPath();
+    control.SetHost("127.0.0.1");
+    control.SetControlPort(controlPort);
+    int32_t code = control.RefreshDeviceList();
+    if (code != API_OK) {
+        return code;
+    }
+    int32_t port = 0;
+    {
+        std::lock_guard<std::mutex> guard(control.ControlLock());
+        code = control.ConnectControlPort();
+        if (code != API_OK) {
+            return code;
+        }
+        code = control.RequestDevicePort(boardId, port);
+        control.CloseControlPort();
+        if (code != API_OK) {
+            return API_ERR_REQUEST_DEVICE_CONNECTION;
+        }
+    }
+    vrl::platform::TcpSocket socket;
+    if (control.OpenSocket(socket, static_cast<uint16_t>(port), 5000) != 0) {
+        return API_ERR_DEVICE_CONNECT;
+    }
+    client_->GetDataPath().OpenLink(std::move(socket));
+    control.SetDeviceId(boardId);
+    comm_->ClearQueue();
+    comm_->OnDeviceConnected();
+    return API_OK;
 }
 
 AbstractBridge& BridgeRig::Active() { return *comm_->Bridges().GetActiveBridge(); }

@@ -261,6 +261,25 @@ TEST(DataPathDeadLink, OversizedRepliesKillTheLink) {
     EXPECT_EQ(h.upper.tx, 1);
 }
 
+TEST(DataPathDeadLink, SendFailuresKillTheLinkBeforeAnyReceive) {
+    // A reset that has already arrived makes the send itself fail.
+    ScriptedPeer peer([](int, PeerConnection& c) { c.Reset(); });
+    LinkHarness h;
+    ASSERT_TRUE(h.Connect(peer.Port()));
+    ASSERT_TRUE(Eventually([&] { return peer.Connections() == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(h.Ascii('k'), COMM_CONNECTION_ABORTED);
+    EXPECT_EQ(h.upper.rx, 0);
+    EXPECT_EQ(h.upper.complete, 1);
+    EXPECT_FALSE(h.data().IsLinkAlive());
+
+    // Any other send error is a host connection issue.
+    LinkHarness unconnected;
+    unconnected.data().OpenLink(vrl::platform::TcpSocket{});
+    EXPECT_EQ(unconnected.Ascii('k'), COMM_HOST_ISSUES);
+    EXPECT_FALSE(unconnected.data().IsLinkAlive());
+}
+
 TEST(DataPathSend, TooLongOrUnacknowledgedRequestsSendNothing) {
     ScriptedPeer peer([](int, PeerConnection& c) { c.ReadAll(3000); });
     LinkHarness h;

@@ -73,13 +73,14 @@ std::string PrefixFor(const LineState& line, int32_t level) {
 }
 
 void WriteOut(const std::string& prefix, const std::string& text) {
+    // One write per stream, so a line from another writer of the console never lands between
+    // the prefix and its text.
+    const std::string piece = prefix + text;
     if (State().console.load()) {
-        std::fwrite(prefix.data(), 1, prefix.size(), stdout);
-        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fwrite(piece.data(), 1, piece.size(), stdout);
         std::fflush(stdout);
     }
-    if (!prefix.empty()) vrl::platform::WriteDebugOutput(prefix);
-    vrl::platform::WriteDebugOutput(text);
+    vrl::platform::WriteDebugOutput(piece);
 }
 
 }  // namespace

@@ -1,0 +1,223 @@
+// The console program run as a process, its input through a pipe.
+#include "cli/console_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "cli/dal_api_table.h"
+#include "platform/shared_library.h"
+
+namespace qvtr {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string output;  // standard output and error together
+};
+
+size_t CountOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+class ConsoleProgramTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device seed;
+        dir_ = fs::temp_directory_path() / ("vrl_cli_test_" + std::to_string(seed()));
+        fs::create_directories(dir_ / "bin");
+        fs::create_directories(dir_ / "work");
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    // A copy of the program in <dir>/bin, with the given library beside it (none for "").
+    fs::path InstallProgram(const std::string& library) {
+        fs::path program = dir_ / "bin" / "vrl_cli";
+        fs::copy_file(VRL_VRL_CLI_PATH, program, fs::copy_options::overwrite_existing);
+        if (!library.empty())
+            fs::copy_file(library, dir_ / "bin" / kDalLibraryFileName, fs::copy_options::overwrite_existing);
+        return program;
+    }
+
+    // Runs the program in <dir>/work with the input piped in; environment settings go first.
+    ProgramRun RunProgram(const fs::path& program, const std::string& input, const std::string& env = "") {
+        std::ofstream(dir_ / "input.txt", std::ios::binary) << input;
+        std::string command = "cd " + Quoted(dir_ / "work") + " && cat " + Quoted(dir_ / "input.txt") + " | " +
+                              (env.empty() ? "" : "env " + env + " ") + Quoted(program) + " > " +
+                              Quoted(dir_ / "output.txt") + " 2>&1; echo $? > " + Quoted(dir_ / "rc.txt");
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        ProgramRun run;
+        std::ifstream(dir_ / "rc.txt") >> run.exitCode;
+        std::stringstream output;
+        output << std::ifstream(dir_ / "output.txt", std::ios::binary).rdbuf();
+        run.output = output.str();
+        return run;
+    }
+
+    fs::path dir_;
+};
+
+const char* kBannerStart = "Varnello CLI\nCommand Line Interface application\n\n";
+const char* kBannerEnd = "\n\nType 'help' to display all the command topics available\n\n";
+
+TEST_F(ConsoleProgramTest, AcceptedLibraryRunsCommandsUntilQuit) {
+    ProgramRun run = RunProgram(InstallProgram(VRL_STAND_IN_DAL_PATH), "help\nconnect\nhelp\nquit\nhelp\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output.rfind(kBannerStart, 0), 0u) << run.output;
+    EXPECT_NE(run.output.find(kBannerEnd), std::string::npos);
+    EXPECT_EQ(run.output.find("MAJOR ERROR"), std::string::npos);
+    EXPECT_NE(run.output.find("stand-in: QVTR_DAL_SetLogLevel(2)\nadc> The following command topics are available: \n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("adc> Error: Required argument 'host_type' is missing from command line\nUsage:\n"
+                              "  >connect <host_type>\n"),
+              std::string::npos);
+    // Two helps ran before quit, none after it; the library is cleaned up once, after the loop.
+    EXPECT_EQ(CountOf(run.output, "For detailed help please use the command> help 'topic'"), 2u);
+    const std::string end = "\nadc> stand-in: QVTR_DAL_Cleanup(0)\n";
+    ASSERT_GE(run.output.size(), end.size());
+    EXPECT_EQ(run.output.substr(run.output.size() - end.size()), end);
+}
+
+TEST_F(ConsoleProgramTest, EndOfInputEndsAsQuitDoes) {
+    const std::string overlong = "do saq " + std::string(400, 'f') + ".csv";
+    ProgramRun run = RunProgram(InstallProgram(VRL_STAND_IN_DAL_PATH), overlong + "\nhelp quit");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.output.find("adc> Error: The command line is longer than 299 characters; nothing was run\n"
+                              "adc>   >quit\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("adc> \nstand-in: QVTR_DAL_Cleanup(0)\n"), std::string::npos) << run.output;
+    EXPECT_EQ(CountOf(run.output, "QVTR_DAL_Cleanup"), 1u);
+}
+
+TEST_F(ConsoleProgramTest, VersionGate) {
+    struct Case {
+        const char* env;
+        bool accepted;
+        const char* line;  // printed to the user (and logged as an error when refused)
+    };
+    const Case cases[] = {
+        {"STAND_IN_DAL_VERSION=1.5.0.5", false,
+         "MAJOR ERROR: DAL library version v1.5.0 is NOT compatible with supported version v1.4.0 !"},
+        {"STAND_IN_DAL_VERSION=2.4.0.9", false,
+         "MAJOR ERROR: DAL library version v2.4.0 is NOT compatible with supported version v1.4.0 !"},
+        {"STAND_IN_DAL_VERSION=1.4.0.4", false,
+         "MAJOR ERROR: DAL library version v1.4.0.4 is NOT compatible with supported version v1.4.0.5 !"},
+        {"STAND_IN_DAL_VERSION_FAILS=1", false,
+         "MAJOR ERROR: DAL library version v0.0.0 is NOT compatible with supported version v1.4.0 !"},
+        {"STAND_IN_DAL_VERSION=1.4.1.5", true,
+         "Info: Using a DAL library version v1.4.1 newer but compatible with the supported version v1.4.0, and no "
+         "updates are required."},
+        {"STAND_IN_DAL_VERSION=1.4.0.6", true,
+         "Info: Using a DAL library version v1.4.0.6 newer but compatible with the supported version v1.4.0.5, and "
+         "no updates are required."},
+    };
+    fs::path program = InstallProgram(VRL_STAND_IN_DAL_PATH);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env);
+        ProgramRun run = RunProgram(program, "help\nquit\n", c.env);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_NE(run.output.find(std::string("\n") + c.line + "\n"), std::string::npos) << run.output;
+        EXPECT_EQ(CountOf(run.output, "QVTR_DAL_Cleanup"), 1u);
+        if (c.accepted) {
+            EXPECT_NE(run.output.find("adc> "), std::string::npos);
+            EXPECT_EQ(run.output.find("CLI cannot continue"), std::string::npos);
+            continue;
+        }
+        EXPECT_NE(run.output.find("ERR : ***** MAJOR ERROR ***** MAJOR ERROR ***** MAJOR ERROR ***** MAJOR ERROR "
+                                  "*****\n"),
+                  std::string::npos);
+        EXPECT_NE(run.output.find(std::string("ERR : ") + c.line + "\n"), std::string::npos);
+        // No key waits on a pipe; no command runs and the library is still cleaned up.
+        EXPECT_NE(run.output.find("\nCLI cannot continue\nPress any key to exit...\nstand-in: QVTR_DAL_Cleanup(0)\n"),
+                  std::string::npos);
+        EXPECT_EQ(run.output.find("adc>"), std::string::npos);
+        EXPECT_EQ(run.output.find("SetLogLevel"), std::string::npos);
+    }
+    ProgramRun failed = RunProgram(program, "", "STAND_IN_DAL_VERSION_FAILS=1");
+    EXPECT_NE(failed.output.find("Error: QVTR_DAL_GetAPIVersion failed with error: -300: Invalid request\n"),
+              std::string::npos)
+        << failed.output;
+}
+
+TEST_F(ConsoleProgramTest, MissingExportsStopTheProgramWithoutCallingThem) {
+    ProgramRun run = RunProgram(InstallProgram(VRL_STAND_IN_INCOMPLETE_DAL_PATH), "help\nquit\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("ERR : Failed loading function QVTR_DAL_Cleanup\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("ERR : Failed loading function QVTR_DAL_FFT_GetSnrDb\n"), std::string::npos);
+    EXPECT_NE(run.output.find("\nCLI cannot continue\nPress any key to exit...\n"), std::string::npos);
+    EXPECT_EQ(run.output.find("adc>"), std::string::npos);
+    EXPECT_EQ(run.output.find("stand-in:"), std::string::npos);  // neither the version gate nor Cleanup ran
+}
+
+TEST_F(ConsoleProgramTest, UnloadableLibraryEndsWithExitCode1) {
+    fs::path program = InstallProgram("");
+    std::ofstream(dir_ / "bin" / kDalLibraryFileName) << "not a library\n";
+    ProgramRun run = RunProgram(program, "help\nquit\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("ERR : Failed loading library\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("adc>"), std::string::npos);
+}
+
+TEST_F(ConsoleProgramTest, LibraryInTheCurrentFolderIsNeverLoaded) {
+    fs::path program = InstallProgram("");
+    fs::copy_file(VRL_STAND_IN_DAL_PATH, dir_ / "work" / kDalLibraryFileName);
+    ProgramRun run = RunProgram(program, "quit\n");
+    EXPECT_EQ(run.output.find("stand-in:"), std::string::npos) << run.output;
+    if (!fs::exists(fs::path(VRL_INSTALL_HOME) / "lib" / kDalLibraryFileName)) {
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.output.find("ERR : Failed loading library\n"), std::string::npos) << run.output;
+    }
+}
+
+TEST(DalLibraryCandidatesTest, OwnFolderThenLibBesideItThenInstallFolder) {
+    using Paths = std::vector<std::string>;
+    EXPECT_EQ(DalLibraryCandidates("/opt/v/bin", "/usr/local"),
+              (Paths{"/opt/v/bin/libqvtr_dal.so", "/opt/v/lib/libqvtr_dal.so", "/usr/local/lib/libqvtr_dal.so"}));
+    EXPECT_EQ(DalLibraryCandidates("/opt/v/bin", "/opt/v"), (Paths{"/opt/v/bin/libqvtr_dal.so", "/opt/v/lib/libqvtr_dal.so"}));
+    EXPECT_EQ(DalLibraryCandidates("", "/opt/v"), (Paths{"/opt/v/lib/libqvtr_dal.so"}));
+    EXPECT_EQ(DalLibraryCandidates("bin", "relative"), Paths{});  // never resolved against the current folder
+}
+
+// The staged program with the real library, once that library exports everything.
+TEST(ConsoleProgramRealLibraryTest, StagedProgramStartsWithTheRealLibrary) {
+    const fs::path program = fs::path(VRL_STAGE_DIR) / "bin" / "vrl_cli";
+    const fs::path library = fs::path(VRL_STAGE_DIR) / "lib" / kDalLibraryFileName;
+    if (!fs::exists(library)) GTEST_SKIP() << "the library is not built in " << library;
+    std::string error;
+    auto real = vrl::platform::SharedLibrary::Open(library.string(), &error);
+    ASSERT_NE(real, nullptr) << error;
+    int found = 0;
+    for (const char* name : DalFunctionNames) found += real->Symbol(name) != nullptr ? 1 : 0;
+    real.reset();
+    if (found < kDalFunctionCount)
+        GTEST_SKIP() << "the library exports " << found << " of the " << kDalFunctionCount << " functions so far";
+
+    const fs::path output = fs::temp_directory_path() / ("vrl_cli_real_" + std::to_string(std::random_device{}()));
+    std::string command = "printf 'help\\nquit\\n' | " + Quoted(program) + " > " + Quoted(output) + " 2>&1";
+    int status = std::system(command.c_str());
+    std::stringstream text;
+    text << std::ifstream(output).rdbuf();
+    fs::remove(output);
+    EXPECT_EQ(status, 0) << text.str();
+    EXPECT_EQ(text.str().find("MAJOR ERROR"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("adc> The following command topics are available: \n"), std::string::npos) << text.str();
+}
+
+}  // namespace
+}  // namespace qvtr
