@@ -55,8 +55,9 @@ void DeviceAccess::TxStatus(const TransactionStatus*) {}
 
 void DeviceAccess::RxStatus(const TransactionStatus*) {}
 
-// Applying replies to the device model comes with the request pump.
-void DeviceAccess::RequestComplete(const TransactionStatus*) {}
+void DeviceAccess::RequestComplete(const TransactionStatus* status) {
+    if (status != nullptr && comm_) comm_->OnReply(*status);
+}
 
 void DeviceAccess::StopAllWorkers(bool wait) {
     ctrl_->StopAttachedDevicesUpdate(wait);
