@@ -53,11 +53,13 @@ protected:
         return program;
     }
 
-    // Runs the program in <dir>/work with the input piped in; environment settings go first.
+    // Runs the program in <dir>/work with the input piped in; environment settings go first. Its
+    // work folder is made under <dir>/appdata.
     ProgramRun RunProgram(const fs::path& program, const std::string& input, const std::string& env = "") {
         std::ofstream(dir_ / "input.txt", std::ios::binary) << input;
         std::string command = "cd " + Quoted(dir_ / "work") + " && cat " + Quoted(dir_ / "input.txt") + " | " +
-                              (env.empty() ? "" : "env " + env + " ") + Quoted(program) + " > " +
+                              "env LOCALAPPDATA=" + Quoted(dir_ / "appdata") + " " + env + " " + Quoted(program) +
+                              " > " +
                               Quoted(dir_ / "output.txt") + " 2>&1; echo $? > " + Quoted(dir_ / "rc.txt");
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         ProgramRun run;
@@ -209,11 +211,14 @@ TEST(ConsoleProgramRealLibraryTest, StagedProgramStartsWithTheRealLibrary) {
         GTEST_SKIP() << "the library exports " << found << " of the " << kDalFunctionCount << " functions so far";
 
     const fs::path output = fs::temp_directory_path() / ("vrl_cli_real_" + std::to_string(std::random_device{}()));
-    std::string command = "printf 'help\\nquit\\n' | " + Quoted(program) + " > " + Quoted(output) + " 2>&1";
+    const fs::path appData = output.string() + "_appdata";
+    std::string command = "printf 'help\\nquit\\n' | env LOCALAPPDATA=" + Quoted(appData) + " " + Quoted(program) +
+                          " > " + Quoted(output) + " 2>&1";
     int status = std::system(command.c_str());
     std::stringstream text;
     text << std::ifstream(output).rdbuf();
     fs::remove(output);
+    fs::remove_all(appData);
     EXPECT_EQ(status, 0) << text.str();
     EXPECT_EQ(text.str().find("MAJOR ERROR"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("adc> The following command topics are available: \n"), std::string::npos) << text.str();
