@@ -12,6 +12,7 @@
 
 #include "cli/dal_api_table.h"
 #include "platform/shared_library.h"
+#include "tests/cli/temp_folder.h"
 
 namespace qvtr {
 namespace {
@@ -105,6 +106,36 @@ TEST_F(ConsoleProgramTest, EndOfInputEndsAsQuitDoes) {
         << run.output;
     EXPECT_NE(run.output.find("adc> \nstand-in: QVTR_DAL_Cleanup(0)\n"), std::string::npos) << run.output;
     EXPECT_EQ(CountOf(run.output, "QVTR_DAL_Cleanup"), 1u);
+}
+
+// Relative names land in the work folder, and a running acquisition is stopped, reported and its
+// file closed before the program ends, after quit as at the end of the input.
+TEST_F(ConsoleProgramTest, RunningAcquisitionIsStoppedAndSavedBeforeTheEnd) {
+    const fs::path work = dir_ / "appdata" / "Quelmor" / "Varnello" / "Data";
+    fs::path program = InstallProgram(VRL_STAND_IN_DAL_PATH);
+    for (const char* ending : {"quit\n", ""}) {
+        SCOPED_TRACE(ending);
+        ProgramRun run = RunProgram(program, std::string("printcli wkdir\nstart caq x.csv -t 60\n") + ending);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_NE(run.output.find("adc>   wkdir: " + work.string() + "\n"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("  Continuous acquisition successfully started for device id: 1\nadc>~ "),
+                  std::string::npos)
+            << run.output;
+        const std::string end =
+            "stand-in: QVTR_DAL_StopContinuousAcquisition\n"
+            "  Continuous acquisition successfully stopped for device id: 1\n"
+            "  Continuous acquisition samples saved in file: x.csv\n"
+            "stand-in: QVTR_DAL_Cleanup(0)\n";
+        ASSERT_GE(run.output.size(), end.size());
+        EXPECT_EQ(run.output.substr(run.output.size() - end.size()), end) << run.output;
+        EXPECT_EQ(CountOf(run.output, "QVTR_DAL_StopContinuousAcquisition"), 1u);
+        // Whatever the task drained before the stop, in whole reads of the codes 1 and -2.
+        ASSERT_TRUE(fs::exists(work / "x.csv"));
+        const std::string samples = test::ReadFileBytes((work / "x.csv").string());
+        EXPECT_EQ(samples.size() % 7, 0u);
+        if (!samples.empty()) EXPECT_EQ(samples.rfind("1\r\n-2\r\n", 0), 0u);
+        EXPECT_FALSE(fs::exists(dir_ / "work" / "x.csv"));
+    }
 }
 
 TEST_F(ConsoleProgramTest, VersionGate) {
