@@ -25,13 +25,14 @@ uint64_t Mix(uint64_t z) {
     return z ^ (z >> 31);
 }
 
-// A standard normal value that depends only on (seed, n).
+// A unit-variance, zero-mean value that depends only on (seed, n): the sum of four uniform
+// values (close to normal, bounded at 3.5 sigma), from one hash instead of logarithms and roots.
 double Gaussian(uint64_t seed, uint64_t n) {
-    uint64_t a = Mix(seed ^ Mix(n));
-    uint64_t b = Mix(a);
-    double u1 = (static_cast<double>(a >> 11) + 1.0) * 0x1.0p-53;   // (0, 1]
-    double u2 = static_cast<double>(b >> 11) * 0x1.0p-53;           // [0, 1)
-    return std::sqrt(-2.0 * std::log(u1)) * std::cos(kTwoPi * u2);
+    const uint64_t h = Mix(seed ^ Mix(n));
+    const double sum = static_cast<double>((h & 0xFFFF) + ((h >> 16) & 0xFFFF) + ((h >> 32) & 0xFFFF) + (h >> 48));
+    constexpr double kUnit = 1.0 / 65536.0;
+    constexpr double kSqrt3 = 1.7320508075688772;
+    return (sum * kUnit - 2.0 + 2.0 * kUnit) * kSqrt3;
 }
 
 }  // namespace

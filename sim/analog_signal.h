@@ -25,7 +25,7 @@ struct SignalSpec {
 // Any level at or below this is off.
 inline constexpr double kSignalOff = -300.0;
 
-// A tone-only, noise-free spec (harmonics and noise off).
+// A lone tone: no noise, no harmonics, no second tone.
 SignalSpec CleanTone(double toneRelative, double amplitudeDbfs);
 
 class AnalogSignal {

@@ -102,13 +102,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string line = "pontavo_sim " + server.PortsText();
+    // The line first: whoever sees the ready file may read it at once.
+    std::fprintf(stdout, "%s\n", line.c_str());
+    std::fflush(stdout);
     if (!config.readyFile.empty() && !WriteReadyFile(config.readyFile, line)) {
         std::fprintf(stderr, "pontavo_sim: cannot write the ready file\n");
         server.Stop();
         return 1;
     }
-    std::fprintf(stdout, "%s\n", line.c_str());
-    std::fflush(stdout);
 
     while (!vrl::platform::StopSignalReceived() && !server.Service().QuitRequested()) {
         vrl::platform::WaitForStopSignal(50);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #include "dal/analysis/fixed_point.h"
 #include "dal/core/catalog/device_manager.h"
@@ -133,7 +134,12 @@ int32_t FFT::GetLeakage(const double& field, int32_t& out, int32_t multiplier) c
     return API_OK;
 }
 
-int32_t FFT::RunFileTest() { return RunFileTestIn(std::filesystem::current_path()); }
+int32_t FFT::RunFileTest() {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    if (error) return API_ERR_INVALID_REQUEST;
+    return RunFileTestIn(folder);
+}
 
 int32_t FFT::RunFileTestIn(const std::filesystem::path& folder) {
     std::ifstream in(folder / kFileTestInput);

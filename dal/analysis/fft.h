@@ -9,6 +9,7 @@
 
 #include "dal/analysis/busy_flag.h"
 #include "dal/analysis/raw_sample_buffer.h"
+#include "dal/analysis/spectral_workspace.h"
 
 namespace qvtr {
 
@@ -96,6 +97,8 @@ protected:
     double spectralLeakage_ = 2.0;   // kHz
     int32_t window_ = 1;             // QVTRFFTWindow
     int bits_ = 0;                   // resolution of the part in the current computation
+
+    SpectralWorkspace work_;  // used by Compute, under the engine lock
 
     std::vector<double> freqAxis_;
     std::vector<int32_t> fixedAxis_;

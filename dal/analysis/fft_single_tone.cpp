@@ -93,49 +93,58 @@ int32_t FFT_SingleTone::Compute(const int32_t* codes, uint32_t n) {
     const double fs = sampleRate_;
     if (n == 0 || !(fs > 0.0) || !std::isfinite(fs)) return API_ERR_ALGORITHM;
 
-    std::vector<double> w(n);
+    SpectralWorkspace& ws = work_;
+    ws.Prepare(n);
+    std::vector<double>& w = ws.window;
     MakeWindow(window_, w.data(), n);
     const int64_t dcBins = LeakageBins(n, fs, dcLeakage_);
     const int64_t leakBins = LeakageBins(n, fs, spectralLeakage_);
     double sw2 = 0.0;
     for (const double v : w) sw2 += v * v;
-    std::vector<double> x(codes, codes + n);
+    std::vector<double>& x = ws.x;
+    std::copy(codes, codes + n, x.begin());
+    RealTransform& transform = ws.transform;
 
-    RealTransform transform(n);
     // Coarse bin on the plain transform of the codes, then the refined fundamental.
-    const Spectrum x0 = transform.Forward(x.data(), nullptr);
-    std::vector<double> magnitude(x0.size());
-    for (size_t k = 0; k < x0.size(); ++k) magnitude[k] = std::abs(x0[k]);
-    const int64_t coarse = CoarseToneSearch(magnitude, dcBins + 2, (static_cast<int64_t>(n) - 1) / 2);
+    transform.Forward(x.data(), nullptr, ws.input);
+    ws.magnitude.resize(ws.input.size());
+    for (size_t k = 0; k < ws.input.size(); ++k) ws.magnitude[k] = std::abs(ws.input[k]);
+    const int64_t coarse = CoarseToneSearch(ws.magnitude, dcBins + 2, (static_cast<int64_t>(n) - 1) / 2);
     const double fund = RefineFrequency(x.data(), w.data(), n, static_cast<double>(coarse) / n) * fs;
 
     // The fundamental with its constant kept apart: the tone's own fit gives the signal power,
     // the constant is the offset, and the residual carries neither.
-    std::vector<double> fit0(n);
-    std::vector<double> r(n);
+    std::vector<double>& fit0 = ws.toneFit1;
+    std::vector<double>& r = ws.residual;
     const double offset = FitToneWithOffset(x.data(), w.data(), n, fund, fs, fit0.data(), r.data());
-    const std::vector<double> rNd = r;
+    ws.residualNd = r;
+    const std::vector<double>& rNd = ws.residualNd;
 
-    std::vector<double> fitU(n);
-    std::array<PowerSpectrum, kHarmonicCount> harmonic;
+    std::vector<double>& fitU = ws.partFit;
+    std::array<PowerSpectrum, kHarmonicCount>& harmonic = ws.parts;
     for (int u = 2; u <= 7; ++u) {
         const double f = HarmonicFitFrequency(u, fund, fs);
         FitSineAtFrequency(r.data(), w.data(), n, f, fs, fitU.data(), r.data());
-        harmonic[u - 2] = transform.Power(fitU.data(), w.data(), sw2);
+        transform.Power(fitU.data(), w.data(), sw2, harmonic[u - 2]);
     }
 
-    const Spectrum fSpec = transform.Forward(fit0.data(), w.data());
-    const Spectrum xn = transform.Forward(r.data(), w.data());
-    const Spectrum xSpec = transform.Forward(x.data(), w.data());
-    const Spectrum xnd = transform.Forward(rNd.data(), w.data());
-    const Spectrum wSpec = transform.Forward(w.data(), nullptr);
+    transform.Forward(fit0.data(), w.data(), ws.tone1);
+    transform.Forward(r.data(), w.data(), ws.noise);
+    transform.Forward(x.data(), w.data(), ws.input);
+    transform.Forward(rNd.data(), w.data(), ws.noiseAndDistortion);
+    transform.Forward(w.data(), nullptr, ws.windowSpectrum);
+    const Spectrum& wSpec = ws.windowSpectrum;
     if (wSpec[0] == std::complex<double>(0.0, 0.0)) return API_ERR_ALGORITHM;
 
-    const std::complex<double> c = xnd[0] / wSpec[0];
-    const PowerSpectrum noiseP = PowerOf(xn, sw2, c, &wSpec);
-    const PowerSpectrum ndP = PowerOf(xnd, sw2, c, &wSpec);
-    const PowerSpectrum fundP = PowerOf(fSpec, sw2);
-    const PowerSpectrum inP = PowerOf(xSpec, sw2);
+    const std::complex<double> c = ws.noiseAndDistortion[0] / wSpec[0];
+    PowerOf(ws.noise, sw2, c, &wSpec, ws.noisePower);
+    PowerOf(ws.noiseAndDistortion, sw2, c, &wSpec, ws.ndPower);
+    PowerOf(ws.tone1, sw2, {}, nullptr, ws.tone1Power);
+    PowerOf(ws.input, sw2, {}, nullptr, ws.inputPower);
+    const PowerSpectrum& noiseP = ws.noisePower;
+    const PowerSpectrum& ndP = ws.ndPower;
+    const PowerSpectrum& fundP = ws.tone1Power;
+    const PowerSpectrum& inP = ws.inputPower;
 
     std::array<double, kHarmonicCount> peak{};
     for (int h = 0; h < kHarmonicCount; ++h) {
@@ -181,10 +190,14 @@ int32_t FFT_SingleTone::Compute(const int32_t* codes, uint32_t n) {
     const double sinad = Db10(pFund / nd);
     const double enob = (sinad - 1.76) / 6.02;
 
-    const std::vector<double> fundPsd = PsdDb(fundP, n, fs);
-    const std::vector<double> noisePsd = PsdDb(noiseP, n, fs);
-    const std::vector<double> ndPsd = PsdDb(ndP, n, fs);
-    const std::vector<double> inPsd = PsdDb(inP, n, fs);
+    PsdDb(fundP, n, fs, ws.psdTone1);
+    PsdDb(noiseP, n, fs, ws.psdNoise);
+    PsdDb(ndP, n, fs, ws.psdNd);
+    PsdDb(inP, n, fs, ws.psdInput);
+    const std::vector<double>& fundPsd = ws.psdTone1;
+    const std::vector<double>& noisePsd = ws.psdNoise;
+    const std::vector<double>& ndPsd = ws.psdNd;
+    const std::vector<double>& inPsd = ws.psdInput;
 
     const double a = MaxRange(inPsd, dcBins + 2, zone.stop - 1, kLowestFinite);
     double d = MaxRange(ndPsd, dcBins + 2, zone.lowEnd - 2, kLowestFinite);

@@ -23,7 +23,8 @@ enum FftMetricIndex : int {
     kFftEnob,
     kFftMetricCount,
 };
-using FftMetrics = std::array<int32_t, kFftMetricCount>;
+// The ten values of the FftMetrics record, in its order.
+using FftMetricBlock = std::array<int32_t, kFftMetricCount>;
 
 inline constexpr int kHarmonicCount = 6;  // orders 2 to 7
 
@@ -66,7 +67,7 @@ private:
     std::vector<double> harmFreq_, harmTone_, hdn_;
 
     // Published copies.
-    FftMetrics fixed_{};
+    FftMetricBlock fixed_{};
     std::vector<int32_t> metrics_;
     std::vector<int32_t> fixedInputPsd_, fixedSignalPsd_, fixedNoisePsd_;
     std::vector<int32_t> fixedHdn_, fixedHarmFreq_, fixedHarmTone_;

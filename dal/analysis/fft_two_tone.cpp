@@ -21,12 +21,6 @@ namespace {
 
 constexpr double kLowestFinite = -std::numeric_limits<double>::max();
 
-std::vector<double> Magnitudes(const Spectrum& s) {
-    std::vector<double> m(s.size());
-    for (size_t k = 0; k < s.size(); ++k) m[k] = std::abs(s[k]);
-    return m;
-}
-
 }  // namespace
 
 FFT_TwoTone::FFT_TwoTone(DeviceManager& devices) : FFT(devices) {
@@ -95,56 +89,71 @@ int32_t FFT_TwoTone::Compute(const int32_t* codes, uint32_t n) {
     const double fs = sampleRate_;
     if (n == 0 || !(fs > 0.0) || !std::isfinite(fs)) return API_ERR_ALGORITHM;
 
-    std::vector<double> w(n);
+    SpectralWorkspace& ws = work_;
+    ws.Prepare(n);
+    std::vector<double>& w = ws.window;
     MakeWindow(window_, w.data(), n);
     const int64_t dcBins = LeakageBins(n, fs, dcLeakage_);
     const int64_t leakBins = LeakageBins(n, fs, spectralLeakage_);
     double sw2 = 0.0;
     for (const double v : w) sw2 += v * v;
-    std::vector<double> x(codes, codes + n);
-    RealTransform transform(n);
+    std::vector<double>& x = ws.x;
+    std::copy(codes, codes + n, x.begin());
+    RealTransform& transform = ws.transform;
+    auto magnitudes = [&](const double* v) -> const std::vector<double>& {
+        transform.Forward(v, nullptr, ws.input);
+        ws.magnitude.resize(ws.input.size());
+        for (size_t k = 0; k < ws.input.size(); ++k) ws.magnitude[k] = std::abs(ws.input[k]);
+        return ws.magnitude;
+    };
 
     // Tone 1: the strongest component; tone 2: the strongest of what tone 1 leaves.
-    const int64_t b1 = CoarseToneSearch(Magnitudes(transform.Forward(x.data(), nullptr)), dcBins + 2,
-                                        (static_cast<int64_t>(n) - 1) / 2);
+    std::vector<double>& fit1 = ws.toneFit1;
+    std::vector<double>& fit2 = ws.toneFit2;
+    std::vector<double>& r = ws.residual;
+    const int64_t b1 = CoarseToneSearch(magnitudes(x.data()), dcBins + 2, (static_cast<int64_t>(n) - 1) / 2);
     double f1 = RefineFrequency(x.data(), w.data(), n, static_cast<double>(b1) / n) * fs;
-    std::vector<double> fit1(n);
-    std::vector<double> r(n);
     FitToneWithOffset(x.data(), w.data(), n, f1, fs, fit1.data(), r.data());
-    const int64_t b2 = CoarseToneSearch(Magnitudes(transform.Forward(r.data(), nullptr)), dcBins + 2, n / 2);
+    const int64_t b2 = CoarseToneSearch(magnitudes(r.data()), dcBins + 2, n / 2);
     double f2 = RefineFrequency(r.data(), w.data(), n, static_cast<double>(b2) / n) * fs;
     if (f1 > f2) std::swap(f1, f2);
 
     // Both tones fitted again in order, each with its constant kept apart; the residual is free
     // of DC before the products are fitted.
-    std::vector<double> fit2(n);
     double offset = FitToneWithOffset(x.data(), w.data(), n, f1, fs, fit1.data(), r.data());
     offset += FitToneWithOffset(r.data(), w.data(), n, f2, fs, fit2.data(), r.data());
-    const std::vector<double> rNd = r;
+    ws.residualNd = r;
+    const std::vector<double>& rNd = ws.residualNd;
 
     const double nominal[kProductCount] = {f1 + f2, f2 - f1, 2 * f1 - f2, 2 * f1 + f2, 2 * f2 - f1, 2 * f2 + f1};
-    std::array<PowerSpectrum, kProductCount> product;
-    std::vector<double> fitP(n);
+    std::array<PowerSpectrum, kProductCount>& product = ws.parts;
+    std::vector<double>& fitP = ws.partFit;
     for (int i = 0; i < kProductCount; ++i) {
         imt_[i] = nominal[i] > fs / 2.0 ? fs - nominal[i] : nominal[i];
         FitSineAtFrequency(r.data(), w.data(), n, imt_[i], fs, fitP.data(), r.data());
-        product[i] = transform.Power(fitP.data(), w.data(), sw2);
+        transform.Power(fitP.data(), w.data(), sw2, product[i]);
     }
 
-    const Spectrum s1 = transform.Forward(fit1.data(), w.data());
-    const Spectrum s2 = transform.Forward(fit2.data(), w.data());
-    const Spectrum xn = transform.Forward(r.data(), w.data());
-    const Spectrum xSpec = transform.Forward(x.data(), w.data());
-    const Spectrum xnd = transform.Forward(rNd.data(), w.data());
-    const Spectrum wSpec = transform.Forward(w.data(), nullptr);
+    transform.Forward(fit1.data(), w.data(), ws.tone1);
+    transform.Forward(fit2.data(), w.data(), ws.tone2);
+    transform.Forward(r.data(), w.data(), ws.noise);
+    transform.Forward(x.data(), w.data(), ws.input);
+    transform.Forward(rNd.data(), w.data(), ws.noiseAndDistortion);
+    transform.Forward(w.data(), nullptr, ws.windowSpectrum);
+    const Spectrum& wSpec = ws.windowSpectrum;
     if (wSpec[0] == std::complex<double>(0.0, 0.0)) return API_ERR_ALGORITHM;
 
-    const std::complex<double> c = xnd[0] / wSpec[0];
-    const PowerSpectrum noiseP = PowerOf(xn, sw2, c, &wSpec);
-    const PowerSpectrum ndP = PowerOf(xnd, sw2, c, &wSpec);
-    const PowerSpectrum s1P = PowerOf(s1, sw2);
-    const PowerSpectrum s2P = PowerOf(s2, sw2);
-    const PowerSpectrum inP = PowerOf(xSpec, sw2);
+    const std::complex<double> c = ws.noiseAndDistortion[0] / wSpec[0];
+    PowerOf(ws.noise, sw2, c, &wSpec, ws.noisePower);
+    PowerOf(ws.noiseAndDistortion, sw2, c, &wSpec, ws.ndPower);
+    PowerOf(ws.tone1, sw2, {}, nullptr, ws.tone1Power);
+    PowerOf(ws.tone2, sw2, {}, nullptr, ws.tone2Power);
+    PowerOf(ws.input, sw2, {}, nullptr, ws.inputPower);
+    const PowerSpectrum& noiseP = ws.noisePower;
+    const PowerSpectrum& ndP = ws.ndPower;
+    const PowerSpectrum& s1P = ws.tone1Power;
+    const PowerSpectrum& s2P = ws.tone2Power;
+    const PowerSpectrum& inP = ws.inputPower;
 
     std::array<double, kProductCount> peak{};
     for (int i = 0; i < kProductCount; ++i) peak[i] = *std::max_element(product[i].begin(), product[i].end());
@@ -176,11 +185,16 @@ int32_t FFT_TwoTone::Compute(const int32_t* codes, uint32_t n) {
     for (int i = 0; i < kProductCount; ++i) imdn_[i] = Db10(imPow[i] / pMin);
     const double timd = Db10(imPowSum / pMin);
 
-    const std::vector<double> s1Psd = PsdDb(s1P, n, fs);
-    const std::vector<double> s2Psd = PsdDb(s2P, n, fs);
-    const std::vector<double> noisePsd = PsdDb(noiseP, n, fs);
-    const std::vector<double> ndPsd = PsdDb(ndP, n, fs);
-    const std::vector<double> inPsd = PsdDb(inP, n, fs);
+    PsdDb(s1P, n, fs, ws.psdTone1);
+    PsdDb(s2P, n, fs, ws.psdTone2);
+    PsdDb(noiseP, n, fs, ws.psdNoise);
+    PsdDb(ndP, n, fs, ws.psdNd);
+    PsdDb(inP, n, fs, ws.psdInput);
+    const std::vector<double>& s1Psd = ws.psdTone1;
+    const std::vector<double>& s2Psd = ws.psdTone2;
+    const std::vector<double>& noisePsd = ws.psdNoise;
+    const std::vector<double>& ndPsd = ws.psdNd;
+    const std::vector<double>& inPsd = ws.psdInput;
 
     const double a = std::min(MaxRange(s1Psd, dcBins + 2, stop - 1, kLowestFinite),
                               MaxRange(s2Psd, dcBins + 2, stop - 1, kLowestFinite));

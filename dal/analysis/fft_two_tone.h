@@ -24,7 +24,8 @@ enum Fft2MetricIndex : int {
     kFft2Snr2,
     kFft2MetricCount,
 };
-using Fft2Metrics = std::array<int32_t, kFft2MetricCount>;
+// The eleven values of the Fft2Metrics record, in its order.
+using Fft2MetricBlock = std::array<int32_t, kFft2MetricCount>;
 
 // f1 + f2, f2 - f1, 2 f1 - f2, 2 f1 + f2, 2 f2 - f1, 2 f2 + f1 (f1 the lower tone).
 inline constexpr int kProductCount = 6;
@@ -68,7 +69,7 @@ private:
     std::vector<double> inputPsd_, signal1Psd_, signal2Psd_, noisePsd_;
     std::vector<double> imt_, imfp_, imdn_;
 
-    Fft2Metrics fixed_{};
+    Fft2MetricBlock fixed_{};
     std::vector<int32_t> metrics_;
     std::vector<int32_t> fixedInputPsd_, fixedSignal1Psd_, fixedSignal2Psd_, fixedNoisePsd_;
     std::vector<int32_t> fixedImt_, fixedImfp_, fixedImdn_;

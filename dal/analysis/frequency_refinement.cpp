@@ -72,40 +72,56 @@ FoldedRecord Fold(const double* x, const double* w, uint32_t n) {
     return r;
 }
 
-// Energy of the weighted fit of constant, cosine and sine at g cycles per sample.
-double Score(const FoldedRecord& r, double g) {
-    const PhaseTable table(g);
+// Energies of the weighted fits of constant, cosine and sine at each of the count frequencies g
+// (cycles per sample). All points share one pass over the record, block by block, so a long record
+// is read from memory once per round instead of once per point.
+void Scores(const FoldedRecord& r, const double* g, int count, double* score) {
+    std::vector<PhaseTable> tables;
+    tables.reserve(count);
+    for (int p = 0; p < count; ++p) tables.emplace_back(g[p]);
+    struct Sums {
+        double ac = 0.0, acc = 0.0, as = 0.0, acs = 0.0, yc = 0.0, ys = 0.0;
+    };
+    std::vector<Sums> sums(count);
+    for (Sums& t : sums) {
+        t.ac = t.acc = r.middleWeight;
+        t.yc = r.middleData;
+    }
     double c[kPhaseBlock];
     double s[kPhaseBlock];
-    double sac = r.middleWeight, sacc = r.middleWeight, sas = 0.0, sacs = 0.0;
-    double syc = r.middleData, sys = 0.0;
     for (uint32_t m0 = 0; m0 < r.pairs; m0 += kPhaseBlock) {
         const uint32_t len = std::min(kPhaseBlock, r.pairs - m0);
-        PhaseBlock(table, m0 + r.tau0, len, c, s);
         const double* pa = r.weightSum.data() + m0;
         const double* da = r.weightDiff.data() + m0;
         const double* ye = r.dataSum.data() + m0;
         const double* yo = r.dataDiff.data() + m0;
-        double bac = 0.0, bacc = 0.0, bas = 0.0, bacs = 0.0, byc = 0.0, bys = 0.0;
-        for (uint32_t j = 0; j < len; ++j) {
-            const double t1 = pa[j] * c[j];
-            const double t2 = da[j] * s[j];
-            bac += t1;
-            bacc += t1 * c[j];
-            bas += t2;
-            bacs += t2 * c[j];
-            byc += ye[j] * c[j];
-            bys += yo[j] * s[j];
+        for (int p = 0; p < count; ++p) {
+            PhaseBlock(tables[p], m0 + r.tau0, len, c, s);
+            double bac = 0.0, bacc = 0.0, bas = 0.0, bacs = 0.0, byc = 0.0, bys = 0.0;
+            for (uint32_t j = 0; j < len; ++j) {
+                const double t1 = pa[j] * c[j];
+                const double t2 = da[j] * s[j];
+                bac += t1;
+                bacc += t1 * c[j];
+                bas += t2;
+                bacs += t2 * c[j];
+                byc += ye[j] * c[j];
+                bys += yo[j] * s[j];
+            }
+            Sums& t = sums[p];
+            t.ac += bac, t.acc += bacc, t.as += bas, t.acs += bacs, t.yc += byc, t.ys += bys;
         }
-        sac += bac, sacc += bacc, sas += bas, sacs += bacs, syc += byc, sys += bys;
     }
-    const double g3[3][3] = {
-        {r.totalWeight, 0.0, 0.0},
-        {sac, sacc, 0.0},
-        {sas, sacs, r.totalWeight - sacc},
-    };
-    const double b[3] = {r.totalData, syc, sys};
-    return SolveGram(3, g3, b).energy;
+    for (int p = 0; p < count; ++p) {
+        const Sums& t = sums[p];
+        const double g3[3][3] = {
+            {r.totalWeight, 0.0, 0.0},
+            {t.ac, t.acc, 0.0},
+            {t.as, t.acs, r.totalWeight - t.acc},
+        };
+        const double b[3] = {r.totalData, t.yc, t.ys};
+        score[p] = SolveGram(3, g3, b).energy;
+    }
 }
 
 }  // namespace
@@ -123,11 +139,13 @@ double RefineFrequency(const double* x, const double* w, uint32_t n, double star
     for (int round = 0; round < kRounds; ++round) {
         for (int j = 0; j < kGrid - 1; ++j) g[j] = lo + j * (hi - lo) / kGrid;
         g[kGrid - 1] = hi;
+        double score[kGrid];
+        Scores(record, g, kGrid, score);
         double bestScore = -1.0;
         for (int j = 0; j < kGrid; ++j) {
-            const double score = g[j] == 0.0 ? std::numeric_limits<double>::quiet_NaN() : Score(record, g[j]);
-            if (score > bestScore) {
-                bestScore = score;
+            if (g[j] == 0.0) score[j] = std::numeric_limits<double>::quiet_NaN();  // never taken
+            if (score[j] > bestScore) {
+                bestScore = score[j];
                 best = j;
             }
         }

@@ -280,12 +280,17 @@ int32_t InlDnl::CalculateInlDnl(int bits, int encoding) {
     idealDataRange_ = static_cast<int32_t>(b - c + 1);
     loading_ = static_cast<double>((b - c + 1) * 100) / static_cast<double>((int64_t{1} << bits) - 1);
 
-    // The centred histogram is read through the shift: bin j holds accumulated bin j - s.
-    auto centred = [&](int64_t j) { return histogram_[static_cast<size_t>(Wrap(j - s, m))]; };
+    // The centred histogram is read through the shift: centred bin j is accumulated bin j - s,
+    // and centred results are written back at input index j - s.
+    const int64_t base = Wrap(-s, m);
+    auto at = [&](int64_t j) {
+        const int64_t i = base + j;
+        return static_cast<size_t>(i >= m ? i - m : i);
+    };
     int64_t first = -1;
     int64_t last = -1;
     for (int64_t j = 0; j < m; ++j) {
-        if (centred(j) != 0) {
+        if (histogram_[at(j)] != 0) {
             if (first < 0) first = j;
             last = j;
         }
@@ -302,45 +307,35 @@ int32_t InlDnl::CalculateInlDnl(int bits, int encoding) {
     const int64_t lo = first + 1;
     const int64_t hi = last - 1;
     if (hi - lo + 1 < 2) return API_ERR_ALGORITHM;  // no line through fewer than 2 codes
-    double cumulative = 0.0;
-    for (int64_t j = 0; j <= first; ++j) cumulative += centred(j);
     auto transition = [&](double counted) { return -a * std::cos(std::numbers::pi * counted / k); };
+    double cumulative = static_cast<double>(histogram_[at(first)]);  // bins before first are empty
     const double tFirst = transition(cumulative);
     double tPrev = tFirst;
-    // Centred index j lands at input index j - s.
-    for (int64_t j = lo; j <= hi; ++j) {
-        cumulative += centred(j);
-        const double t = transition(cumulative);
-        const size_t at = static_cast<size_t>(Wrap(j - s, m));
-        dnl_[at] = (t - tPrev) / lsb - 1.0;
-        inl_[at] = (t - tFirst) / lsb - static_cast<double>(j - first);
-        tPrev = t;
-    }
-
     // Best-fit straight line, in centred coordinates so the sums stay well conditioned.
     const double count = static_cast<double>(hi - lo + 1);
     const double mid = 0.5 * static_cast<double>(lo + hi);
     double sy = 0.0, sxy = 0.0, sxx = 0.0;
     for (int64_t j = lo; j <= hi; ++j) {
+        cumulative += histogram_[at(j)];
+        const double t = transition(cumulative);
+        const size_t i = at(j);
+        dnl_[i] = (t - tPrev) / lsb - 1.0;
+        inl_[i] = (t - tFirst) / lsb - static_cast<double>(j - first);
+        tPrev = t;
         const double u = static_cast<double>(j) - mid;
-        const double v = inl_[static_cast<size_t>(Wrap(j - s, m))];
-        sy += v;
-        sxy += u * v;
+        sy += inl_[i];
+        sxy += u * inl_[i];
         sxx += u * u;
     }
     const double intercept = sy / count;
     const double slope = sxy / sxx;
-    for (int64_t j = lo; j <= hi; ++j) {
-        double& v = inl_[static_cast<size_t>(Wrap(j - s, m))];
-        v -= intercept + slope * (static_cast<double>(j) - mid);
-    }
-
     maxInl_ = 0.0;
     maxDnl_ = 0.0;
     for (int64_t j = lo; j <= hi; ++j) {
-        const size_t at = static_cast<size_t>(Wrap(j - s, m));
-        maxInl_ = std::max(maxInl_, std::abs(inl_[at]));
-        maxDnl_ = std::max(maxDnl_, std::abs(dnl_[at]));
+        const size_t i = at(j);
+        inl_[i] -= intercept + slope * (static_cast<double>(j) - mid);
+        maxInl_ = std::max(maxInl_, std::abs(inl_[i]));
+        maxDnl_ = std::max(maxDnl_, std::abs(dnl_[i]));
     }
     errorCode_ = 0;
     StoreFixedPointResults();

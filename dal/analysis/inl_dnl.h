@@ -26,7 +26,8 @@ enum IdnlMetricIndex : int {
     kIdnlMaxCode,
     kIdnlMetricCount,
 };
-using IdnlMetrics = std::array<int32_t, kIdnlMetricCount>;
+// The eight values of the IdnlMetrics record, in its order.
+using IdnlMetricBlock = std::array<int32_t, kIdnlMetricCount>;
 
 // Two jobs use the engine: the histogram-only job and the INL/DNL job. A histogram-only job may
 // run while an INL/DNL job runs, so each job has its own raw buffer and code list and holds its
@@ -131,7 +132,7 @@ private:
     double maxInl_ = 0.0, maxDnl_ = 0.0, loading_ = 0.0, offsetIdeal_ = 0.0;
     int32_t idealDataRange_ = 0, idealMinCode_ = 0, idealMaxCode_ = 0;
     std::vector<double> inl_, dnl_;
-    IdnlMetrics fixed_{};
+    IdnlMetricBlock fixed_{};
     std::vector<int32_t> metrics_, snapMetrics_;
     std::vector<int32_t> fixedInl_, fixedDnl_, snapInl_, snapDnl_;
 };

@@ -59,11 +59,10 @@ double FullScalePower(int bits) {
     return peak * peak * 0.5;
 }
 
-std::vector<double> PsdDb(const std::vector<double>& power, uint32_t n, double fs) {
-    std::vector<double> out(n / 2);
+void PsdDb(const std::vector<double>& power, uint32_t n, double fs, std::vector<double>& out) {
+    out.resize(n / 2);
     const double rate = 10.0 * std::log10(fs);
     for (size_t k = 0; k < out.size(); ++k) out[k] = 10.0 * std::log10(2.0 * power[k] + 1e-20) - rate;
-    return out;
 }
 
 void SumRange(const std::vector<double>& v, int64_t s, int64_t e, double& sum, int64_t& count) {

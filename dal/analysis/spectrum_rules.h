@@ -30,7 +30,7 @@ double OneSidedPower(const std::vector<double>& power, uint32_t n);
 double FullScalePower(int bits);
 
 // 10 log10(2 p + 1e-20) - 10 log10(fs), for bins 0 .. n/2 - 1.
-std::vector<double> PsdDb(const std::vector<double>& power, uint32_t n, double fs);
+void PsdDb(const std::vector<double>& power, uint32_t n, double fs, std::vector<double>& out);
 
 // Sum of v over the bins s .. e (both included), added to sum, and the bins counted; a range
 // outside the array is cut, an empty one adds nothing.

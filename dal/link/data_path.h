@@ -104,6 +104,8 @@ public:
 
     const TransactionStatus& Status() const { return status_; }
     int32_t LastCode() const { return lastCode_; }
+    // The request pump forgets the code at the start of each pass.
+    void ResetLastCode() { lastCode_ = 0; }
 
     // For the next transaction only: codes whose failure lines are not logged, and code ->
     // most attempts (key 0: any code).

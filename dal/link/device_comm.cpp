@@ -1,35 +1,630 @@
 #include "dal/link/device_comm.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
 #include "dal/core/catalog/device_manager.h"
+#include "dal/core/log/log.h"
+#include "dal/core/status/api_error_code.h"
+#include "dal/link/abstract_bridge.h"
+#include "dal/link/bridge_manager.h"
+#include "dal/link/control_path.h"
+#include "dal/link/data_path.h"
+#include "dal/link/operation_mode.h"
+#include "dal/link/request_type.h"
+#include "dal/link/tcp_bridge.h"
+#include "dal/link/tcp_bridge_upper_layer_interface.h"
+#include "dal/link/transaction_status.h"
 
 namespace qvtr {
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int64_t MsSince(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+uint32_t ReadLe32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Offsets inside the service's metadata block.
+constexpr size_t kMetaActiveModule = 10;
+constexpr size_t kMetaSampleRate = 12;
+constexpr size_t kMetaMcuDropped = 34;
+constexpr size_t kMetaServiceDropped = 36;
+constexpr size_t kMetaActiveSlot = 48;
+
+constexpr int32_t kSetPacketLengthTries = 5;
+constexpr int32_t kNoProgressCyclesLimit = 4;
+
+bool IsLinkFailure(int32_t code) { return code < -99 && code != API_ERR_SIMILAR_REQUEST; }
+
+}  // namespace
+
 DeviceComm::DeviceComm(TcpBridge* serviceClient, DeviceManager* catalogue)
-    : serviceClient_(serviceClient), catalogue_(catalogue), ring_(kRingBufferCapacity) {
-    if (catalogue_ != nullptr) {
-        auto attr = catalogue_->GetActiveAttr();
-        if (attr && attr->GetBytesPerSample() > 0) ring_.SetUnitSize(attr->GetBytesPerSample());
+    : serviceClient_(serviceClient), catalogue_(catalogue), ring_(kRingBufferCapacity)
+{
+    if (catalogue_ == nullptr) {
+        throw std::invalid_argument("the request layer needs the device catalogue");
     }
+    if (auto attr = catalogue_->GetActiveAttr(); attr && attr->GetBytesPerSample() > 0) {
+        ring_.SetUnitSize(attr->GetBytesPerSample());
+    }
+    bridges_ = std::make_unique<BridgeManager>(*this, *catalogue_);
+    current_.type = -1;
+    inProgress_.type = -1;
+
     pumpTimer_.SetName("Tx dev comm");
     pumpTimer_.SetDescription("Tx Device communication");
+    pumpTaskId_ = pumpTimer_.AddTimer(0, &DeviceComm::PumpTask, this);
     pumpTimer_.Start(kPumpTickMs);
 }
 
-DeviceComm::~DeviceComm() {
-    StopPump(true);
+DeviceComm::~DeviceComm()
+{
+    StopPump(true);   // no pass may run while what it uses goes away
     ClearQueue();
+    bridges_.reset();
 }
+
+void DeviceComm::PumpTask(uint32_t, void* user)
+{
+    auto* self = static_cast<DeviceComm*>(user);
+    self->pumpThread_.store(std::this_thread::get_id());
+    self->ProcessNextRequest();
+}
+
+void DeviceComm::StopPump(bool wait)
+{
+    if (pumpTaskId_ != 0) {
+        pumpTimer_.DisableTimer(pumpTaskId_);
+        if (wait) {
+            pumpTimer_.WaitWhileInCallback(pumpTaskId_);
+        }
+    }
+    pumpTimer_.Stop(wait);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The pump.
+
+void DeviceComm::ProcessNextRequest()
+{
+    if (serviceClient_ == nullptr) {
+        return;
+    }
+    DataPath& dataPath = serviceClient_->GetDataPath();
+    if (!dataPath.TryBeginPump()) {
+        return;
+    }
+    // A request that makes no transaction must not report the code of an older one.
+    dataPath.ResetLastCode();
+
+    {
+        // Taken from the queue and published in one step, so a waiter never sees it in neither.
+        std::lock_guard<std::mutex> guard(inProgressLock_);
+        current_ = TxRequest{};
+        current_.type = -1;
+        queue_.TakeNext(current_);
+        inProgress_ = current_;
+    }
+
+    const int32_t type = current_.type;
+    if (IsExecutableRequestType(type)) {
+        int32_t result = 0;
+        if (current_.executor != nullptr) {
+            result = current_.executor->ProcessRequest(current_);
+        }
+        if (result == API_OK) {
+            result = dataPath.LastCode();
+        }
+        if (current_.done != nullptr) {
+            current_.done(result, current_.user);
+        }
+        std::lock_guard<std::mutex> guard(resultsLock_);
+        HistoryRow& row = history_[static_cast<size_t>(type)];
+        row.entries[static_cast<size_t>(row.next)] = HistoryEntry{current_.id, result};
+        row.next = (row.next + 1) % static_cast<int32_t>(kHistoryDepth);
+    }
+
+    dataPath.EndPump();
+    if (dataPath.IsLinkAlive()) {
+        return;
+    }
+    if (TcpBridgeUpperLayerInterface* upper = serviceClient_->UpperLayer()) {
+        upper->ConnectionLost();
+    }
+    serviceClient_->GetControlPath().DisconnectHost();
+    LogMessage(LOG_WARNING, "Host disconnected due to %s", dataPath.GetErrorMessage(dataPath.Status().result));
+}
+
+void DeviceComm::OnReply(const TransactionStatus& status)
+{
+    TrackDataLoss(status);
+
+    TxRequest request;
+    {
+        std::lock_guard<std::mutex> guard(inProgressLock_);
+        request = inProgress_;
+    }
+    if (!IsExecutableRequestType(request.type) || request.executor == nullptr) {
+        return;
+    }
+    request.executor->ProcessReply(request, status);
+
+    const uint8_t* block = status.rx.metadata;
+    auto model = catalogue_->GetActiveModel();
+    if (block == nullptr || !model) {
+        return;
+    }
+    const int32_t modeBefore = model->GetOpMode();
+    MetadataBlock copy;
+    std::memcpy(copy.data(), block, copy.size());
+    model->StoreMetadata(copy);
+
+    const uint8_t modeByte = block[kMetaActiveModule];
+    model->SetRawOpMode(modeByte);
+    if (modeByte == kBoardOpmodeMcuSim || modeByte == kBoardOpmodeFwAcqSpi) {
+        const auto ksps = static_cast<int32_t>(ReadLe32(block + kMetaSampleRate)) / 1000;
+        if (ksps != 0) {
+            model->SetQvtrSampleRate(model->Attr().ConvertKspsToQvtr(static_cast<uint32_t>(ksps)));
+        }
+        if (modeByte == kBoardOpmodeFwAcqSpi) {
+            model->SetActiveSlot(block[kMetaActiveSlot]);
+        }
+    }
+    if (modeBefore == dop_unknown) {
+        bridges_->SelectFromFirstMetadata(model->GetOpMode());
+    }
+}
+
+void DeviceComm::TrackDataLoss(const TransactionStatus& status)
+{
+    const uint8_t* block = status.rx.metadata;
+    if (block == nullptr) {
+        return;
+    }
+    const uint8_t mcu = block[kMetaMcuDropped] != 0 ? 1 : 0;
+    const uint32_t dropped = ReadLe32(block + kMetaServiceDropped);
+    std::lock_guard<std::mutex> guard(lossLock_);
+    if (status.tx.letter != 'p' || status.result != API_OK) {
+        // A metadata reply (or a data reply whose data never arrived) between two data replies:
+        // its flag belongs to the next data reply, and the dropped count keeps growing from the
+        // last data reply.
+        mcuDroppedSinceData_ |= mcu;
+        return;
+    }
+    const uint32_t base = haveDataBase_ || serviceClient_ == nullptr ? lastDataDropped_
+                                                                     : serviceClient_->GetDataPath().PreviousDropped();
+    pendingLoss_.mcuDropped |= static_cast<uint8_t>(mcuDroppedSinceData_ | mcu);
+    if (dropped > base) {
+        pendingLoss_.serviceDroppedBytes += dropped - base;
+    }
+    mcuDroppedSinceData_ = 0;
+    lastDataDropped_ = dropped;
+    haveDataBase_ = true;
+}
+
+void DeviceComm::BeginDataStream()
+{
+    std::lock_guard<std::mutex> guard(lossLock_);
+    pendingLoss_ = DataLoss{};
+    mcuDroppedSinceData_ = 0;
+    haveDataBase_ = false;
+}
+
+bool DeviceComm::HasPendingDataLoss() const
+{
+    std::lock_guard<std::mutex> guard(lossLock_);
+    return pendingLoss_.Any();
+}
+
+DataLoss DeviceComm::TakeDataLoss()
+{
+    std::lock_guard<std::mutex> guard(lossLock_);
+    DataLoss loss = pendingLoss_;
+    pendingLoss_ = DataLoss{};
+    return loss;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queue, history and waits.
+
+uint32_t DeviceComm::Post(TxRequest& request, int32_t maxSame) { return queue_.Push(&request, maxSame); }
 
 void DeviceComm::ClearQueue() { queue_.Flush(); }
 
 void DeviceComm::PurgeRequests(int32_t type) { queue_.Purge(type); }
 
-void DeviceComm::StopPump(bool wait) {
-    if (pumpTaskId_ != 0) {
-        pumpTimer_.DisableTimer(pumpTaskId_);
-        if (wait) pumpTimer_.WaitWhileInCallback(pumpTaskId_);
+uint32_t DeviceComm::FindQueuedIdByType(int32_t type) const { return queue_.FindIdByType(type); }
+
+uint32_t DeviceComm::InProgressIdOfType(int32_t type) const
+{
+    std::lock_guard<std::mutex> guard(inProgressLock_);
+    return inProgress_.type == type ? inProgress_.id : 0;
+}
+
+bool DeviceComm::LatestHistoryEntry(int32_t type, uint32_t& id, int32_t& result) const
+{
+    if (type < 0 || static_cast<size_t>(type) >= kHistoryRows) {
+        return false;
     }
-    pumpTimer_.Stop(wait);
+    std::lock_guard<std::mutex> guard(resultsLock_);
+    const HistoryRow& row = history_[static_cast<size_t>(type)];
+    const auto latest = static_cast<size_t>((row.next + static_cast<int32_t>(kHistoryDepth) - 1) %
+                                            static_cast<int32_t>(kHistoryDepth));
+    id = row.entries[latest].id;
+    result = row.entries[latest].result;
+    return true;
+}
+
+bool DeviceComm::FindInHistory(int32_t type, uint32_t id, int32_t& result) const
+{
+    std::lock_guard<std::mutex> guard(resultsLock_);
+    for (const HistoryEntry& entry : history_[static_cast<size_t>(type)].entries) {
+        if (entry.id == id && id != 0) {
+            result = entry.result;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DeviceComm::IsAlive(int32_t type, uint32_t id, bool& inProgress) const
+{
+    std::lock_guard<std::mutex> guard(inProgressLock_);
+    inProgress = inProgress_.type == type && inProgress_.id == id;
+    return inProgress || queue_.IsQueued(id);
+}
+
+int32_t DeviceComm::WaitRequestCompletion(int32_t type, uint32_t id)
+{
+    if (!IsExecutableRequestType(type)) {
+        return API_ERR_INVALID_INPUT;
+    }
+    if (pumpThread_.load() == std::this_thread::get_id()) {
+        LogMessage(LOG_ERROR, "Wait request completion: message (%s) waited for on the pump thread",
+                   RequestTypeName(type));
+        return API_ERR_INVALID_INPUT;
+    }
+    const auto begin = Clock::now();
+    auto lastCheck = begin;
+    for (;;) {
+        int32_t result = 0;
+        if (FindInHistory(type, id, result)) {
+            return result;
+        }
+        if (MsSince(lastCheck) >= kLivenessCheckMs) {
+            lastCheck = Clock::now();
+            bool inProgress = false;
+            const bool alive = IsAlive(type, id, inProgress);
+            // It may have finished between the search and the test.
+            if (FindInHistory(type, id, result)) {
+                return result;
+            }
+            if (!alive) {
+                LogMessage(LOG_WARNING,
+                           "Wait request completion: message (%s) is not alive (not being processed nor in the Tx "
+                           "queue, which means it was long ago completed)",
+                           RequestTypeName(type));
+                return API_ERR_COMM_UNKNOWN;
+            }
+            if (!inProgress && !IsLinkUsable()) {
+                // Queued behind a closed or lost link: the next connect empties the queue, so it
+                // never runs.
+                LogMessage(LOG_WARNING,
+                           "Wait request completion: message (%s) cannot be processed because the connection is "
+                           "lost",
+                           RequestTypeName(type));
+                return API_ERR_COMM_UNKNOWN;
+            }
+            if (MsSince(begin) > kWaitLimitMs) {
+                if (inProgress) {
+                    LogMessage(LOG_ERROR,
+                               "Wait request completion timeout: somehow the message (%s) was stuck for too long "
+                               "(although is still alive and being processed)",
+                               RequestTypeName(type));
+                } else {
+                    LogMessage(LOG_ERROR,
+                               "Wait request completion timeout: somehow the message (%s) was stuck for too long "
+                               "(although is still alive in the Tx queue)",
+                               RequestTypeName(type));
+                }
+                return API_ERR_COMM_UNKNOWN;
+            }
+        }
+        SleepMs(kWaitPollMs);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transactions.
+
+bool DeviceComm::IsLinkUsable() const
+{
+    if (serviceClient_ == nullptr) {
+        return false;
+    }
+    DataPath& dataPath = serviceClient_->GetDataPath();
+    return dataPath.IsLinkOpen() && dataPath.IsLinkAlive();
+}
+
+int32_t DeviceComm::SendAscii(char letter, void* destination)
+{
+    if (serviceClient_ == nullptr) {
+        return API_ERR_REQUEST_ON_CLOSED;
+    }
+    DataPath& dataPath = serviceClient_->GetDataPath();
+    dataPath.ClearBuffers();
+    dataPath.TransmitBuffer()[0] = static_cast<uint8_t>(letter);
+    dataPath.SetRequestLetter(letter);
+    return dataPath.ProcessRequest(PROTOCOL_ASCII, destination, 1);
+}
+
+int32_t DeviceComm::SendBinary(char letter, const uint8_t* payload, int32_t length)
+{
+    if (length < 0) {
+        return API_ERR_INVALID_INPUT;
+    }
+    const bool withPayload = payload != nullptr && length > 0;
+    // Checked before the letter, so that a refused command leaves no traffic behind.
+    if (withPayload && static_cast<uint32_t>(length) > kMaxTxPayload) {
+        LogMessage(LOG_ERROR, "Dropping Tx message too long");
+        return API_ERR_TX_TOO_LONG;
+    }
+    int32_t code = SendAscii(letter, nullptr);
+    if (code != API_OK) {
+        return code;
+    }
+    DataPath& dataPath = serviceClient_->GetDataPath();
+    dataPath.ClearBuffers();
+    uint8_t* transmit = dataPath.TransmitBuffer();
+    std::memcpy(transmit, header_.data(), CommandHeader::kSize);
+    const int32_t payloadLength = withPayload ? length : 0;
+    if (withPayload) {
+        std::memcpy(transmit + CommandHeader::kSize, payload, static_cast<size_t>(length));
+    }
+    return dataPath.ProcessRequest(PROTOCOL_BINARY, nullptr, static_cast<int32_t>(CommandHeader::kSize) + payloadLength);
+}
+
+int32_t DeviceComm::set_data_size(uint32_t size)
+{
+    if (size == 0) {
+        return API_ERR_INVALID_INPUT;
+    }
+    if (serviceClient_ == nullptr) {
+        return API_ERR_REQUEST_ON_CLOSED;
+    }
+    DataPath& dataPath = serviceClient_->GetDataPath();
+    dataPath.ClearBuffers();
+    if (size > 9999999) {
+        LogMessage(LOG_ERROR, "Requested Data length is too long (bigger than 7 digits)");
+        return API_ERR_INVALID_INPUT;
+    }
+    char text[16];
+    std::snprintf(text, sizeof(text), "l%07u", size);
+    std::memcpy(dataPath.TransmitBuffer(), text, 8);
+    dataPath.SetRequestLetter('l');
+    int32_t code = dataPath.ProcessRequest(PROTOCOL_ASCII, nullptr, 8);
+    if (code != API_OK) {
+        return code;
+    }
+    LogMessage(LOG_INFO, "operation succeeded: set_data_size to %d bytes", static_cast<int32_t>(size));
+    return API_OK;
+}
+
+void DeviceComm::SetNextRetryOverride(int32_t code, int32_t attempts)
+{
+    if (serviceClient_ != nullptr) {
+        serviceClient_->GetDataPath().SetRetryOverride(code, attempts);
+    }
+}
+
+void DeviceComm::SilenceNextCode(int32_t code)
+{
+    if (serviceClient_ != nullptr) {
+        serviceClient_->GetDataPath().SilenceCode(code);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Acquisition.
+
+int32_t DeviceComm::SetPacketLength(uint32_t size)
+{
+    int32_t code = API_OK;
+    for (int32_t attempt = 1; attempt <= kSetPacketLengthTries; ++attempt) {
+        AbstractBridge* bridge = bridges_->GetActiveBridge();
+        code = bridge != nullptr ? bridge->SetDataSize(size) : API_ERR_INCOMPATIBLE_OPMODE;
+        if (code == API_OK) {
+            return API_OK;
+        }
+        if (attempt < kSetPacketLengthTries) {
+            LogMessage(LOG_INFO, "Retry request to set packet length after it failed with code: %d", code);
+            SleepMs(10);
+        }
+    }
+    LogMessage(LOG_ERROR, "Request to set packet length failed with code: %d", code);
+    return code;
+}
+
+int32_t DeviceComm::AcquireSamples(uint8_t* buffer, uint32_t samples, std::vector<GapRecord>* gaps)
+{
+    if (buffer == nullptr) {
+        return API_ERR_INVALID_INPUT;
+    }
+    requestedSamples_.store(samples);
+    receivedSamples_.store(0);
+    if (samples == 0) {
+        return API_OK;
+    }
+    AbstractBridge* bridge = bridges_->GetActiveBridge();
+    if (bridge == nullptr) {
+        return API_ERR_INCOMPATIBLE_OPMODE;
+    }
+    if (gaps != nullptr) {
+        gaps->clear();   // only the losses of this attempt describe the buffer
+    }
+    int32_t code = bridge->StartContinuousAcquisition(samples);
+    if (code != API_OK) {
+        return code;
+    }
+    BeginDataStream();
+
+    auto attr = catalogue_->GetActiveAttr();
+    const uint32_t bytesPerSample = attr ? attr->GetBytesPerSample() : 0;
+    const uint32_t packetLength = bridge->GetSingleShotPacketLength(samples);
+    LogMessage(LOG_INFO, "Setting the service packetlen to: %u bytes", packetLength);
+    (void)SetPacketLength(packetLength);
+
+    uint32_t previous = 0;
+    uint32_t gapPosition = 0;
+    int32_t cyclesWithoutProgress = 0;
+    auto idleSince = Clock::now();
+    for (;;) {
+        code = bridge->AcquireDataAndWait(buffer);
+        const bool failed = IsLinkFailure(code);
+        if (failed) {
+            LogMessage(LOG_WARNING, "One individual request for singleshot data polling failed with code: %d", code);
+        }
+
+        const DataLoss loss = TakeDataLoss();
+        if (gapPosition != 0 && loss.Any()) {
+            if (gaps != nullptr) {
+                gaps->push_back(GapRecord{gapPosition, loss.serviceDroppedBytes, loss.mcuDropped, 0});
+            }
+            // What was stored so far no longer joins what follows.
+            code = API_ERR_DATA_LOSS;
+            break;
+        }
+
+        const uint32_t received = receivedSamples_.load();
+        if (received >= samples) {
+            LogMessage(LOG_INFO, "Requested continuous data was entirely received: %u samples (= %u bytes)", samples,
+                       samples * bytesPerSample);
+            break;
+        }
+
+        if (received > previous) {
+            idleSince = Clock::now();
+        }
+        if (failed) {
+            if (received > previous) {
+                cyclesWithoutProgress = 0;
+            } else if (++cyclesWithoutProgress > kNoProgressCyclesLimit || !IsLinkUsable()) {
+                LogMessage(LOG_ERROR, "No data received on samples acquisition for too long");
+                break;
+            }
+        } else if (received == previous && MsSince(idleSince) > kIdleCyclesLimitMs) {
+            LogMessage(LOG_ERROR, "No data received on samples acquisition for too long");
+            code = API_ERR_DATA_NOT_AVAILABLE;
+            break;
+        }
+
+        if (packetLength == AbstractBridge::kMaxPacketLength) {
+            const uint32_t remaining = bridge->GetSingleShotPacketLength(samples - received);
+            if (remaining < kPacketLengthShrinkBelow) {
+                LogMessage(LOG_INFO, "Updating the service packetlen to: %u bytes", remaining);
+                (void)SetPacketLength(remaining);
+            }
+        }
+
+        SleepMs(10);
+        previous = receivedSamples_.load();
+        gapPosition = previous * bytesPerSample;
+    }
+
+    bridge->StopContinuousAcquisition();
+    return code;
+}
+
+void DeviceComm::StoreSingleShotSamples(void* destination, const uint8_t* bytes, uint32_t samples,
+                                        uint32_t bytesPerSample)
+{
+    const uint32_t received = receivedSamples_.load();
+    const uint32_t requested = requestedSamples_.load();
+    if (destination == nullptr || received >= requested) {
+        return;
+    }
+    const uint32_t count = std::min(samples, requested - received);
+    std::memcpy(static_cast<uint8_t*>(destination) + static_cast<size_t>(received) * bytesPerSample, bytes,
+                static_cast<size_t>(count) * bytesPerSample);
+    receivedSamples_.store(received + count);
+}
+
+void DeviceComm::StoreContinuousSamples(const uint8_t* bytes, uint32_t samples, uint32_t bytesPerSample,
+                                        const DataLoss& loss)
+{
+    const uint32_t count = samples * bytesPerSample;
+    ring_.Write(bytes, count, loss.mcuDropped, loss.serviceDroppedBytes);
+    std::lock_guard<std::mutex> guard(benchmarkLock_);
+    if (benchmark_.on) {
+        const auto now = Clock::now();
+        if (benchmark_.bytes == 0) {
+            benchmark_.first = now;
+        }
+        benchmark_.bytes += count;
+        benchmark_.last = now;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection and callers' settings.
+
+void DeviceComm::OnDeviceConnected()
+{
+    ArmBoardAbort();
+    bridges_->OnDeviceConnected();
+}
+
+void DeviceComm::InstallReleaseDone(ReleaseDoneCallback callback, int32_t user)
+{
+    std::lock_guard<std::mutex> guard(releaseLock_);
+    releaseDone_ = callback;
+    releaseDoneUser_ = user;
+}
+
+void DeviceComm::NotifyReleaseDone(int32_t stage)
+{
+    ReleaseDoneCallback callback = nullptr;
+    int32_t user = 0;
+    {
+        std::lock_guard<std::mutex> guard(releaseLock_);
+        callback = releaseDone_;
+        user = releaseDoneUser_;
+    }
+    if (callback != nullptr) {
+        callback(user, stage);
+    }
+}
+
+void DeviceComm::EnableBenchmark(bool on)
+{
+    std::lock_guard<std::mutex> guard(benchmarkLock_);
+    benchmark_.on = on;
+    benchmark_.bytes = 0;
+}
+
+void DeviceComm::ResetBenchmarkBytes()
+{
+    std::lock_guard<std::mutex> guard(benchmarkLock_);
+    benchmark_.bytes = 0;
+}
+
+BenchmarkCounters DeviceComm::GetBenchmark() const
+{
+    std::lock_guard<std::mutex> guard(benchmarkLock_);
+    return benchmark_;
 }
 
 }  // namespace qvtr

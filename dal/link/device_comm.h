@@ -1,54 +1,186 @@
-// The request layer between the library's operations and the board link: the transmit queue,
-// the ring buffer of continuous data and the timer that drives the request pump.
+// The request layer between the device operations and the board link: the message queue, the
+// request pump that executes one queued request per pass, the per-type result history the waiting
+// callers poll, the ring buffer of continuous data, the bridges and the single-shot loop.
 #pragma once
 
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "dal/core/queue/message_queue.h"
+#include "dal/core/queue/tx_request.h"
+#include "dal/core/ring/gap_record.h"
 #include "dal/core/ring/ring_buffer.h"
 #include "dal/core/timer/timer.h"
+#include "dal/link/command_header.h"
 
 namespace qvtr {
 
+class BridgeManager;
 class DeviceManager;
 class TcpBridge;
+struct TransactionStatus;
 
 inline constexpr uint32_t kRingBufferCapacity = 100000000;
 inline constexpr int32_t kPumpTickMs = 1;
 
+// Called with (user value, stage): 1 when the release of a stopped acquisition begins, 2 when done.
+using ReleaseDoneCallback = void (*)(int32_t user, int32_t stage);
+
+// Data lost since the last data reply, as the metadata of the next data reply tells it.
+struct DataLoss {
+    uint8_t mcuDropped = 0;
+    uint32_t serviceDroppedBytes = 0;
+    bool Any() const { return mcuDropped != 0 || serviceDroppedBytes != 0; }
+};
+
+struct BenchmarkCounters {
+    bool on = false;
+    uint32_t bytes = 0;
+    std::chrono::steady_clock::time_point first{};
+    std::chrono::steady_clock::time_point last{};
+};
+
 class DeviceComm {
 public:
-    // Neither is owned; both outlive the request layer. The pump timer starts here.
-    DeviceComm(TcpBridge* serviceClient, DeviceManager* catalogue);
-    // Stops and joins the pump timer first, then drops what is still queued.
-    virtual ~DeviceComm();
+    static constexpr size_t kHistoryRows = 29;
+    static constexpr size_t kHistoryDepth = 15;
+    static constexpr int kWaitPollMs = 10;
+    static constexpr int kLivenessCheckMs = 400;
+    static constexpr int kWaitLimitMs = 15000;
+    static constexpr uint32_t kMaxTxPayload = 5000 - CommandHeader::kSize;
+    static constexpr uint32_t kPacketLengthShrinkBelow = 1572864;
+    // Single-shot cycles that succeed without bringing samples give up after this long.
+    static constexpr int kIdleCyclesLimitMs = 15000;
 
+    // Neither is owned; both outlive the request layer. Without a service client the pump runs
+    // but never executes anything. The pump timer starts here.
+    DeviceComm(TcpBridge* serviceClient, DeviceManager* catalogue);
     DeviceComm(const DeviceComm&) = delete;
     DeviceComm& operator=(const DeviceComm&) = delete;
+    virtual ~DeviceComm();
+
+    // --- The pump ---------------------------------------------------------------------------
+    void ProcessNextRequest();
+    // End of every data-path transaction (through the root's RequestComplete).
+    void OnReply(const TransactionStatus& status);
+    // Disables the pump task (with wait: until a running pass of it has finished) and stops the
+    // pump timer's thread (with wait: until it has ended).
+    void StopPump(bool wait);
+
+    // --- Queue and waits --------------------------------------------------------------------
+    uint32_t Post(TxRequest& request, int32_t maxSame);
+    void ClearQueue();
+    void PurgeRequests(int32_t type);
+    // The request's result, -199 when it vanished or waited too long, -301 for type 0 or 29 (or a
+    // call on the pump thread, which would wait for itself).
+    int32_t WaitRequestCompletion(int32_t type, uint32_t id);
+    uint32_t FindQueuedIdByType(int32_t type) const;
+    // Id of the request in progress when it has this type, else 0.
+    uint32_t InProgressIdOfType(int32_t type) const;
+    // The type's latest finished request; false for a type outside the history.
+    bool LatestHistoryEntry(int32_t type, uint32_t& id, int32_t& result) const;
+
+    // --- Transactions (pump thread) ---------------------------------------------------------
+    int32_t SendAscii(char letter, void* destination);
+    int32_t SendBinary(char letter, const uint8_t* payload, int32_t length);
+    int32_t set_data_size(uint32_t size);
+    CommandHeader& Header() { return header_; }
+    // The link is open and no transaction found it dead.
+    bool IsLinkUsable() const;
+    // For the next transaction only.
+    void SetNextRetryOverride(int32_t code, int32_t attempts);
+    void SilenceNextCode(int32_t code);
+
+    // --- Acquisition ------------------------------------------------------------------------
+    int32_t SetPacketLength(uint32_t size);
+    // One single shot into buffer: 0, -202 when data was lost after the first samples (gaps gets
+    // the record), or the code that ended it.
+    int32_t AcquireSamples(uint8_t* buffer, uint32_t samples, std::vector<GapRecord>* gaps);
+    // A new stream of data replies: losses count from its first reply on.
+    void BeginDataStream();
+    bool HasPendingDataLoss() const;
+    DataLoss TakeDataLoss();
+    void StoreSingleShotSamples(void* destination, const uint8_t* bytes, uint32_t samples, uint32_t bytesPerSample);
+    void StoreContinuousSamples(const uint8_t* bytes, uint32_t samples, uint32_t bytesPerSample, const DataLoss& loss);
+    uint32_t ReceivedSamples() const { return receivedSamples_.load(); }
+
+    // --- Connection and callers' settings ---------------------------------------------------
+    // A board was connected: arms the one-time board abort and lets the first metadata report
+    // choose the bridge again.
+    void OnDeviceConnected();
+    void ArmBoardAbort() { boardAbortArmed_.store(true); }
+    bool ConsumeBoardAbort() { return boardAbortArmed_.exchange(false); }
+    void InstallReleaseDone(ReleaseDoneCallback callback, int32_t user);
+    void NotifyReleaseDone(int32_t stage);
+    void EnableBenchmark(bool on);
+    void ResetBenchmarkBytes();
+    BenchmarkCounters GetBenchmark() const;
 
     TcpBridge* ServiceClient() const { return serviceClient_; }
     DeviceManager* Catalogue() const { return catalogue_; }
+    BridgeManager& Bridges() { return *bridges_; }
     MessageQueue& Queue() { return queue_; }
     RingBuffer& Ring() { return ring_; }
     Timer& PumpTimer() { return pumpTimer_; }
     uint32_t PumpTaskId() const { return pumpTaskId_; }
 
-    // Drops all queued requests, or those of one type, releasing their payloads; done functions
-    // of dropped requests are not called.
-    void ClearQueue();
-    void PurgeRequests(int32_t type);
-
-    // Disables the pump task (with wait: until a running pass of it has finished) and stops the
-    // pump timer's thread (with wait: until it has ended).
-    void StopPump(bool wait);
-
 private:
+    struct HistoryEntry {
+        uint32_t id = 0;
+        int32_t result = 0;
+    };
+    struct HistoryRow {
+        std::array<HistoryEntry, kHistoryDepth> entries{};
+        int32_t next = 0;
+    };
+
+    static void PumpTask(uint32_t id, void* user);
+    bool FindInHistory(int32_t type, uint32_t id, int32_t& result) const;
+    bool IsAlive(int32_t type, uint32_t id, bool& inProgress) const;
+    void TrackDataLoss(const TransactionStatus& status);
+
     TcpBridge* serviceClient_;
     DeviceManager* catalogue_;
     MessageQueue queue_;
     RingBuffer ring_;
-    uint32_t pumpTaskId_ = 0;  // 0 until the pump task is installed
-    Timer pumpTimer_;          // last member: its thread is joined before the rest goes
+    std::unique_ptr<BridgeManager> bridges_;
+
+    TxRequest current_{};
+    mutable std::mutex inProgressLock_;
+    TxRequest inProgress_{};
+    CommandHeader header_{};
+
+    uint32_t pumpTaskId_ = 0;   // 0 until the pump task is installed
+    std::atomic<std::thread::id> pumpThread_{};
+
+    std::atomic<uint32_t> requestedSamples_{0};
+    std::atomic<uint32_t> receivedSamples_{0};
+    std::atomic<bool> boardAbortArmed_{true};
+
+    mutable std::mutex benchmarkLock_;
+    BenchmarkCounters benchmark_;
+
+    mutable std::mutex releaseLock_;
+    ReleaseDoneCallback releaseDone_ = nullptr;
+    int32_t releaseDoneUser_ = 0;
+
+    mutable std::mutex resultsLock_;
+    std::array<HistoryRow, kHistoryRows> history_{};
+
+    // Loss accounting between data replies; the pump writes, the single-shot loop reads.
+    mutable std::mutex lossLock_;
+    DataLoss pendingLoss_;
+    uint8_t mcuDroppedSinceData_ = 0;
+    bool haveDataBase_ = false;
+    uint32_t lastDataDropped_ = 0;
+
+    Timer pumpTimer_;   // last member: its thread is joined before the rest goes
 };
 
 }  // namespace qvtr

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -189,6 +190,28 @@ TEST(RefineFrequency, ResolvesANonCoherentToneInNoiseFinely) {
     const std::vector<double> x = test::SynthesiseRecord(n, 1.0, {{truth, 30000.0, 1.0}}, 0.0, 1.0);
     const double f = RefineFrequency(x.data(), w.data(), n, 1234.0 / n);
     EXPECT_NEAR(f * n, truth * n, 1e-5);  // in bins
+}
+
+TEST(RealTransform, MatchesADirectTransform) {
+    for (uint32_t n : {1u, 2u, 7u, 16u, 97u, 1000u}) {
+        std::vector<double> v(n);
+        std::vector<double> w(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            v[i] = std::sin(0.37 * i * i + 1.0) * 100.0;
+            w[i] = 0.5 + 0.25 * std::cos(0.1 * i);
+        }
+        RealTransform transform(n);
+        const Spectrum s = transform.Forward(v.data(), w.data());
+        ASSERT_EQ(s.size(), n / 2 + 1);
+        for (uint32_t k = 0; k <= n / 2; ++k) {
+            std::complex<double> direct;
+            for (uint32_t i = 0; i < n; ++i) {
+                direct += w[i] * v[i] * std::polar(1.0, -2.0 * std::numbers::pi * k * i / n);
+            }
+            EXPECT_NEAR(s[k].real(), direct.real(), 1e-9 * n) << n << " bin " << k;
+            EXPECT_NEAR(s[k].imag(), direct.imag(), 1e-9 * n) << n << " bin " << k;
+        }
+    }
 }
 
 TEST(SpectrumRules, LeakageBinsStayInsideTheHalfSpectrum) {

@@ -8,21 +8,14 @@
 #include "dal/core/catalog/device_manager.h"
 #include "dal/core/ctrl/device_ctrl.h"
 #include "platform/threads.h"
+#include "thread_test_support.h"
 
 namespace qvtr {
 namespace {
 
-bool ThreadCountSettlesAt(int expected) {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (vrl::platform::CountProcessThreads() != expected) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 TEST(DeviceCommThreadsTest, RingUnitsFollowTheActivePartAndThePumpThreadEndsWithIt) {
-    const int before = vrl::platform::CountProcessThreads();
+    const int before = BaselineThreadCount();
     DeviceManager catalogue;
     ASSERT_EQ(catalogue.SelectPartNo("TQD824R"), 0);  // 3 bytes per sample
     {

@@ -15,19 +15,11 @@
 #include "dal/core/log/log.h"
 #include "platform/debug_output.h"
 #include "platform/threads.h"
+#include "thread_test_support.h"
 
 namespace qvtr {
 namespace {
 
-// Waits for a condition that the code under test makes true; the limit only guards a hang.
-bool WaitUntil(const std::function<bool()>& condition) {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 void CountAtomic(uint32_t, void* user) { static_cast<std::atomic<int>*>(user)->fetch_add(1); }
 
@@ -45,7 +37,7 @@ void RecordThread(uint32_t, void* user) {
 }
 
 TEST(TimerThreadsTest, ConcurrentStartsLeaveOneServingThread) {
-    const int before = vrl::platform::CountProcessThreads();
+    const int before = BaselineThreadCount();
     ThreadIds seen;
     {
         Timer timer;
@@ -64,11 +56,11 @@ TEST(TimerThreadsTest, ConcurrentStartsLeaveOneServingThread) {
     }
     std::lock_guard<std::mutex> guard(seen.lock);
     EXPECT_EQ(seen.ids.size(), 1u);
-    EXPECT_TRUE(WaitUntil([&] { return vrl::platform::CountProcessThreads() == before; }));
+    EXPECT_TRUE(ThreadCountSettlesAt(before));
 }
 
 TEST(TimerThreadsTest, StopAndDestructionRightAfterStartLeaveNoThread) {
-    const int before = vrl::platform::CountProcessThreads();
+    const int before = BaselineThreadCount();
     std::atomic<int> n{0};
     for (int i = 0; i < 100; ++i) {
         auto timer = std::make_unique<Timer>();
@@ -79,7 +71,7 @@ TEST(TimerThreadsTest, StopAndDestructionRightAfterStartLeaveNoThread) {
         EXPECT_TRUE(timer->IsRunning());
         timer.reset();
     }
-    EXPECT_TRUE(WaitUntil([&] { return vrl::platform::CountProcessThreads() == before; }));
+    EXPECT_TRUE(ThreadCountSettlesAt(before));
 }
 
 struct Blocking {

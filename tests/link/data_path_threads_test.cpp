@@ -261,6 +261,33 @@ TEST(DataPathDeadLink, OversizedRepliesKillTheLink) {
     EXPECT_EQ(h.upper.tx, 1);
 }
 
+TEST(DataPathDeadLink, SendFailuresKillTheLinkBeforeAnyReceive) {
+    // A reset that has already arrived makes the send itself fail. The peer resets only once the
+    // client has finished connecting, or a loaded machine can see the reset during the connect.
+    std::atomic<bool> connected{false};
+    std::atomic<bool> resetSent{false};
+    ScriptedPeer peer([&](int, PeerConnection& c) {
+        Eventually([&] { return connected.load(); });
+        c.Reset();
+        resetSent = true;
+    });
+    LinkHarness h;
+    ASSERT_TRUE(h.Connect(peer.Port()));
+    connected = true;
+    ASSERT_TRUE(Eventually([&] { return resetSent.load(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(h.Ascii('k'), COMM_CONNECTION_ABORTED);
+    EXPECT_EQ(h.upper.rx, 0);
+    EXPECT_EQ(h.upper.complete, 1);
+    EXPECT_FALSE(h.data().IsLinkAlive());
+
+    // Any other send error is a host connection issue.
+    LinkHarness unconnected;
+    unconnected.data().OpenLink(vrl::platform::TcpSocket{});
+    EXPECT_EQ(unconnected.Ascii('k'), COMM_HOST_ISSUES);
+    EXPECT_FALSE(unconnected.data().IsLinkAlive());
+}
+
 TEST(DataPathSend, TooLongOrUnacknowledgedRequestsSendNothing) {
     ScriptedPeer peer([](int, PeerConnection& c) { c.ReadAll(3000); });
     LinkHarness h;

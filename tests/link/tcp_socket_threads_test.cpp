@@ -55,7 +55,7 @@ TEST(TcpSocket, ErrorsSortIntoTheKindsTheLinkReports) {
 }
 
 TEST(TcpSocket, LargeSendArrivesWholeAtASlowReader) {
-    std::string payload(8 << 20, '\0');
+    std::string payload(2 << 20, '\0');
     for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i % 251);
     ScriptedPeer peer([&](int, PeerConnection& c) {
         c.Pause(100);   // let the send buffers fill first

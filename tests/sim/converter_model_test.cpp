@@ -1,8 +1,8 @@
 // The converter model: what a simulated board samples must analyse like a real converter of the
 // part, decode with the catalogue's own decoder, and be reproducible from the sample index alone.
-#include <gemmi/third_party/pocketfft_hdronly.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -17,11 +17,31 @@ namespace {
 constexpr size_t kFftLength = 8192;
 constexpr double kToneRelative = 821.0 / 8192.0;   // coherent: 821 cycles, a prime, in the record
 
+// A plain radix-2 transform of the test's own, so that the check owes nothing to the analysis
+// code it serves. Returns bins 0 to N/2 of a real record whose length is a power of two.
 std::vector<std::complex<double>> Spectrum(const std::vector<double>& x) {
-    std::vector<std::complex<double>> out(x.size() / 2 + 1);
-    pocketfft::r2c<double>({x.size()}, {sizeof(double)}, {sizeof(std::complex<double>)}, 0, true, x.data(),
-                           out.data(), 1.0);
-    return out;
+    const size_t n = x.size();
+    std::vector<std::complex<double>> a(x.begin(), x.end());
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const double angle = -2.0 * 3.14159265358979323846 / static_cast<double>(len);
+        for (size_t i = 0; i < n; i += len) {
+            for (size_t k = 0; k < len / 2; ++k) {
+                const std::complex<double> w = std::polar(1.0, angle * static_cast<double>(k));
+                const std::complex<double> u = a[i + k];
+                const std::complex<double> v = a[i + k + len / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+            }
+        }
+    }
+    a.resize(n / 2 + 1);
+    return a;
 }
 
 // Power of a bin (one-sided), relative to a full-scale sine of the same record.

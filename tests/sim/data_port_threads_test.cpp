@@ -227,5 +227,24 @@ TEST(DataPort, MessagesThatDoNotFitAreRefusedAndTheConnectionGoesOn) {
     EXPECT_EQ(c.Ask("k", 1), "k");
 }
 
+TEST(DataPort, RandomBytesNeverBringTheBoardDown) {
+    InProcessSim sim({}, {"--fast"});
+    ASSERT_TRUE(sim.Started()) << sim.Error();
+    uint64_t state = 12345;
+    std::vector<uint8_t> junk(20000);
+    for (uint8_t& b : junk) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        b = static_cast<uint8_t>(state >> 56);
+    }
+    {
+        RawClient c(sim.BoardPort(1));
+        c.Send(junk);
+        c.ReadToClose(300);
+    }   // closing mid-message ends the session
+    RawClient after(sim.BoardPort(1));
+    EXPECT_EQ(after.Ask("k", 1), "k");
+    EXPECT_EQ(after.Ask("m", 65).size(), 65u);
+}
+
 }  // namespace
 }  // namespace qvtr::test
