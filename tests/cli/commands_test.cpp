@@ -466,6 +466,25 @@ TEST_F(CommandsTest, WorkFolderSettingMovesOnlyToExistingFolders) {
     EXPECT_EQ(fs::current_path(), fs::path(target));
 }
 
+TEST_F(CommandsTest, ShowNamesMissingGuidesAndTheKnownDocuments) {
+    CommandInterpreter_dal interpreter(console_, {(dir_.Path() / "home").string(), ""});
+    interpreter.SetDalInterface(&api_);
+    auto run = [&](const std::string& line) {
+        CaptureStdout();
+        interpreter.ExecuteLine(line);
+        return GetCapturedStdout();
+    };
+    EXPECT_EQ(run("show ug"), "  User document Varnello-CLI-User-Guide.pdf not found. Try to reinstall the Varnello tools.\n");
+    EXPECT_EQ(run("show qrg"),
+              "  User document Varnello-CLI-Quick-Reference-Guide.pdf not found. Try to reinstall the Varnello tools.\n");
+    EXPECT_EQ(run("show manual"),
+              "  The requested document ID 'manual' was not identified. The following documentation IDs are available:\n"
+              "     ug: User Guide\n"
+              "     qrg: Quick Reference Guide\n"
+              "     docs: User documentation local path\n"
+              "     dcb: Data Capture Board online documentation\n");
+}
+
 TEST_F(CommandsTest, PingRefusesAddressesThatAreNoHosts) {
     // An address that starts like an option never even reaches the check.
     EXPECT_EQ(Run("ping host -c1").result, CLI_RESULT_USAGE_ERROR);
