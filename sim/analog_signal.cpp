@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace qvtr {
+namespace qvtr::sim {
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
@@ -82,4 +82,4 @@ double AnalogSignal::Value(uint64_t n) const {
     return x;
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

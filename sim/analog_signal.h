@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace qvtr {
+namespace qvtr::sim {
 
 // Levels are relative to the converter's full scale: 0 dBFS is a sine whose peaks touch it.
 struct SignalSpec {
@@ -52,4 +52,4 @@ private:
     uint64_t seed_ = 0;
 };
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

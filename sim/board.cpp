@@ -2,7 +2,7 @@
 
 #include "dal/core/log/log.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 Board::Board(BoardSpec spec, PartInfo part, BoardOptions options)
     : spec_(std::move(spec)), part_(std::move(part)), options_(options) {
@@ -279,4 +279,4 @@ std::string Board::StatusText(Clock::time_point now) {
            " dropped=" + std::to_string(droppedBytes_) + " part=" + part_.partNo;
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -22,7 +22,7 @@
 #include "sim/part_info.h"
 #include "sim/service_metadata.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 struct BoardOptions {
     std::array<uint8_t, 3> serviceVersion{1, 6, 2};
@@ -117,4 +117,4 @@ private:
     std::unique_ptr<GenericSpiHandler> spi_;
 };
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

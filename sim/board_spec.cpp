@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace qvtr {
+namespace qvtr::sim {
 
 void CompleteBoardSpec(BoardSpec& spec) {
     if (spec.path.empty()) spec.path = "usb|1|" + std::to_string(spec.id);
@@ -14,4 +14,4 @@ void CompleteBoardSpec(BoardSpec& spec) {
     }
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace qvtr {
+namespace qvtr::sim {
 
 GenericSpiHandler::GenericSpiHandler(std::unique_ptr<SpiDevice> device) : device_(std::move(device)) {
     if (!device_) device_ = std::make_unique<IdleSpiBus>();
@@ -72,4 +72,4 @@ void GenericSpiHandler::Describe(const BoardSettings& settings, ServiceMetadata&
     m.sampleLengths = lastSizes_;
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -9,7 +9,7 @@
 #include "sim/mode_handler.h"
 #include "sim/spi_device.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 class GenericSpiHandler : public ModeHandler {
 public:
@@ -38,4 +38,4 @@ private:
     std::vector<uint8_t> clockedIn_;   // waiting for polls
 };
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -11,7 +11,7 @@
 #include "sim/fault_plan.h"
 #include "sim/part_info.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 namespace {
 
 constexpr size_t kMaxTextLength = 64;
@@ -342,4 +342,4 @@ Options:
 )";
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

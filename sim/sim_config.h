@@ -15,7 +15,7 @@
 #include "sim/sim_service.h"
 #include "sim/upload_store.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 struct SimConfig {
     ServerPorts ports;
@@ -47,4 +47,4 @@ std::unique_ptr<SimService> MakeSimService(const SimConfig& config, std::string&
 
 std::string SimUsage();
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace qvtr {
+namespace qvtr::sim {
 
 void IdleSpiBus::Transfer(const CommandHeader& header, std::span<const uint8_t> tx, std::span<uint8_t> rx,
                           uint8_t slot) {
@@ -12,4 +12,4 @@ void IdleSpiBus::Transfer(const CommandHeader& header, std::span<const uint8_t> 
     std::fill(rx.begin(), rx.end(), uint8_t{0xFF});
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -7,7 +7,7 @@
 
 #include "sim/command_header.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 class SpiDevice {
 public:
@@ -24,4 +24,4 @@ public:
                   uint8_t slot) override;
 };
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

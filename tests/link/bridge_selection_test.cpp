@@ -88,10 +88,12 @@ TEST_F(BridgeSelection, FirstMetadataChoosesOnlyUntilACallerChoseAndKeepsTheQueu
     EXPECT_EQ(Manager().GetActiveBridge(), mcuSim);
 }
 
-TEST_F(BridgeSelection, NoHttpClientMeansNoHttpSession)
+TEST_F(BridgeSelection, HttpSessionGivesBackTheBridgeActiveBeforeIt)
 {
     AbstractBridge* initial = Manager().GetActiveBridge();
-    EXPECT_EQ(Manager().ActivateHttpClient(), API_ERR_NOT_SUPPORTED);
+    ASSERT_NE(Manager().GetHttpClient(), nullptr);
+    EXPECT_EQ(Manager().ActivateHttpClient(), API_OK);
+    EXPECT_EQ(Manager().GetActiveBridge(), Manager().GetHttpClient());
     Manager().RestoreAfterHttp();
     EXPECT_EQ(Manager().GetActiveBridge(), initial);
 }

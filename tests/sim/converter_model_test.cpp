@@ -11,7 +11,7 @@
 #include "sim/converter_model.h"
 #include "sim/part_info.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 namespace {
 
 constexpr size_t kFftLength = 8192;
@@ -187,4 +187,4 @@ TEST(ConverterModel, CatalogueDecodesTheWordsOfEachPartBackToTheModelsCodes) {
 }
 
 }  // namespace
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -9,6 +9,7 @@
 #include "sim_test_support.h"
 
 namespace qvtr::test {
+using namespace qvtr::sim;
 namespace {
 
 class BoardFaults : public ::testing::Test {
