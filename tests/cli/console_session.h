@@ -31,15 +31,15 @@ public:
     const std::string& Error() const { return error_; }
     uint16_t ControlPort() const { return server_->ControlPort(); }
     uint16_t HttpPort() const { return server_->HttpPort(); }
-    Board* FindBoard(int32_t id) const { return server_->Service().FindBoard(id); }
-    SimService& Service() { return server_->Service(); }
+    sim::Board* FindBoard(int32_t id) const { return server_->Service().FindBoard(id); }
+    sim::SimService& Service() { return server_->Service(); }
 
     // The converter model of the board's present stream (as the board builds it): sample n of
     // the stream is model->Code(n).
-    std::shared_ptr<const ConverterModel> StreamModel(int32_t id) const;
+    std::shared_ptr<const sim::ConverterModel> StreamModel(int32_t id) const;
 
 private:
-    std::unique_ptr<SimServer> server_;
+    std::unique_ptr<sim::SimServer> server_;
     bool started_ = false;
     std::string error_;
 };
@@ -77,7 +77,7 @@ std::vector<int32_t> ReadBinaryCodes(const std::string& path);  // 16-bit little
 
 // The stream index at which the codes start, searched from 0 to `last`: every code must equal the
 // model's (only the low 16 bits with `low16`). nullopt when there is none.
-std::optional<uint64_t> FindInStream(const ConverterModel& model, const std::vector<int32_t>& codes, uint64_t last,
+std::optional<uint64_t> FindInStream(const sim::ConverterModel& model, const std::vector<int32_t>& codes, uint64_t last,
                                      bool low16 = false);
 
 // A number printed after `label` in the output ("Signal to Noise Ratio: " -> 79.12); nullopt when

@@ -47,11 +47,11 @@ SessionSimulator::SessionSimulator(const std::vector<std::string>& options) {
     SetLogLevel(LOG_NONE);
     std::vector<std::string> args{"--control-port", "0", "--http-port", "0"};
     args.insert(args.end(), options.begin(), options.end());
-    SimConfig config;
-    if (!ParseSimArgs(args, config, error_)) return;
-    auto service = MakeSimService(config, error_);
+    sim::SimConfig config;
+    if (!sim::ParseSimArgs(args, config, error_)) return;
+    auto service = sim::MakeSimService(config, error_);
     if (!service) return;
-    server_ = std::make_unique<SimServer>(std::move(service));
+    server_ = std::make_unique<sim::SimServer>(std::move(service));
     started_ = server_->Start(config.ports, error_);
 }
 
@@ -59,10 +59,10 @@ SessionSimulator::~SessionSimulator() {
     if (server_) server_->Stop();
 }
 
-std::shared_ptr<const ConverterModel> SessionSimulator::StreamModel(int32_t id) const {
-    Board* board = FindBoard(id);
+std::shared_ptr<const sim::ConverterModel> SessionSimulator::StreamModel(int32_t id) const {
+    sim::Board* board = FindBoard(id);
     if (board == nullptr) return nullptr;
-    return MakeStreamModel(board->Part(), board->Spec().signal, board->Settings());
+    return sim::MakeStreamModel(board->Part(), board->Spec().signal, board->Settings());
 }
 
 ConsoleSession::ConsoleSession(uint16_t controlPort, uint16_t httpPort)
@@ -117,7 +117,7 @@ std::vector<int32_t> ReadBinaryCodes(const std::string& path) {
     return codes;
 }
 
-std::optional<uint64_t> FindInStream(const ConverterModel& model, const std::vector<int32_t>& codes, uint64_t last,
+std::optional<uint64_t> FindInStream(const sim::ConverterModel& model, const std::vector<int32_t>& codes, uint64_t last,
                                      bool low16) {
     if (codes.empty()) return std::nullopt;
     auto same = [&](uint64_t n, int32_t code) {
