@@ -525,6 +525,17 @@ TEST_F(CommandsTest, BenchmarkReadsFiveSecondsOfSamplesAndShowsTheLibrarysResult
     EXPECT_LT(test::FirstCall("StopContinuousAcquisition"), test::FirstCall("ShowBenchmarkResults"));
 }
 
+// Reads that bring nothing are waited out in short sleeps, up to the deadline.
+TEST_F(CommandsTest, BenchmarkFailsWhenNoSamplesComeInTime) {
+    interpreter_.SetBenchmarkDeadline(200);
+    LineRun run = Run("run test benchmark");
+    EXPECT_THAT(run.output, HasSubstr("  Test 'benchmark' Failed.\n"));
+    EXPECT_GT(CallCount("GetRingAvailableSamples"), 2u);
+    EXPECT_LT(CallCount("GetRingAvailableSamples"), 40u);  // never a spin
+    EXPECT_EQ(CallCount("StopContinuousAcquisition"), 1u);
+    EXPECT_EQ(CallCount("ShowBenchmarkResults"), 0u);
+}
+
 TEST_F(CommandsTest, BenchmarkFailsOnAFailedRead) {
     Fake().ringSteps = {{-344, {}}};
     LineRun run = Run("run test benchmark");
