@@ -41,7 +41,7 @@ struct DataLoss {
 
 struct BenchmarkCounters {
     bool on = false;
-    uint32_t bytes = 0;
+    uint64_t bytes = 0;   // 64 bits: a long benchmark passes 4 GiB
     std::chrono::steady_clock::time_point first{};
     std::chrono::steady_clock::time_point last{};
 };
