@@ -38,7 +38,6 @@ public:
     static constexpr int kWorkerCount = 5;
     static constexpr int kChunkWorker = 0;   // worker 1 of the five
     static constexpr int kPollMs = 10;
-    static constexpr int kWorkerStopPollMs = 2;
     static constexpr int kConfirmStepMs = 20;
     static constexpr int kConfirmLimitMs = 2000;
     // A single shot that keeps losing data is restarted at most this often.
@@ -143,7 +142,6 @@ public:
     void StopTimers(bool wait);
 
 private:
-    void ChunkAcquisitionWorker(WorkerSlot& slot);
     // Runs one worker's request; workers 2 to 5 serve the analyses.
     int32_t RunWorkerJob(int index, const WorkerRequest& request);
     void WorkerLoop(int index);

@@ -2,6 +2,7 @@
 // reaches through the export pointer.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,16 @@ public:
     // Stops the library's own threads (with wait: until each has ended) before teardown.
     void StopAllWorkers(bool wait);
 
+    // Connects a listed board: 0, -125 without a host, the control port's codes, -122 when the
+    // service gives no port, -124 when the board's port does not answer. A board or HTTP link
+    // that is connected is disconnected first (refused with -333 during continuous acquisition,
+    // -340 during a firmware upload).
+    int32_t ConnectDevice(int32_t deviceId);
+    // 0, or -333 during continuous acquisition unless forced (which stops it first).
+    int32_t DisconnectDevice(bool force);
+    // Closes the HTTP link when it is open; always 0.
+    int32_t DisconnectHttp();
+
     TcpBridge& ServiceClient() { return *serviceClient_; }
     TcpbrLogger& LogAdapter() { return *logAdapter_; }
     DeviceManager& Catalogue() { return *catalogue_; }
@@ -48,6 +59,10 @@ public:
     const std::string& ServiceStartCommand() const { return serviceStartCommand_; }
 
 private:
+    void SaveAndResetModel();
+    // A stopped link also ends the acquisition and the signal injection that ran on it.
+    int32_t StopDeviceActivity();
+
     std::unique_ptr<TcpBridge> serviceClient_;
     std::unique_ptr<TcpbrLogger> logAdapter_;
     std::unique_ptr<DeviceManager> catalogue_;
