@@ -60,6 +60,9 @@ public:
     // library's status (0 when it took the level).
     int32_t ApplyLogLevel(int level);
 
+    // How long the benchmark waits for its samples before it fails (30 s unless set).
+    void SetBenchmarkDeadline(uint32_t milliseconds) { benchmarkDeadlineMs_ = milliseconds; }
+
     bool IsContinuousAcquisitionRunning() const { return caqState_.load() != kCaqIdle; }
     // Before the program ends: a running continuous acquisition is stopped as `stop caq` stops it
     // (library stop, task and thread waited for, file closed, lines printed).
@@ -175,6 +178,7 @@ private:
     // A running test keeps its connection: disconnections and acquisitions are refused.
     std::atomic<bool> testRunning_{false};
     int32_t testDeviceId_ = -1;
+    uint32_t benchmarkDeadlineMs_ = 30000;
 
     // Continuous-acquisition state. The task reads the plain fields only while the state is
     // running; they are set before the state becomes running and reset after it has left it.

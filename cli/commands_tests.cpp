@@ -13,8 +13,6 @@
 namespace qvtr {
 namespace {
 
-// Five seconds of samples are asked for; a run that has not had them by then has failed.
-constexpr uint64_t kBenchmarkDeadlineMs = 30000;
 constexpr uint32_t kEmptyReadSleepMs = 10;
 constexpr int64_t kDefaultBenchmarkSamples = 500000;
 
@@ -133,13 +131,13 @@ int CommandInterpreter_dal::RunBenchmark() {
     {
         BenchmarkStep step("QVTR_DAL_GetRingAvailableSamples");
         LogMessage(LOG_DEBUG, "Acquisition threshold samples: %lld", static_cast<long long>(threshold));
-        const uint64_t deadline = vrl::platform::SteadyMilliseconds() + kBenchmarkDeadlineMs;
+        // Five seconds of samples are asked for; a run that has not had them long after has failed.
+        const uint64_t deadline = vrl::platform::SteadyMilliseconds() + benchmarkDeadlineMs_;
         int64_t total = 0;
         while (total < threshold) {
             if (vrl::platform::SteadyMilliseconds() > deadline) {
-                LogMessage(LOG_ERROR, "Benchmark test received %lld of %lld samples within %llu seconds",
-                           static_cast<long long>(total), static_cast<long long>(threshold),
-                           static_cast<unsigned long long>(kBenchmarkDeadlineMs / 1000));
+                LogMessage(LOG_ERROR, "Benchmark test received %lld of %lld samples within %u ms",
+                           static_cast<long long>(total), static_cast<long long>(threshold), benchmarkDeadlineMs_);
                 received = false;
                 break;
             }

@@ -466,6 +466,25 @@ TEST_F(CommandsTest, WorkFolderSettingMovesOnlyToExistingFolders) {
     EXPECT_EQ(fs::current_path(), fs::path(target));
 }
 
+TEST_F(CommandsTest, ShowNamesMissingGuidesAndTheKnownDocuments) {
+    CommandInterpreter_dal interpreter(console_, {(dir_.Path() / "home").string(), ""});
+    interpreter.SetDalInterface(&api_);
+    auto run = [&](const std::string& line) {
+        CaptureStdout();
+        interpreter.ExecuteLine(line);
+        return GetCapturedStdout();
+    };
+    EXPECT_EQ(run("show ug"), "  User document Varnello-CLI-User-Guide.pdf not found. Try to reinstall the Varnello tools.\n");
+    EXPECT_EQ(run("show qrg"),
+              "  User document Varnello-CLI-Quick-Reference-Guide.pdf not found. Try to reinstall the Varnello tools.\n");
+    EXPECT_EQ(run("show manual"),
+              "  The requested document ID 'manual' was not identified. The following documentation IDs are available:\n"
+              "     ug: User Guide\n"
+              "     qrg: Quick Reference Guide\n"
+              "     docs: User documentation local path\n"
+              "     dcb: Data Capture Board online documentation\n");
+}
+
 TEST_F(CommandsTest, PingRefusesAddressesThatAreNoHosts) {
     // An address that starts like an option never even reaches the check.
     EXPECT_EQ(Run("ping host -c1").result, CLI_RESULT_USAGE_ERROR);
@@ -504,6 +523,17 @@ TEST_F(CommandsTest, BenchmarkReadsFiveSecondsOfSamplesAndShowsTheLibrarysResult
     EXPECT_TRUE(Fake().loggingDuringResults);
     EXPECT_FALSE(Fake().consoleLogging);
     EXPECT_LT(test::FirstCall("StopContinuousAcquisition"), test::FirstCall("ShowBenchmarkResults"));
+}
+
+// Reads that bring nothing are waited out in short sleeps, up to the deadline.
+TEST_F(CommandsTest, BenchmarkFailsWhenNoSamplesComeInTime) {
+    interpreter_.SetBenchmarkDeadline(200);
+    LineRun run = Run("run test benchmark");
+    EXPECT_THAT(run.output, HasSubstr("  Test 'benchmark' Failed.\n"));
+    EXPECT_GT(CallCount("GetRingAvailableSamples"), 2u);
+    EXPECT_LT(CallCount("GetRingAvailableSamples"), 40u);  // never a spin
+    EXPECT_EQ(CallCount("StopContinuousAcquisition"), 1u);
+    EXPECT_EQ(CallCount("ShowBenchmarkResults"), 0u);
 }
 
 TEST_F(CommandsTest, BenchmarkFailsOnAFailedRead) {

@@ -133,7 +133,9 @@ TEST_F(ConsoleProgramTest, RunningAcquisitionIsStoppedAndSavedBeforeTheEnd) {
         ASSERT_TRUE(fs::exists(work / "x.csv"));
         const std::string samples = test::ReadFileBytes((work / "x.csv").string());
         EXPECT_EQ(samples.size() % 7, 0u);
-        if (!samples.empty()) EXPECT_EQ(samples.rfind("1\r\n-2\r\n", 0), 0u);
+        if (!samples.empty()) {
+            EXPECT_EQ(samples.rfind("1\r\n-2\r\n", 0), 0u);
+        }
         EXPECT_FALSE(fs::exists(dir_ / "work" / "x.csv"));
     }
 }
