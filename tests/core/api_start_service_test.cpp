@@ -44,14 +44,19 @@ protected:
         return reinterpret_cast<Function>(library_->Symbol(name));
     }
 
-    void StopStartedService() {
-        std::ifstream in(PidFile());
+    std::string StartedPid() const {
         std::string pid;
-        if (!(in >> pid)) return;
-        vrl::platform::RunProgram("kill", {"-TERM", pid});
+        std::ifstream(PidFile()) >> pid;
+        return pid;
+    }
+    void StopStartedService() {
+        if (pid_.empty()) pid_ = StartedPid();
+        if (pid_.empty()) return;
+        vrl::platform::RunProgram("kill", {"-TERM", pid_});
         // The simulator's control port closes once it has ended.
         for (int i = 0; i < 500 && PortAnswers(controlPort_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::filesystem::remove(PidFile());
+        pid_.clear();
     }
     static bool PortAnswers(uint16_t port) {
         vrl::platform::SocketAddress address;
@@ -64,6 +69,7 @@ protected:
     uint16_t controlPort_ = UnusedPort();
     uint16_t httpPort_ = UnusedPort();
     std::unique_ptr<DalLibrary> library_;
+    std::string pid_;   // of the service the script started
 };
 
 TEST_F(ApiStartServiceTest, LocalhostStartsTheServiceOnTheConfiguredPortsOnce) {
@@ -77,15 +83,14 @@ TEST_F(ApiStartServiceTest, LocalhostStartsTheServiceOnTheConfiguredPortsOnce) {
     EXPECT_EQ(count, 1);
 
     // A service answers now: the script leaves it alone.
-    std::string pid;
-    std::ifstream(PidFile()) >> pid;
+    pid_ = StartedPid();
+    ASSERT_FALSE(pid_.empty());
     std::filesystem::remove(PidFile());
     ASSERT_EQ(DAL(QVTR_DAL_HostDisconnect)(0), 0);
     ASSERT_EQ(DAL(QVTR_DAL_HostConnect)("127.0.0.1"), 0);
     EXPECT_FALSE(std::filesystem::exists(PidFile()));
     ASSERT_EQ(DAL(QVTR_DAL_DeviceConnect)(1), 0);
     ASSERT_EQ(DAL(QVTR_DAL_HostDisconnect)(1), 0);
-    std::ofstream(PidFile()) << pid;   // for the teardown to stop it
 }
 
 }  // namespace
