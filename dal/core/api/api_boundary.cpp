@@ -83,10 +83,11 @@ int32_t CheckBoardLink(DeviceAccess& root) {
     return code != API_OK ? code : CheckDevice(root);
 }
 
-// Not offered by the root and the controller yet.
-int32_t ConnectDevice(DeviceAccess&, int32_t) { return API_ERR_NOT_SUPPORTED; }
-int32_t DisconnectDevice(DeviceAccess&, bool) { return API_OK; }
-int32_t DisconnectHttp(DeviceAccess&) { return API_OK; }
+int32_t ConnectDevice(DeviceAccess& root, int32_t id) { return root.ConnectDevice(id); }
+int32_t DisconnectDevice(DeviceAccess& root, bool force) { return root.DisconnectDevice(force); }
+int32_t DisconnectHttp(DeviceAccess& root) { return root.DisconnectHttp(); }
+
+// Not offered by the controller yet.
 bool IsAnalysisRunning(DeviceAccess&) { return false; }
 int32_t StartFirmwareUpload(DeviceAccess&, const char*, const char*, ResultCallback, int32_t) {
     return API_ERR_NOT_SUPPORTED;
