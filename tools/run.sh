@@ -5,6 +5,7 @@
 # INL/DNL, writes their files and prints the metrics.
 # Usage: tools/run.sh [build-dir]
 set -euo pipefail
+unset QVTR_DAL_CONTROL_PORT QVTR_DAL_HTTP_PORT  # the service's default ports
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/release}
 
@@ -15,6 +16,22 @@ if [ ! -x "$program" ]; then
   echo "run.sh: $program was not built" >&2
   exit 1
 fi
+
+# The start script leaves the simulator running and keeps its pid; one that this run started is
+# stopped again at the end. A service that already answered is left alone.
+control_port=12120
+pid_file="${XDG_RUNTIME_DIR:-${TMPDIR:-/tmp}}/pontavo_sim.$control_port.pid"
+service_was_up=0
+if (exec 3<>"/dev/tcp/127.0.0.1/$control_port") 2>/dev/null; then
+  service_was_up=1
+fi
+stop_started_service() {
+  if [ "$service_was_up" = 0 ] && [ -s "$pid_file" ]; then
+    kill "$(cat "$pid_file")" 2>/dev/null || true
+    rm -f "$pid_file"
+  fi
+}
+trap stop_started_service EXIT
 
 # The console's work folder (relative file names land there) stays inside the build tree.
 export LOCALAPPDATA="$build/session"

@@ -1,13 +1,13 @@
 // The console program with the real library against the simulator: every command family's main
 // road and its refusals, the files compared sample by sample with what the simulated board sent,
 // and the metrics against what its signal settings give.
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -24,8 +24,10 @@ using test::FindInStream;
 using test::PrintedValue;
 using test::SessionRun;
 using test::SessionSimulator;
-using testing::HasSubstr;
-using testing::Not;
+
+// Missing or unwanted texts are named alone; the whole output is shown once, at the test's end.
+#define EXPECT_CONTAINS(output, text) EXPECT_NE((output).find(text), std::string::npos) << "missing: " << (text)
+#define EXPECT_LACKS(output, text) EXPECT_EQ((output).find(text), std::string::npos) << "unwanted: " << (text)
 
 constexpr const char* kConnect = "connect host localhost\nconnect device 1\n";
 
@@ -36,12 +38,27 @@ protected:
         if (!missing.empty()) GTEST_SKIP() << "needs the finished library: " << missing;
     }
 
+    void TearDown() override {
+        if (HasFailure()) std::cout << "The session's output:\n" << output_ << "\n";
+    }
+
+    SessionRun Run(ConsoleSession& session, const std::vector<std::string>& parts, double pause = 0.0) {
+        SessionRun run = session.Run(parts, pause);
+        output_ += run.output;
+        return run;
+    }
+    SessionRun Run(ConsoleSession& session, const std::string& input) {
+        return Run(session, std::vector<std::string>{input});
+    }
+
     // The simulator with these options, started or the test ends.
     std::unique_ptr<SessionSimulator> StartSimulator(const std::vector<std::string>& options = {}) {
         auto sim = std::make_unique<SessionSimulator>(options);
         EXPECT_TRUE(sim->Started()) << sim->Error();
         return sim;
     }
+
+    std::string output_;
 };
 
 std::string DeviceRow(const char* id, const char* bridge, const char* serial, const char* firmware) {
@@ -63,7 +80,7 @@ TEST_F(ConsoleSessionTest, HostDeviceAndPartCommands) {
     auto sim = StartSimulator();
     ASSERT_TRUE(sim->Started());
     ConsoleSession session(sim->ControlPort(), sim->HttpPort());
-    SessionRun run = session.Run(std::string(
+    SessionRun run = Run(session, std::string(
         "connect host localhost\n"
         "list devices\n"
         "connect device 7\n"
@@ -83,35 +100,35 @@ TEST_F(ConsoleSessionTest, HostDeviceAndPartCommands) {
         "quit\n"));
     const std::string& out = run.output;
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_THAT(out, Not(HasSubstr("MAJOR ERROR")));
-    EXPECT_THAT(out, HasSubstr("  Connecting to host: localhost, please wait...\n"
-                               "  Successfully connected to Host: 127.0.0.1 (localhost)\n"));
-    EXPECT_THAT(out, HasSubstr("  Number of devices attached to Host: 1\n"));
-    EXPECT_THAT(out, HasSubstr("  " + DeviceRow("1", "QVTR data capture board", "QVB00001", "2.4.1") + "\n"));
-    EXPECT_THAT(out, HasSubstr("  Requested Device ID 7 is not attached\n"));
-    EXPECT_THAT(out, HasSubstr("  Successfully connected to Device ID: 1\n"));
-    EXPECT_THAT(out, HasSubstr("  System status:\n"
+    EXPECT_LACKS(out, "MAJOR ERROR");
+    EXPECT_CONTAINS(out, "  Connecting to host: localhost, please wait...\n"
+                               "  Successfully connected to Host: 127.0.0.1 (localhost)\n");
+    EXPECT_CONTAINS(out, "  Number of devices attached to Host: 1\n");
+    EXPECT_CONTAINS(out, "  " + DeviceRow("1", "QVTR data capture board", "QVB00001", "2.4.1") + "\n");
+    EXPECT_CONTAINS(out, "  Requested Device ID 7 is not attached\n");
+    EXPECT_CONTAINS(out, "  Successfully connected to Device ID: 1\n");
+    EXPECT_CONTAINS(out, "  System status:\n"
                                "    Connected to Host: 127.0.0.1 (localhost)\n"
                                "    Connected to Device ID: 1 | Device is online\n"
                                "    Not connected to HTTP port.\n"
-                               "    Continuous acquisition is not running.\n"));
-    EXPECT_THAT(out, HasSubstr("    Operation mode: Firmware data acquisition via SPI\n"));
-    EXPECT_THAT(out, HasSubstr("    Sample rate: 1000 ksps\n"));
-    EXPECT_THAT(out, HasSubstr("  QVTR Pontavo Service version: 1.6.2\n"));
-    EXPECT_THAT(out, HasSubstr("  Active ADC part number successfully set to: TQS7410D-10\n"));
-    EXPECT_THAT(out, HasSubstr("  Active ADC device: TQS7410D-10\n"
+                               "    Continuous acquisition is not running.\n");
+    EXPECT_CONTAINS(out, "    Operation mode: Firmware data acquisition via SPI\n");
+    EXPECT_CONTAINS(out, "    Sample rate: 1000 ksps\n");
+    EXPECT_CONTAINS(out, "  QVTR Pontavo Service version: 1.6.2\n");
+    EXPECT_CONTAINS(out, "  Active ADC part number successfully set to: TQS7410D-10\n");
+    EXPECT_CONTAINS(out, "  Active ADC device: TQS7410D-10\n"
                                "  Top sample rate: 1000 ksps\n"
                                "  Bit resolution: 12 bit\n"
                                "  Input mode: Differential\n"
-                               "  Encoding scheme: Binary Signed format (Two's complement)\n"));
-    EXPECT_THAT(out, HasSubstr("  The requested ADC part number is not supported\n"
+                               "  Encoding scheme: Binary Signed format (Two's complement)\n");
+    EXPECT_CONTAINS(out, "  The requested ADC part number is not supported\n"
                                "  The following ADC part numbers are supported:\n"
-                               "    TQS7410-05\n"));
-    EXPECT_THAT(out, HasSubstr("  ADC supported by families:\n  TQS74x0 family:\n    TQS7410-05\n"));
-    EXPECT_THAT(out, HasSubstr("  Successfully disconnected from Device: 1\n  Warning: Not connected to Device.\n"));
-    EXPECT_THAT(out, HasSubstr("  Disconnecting from host: 127.0.0.1...\n"
-                               "  Successfully disconnected from Host: 127.0.0.1 (localhost)\n"));
-    EXPECT_THAT(out, HasSubstr("  Not connected to Host.\n  Not connected to Device.\n"));
+                               "    TQS7410-05\n");
+    EXPECT_CONTAINS(out, "  ADC supported by families:\n  TQS74x0 family:\n    TQS7410-05\n");
+    EXPECT_CONTAINS(out, "  Successfully disconnected from Device: 1\nadc>   Warning: Not connected to Device.\n");
+    EXPECT_CONTAINS(out, "  Disconnecting from host: 127.0.0.1...\n"
+                               "  Successfully disconnected from Host: 127.0.0.1 (localhost)\n");
+    EXPECT_CONTAINS(out, "  Not connected to Host.\n  Not connected to Device.\n");
 }
 
 TEST_F(ConsoleSessionTest, HostWithoutAServiceIsReported) {
@@ -122,9 +139,9 @@ TEST_F(ConsoleSessionTest, HostWithoutAServiceIsReported) {
         closedPort = probe.Port();
     }
     ConsoleSession session(closedPort, closedPort);
-    SessionRun run = session.Run("connect host localhost\nconnect device 1\ndo saq f.csv\nquit\n");
-    EXPECT_THAT(run.output, HasSubstr("  Connection to Host localhost failed with error: -116: "));
-    EXPECT_THAT(run.output, HasSubstr("  Incorrect command flow: Not connected to Host.\n"));
+    SessionRun run = Run(session, "connect host localhost\nconnect device 1\ndo saq f.csv\nquit\n");
+    EXPECT_CONTAINS(run.output, "  Connection to Host localhost failed with error: -116: ");
+    EXPECT_CONTAINS(run.output, "  Incorrect command flow: Not connected to Host.\n");
     EXPECT_FALSE(fs::exists(session.WorkFolder() / "f.csv"));
 }
 
@@ -133,10 +150,10 @@ TEST_F(ConsoleSessionTest, SingleShotFilesHoldTheBoardsSamples) {
                                "id=2,part=TQS7410D-10,noise_dbfs=-60"});
     ASSERT_TRUE(sim->Started());
     ConsoleSession session(sim->ControlPort(), sim->HttpPort());
-    SessionRun first = session.Run(std::string(kConnect) + "do saq a.csv -s 64ks\ndo saq b.bin -bin -s 4096\nquit\n");
-    EXPECT_THAT(first.output, HasSubstr("  Acquiring the requested number of 64ks samples, please wait...\n"
-                                        "  Singleshot acquisition samples saved in file: a.csv\n"));
-    EXPECT_THAT(first.output, HasSubstr("  Singleshot acquisition samples saved in file: b.bin\n"));
+    SessionRun first = Run(session, std::string(kConnect) + "do saq a.csv -s 64ks\ndo saq b.bin -bin -s 4096\nquit\n");
+    EXPECT_CONTAINS(first.output, "  Acquiring the requested number of 64ks samples, please wait...\n"
+                                        "  Singleshot acquisition samples saved in file: a.csv\n");
+    EXPECT_CONTAINS(first.output, "  Singleshot acquisition samples saved in file: b.bin\n");
     auto model = sim->StreamModel(1);
     ASSERT_NE(model, nullptr);
     const uint64_t next = sim->FindBoard(1)->NextSampleIndex();
@@ -155,8 +172,8 @@ TEST_F(ConsoleSessionTest, SingleShotFilesHoldTheBoardsSamples) {
 
     // A 12-bit two's-complement part on the second board.
     SessionRun second =
-        session.Run("connect host localhost\nconnect device 2\nsetadc TQS7410D-10\ndo saq a.csv -s 10ks\nquit\n");
-    EXPECT_THAT(second.output, HasSubstr("Warning: A file with the specified name 'a.csv' already exists.\n"));
+        Run(session, "connect host localhost\nconnect device 2\nsetadc TQS7410D-10\ndo saq a.csv -s 10ks\nquit\n");
+    EXPECT_CONTAINS(second.output, "Warning: A file with the specified name 'a.csv' already exists.\n");
     auto model12 = sim->StreamModel(2);
     ASSERT_NE(model12, nullptr);
     const std::vector<int32_t> codes12 = test::ReadCsvCodes((session.WorkFolder() / "a.csv").string());
@@ -170,27 +187,27 @@ TEST_F(ConsoleSessionTest, ContinuousAcquisitionRunsItsTimeOrUntilStopped) {
     auto sim = StartSimulator({"--board", "id=1,part=TQS7430D-10,noise_dbfs=-60"});
     ASSERT_TRUE(sim->Started());
     ConsoleSession session(sim->ControlPort(), sim->HttpPort());
-    SessionRun run = session.Run({std::string(kConnect) + "start caq c.csv -t 1\nstatus caq\n",
+    SessionRun run = Run(session, {std::string(kConnect) + "start caq c.csv -t 1\nstatus caq\n",
                                   "status caq\nstart caq d.bin -bin -t 30\ndisconnect host\ndisconnect device\n",
                                   "stop caq\nstop caq\nquit\n"},
                                  1.6);
     const std::string& out = run.output;
-    EXPECT_THAT(out, HasSubstr("  Continuous acquisition set to run for 1 seconds...\n"
+    EXPECT_CONTAINS(out, "  Continuous acquisition set to run for 1 seconds...\n"
                                "  Continuous acquisition successfully started for device id: 1\n"
-                               "adc>~ "));
-    EXPECT_THAT(out, HasSubstr("  Continuous acquisition is running on device id: 1 (for 0 seconds)\n"));
-    EXPECT_THAT(out, HasSubstr("\n  Time duration of 1 seconds for continuous acquisition expired...\n"
+                               "adc>~ ");
+    EXPECT_CONTAINS(out, "  Continuous acquisition is running on device id: 1 (for 0 seconds)\n");
+    EXPECT_CONTAINS(out, "\n  Time duration of 1 seconds for continuous acquisition expired...\n"
                                "  Continuous acquisition will be automatically stopped now.\n"
                                "  Continuous acquisition successfully stopped for device id: 1\n"
                                "  Continuous acquisition samples saved in file: c.csv\n"
-                               "adc> "));
-    EXPECT_THAT(out, HasSubstr("  Continuous acquisition is not running.\n"));
+                               "adc> ");
+    EXPECT_CONTAINS(out, "  Continuous acquisition is not running.\n");
     // Disconnections are refused by the library while the acquisition runs.
-    EXPECT_THAT(out, HasSubstr("  Disconnecting from host: 127.0.0.1...\n"));
-    EXPECT_THAT(out, HasSubstr("  Continuous acquisition samples saved in file: d.bin\n"
-                               "adc> "));
-    EXPECT_THAT(out, HasSubstr("  Continuous acquisition is already stopped.\n"));
-    EXPECT_THAT(out, Not(HasSubstr("automatically stopped\n")));
+    EXPECT_CONTAINS(out, "  Disconnecting from host: 127.0.0.1...\n");
+    EXPECT_CONTAINS(out, "  Continuous acquisition samples saved in file: d.bin\n"
+                               "adc> ");
+    EXPECT_CONTAINS(out, "  Continuous acquisition is already stopped.\n");
+    EXPECT_LACKS(out, "automatically stopped\n");
 
     auto model = sim->StreamModel(1);
     ASSERT_NE(model, nullptr);
@@ -209,11 +226,11 @@ TEST_F(ConsoleSessionTest, FftMetricsOfTheSimulatedTone) {
     auto sim = StartSimulator({"--board", "id=1,part=TQS7430D-10,amp_dbfs=-1,noise_dbfs=-80,h2=-70,h3=-300,h4=-300,h5=-300"});
     ASSERT_TRUE(sim->Started());
     ConsoleSession session(sim->ControlPort(), sim->HttpPort());
-    SessionRun run = session.Run(std::string(kConnect) + "compute fft 16384 -w hann r.csv\ncompute fft 12000\nquit\n");
+    SessionRun run = Run(session, std::string(kConnect) + "compute fft 16384 -w hann r.csv\ncompute fft 12000\nquit\n");
     const std::string& out = run.output;
-    EXPECT_THAT(out, HasSubstr("  FFT results saved in file: r.csv\n  FFT Metrics:\n"));
-    EXPECT_THAT(out, HasSubstr("  FFT computation successfully performed over 16384 samples using 'hann' window\n"));
-    EXPECT_THAT(out, HasSubstr("  Requested number of 12000 samples for FFT analysis is not power of 2.\n"));
+    EXPECT_CONTAINS(out, "  FFT results saved in file: r.csv\n  FFT Metrics:\n");
+    EXPECT_CONTAINS(out, "  FFT computation successfully performed over 16384 samples using 'hann' window\n");
+    EXPECT_CONTAINS(out, "  Requested number of 12000 samples for FFT analysis is not power of 2.\n");
 
     const double snr = 79.0;
     const double sinad = -1.0 - 10.0 * std::log10(std::pow(10.0, -8.0) + std::pow(10.0, -7.1));
@@ -232,7 +249,7 @@ TEST_F(ConsoleSessionTest, FftMetricsOfTheSimulatedTone) {
     };
     for (const auto& m : metrics) {
         std::optional<double> value = PrintedValue(out, m.label);
-        ASSERT_TRUE(value.has_value()) << m.label << "\n" << out;
+        ASSERT_TRUE(value.has_value()) << m.label;
         EXPECT_NEAR(*value, m.expected, m.tolerance) << m.label;
     }
 
@@ -250,20 +267,20 @@ TEST_F(ConsoleSessionTest, HistogramAndInlDnlOfAnIdealConverter) {
     auto sim = StartSimulator({"--board", "id=1,part=TQS7410D-10,amp_dbfs=-1,noise_dbfs=-80"});
     ASSERT_TRUE(sim->Started());
     ConsoleSession session(sim->ControlPort(), sim->HttpPort());
-    SessionRun run = session.Run(std::string(kConnect) +
+    SessionRun run = Run(session, std::string(kConnect) +
                                  "setadc TQS7410D-10\ncompute inldnl 1Ms i.csv\ncompute hist 1M h.csv\n"
                                  "compute hist 100ks\nquit\n");
     const std::string& out = run.output;
-    EXPECT_THAT(out, HasSubstr("  INL/DNL saved in file: i.csv\n  INL/DNL Metrics:\n"));
-    EXPECT_THAT(out, HasSubstr("  INL/DNL calculation successfully performed over 1Ms samples\n"));
-    EXPECT_THAT(out, HasSubstr("  Histogram saved in file: h.csv\n"
-                               "  Histogram calculation successfully performed over 1M samples\n"));
-    EXPECT_THAT(out, HasSubstr("  Requested number of 100ks samples for Histogram calculation is not allowed."));
+    EXPECT_CONTAINS(out, "  INL/DNL saved in file: i.csv\n  INL/DNL Metrics:\n");
+    EXPECT_CONTAINS(out, "  INL/DNL calculation successfully performed over 1Ms samples\n");
+    EXPECT_CONTAINS(out, "  Histogram saved in file: h.csv\n"
+                               "  Histogram calculation successfully performed over 1M samples\n");
+    EXPECT_CONTAINS(out, "  Requested number of 100ks samples for Histogram calculation is not allowed.");
 
     // An ideal 12-bit quantiser: the linearity errors are the histogram's statistics only.
     for (const char* label : {"Maximum INL: ", "Maximum DNL: "}) {
         std::optional<double> value = PrintedValue(out, label);
-        ASSERT_TRUE(value.has_value()) << label << "\n" << out;
+        ASSERT_TRUE(value.has_value()) << label;
         EXPECT_LT(std::abs(*value), 0.5) << label;
     }
     const double range = 2.0 * std::pow(10.0, -1.0 / 20.0) * 2048.0;
@@ -289,12 +306,12 @@ TEST_F(ConsoleSessionTest, BenchmarkOnABoardThatNeverWaits) {
     auto sim = StartSimulator({"--fast"});
     ASSERT_TRUE(sim->Started());
     ConsoleSession session(sim->ControlPort(), sim->HttpPort());
-    SessionRun run = session.Run(std::string("run test benchmark\n") + kConnect + "list tests\nrun test benchmark\nquit\n");
+    SessionRun run = Run(session, std::string("run test benchmark\n") + kConnect + "list tests\nrun test benchmark\nquit\n");
     const std::string& out = run.output;
-    EXPECT_THAT(out, HasSubstr("adc>   Incorrect command flow: Not connected to Host.\nadc> "));
-    EXPECT_THAT(out, HasSubstr("  Running 'benchmark' test on Device ID 1 ...\n\n"));
-    EXPECT_THAT(out, HasSubstr("  Benchmark test results:\n"));
-    EXPECT_THAT(out, HasSubstr("\n  Test 'benchmark' Passed.\n\n"));
+    EXPECT_CONTAINS(out, "adc>   Incorrect command flow: Not connected to Host.\nadc> ");
+    EXPECT_CONTAINS(out, "  Running 'benchmark' test on Device ID 1 ...\n\n");
+    EXPECT_CONTAINS(out, "  Benchmark test results:\n");
+    EXPECT_CONTAINS(out, "\n  Test 'benchmark' Passed.\n\n");
 }
 
 }  // namespace
