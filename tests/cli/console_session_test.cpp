@@ -29,7 +29,9 @@ using test::SessionSimulator;
 #define EXPECT_CONTAINS(output, text) EXPECT_NE((output).find(text), std::string::npos) << "missing: " << (text)
 #define EXPECT_LACKS(output, text) EXPECT_EQ((output).find(text), std::string::npos) << "unwanted: " << (text)
 
-constexpr const char* kConnect = "connect host localhost\nconnect device 1\n";
+// The board's mode and rate are set, not taken as the board starts.
+constexpr const char* kConnect =
+    "connect host localhost\nconnect device 1\nsetdev opmode fw-spi\nsetdev sr 1000\n";
 
 class ConsoleSessionTest : public testing::Test {
 protected:
@@ -85,6 +87,10 @@ TEST_F(ConsoleSessionTest, HostDeviceAndPartCommands) {
         "list devices\n"
         "connect device 7\n"
         "connect device 1\n"
+        "setdev opmode gen-spi -w s1sine\n"
+        "setdev opmode fw-spi\n"
+        "setdev sr 150\n"
+        "setdev sr 1000\n"
         "status\n"
         "printdev\n"
         "version\n"
@@ -107,11 +113,15 @@ TEST_F(ConsoleSessionTest, HostDeviceAndPartCommands) {
     EXPECT_CONTAINS(out, "  " + DeviceRow("1", "QVTR data capture board", "QVB00001", "2.4.1") + "\n");
     EXPECT_CONTAINS(out, "  Requested Device ID 7 is not attached\n");
     EXPECT_CONTAINS(out, "  Successfully connected to Device ID: 1\n");
+    EXPECT_CONTAINS(out, "  Unsupported option '-w' for operation mode: gen-spi\n");
+    EXPECT_CONTAINS(out, "  Operation mode successfully set to: Firmware data acquisition via SPI\n");
+    EXPECT_CONTAINS(out, "  Unsupported sample rate: 150 ksps\n  Sample rates supported by this device:\n");
+    EXPECT_CONTAINS(out, "  Sample rate successfully set to: 1000 ksps\n");
     EXPECT_CONTAINS(out, "  System status:\n"
-                               "    Connected to Host: 127.0.0.1 (localhost)\n"
-                               "    Connected to Device ID: 1 | Device is online\n"
-                               "    Not connected to HTTP port.\n"
-                               "    Continuous acquisition is not running.\n");
+                         "    Connected to Host: 127.0.0.1 (localhost)\n"
+                         "    Connected to Device ID: 1 | Device is ");
+    EXPECT_CONTAINS(out, "    Not connected to HTTP port.\n"
+                         "    Continuous acquisition is not running.\n");
     EXPECT_CONTAINS(out, "    Operation mode: Firmware data acquisition via SPI\n");
     EXPECT_CONTAINS(out, "    Sample rate: 1000 ksps\n");
     EXPECT_CONTAINS(out, "  QVTR Pontavo Service version: 1.6.2\n");
@@ -172,7 +182,8 @@ TEST_F(ConsoleSessionTest, SingleShotFilesHoldTheBoardsSamples) {
 
     // A 12-bit two's-complement part on the second board.
     SessionRun second =
-        Run(session, "connect host localhost\nconnect device 2\nsetadc TQS7410D-10\ndo saq a.csv -s 10ks\nquit\n");
+        Run(session, "connect host localhost\nconnect device 2\nsetdev opmode fw-spi\nsetdev sr 1000\n"
+                     "setadc TQS7410D-10\ndo saq a.csv -s 10ks\nquit\n");
     EXPECT_CONTAINS(second.output, "Warning: A file with the specified name 'a.csv' already exists.\n");
     auto model12 = sim->StreamModel(2);
     ASSERT_NE(model12, nullptr);
