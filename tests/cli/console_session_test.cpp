@@ -231,6 +231,23 @@ TEST_F(ConsoleSessionTest, ContinuousAcquisitionRunsItsTimeOrUntilStopped) {
     EXPECT_TRUE(FindInStream(*model, d, next, true).has_value()) << "the acquisition lost or changed samples";
 }
 
+// Every data reply of the board ends its connection: the library gives the acquisition up, and the
+// console still closes its file and says so.
+TEST_F(ConsoleSessionTest, AcquisitionThatTheLibraryEndsStillClosesItsFile) {
+    auto sim = StartSimulator({"--fault", "board 1 reset on=p count=1000000"});
+    ASSERT_TRUE(sim->Started());
+    ConsoleSession session(sim->ControlPort(), sim->HttpPort());
+    SessionRun run = Run(session, {std::string(kConnect) + "start caq x.csv -t 30\n", "status caq\nquit\n"}, 2.0);
+    const std::string& out = run.output;
+    EXPECT_CONTAINS(out, "  Continuous acquisition successfully started for device id: 1\n");
+    EXPECT_CONTAINS(out, "  Continuous acquisition is not running or was automatically stopped\n"
+                         "  Continuous acquisition successfully stopped for device id: 1\n"
+                         "  Continuous acquisition samples saved in file: x.csv\n"
+                         "adc> ");
+    EXPECT_CONTAINS(out, "adc>   Continuous acquisition is not running.\n");
+    EXPECT_TRUE(fs::exists(session.WorkFolder() / "x.csv"));
+}
+
 TEST_F(ConsoleSessionTest, FftMetricsOfTheSimulatedTone) {
     // 16 bits at -1 dBFS with noise at -80 dBFS and a second harmonic at -70 dBc: noise and the
     // harmonic, not the quantiser, set the figures.
