@@ -30,7 +30,7 @@ SignalSpec CleanTone(double toneRelative, double amplitudeDbfs);
 
 class AnalogSignal {
 public:
-    AnalogSignal(const SignalSpec& spec, uint32_t sampleRateSps);
+    AnalogSignal(const SignalSpec& signalSpec, uint32_t sampleRateSps);
 
     // The input at sample n in full-scale units (+-1.0 is full scale).
     double Value(uint64_t n) const;

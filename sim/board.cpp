@@ -4,8 +4,8 @@
 
 namespace qvtr::sim {
 
-Board::Board(BoardSpec spec, PartInfo part, BoardOptions options)
-    : spec_(std::move(spec)), part_(std::move(part)), options_(options) {
+Board::Board(BoardSpec boardSpec, PartInfo part, BoardOptions options)
+    : spec_(std::move(boardSpec)), part_(std::move(part)), options_(options) {
     firmware_ = std::make_unique<FirmwareModeHandler>(part_, spec_.signal, options_.fast);
     spi_ = std::make_unique<GenericSpiHandler>(std::make_unique<IdleSpiBus>());
     state_ = spec_.startInBootloader ? State::kBootloader : State::kApplication;

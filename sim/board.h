@@ -37,7 +37,7 @@ public:
     static constexpr uint32_t kDefaultDataLength = 1000;
     static constexpr uint32_t kMaxDataLength = 2097152;
 
-    Board(BoardSpec spec, PartInfo part, BoardOptions options);
+    Board(BoardSpec boardSpec, PartInfo part, BoardOptions options);
 
     int32_t Id() const { return spec_.id; }
     const BoardSpec& Spec() const { return spec_; }

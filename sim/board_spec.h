@@ -30,6 +30,6 @@ struct BoardSpec {
 };
 
 // Fills the defaults that derive from the id (path, bootloader path, serial).
-void CompleteBoardSpec(BoardSpec& spec);
+void CompleteBoardSpec(BoardSpec& boardSpec);
 
 }  // namespace qvtr::sim

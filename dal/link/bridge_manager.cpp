@@ -10,12 +10,18 @@
 #include "dal/link/fw_bridge_74x0.h"
 #include "dal/link/http_client.h"
 #include "dal/link/operation_mode.h"
+#include "dal/link/spi_bridge.h"
+#include "dal/link/spi_bridge_82xx.h"
+#include "dal/link/spi_bridge_dac.h"
 
 namespace qvtr {
 
 namespace {
 
 constexpr int32_t kFamilySar = 0;
+constexpr int32_t kFamilyDeltaSigma = 1;
+constexpr int32_t kFamilyDacB = 2;
+constexpr int32_t kFamilyDacD = 3;
 
 }  // namespace
 
@@ -62,6 +68,21 @@ AbstractBridge* BridgeManager::GetFwBridge(int32_t mode, int32_t key, AbstractBr
     return GetOrCreate<FwBridge>(mode, key, slot);
 }
 
+AbstractBridge* BridgeManager::GetSpiBridge82xx(int32_t mode, int32_t key, AbstractBridge*& slot)
+{
+    return GetOrCreate<SPIBridge_82xx>(mode, key, slot);
+}
+
+AbstractBridge* BridgeManager::GetSpiBridgeDac(int32_t mode, int32_t key, AbstractBridge*& slot)
+{
+    return GetOrCreate<SPIBridge_dac>(mode, key, slot);
+}
+
+AbstractBridge* BridgeManager::GetSpiBridge(int32_t mode, int32_t key, AbstractBridge*& slot)
+{
+    return GetOrCreate<SPIBridge>(mode, key, slot);
+}
+
 AbstractBridge* BridgeManager::SlotBridgeFor(int32_t mode)
 {
     const int32_t family = catalog_.GetActiveFamilyId();
@@ -74,8 +95,13 @@ AbstractBridge* BridgeManager::SlotBridgeFor(int32_t mode)
         return family == kFamilySar ? GetFwBridge74x0(mode, key, fwAcqSpiSlot_)
                                     : GetFwBridge(mode, key, fwAcqSpiSlot_);
     case dop_gen_spi:
-        // The generic SPI bridges join here; until then the slot stays as it is.
-        return genSpiSlot_;
+        if (family == kFamilyDeltaSigma) {
+            return GetSpiBridge82xx(mode, key, genSpiSlot_);
+        }
+        if (family == kFamilyDacB || family == kFamilyDacD) {
+            return GetSpiBridgeDac(mode, key, genSpiSlot_);
+        }
+        return GetSpiBridge(mode, key, genSpiSlot_);
     default:
         return nullptr;
     }

@@ -39,6 +39,9 @@ public:
 
     AbstractBridge* GetFwBridge74x0(int32_t mode, int32_t key, AbstractBridge*& slot);
     AbstractBridge* GetFwBridge(int32_t mode, int32_t key, AbstractBridge*& slot);
+    AbstractBridge* GetSpiBridge82xx(int32_t mode, int32_t key, AbstractBridge*& slot);
+    AbstractBridge* GetSpiBridgeDac(int32_t mode, int32_t key, AbstractBridge*& slot);
+    AbstractBridge* GetSpiBridge(int32_t mode, int32_t key, AbstractBridge*& slot);
 
 private:
     template <class Bridge>

@@ -212,4 +212,10 @@ int32_t DevModel_dac::GetOutputs(uint32_t channel, const int32_t*& codes, int32_
     return API_OK;
 }
 
+int32_t DevModel_dac::CopyOutputs(uint32_t channel, std::vector<int32_t>& codes) {
+    std::lock_guard<std::mutex> guard(channelLock_);
+    codes = Channel(channel).periodTable;
+    return API_OK;
+}
+
 }  // namespace qvtr

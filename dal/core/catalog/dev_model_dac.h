@@ -67,6 +67,8 @@ public:
     // The channel's one-period table; owned by the model, valid until the next preparation or
     // InitChannels.
     virtual int32_t GetOutputs(uint32_t channel, const int32_t*& codes, int32_t& count);
+    // The same table copied under the model's lock, for callers that keep it.
+    int32_t CopyOutputs(uint32_t channel, std::vector<int32_t>& codes);
 
 protected:
     explicit DevModel_dac(std::unique_ptr<DeviceAttr> attr);

@@ -160,6 +160,11 @@ bool DeviceModel::GetRegister(uint32_t address, uint32_t& value) const {
     return true;
 }
 
+void DeviceModel::EraseRegister(uint32_t address) {
+    std::lock_guard<std::mutex> guard(registerLock_);
+    registers_.erase(address);
+}
+
 void DeviceModel::ClearRegisters() {
     std::lock_guard<std::mutex> guard(registerLock_);
     registers_.clear();

@@ -62,6 +62,7 @@ public:
 
     void SetRegister(uint32_t address, uint32_t value);
     bool GetRegister(uint32_t address, uint32_t& value) const;   // false when never stored
+    void EraseRegister(uint32_t address);
     void ClearRegisters();
 
     DeviceAttr& Attr() { return *attr_; }
