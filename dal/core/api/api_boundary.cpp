@@ -83,15 +83,8 @@ int32_t CheckBoardLink(DeviceAccess& root) {
     return code != API_OK ? code : CheckDevice(root);
 }
 
-int32_t ConnectDevice(DeviceAccess& root, int32_t id) { return root.ConnectDevice(id); }
-int32_t DisconnectDevice(DeviceAccess& root, bool force) { return root.DisconnectDevice(force); }
-int32_t DisconnectHttp(DeviceAccess& root) { return root.DisconnectHttp(); }
-
-// Not offered by the controller yet.
+// The controller holds no analysis engines yet, so no analysis job can be running.
 bool IsAnalysisRunning(DeviceAccess&) { return false; }
-int32_t StartFirmwareUpload(DeviceAccess&, const char*, const char*, ResultCallback, int32_t) {
-    return API_ERR_NOT_SUPPORTED;
-}
 
 AbstractBridge* ActiveBridge(DeviceAccess& root) { return root.Comm().Bridges().GetActiveBridge(); }
 
