@@ -97,7 +97,12 @@ TEST_F(ApiAcquisitionThreadsTest, ChunkRequestsOneAtATimeAndEndedByTheStop) {
     // stop ends the wait.
     std::atomic<int32_t> blocking{1};
     std::vector<uint8_t> huge(kBytesPerSample * 5000000);
-    std::thread waiter([&] { blocking = DAL(QVTR_DAL_GetChunkContinuousAcquisition)(huge.data(), 5000000); });
+    std::thread waiter([&] {
+        // Refused (-341) while the probe below reads at the same instant: the reads exclude each other.
+        int32_t code = -341;
+        while (code == -341) code = DAL(QVTR_DAL_GetChunkContinuousAcquisition)(huge.data(), 5000000);
+        blocking = code;
+    });
     int32_t read = 0, available = 0;
     EXPECT_TRUE(WaitUntil([&] {
         return blocking != 1 || DAL(QVTR_DAL_GetContinuousAcquisition)(second.data(), 10, &read, &available) == -344;
