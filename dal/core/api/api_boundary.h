@@ -22,7 +22,7 @@ class DeviceModel;
 
 namespace api {
 
-// Name trace at debug level: an empty line, then the line.
+// Name trace at debug level: an empty line, then the line. These helpers never throw.
 void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void TraceEmptyLine();
 
