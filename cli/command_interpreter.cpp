@@ -344,6 +344,10 @@ std::optional<int64_t> CommandInterpreter::GetParamAsInt(size_t position) const 
     return ParseInteger(arguments_[position]);
 }
 
+const std::string& CommandInterpreter::GetPositional(size_t index) const {
+    return index < positional_.size() ? positional_[index] : kEmpty;
+}
+
 bool CommandInterpreter::HasFlag(std::string_view flag) const {
     for (const std::string& given : flags_)
         if (given == flag) return true;

@@ -37,6 +37,10 @@ public:
     // The argument at a position read whole with base detection; nullopt when it is no integer
     // or does not fit. Range checks are the handler's, which names the text it refuses.
     std::optional<int64_t> GetParamAsInt(size_t position) const;
+    // The positional arguments of the command (or sub-command) that runs, as validation took
+    // them: options, their values and sub-command words are not among them.
+    const std::string& GetPositional(size_t index) const;
+    size_t GetPositionalCount() const { return positional_.size(); }
     bool HasFlag(std::string_view flag) const;
     bool HasOption(std::string_view option) const;
     const std::string& GetOptionValue(std::string_view option) const;  // empty when absent

@@ -104,8 +104,7 @@ int RunConsoleProgram(std::istream& input) {
     } else {
         LogMessage(LOG_INFO, "setting DAL interface in CommandInterpreter...");
         interpreter->SetDalInterface(&api);
-        SetLogLevel(LOG_WARNING);
-        int32_t status = api.QVTR_DAL_SetLogLevel(LOG_WARNING);
+        int32_t status = interpreter->ApplyLogLevel(LOG_WARNING);
         if (status != 0) PrintDalFailure(&api, "QVTR_DAL_SetLogLevel", status);
 
         console->SetLineCallback([&](const std::string& line) {
@@ -113,6 +112,8 @@ int RunConsoleProgram(std::istream& input) {
         });
         console->SetPrompt("adc>");
         console->Run(input);
+        // After quit or the end of input: the acquisition's file is closed before anything goes.
+        interpreter->StopContinuousAcquisitionForExit();
     }
 
     interpreter.reset();

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/never_destroyed.h"
+
 namespace vrl::platform {
 namespace {
 
@@ -22,8 +24,8 @@ struct ModuleThreads {
 };
 
 ModuleThreads& Registry() {
-    static ModuleThreads* registry = new ModuleThreads();
-    return *registry;
+    static NeverDestroyed<ModuleThreads> registry;
+    return registry.Get();
 }
 
 }  // namespace
@@ -59,6 +61,9 @@ ModuleThreadScope::~ModuleThreadScope() {
     std::lock_guard<std::mutex> guard(r.lock);
     auto it = std::find(r.ids.begin(), r.ids.end(), std::this_thread::get_id());
     if (it != r.ids.end()) r.ids.erase(it);
+    // Once no module thread is left the list gives its memory back, so an unloaded library
+    // leaves nothing behind.
+    if (r.ids.empty()) std::vector<std::thread::id>().swap(r.ids);
 }
 
 bool IsModuleThread() {

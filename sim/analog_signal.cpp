@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace qvtr {
+namespace qvtr::sim {
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
@@ -38,24 +38,24 @@ double Gaussian(uint64_t seed, uint64_t n) {
 }  // namespace
 
 SignalSpec CleanTone(double toneRelative, double amplitudeDbfs) {
-    SignalSpec spec;
-    spec.toneRelative = toneRelative;
-    spec.amplitudeDbfs = amplitudeDbfs;
-    spec.noiseDbfs = kSignalOff;
-    spec.harmonicsDbc.fill(kSignalOff);
-    return spec;
+    SignalSpec signalSpec;
+    signalSpec.toneRelative = toneRelative;
+    signalSpec.amplitudeDbfs = amplitudeDbfs;
+    signalSpec.noiseDbfs = kSignalOff;
+    signalSpec.harmonicsDbc.fill(kSignalOff);
+    return signalSpec;
 }
 
-AnalogSignal::AnalogSignal(const SignalSpec& spec, uint32_t sampleRateSps)
-    : step1_(PhaseStep(spec.toneHz, spec.toneRelative, sampleRateSps)),
-      step2_(PhaseStep(spec.tone2Hz, spec.tone2Relative, sampleRateSps)),
-      amplitude1_(Linear(spec.amplitudeDbfs)),
-      noiseRms_(Linear(spec.noiseDbfs) / std::numbers::sqrt2),
-      offset_(spec.offsetFs),
-      seed_(spec.seed) {
-    if (spec.tone2Hz > 0.0 || spec.tone2Relative > 0.0) amplitude2_ = Linear(spec.amplitude2Dbfs);
+AnalogSignal::AnalogSignal(const SignalSpec& signalSpec, uint32_t sampleRateSps)
+    : step1_(PhaseStep(signalSpec.toneHz, signalSpec.toneRelative, sampleRateSps)),
+      step2_(PhaseStep(signalSpec.tone2Hz, signalSpec.tone2Relative, sampleRateSps)),
+      amplitude1_(Linear(signalSpec.amplitudeDbfs)),
+      noiseRms_(Linear(signalSpec.noiseDbfs) / std::numbers::sqrt2),
+      offset_(signalSpec.offsetFs),
+      seed_(signalSpec.seed) {
+    if (signalSpec.tone2Hz > 0.0 || signalSpec.tone2Relative > 0.0) amplitude2_ = Linear(signalSpec.amplitude2Dbfs);
     for (size_t k = 0; k < harmonics_.size(); ++k) {
-        harmonics_[k] = amplitude1_ * Linear(spec.harmonicsDbc[k]);
+        harmonics_[k] = amplitude1_ * Linear(signalSpec.harmonicsDbc[k]);
         if (harmonics_[k] != 0.0) highestHarmonic_ = static_cast<int>(k) + 2;
     }
 }
@@ -82,4 +82,4 @@ double AnalogSignal::Value(uint64_t n) const {
     return x;
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

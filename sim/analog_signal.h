@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace qvtr {
+namespace qvtr::sim {
 
 // Levels are relative to the converter's full scale: 0 dBFS is a sine whose peaks touch it.
 struct SignalSpec {
@@ -30,7 +30,7 @@ SignalSpec CleanTone(double toneRelative, double amplitudeDbfs);
 
 class AnalogSignal {
 public:
-    AnalogSignal(const SignalSpec& spec, uint32_t sampleRateSps);
+    AnalogSignal(const SignalSpec& signalSpec, uint32_t sampleRateSps);
 
     // The input at sample n in full-scale units (+-1.0 is full scale).
     double Value(uint64_t n) const;
@@ -52,4 +52,4 @@ private:
     uint64_t seed_ = 0;
 };
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

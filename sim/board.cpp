@@ -6,10 +6,10 @@
 #include "dal/core/log/log.h"
 #include "sim/spi_devices.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
-Board::Board(BoardSpec spec, PartInfo part, BoardOptions options)
-    : spec_(std::move(spec)), part_(std::move(part)), options_(options) {
+Board::Board(BoardSpec boardSpec, PartInfo part, BoardOptions options)
+    : spec_(std::move(boardSpec)), part_(std::move(part)), options_(options) {
     firmware_ = std::make_unique<FirmwareModeHandler>(part_, spec_.signal, options_.fast);
     spi_ = std::make_unique<GenericSpiHandler>(MakeSpiDevice(part_, spec_.signal));
     state_ = spec_.startInBootloader ? State::kBootloader : State::kApplication;
@@ -306,4 +306,4 @@ std::string Board::StatusText(Clock::time_point now) {
            " dropped=" + std::to_string(droppedBytes_) + " part=" + part_.partNo;
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -23,7 +23,7 @@
 #include "sim/part_info.h"
 #include "sim/service_metadata.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 struct BoardOptions {
     std::array<uint8_t, 3> serviceVersion{1, 6, 2};
@@ -38,7 +38,7 @@ public:
     static constexpr uint32_t kDefaultDataLength = 1000;
     static constexpr uint32_t kMaxDataLength = 2097152;
 
-    Board(BoardSpec spec, PartInfo part, BoardOptions options);
+    Board(BoardSpec boardSpec, PartInfo part, BoardOptions options);
 
     int32_t Id() const { return spec_.id; }
     const BoardSpec& Spec() const { return spec_; }
@@ -125,4 +125,4 @@ private:
     std::unique_ptr<GenericSpiHandler> spi_;
 };
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

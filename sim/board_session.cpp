@@ -12,7 +12,7 @@
 #include "sim/fault_plan.h"
 #include "sim/fault_reply.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -251,4 +251,4 @@ void ServeBoardConnection(vrl::platform::TcpConnection connection, Board& board,
     session.Run();
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

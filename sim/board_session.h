@@ -6,7 +6,7 @@
 
 #include "platform/tcp_server.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 class Board;
 class FaultPlan;
@@ -16,4 +16,4 @@ class FaultPlan;
 void ServeBoardConnection(vrl::platform::TcpConnection connection, Board& board, FaultPlan& faults,
                           const std::atomic<bool>& stop);
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace qvtr {
+namespace qvtr::sim {
 
 struct BoardSettings {
     uint8_t mode = 0;         // BoardOpmode byte: 0, 1, 3, 5 or the temporary 0x61
@@ -14,4 +14,4 @@ struct BoardSettings {
     bool operator==(const BoardSettings&) const = default;
 };
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

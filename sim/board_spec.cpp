@@ -2,16 +2,16 @@
 
 #include <cstdio>
 
-namespace qvtr {
+namespace qvtr::sim {
 
-void CompleteBoardSpec(BoardSpec& spec) {
-    if (spec.path.empty()) spec.path = "usb|1|" + std::to_string(spec.id);
-    if (spec.bootloaderPath.empty()) spec.bootloaderPath = spec.path + "|dfu";
-    if (spec.serial.empty()) {
+void CompleteBoardSpec(BoardSpec& boardSpec) {
+    if (boardSpec.path.empty()) boardSpec.path = "usb|1|" + std::to_string(boardSpec.id);
+    if (boardSpec.bootloaderPath.empty()) boardSpec.bootloaderPath = boardSpec.path + "|dfu";
+    if (boardSpec.serial.empty()) {
         char text[16];
-        std::snprintf(text, sizeof text, "QVB%05d", static_cast<int>(spec.id));
-        spec.serial = text;
+        std::snprintf(text, sizeof text, "QVB%05d", static_cast<int>(boardSpec.id));
+        boardSpec.serial = text;
     }
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -7,7 +7,7 @@
 
 #include "sim/analog_signal.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 struct BoardSpec {
     int32_t id = 1;                       // 1 to 99: the board command carries two digits
@@ -30,6 +30,6 @@ struct BoardSpec {
 };
 
 // Fills the defaults that derive from the id (path, bootloader path, serial).
-void CompleteBoardSpec(BoardSpec& spec);
+void CompleteBoardSpec(BoardSpec& boardSpec);
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -10,7 +10,7 @@
 #include "sim/fault_reply.h"
 #include "sim/sim_service.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 namespace {
 
 constexpr size_t kMaxLineBytes = 1000;
@@ -119,4 +119,4 @@ void ServeCommandConnection(vrl::platform::TcpConnection connection, SimService&
     }
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

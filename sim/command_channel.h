@@ -7,7 +7,7 @@
 
 #include "platform/tcp_server.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 class SimService;
 
@@ -19,4 +19,4 @@ const char* CommandChannelHelp();
 void ServeCommandConnection(vrl::platform::TcpConnection connection, SimService& service,
                             const std::atomic<bool>& stop);
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

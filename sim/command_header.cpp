@@ -1,6 +1,6 @@
 #include "sim/command_header.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 namespace {
 
 uint32_t GetLe(const uint8_t* b, size_t width) {
@@ -28,4 +28,4 @@ CommandHeader CommandHeader::Decode(const uint8_t* b) {
     return h;
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

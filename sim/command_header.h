@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace qvtr {
+namespace qvtr::sim {
 
 inline constexpr size_t kCommandHeaderSize = 64;
 inline constexpr size_t kMaxCommandPayload = 4936;   // a request is at most 5000 bytes
@@ -39,4 +39,4 @@ struct CommandHeader {
     size_t PayloadLength() const { return commandClass == kClassSpiTransfer ? transferLength : 0; }
 };
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <thread>
 
-namespace qvtr {
+namespace qvtr::sim {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -87,4 +87,4 @@ bool SleepUnlessStopped(int32_t ms, const std::atomic<bool>& stop) {
     return !stop.load();
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

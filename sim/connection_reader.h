@@ -9,7 +9,7 @@
 
 #include "platform/tcp_server.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 class ConnectionReader {
 public:
@@ -41,4 +41,4 @@ private:
 // Sleeps `ms` in short steps; false when the simulator began to stop meanwhile.
 bool SleepUnlessStopped(int32_t ms, const std::atomic<bool>& stop);
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

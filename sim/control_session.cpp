@@ -9,7 +9,7 @@
 #include "sim/fault_reply.h"
 #include "sim/sim_service.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 namespace {
 
 constexpr int32_t kCommandWaitMs = 2000;
@@ -74,4 +74,4 @@ void ServeControlConnection(vrl::platform::TcpConnection connection, SimService&
     SendReply(connection, reply, fault, stop);
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -7,7 +7,7 @@
 
 #include "platform/tcp_server.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 class SimService;
 
@@ -17,4 +17,4 @@ std::string ControlReply(const std::string& command, SimService& service);
 void ServeControlConnection(vrl::platform::TcpConnection connection, SimService& service,
                             const std::atomic<bool>& stop);
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

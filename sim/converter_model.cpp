@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace qvtr {
+namespace qvtr::sim {
 namespace {
 
 ConverterFormat Checked(const ConverterFormat& format) {
@@ -67,4 +67,4 @@ void ConverterModel::FillRaw(uint64_t first, size_t count, uint8_t* out) const {
     }
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

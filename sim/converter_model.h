@@ -7,7 +7,7 @@
 
 #include "sim/analog_signal.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 // How a part's samples look on the wire (its catalogue entry).
 struct ConverterFormat {
@@ -52,4 +52,4 @@ private:
     uint32_t wordMask_;
 };
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

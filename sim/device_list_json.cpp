@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace qvtr {
+namespace qvtr::sim {
 
 std::string JsonString(std::string_view text) {
     std::string out = "\"";
@@ -58,4 +58,4 @@ std::string DeviceListJson(const std::vector<BoardListing>& boards,
     return out;
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qvtr {
+namespace qvtr::sim {
 
 struct BoardListing {
     int32_t id = 0;
@@ -36,4 +36,4 @@ std::string BootloaderObjectJson(const BootloaderListing& bootloader);
 std::string DeviceListJson(const std::vector<BoardListing>& boards,
                            const std::vector<BootloaderListing>& bootloaders);
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

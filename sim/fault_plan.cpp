@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace qvtr {
+namespace qvtr::sim {
 namespace {
 
 bool ParseInt(std::string_view text, int64_t& out, int base = 10) {
@@ -177,4 +177,4 @@ size_t FaultPlan::Count(const std::string& target) {
     return n;
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qvtr {
+namespace qvtr::sim {
 
 enum class FaultKind {
     kClose,      // send the first half of the reply, then end the connection in order
@@ -62,4 +62,4 @@ private:
     std::vector<ArmedFault> armed_;
 };
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -3,7 +3,7 @@
 #include "dal/core/log/log.h"
 #include "sim/connection_reader.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 bool SendReply(vrl::platform::TcpConnection& connection, std::string_view reply, const std::optional<Fault>& fault,
                const std::atomic<bool>& stop) {
@@ -40,4 +40,4 @@ bool SendReply(vrl::platform::TcpConnection& connection, std::string_view reply,
     return connection.SendAll(reply.data(), reply.size(), kReplySendWaitMs).ok();
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -8,7 +8,7 @@
 #include "platform/tcp_server.h"
 #include "sim/fault_plan.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 inline constexpr int32_t kReplySendWaitMs = 10000;
 
@@ -17,4 +17,4 @@ inline constexpr int32_t kReplySendWaitMs = 10000;
 bool SendReply(vrl::platform::TcpConnection& connection, std::string_view reply, const std::optional<Fault>& fault,
                const std::atomic<bool>& stop);
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

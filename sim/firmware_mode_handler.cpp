@@ -6,7 +6,7 @@
 #include "sim/firmware_rates.h"
 #include "sim/stream_model.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 FirmwareModeHandler::FirmwareModeHandler(PartInfo part, SignalSpec signal, bool fast)
     : part_(std::move(part)), signal_(signal), stream_(fast) {}
@@ -80,4 +80,4 @@ void FirmwareModeHandler::Describe(const BoardSettings& settings, ServiceMetadat
     m.serviceBufferLevel = stream_.BufferLevel();
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

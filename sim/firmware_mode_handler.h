@@ -9,7 +9,7 @@
 #include "sim/part_info.h"
 #include "sim/sample_stream.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 class FirmwareModeHandler : public ModeHandler {
 public:
@@ -39,4 +39,4 @@ private:
     std::optional<BoardSettings> streamKey_;
 };
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-namespace qvtr {
+namespace qvtr::sim {
 namespace {
 
 // Index + 1 is the rate code.
@@ -22,4 +22,4 @@ uint8_t WireByteOfRateCode(uint32_t code) {
     return code >= 1 && code <= kWireBytes.size() ? kWireBytes[code - 1] : 0;
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

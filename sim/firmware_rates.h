@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace qvtr {
+namespace qvtr::sim {
 
 // The rate code of a wire byte; 0 for a byte that names no code.
 uint32_t RateCodeOfWireByte(uint8_t wire);
@@ -11,4 +11,4 @@ uint32_t RateCodeOfWireByte(uint8_t wire);
 // The wire byte of a rate code; 0 for a code outside the table.
 uint8_t WireByteOfRateCode(uint32_t code);
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace qvtr {
+namespace qvtr::sim {
 namespace {
 
 int HexValue(char c) {
@@ -112,4 +112,4 @@ std::optional<std::vector<FormPart>> ParseMultipart(std::string_view body, std::
     return parts;
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qvtr {
+namespace qvtr::sim {
 
 // Percent-decoding of a form value ('+' is a blank); empty for a malformed escape.
 std::optional<std::string> PercentDecode(std::string_view text);
@@ -28,4 +28,4 @@ struct FormPart {
 // are taken off the file. Empty when the body is not such a form.
 std::optional<std::vector<FormPart>> ParseMultipart(std::string_view body, std::string_view boundary);
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -4,7 +4,7 @@
 
 #include "dal/core/log/log.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 GenericSpiHandler::GenericSpiHandler(std::unique_ptr<SpiDevice> device) : device_(std::move(device)) {
     if (!device_) device_ = std::make_unique<IdleSpiBus>();
@@ -107,4 +107,4 @@ void GenericSpiHandler::Describe(const BoardSettings& settings, ServiceMetadata&
     m.sampleLengths = lastSizes_;
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -13,7 +13,7 @@
 #include "sim/spi_device.h"
 #include "sim/spi_transfer_clock.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 class GenericSpiHandler : public ModeHandler {
 public:
@@ -58,4 +58,4 @@ private:
     uint64_t refusedWrites_ = 0;
 };
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

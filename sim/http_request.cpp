@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace qvtr {
+namespace qvtr::sim {
 namespace {
 
 bool SameNoCase(std::string_view a, std::string_view b) {
@@ -82,4 +82,4 @@ HttpRequestParser::Status HttpRequestParser::Next(HttpRequest& out) {
     return Status::kComplete;
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

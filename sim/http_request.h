@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace qvtr {
+namespace qvtr::sim {
 
 struct HttpRequest {
     std::string method;
@@ -46,4 +46,4 @@ private:
     std::string buffer_;
 };
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -5,7 +5,7 @@
 #include "sim/form_data.h"
 #include "sim/sim_service.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 namespace {
 
 std::string PathOf(const HttpRequest& request) {
@@ -121,4 +121,4 @@ std::string FormatHttpResponse(const HttpResponse& response, bool withLength) {
     return text;
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

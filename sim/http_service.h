@@ -7,7 +7,7 @@
 
 #include "sim/http_request.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 class SimService;
 
@@ -30,4 +30,4 @@ HttpResponse HttpError(int status, const std::string& message);
 // Status line, headers and body as one text; without Content-Length when `withLength` is false.
 std::string FormatHttpResponse(const HttpResponse& response, bool withLength = true);
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

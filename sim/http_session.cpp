@@ -10,7 +10,7 @@
 #include "sim/http_service.h"
 #include "sim/sim_service.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 namespace {
 
 // Room for the multipart head and tail around the largest image.
@@ -74,4 +74,4 @@ void ServeHttpConnection(vrl::platform::TcpConnection connection, SimService& se
     LogMessage(LOG_INFO, "http: connection from %s ended", peer.c_str());
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

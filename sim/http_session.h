@@ -6,11 +6,11 @@
 
 #include "platform/tcp_server.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 class SimService;
 
 void ServeHttpConnection(vrl::platform::TcpConnection connection, SimService& service,
                          const std::atomic<bool>& stop);
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -65,14 +65,14 @@ bool WriteReadyFile(const std::string& path, const std::string& line) {
 
 int main(int argc, char** argv) {
     vrl::platform::InstallStopSignalHandlers();
-    qvtr::SimConfig config;
+    qvtr::sim::SimConfig config;
     std::string error;
-    if (!qvtr::ParseSimArgs(std::vector<std::string>(argv + 1, argv + argc), config, error)) {
+    if (!qvtr::sim::ParseSimArgs(std::vector<std::string>(argv + 1, argv + argc), config, error)) {
         std::fprintf(stderr, "pontavo_sim: %s\n(--help lists the options)\n", error.c_str());
         return 2;
     }
     if (config.help) {
-        std::fputs(qvtr::SimUsage().c_str(), stdout);
+        std::fputs(qvtr::sim::SimUsage().c_str(), stdout);
         return 0;
     }
 
@@ -91,12 +91,12 @@ int main(int argc, char** argv) {
     qvtr::EnableConsoleLogging(false);
     qvtr::SetLogLevel(config.verbosity);
 
-    auto service = qvtr::MakeSimService(config, error);
+    auto service = qvtr::sim::MakeSimService(config, error);
     if (!service) {
         std::fprintf(stderr, "pontavo_sim: %s\n", error.c_str());
         return 2;
     }
-    qvtr::SimServer server(std::move(service));
+    qvtr::sim::SimServer server(std::move(service));
     if (!server.Start(config.ports, error)) {
         std::fprintf(stderr, "pontavo_sim: %s\n", error.c_str());
         return 1;

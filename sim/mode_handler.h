@@ -16,7 +16,7 @@
 #include "sim/converter_model.h"
 #include "sim/service_metadata.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 // The data of one poll reply: samples of a model (written outside the board's lock) or bytes.
 struct PollData {
@@ -71,4 +71,4 @@ public:
     virtual uint64_t NextSampleIndex() const { return 0; }
 };
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

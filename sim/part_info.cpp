@@ -4,7 +4,7 @@
 #include "dal/core/catalog/device_manager.h"
 #include "dal/core/catalog/device_types.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 std::optional<PartInfo> LookupPart(const std::string& partNo) {
     std::unique_ptr<DeviceAttr> attr = DeviceManager::FindPartAttr(partNo.c_str());
@@ -36,4 +36,4 @@ uint32_t RateCodeSps(uint32_t code) {
     return 0;
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -8,7 +8,7 @@
 
 #include "sim/converter_model.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 struct PartInfo {
     std::string partNo;
@@ -27,4 +27,4 @@ std::optional<PartInfo> LookupPart(const std::string& partNo);
 // Samples per second of a rate code; 0 when the catalogue has no such code.
 uint32_t RateCodeSps(uint32_t code);
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

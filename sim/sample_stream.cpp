@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace qvtr {
+namespace qvtr::sim {
 
 SampleStream::SampleStream(bool fast, size_t capacityBytes) : fast_(fast), capacityBytes_(capacityBytes) {}
 
@@ -61,4 +61,4 @@ void SampleStream::Lose(uint64_t samples) {
     if (running_) runOrigin_ += samples;
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

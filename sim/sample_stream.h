@@ -12,7 +12,7 @@
 
 #include "sim/converter_model.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 class SampleStream {
 public:
@@ -59,4 +59,4 @@ private:
     uint8_t bufferLevel_ = 0;
 };
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -1,6 +1,6 @@
 #include "sim/service_metadata.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 namespace {
 
 void PutLe(std::array<uint8_t, kServiceMetadataSize>& b, size_t at, uint32_t value, size_t width) {
@@ -30,4 +30,4 @@ std::array<uint8_t, kServiceMetadataSize> ServiceMetadata::Encode() const {
     return b;
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

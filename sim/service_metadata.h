@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace qvtr {
+namespace qvtr::sim {
 
 inline constexpr size_t kServiceMetadataSize = 64;
 
@@ -28,4 +28,4 @@ struct ServiceMetadata {
     std::array<uint8_t, kServiceMetadataSize> Encode() const;
 };
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

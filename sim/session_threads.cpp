@@ -4,7 +4,7 @@
 
 #include "dal/core/log/log.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 void SessionThreads::ReapLocked() {
     for (auto it = sessions_.begin(); it != sessions_.end();) {
@@ -50,4 +50,4 @@ size_t SessionThreads::Running() {
     return sessions_.size();
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

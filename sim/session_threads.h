@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-namespace qvtr {
+namespace qvtr::sim {
 
 class SessionThreads {
 public:
@@ -34,4 +34,4 @@ private:
     std::list<std::unique_ptr<Session>> sessions_;
 };
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -11,7 +11,7 @@
 #include "sim/fault_plan.h"
 #include "sim/part_info.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 namespace {
 
 constexpr size_t kMaxTextLength = 64;
@@ -155,9 +155,9 @@ bool ApplyOption(const std::string& name, const std::string* value, bool& usedVa
     }
     if (name == "board") {
         return need([&](const std::string& v) {
-            BoardSpec spec;
-            if (!ParseBoardSpec(v, spec, error)) return false;
-            c.boards.push_back(std::move(spec));
+            BoardSpec boardSpec;
+            if (!ParseBoardSpec(v, boardSpec, error)) return false;
+            c.boards.push_back(std::move(boardSpec));
             return true;
         });
     }
@@ -183,7 +183,7 @@ bool ApplyOption(const std::string& name, const std::string* value, bool& usedVa
 
 }  // namespace
 
-bool ParseBoardSpec(std::string_view text, BoardSpec& spec, std::string& error) {
+bool ParseBoardSpec(std::string_view text, BoardSpec& boardSpec, std::string& error) {
     size_t start = 0;
     while (start <= text.size()) {
         const size_t end = std::min(text.find(',', start), text.size());
@@ -191,7 +191,7 @@ bool ParseBoardSpec(std::string_view text, BoardSpec& spec, std::string& error) 
         start = end + 1;
         if (item.empty()) continue;
         const size_t eq = item.find('=');
-        if (eq == std::string_view::npos || !SetBoardKey(Trim(item.substr(0, eq)), Trim(item.substr(eq + 1)), spec)) {
+        if (eq == std::string_view::npos || !SetBoardKey(Trim(item.substr(0, eq)), Trim(item.substr(eq + 1)), boardSpec)) {
             error = "bad board setting: " + std::string(item);
             return false;
         }
@@ -269,37 +269,37 @@ std::unique_ptr<SimService> MakeSimService(const SimConfig& config, std::string&
     std::set<int32_t> ids;
     std::set<uint16_t> ports;
     std::vector<std::unique_ptr<Board>> boards;
-    for (BoardSpec& spec : specs) {
-        CompleteBoardSpec(spec);
-        const std::string which = "board " + std::to_string(spec.id) + ": ";
-        if (!ids.insert(spec.id).second) {
+    for (BoardSpec& boardSpec : specs) {
+        CompleteBoardSpec(boardSpec);
+        const std::string which = "board " + std::to_string(boardSpec.id) + ": ";
+        if (!ids.insert(boardSpec.id).second) {
             error = which + "the id is given twice";
             return nullptr;
         }
-        if (spec.dataPort != 0 && (!ports.insert(spec.dataPort).second || spec.dataPort == config.ports.control ||
-                                   spec.dataPort == config.ports.http || spec.dataPort == config.ports.command)) {
+        if (boardSpec.dataPort != 0 && (!ports.insert(boardSpec.dataPort).second || boardSpec.dataPort == config.ports.control ||
+                                   boardSpec.dataPort == config.ports.http || boardSpec.dataPort == config.ports.command)) {
             error = which + "its data port is taken";
             return nullptr;
         }
-        if (spec.path.size() > kMaxTextLength || spec.bootloaderPath.size() > kMaxTextLength) {
+        if (boardSpec.path.size() > kMaxTextLength || boardSpec.bootloaderPath.size() > kMaxTextLength) {
             error = which + "path too long";
             return nullptr;
         }
-        std::optional<PartInfo> part = LookupPart(spec.partNo);
+        std::optional<PartInfo> part = LookupPart(boardSpec.partNo);
         if (!part) {
-            error = which + "the catalogue has no part " + spec.partNo;
+            error = which + "the catalogue has no part " + boardSpec.partNo;
             return nullptr;
         }
-        const bool firmwareMode = spec.startMode == kModeMcuSim || spec.startMode == kModeFwAcqSpi ||
-                                  (spec.startMode < 0 && part->familyId == 0);
-        if (spec.rateCode != 0 && firmwareMode) {
-            const auto& codes = spec.startMode == kModeMcuSim ? part->mcuSimCodes : part->fwAcqCodes;
-            if (std::find(codes.begin(), codes.end(), spec.rateCode) == codes.end()) {
-                error = which + "the part does not offer rate code " + std::to_string(spec.rateCode) + " in that mode";
+        const bool firmwareMode = boardSpec.startMode == kModeMcuSim || boardSpec.startMode == kModeFwAcqSpi ||
+                                  (boardSpec.startMode < 0 && part->familyId == 0);
+        if (boardSpec.rateCode != 0 && firmwareMode) {
+            const auto& codes = boardSpec.startMode == kModeMcuSim ? part->mcuSimCodes : part->fwAcqCodes;
+            if (std::find(codes.begin(), codes.end(), boardSpec.rateCode) == codes.end()) {
+                error = which + "the part does not offer rate code " + std::to_string(boardSpec.rateCode) + " in that mode";
                 return nullptr;
             }
         }
-        boards.push_back(std::make_unique<Board>(spec, std::move(*part), config.boardOptions));
+        boards.push_back(std::make_unique<Board>(boardSpec, std::move(*part), config.boardOptions));
     }
     auto service = std::make_unique<SimService>(std::move(boards), config.uploadFolder, config.uploadMaxFileBytes,
                                                 std::max(config.uploadMaxFileBytes, UploadStore::kDefaultMaxTotalBytes));
@@ -342,4 +342,4 @@ Options:
 )";
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

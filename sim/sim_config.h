@@ -15,7 +15,7 @@
 #include "sim/sim_service.h"
 #include "sim/upload_store.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 struct SimConfig {
     ServerPorts ports;
@@ -33,8 +33,8 @@ struct SimConfig {
 // Parses the arguments (without the program name); false with `error` on the first bad one.
 bool ParseSimArgs(const std::vector<std::string>& args, SimConfig& config, std::string& error);
 
-// "key=value,key=value,..." (see SimUsage for the keys) over the defaults already in `spec`.
-bool ParseBoardSpec(std::string_view text, BoardSpec& spec, std::string& error);
+// "key=value,key=value,..." (see SimUsage for the keys) over the defaults already in `boardSpec`.
+bool ParseBoardSpec(std::string_view text, BoardSpec& boardSpec, std::string& error);
 
 // Reads a configuration file: one option per line without its leading "--", e.g.
 // "control-port 0", "fast", "board id=2, part=TQS7420-10, tone_hz=12345", "fault board 2 close";
@@ -47,4 +47,4 @@ std::unique_ptr<SimService> MakeSimService(const SimConfig& config, std::string&
 
 std::string SimUsage();
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

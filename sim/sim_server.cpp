@@ -9,7 +9,7 @@
 #include "sim/device_list_json.h"
 #include "sim/http_session.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 namespace {
 
 constexpr int32_t kAcceptWaitMs = 100;
@@ -132,4 +132,4 @@ std::string SimServer::PortsText() const {
     return text;
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

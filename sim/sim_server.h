@@ -14,7 +14,7 @@
 #include "sim/session_threads.h"
 #include "sim/sim_service.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 struct ServerPorts {
     std::string address = "127.0.0.1";
@@ -62,4 +62,4 @@ private:
     std::atomic<bool> stop_{false};
 };
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -2,7 +2,7 @@
 
 #include "sim/device_list_json.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 SimService::SimService(std::vector<std::unique_ptr<Board>> boards, std::filesystem::path uploadFolder,
                        size_t uploadMaxFileBytes, size_t uploadMaxTotalBytes)
@@ -49,4 +49,4 @@ std::string SimService::PortsText() const {
     return portsText_;
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

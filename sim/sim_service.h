@@ -14,7 +14,7 @@
 #include "sim/fault_plan.h"
 #include "sim/upload_store.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 class SimService {
 public:
@@ -50,4 +50,4 @@ private:
     std::atomic<bool> quit_{false};
 };
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace qvtr {
+namespace qvtr::sim {
 
 SpiDac::SpiDac(uint32_t channels, uint32_t firstChannelAddress)
     : channels_(std::min<uint32_t>(channels, kRegisterCount)), first_(firstChannelAddress % kRegisterCount) {}
@@ -35,4 +35,4 @@ void SpiDac::Transfer(const CommandHeader& header, std::span<const uint8_t> tx, 
     });
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

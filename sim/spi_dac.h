@@ -12,7 +12,7 @@
 
 #include "sim/spi_device.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 struct DacUpdate {
     uint32_t channel = 0;
@@ -47,4 +47,4 @@ private:
     std::vector<DacUpdate> played_;
 };
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

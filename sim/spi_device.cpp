@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace qvtr {
+namespace qvtr::sim {
 
 void IdleSpiBus::Transfer(const CommandHeader& header, std::span<const uint8_t> tx, std::span<uint8_t> rx,
                           uint8_t slot, const SpiClocking& clocking) {
@@ -29,4 +29,4 @@ void ForEachSpiTransaction(const CommandHeader& header, std::span<const uint8_t>
     }
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -9,7 +9,7 @@
 
 #include "sim/command_header.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 // When the bytes of one Transfer call clocked: the board clocks one pattern (one round of the
 // header's transaction sizes) per period, the first at firstPatternUs on the board's time line.
@@ -40,4 +40,4 @@ public:
 void ForEachSpiTransaction(const CommandHeader& header, std::span<const uint8_t> tx, std::span<uint8_t> rx,
                            const std::function<void(std::span<const uint8_t>, std::span<uint8_t>, size_t)>& fn);
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -6,7 +6,7 @@
 #include "sim/spi_dac.h"
 #include "sim/spi_ds_adc.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 std::unique_ptr<SpiDevice> MakeSpiDevice(const PartInfo& part, const SignalSpec& signal) {
     if (part.deviceType == DEVICE_TYPE_DS_ADC && IsValidFormat(part.format)) {
@@ -21,4 +21,4 @@ std::unique_ptr<SpiDevice> MakeSpiDevice(const PartInfo& part, const SignalSpec&
     return std::make_unique<IdleSpiBus>();
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -7,9 +7,9 @@
 #include "sim/part_info.h"
 #include "sim/spi_device.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 // The delta-sigma ADC for that family, the DAC for the DAC families, an idle bus otherwise.
 std::unique_ptr<SpiDevice> MakeSpiDevice(const PartInfo& part, const SignalSpec& signal);
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace qvtr {
+namespace qvtr::sim {
 namespace {
 
 constexpr std::array<uint8_t, SpiDeltaSigmaAdc::kRegisterCount> kRegisterBytes{3, 1, 1, 1, 3, 3, 3, 1,
@@ -96,4 +96,4 @@ void SpiDeltaSigmaAdc::Transaction(std::span<const uint8_t> tx, std::span<uint8_
     }
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

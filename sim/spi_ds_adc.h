@@ -15,7 +15,7 @@
 #include "sim/converter_model.h"
 #include "sim/spi_device.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 class SpiDeltaSigmaAdc : public SpiDevice {
 public:
@@ -62,4 +62,4 @@ private:
     std::array<uint32_t, kRegisterCount> registers_{};
 };
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace qvtr {
+namespace qvtr::sim {
 
 uint32_t SpiTransferClock::QuantisedPeriod(uint32_t timingUs) {
     const uint64_t steps = (static_cast<uint64_t>(timingUs) + kQuantumUs / 2) / kQuantumUs;
@@ -72,4 +72,4 @@ std::vector<uint8_t> SpiTransferClock::Take(size_t maxBytes) {
     return bytes;
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

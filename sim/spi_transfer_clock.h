@@ -13,7 +13,7 @@
 #include "sim/command_header.h"
 #include "sim/spi_device.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 class SpiTransferClock {
 public:
@@ -59,4 +59,4 @@ private:
     size_t readOffset_ = 0;
 };
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -2,7 +2,7 @@
 
 #include "sim/command_header.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 ConverterFormat McuSimFormat(uint8_t waveform) {
     ConverterFormat f;
@@ -37,4 +37,4 @@ std::shared_ptr<const ConverterModel> MakeStreamModel(const PartInfo& part, cons
     return nullptr;
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -10,7 +10,7 @@
 #include "sim/converter_model.h"
 #include "sim/part_info.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 // The MCU's own test signals in MCU simulation: 16-bit words of a sine or a sum of two sines.
 enum McuSimWaveform : uint8_t {
@@ -28,4 +28,4 @@ SignalSpec McuSimSignal(uint8_t waveform);
 std::shared_ptr<const ConverterModel> MakeStreamModel(const PartInfo& part, const SignalSpec& signal,
                                                       const BoardSettings& settings);
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -6,7 +6,7 @@
 
 #include "dal/core/log/log.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 
 UploadStore::UploadStore(std::filesystem::path folder, size_t maxFileBytes, size_t maxTotalBytes)
     : folder_(std::move(folder)),
@@ -74,4 +74,4 @@ std::vector<UploadStore::Entry> UploadStore::Entries() {
     return entries_;
 }
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

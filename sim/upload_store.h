@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qvtr {
+namespace qvtr::sim {
 
 class UploadStore {
 public:
@@ -51,4 +51,4 @@ private:
     std::vector<Entry> entries_;
 };
 
-}  // namespace qvtr
+}  // namespace qvtr::sim

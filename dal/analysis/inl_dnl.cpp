@@ -138,7 +138,7 @@ int32_t InlDnl::PerformHistInlDnl(const uint8_t* raw, uint32_t count) {
     std::lock_guard<std::mutex> hold(lock_);
     const int32_t accumulated = AccumulateHistogram(inlDnlJob_.codes, bits, encoding);
     if (accumulated != API_OK) return accumulated;
-    return CalculateInlDnl(bits, encoding);
+    return CalculateInlDnl(bits);
 }
 
 int32_t InlDnl::PerformHistogramCalculation(const uint8_t* base, uint32_t byteOffset, uint32_t count) {
@@ -171,7 +171,7 @@ int32_t InlDnl::CalculateInlDnlOnLastHist() {
     const std::shared_ptr<DeviceAttr> attr = devices_.GetActiveAttr();
     if (!attr) return API_ERR_INVALID_REQUEST;
     std::lock_guard<std::mutex> hold(lock_);
-    return CalculateInlDnl(attr->GetBitResolution(), attr->GetEncodingScheme());
+    return CalculateInlDnl(attr->GetBitResolution());
 }
 
 void InlDnl::ResetHistogram(int bits, int encoding) {
@@ -242,8 +242,7 @@ int32_t InlDnl::AccumulateHistogram(std::vector<int32_t>& codes, int bits, int e
     return API_OK;
 }
 
-int32_t InlDnl::CalculateInlDnl(int bits, int encoding) {
-    (void)encoding;
+int32_t InlDnl::CalculateInlDnl(int bits) {
     if (histogram_.empty() || bits != histBits_) return API_ERR_NO_HISTOGRAM;
     const int64_t m = static_cast<int64_t>(histogram_.size());
     const int64_t half = m / 2;

@@ -100,7 +100,7 @@ private:
     void ResetResults(int bits);
     int32_t ComputeHistogramStats(const std::vector<int32_t>& codes);
     int32_t AccumulateHistogram(std::vector<int32_t>& codes, int bits, int encoding);
-    int32_t CalculateInlDnl(int bits, int encoding);
+    int32_t CalculateInlDnl(int bits);
     void StoreFixedPointResults();
 
     int32_t Decode(JobState& job, const uint8_t* raw, uint32_t count, int& bits, int& encoding);

@@ -8,6 +8,7 @@
 #include "dal/link/device_comm.h"
 #include "dal/link/fw_bridge.h"
 #include "dal/link/fw_bridge_74x0.h"
+#include "dal/link/http_client.h"
 #include "dal/link/operation_mode.h"
 #include "dal/link/spi_bridge.h"
 #include "dal/link/spi_bridge_82xx.h"
@@ -26,6 +27,7 @@ constexpr int32_t kFamilyDacD = 3;
 
 BridgeManager::BridgeManager(DeviceComm& comm, DeviceManager& catalog) : comm_(comm), catalog_(catalog)
 {
+    httpClient_ = std::make_unique<HTTPClient>(comm_, catalog_);
     AbstractBridge* initial = SlotBridgeFor(dop_fw_acq_spi);
     comm_.ClearQueue();
     std::lock_guard<std::mutex> guard(lock_);

@@ -170,6 +170,11 @@ bool DataPath::IsLinkAlive() const {
     return linkAlive_;
 }
 
+void DataPath::MarkLinkDead() {
+    std::lock_guard<std::mutex> guard(linkLock_);
+    linkAlive_ = false;
+}
+
 bool DataPath::TryBeginPump() {
     std::lock_guard<std::mutex> guard(linkLock_);
     if (!linkOpen_ || !linkAlive_ || pumpBusy_) return false;

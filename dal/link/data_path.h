@@ -66,6 +66,8 @@ public:
     int32_t CloseSocket();
     bool IsLinkOpen() const;
     bool IsLinkAlive() const;
+    // Gives the link up after an exchange that left the connection out of step.
+    void MarkLinkDead();
     void SetHttpLink(bool on) { httpLink_.store(on); }
     bool IsHttpLink() const { return httpLink_.load(); }
     // The pump's test at the start of a pass: true (and pump busy set) only when the link is

@@ -45,6 +45,7 @@ constexpr size_t kMetaServiceDropped = 36;
 constexpr size_t kMetaActiveSlot = 48;
 
 constexpr int32_t kSetPacketLengthTries = 5;
+constexpr int64_t kPassBudgetMs = 250;
 constexpr int32_t kNoProgressCyclesLimit = 4;
 
 bool IsLinkFailure(int32_t code) { return code < -99 && code != API_ERR_SIMILAR_REQUEST; }
@@ -81,11 +82,18 @@ void DeviceComm::PumpTask(uint32_t, void* user)
 {
     auto* self = static_cast<DeviceComm*>(user);
     self->pumpThread_.store(std::this_thread::get_id());
-    self->ProcessNextRequest();
+    // Requests that already wait run back to back instead of one per tick. A stop ends the pass
+    // after the request in hand, and the pass has a budget for those who disable the task
+    // directly.
+    const auto begin = Clock::now();
+    while (self->RunOneRequest() && !self->pumpStopping_.load() && self->queue_.Size() != 0 &&
+           MsSince(begin) < kPassBudgetMs) {
+    }
 }
 
 void DeviceComm::StopPump(bool wait)
 {
+    pumpStopping_.store(true);
     if (pumpTaskId_ != 0) {
         pumpTimer_.DisableTimer(pumpTaskId_);
         if (wait) {
@@ -98,14 +106,16 @@ void DeviceComm::StopPump(bool wait)
 // ---------------------------------------------------------------------------------------------
 // The pump.
 
-void DeviceComm::ProcessNextRequest()
+void DeviceComm::ProcessNextRequest() { (void)RunOneRequest(); }
+
+bool DeviceComm::RunOneRequest()
 {
     if (serviceClient_ == nullptr) {
-        return;
+        return false;
     }
     DataPath& dataPath = serviceClient_->GetDataPath();
     if (!dataPath.TryBeginPump()) {
-        return;
+        return false;
     }
     // A request that makes no transaction must not report the code of an older one.
     dataPath.ResetLastCode();
@@ -139,13 +149,14 @@ void DeviceComm::ProcessNextRequest()
 
     dataPath.EndPump();
     if (dataPath.IsLinkAlive()) {
-        return;
+        return IsExecutableRequestType(type);
     }
     if (TcpBridgeUpperLayerInterface* upper = serviceClient_->UpperLayer()) {
         upper->ConnectionLost();
     }
     serviceClient_->GetControlPath().DisconnectHost();
     LogMessage(LOG_WARNING, "Host disconnected due to %s", dataPath.GetErrorMessage(dataPath.Status().result));
+    return false;
 }
 
 void DeviceComm::OnReply(const TransactionStatus& status)

@@ -41,7 +41,7 @@ struct DataLoss {
 
 struct BenchmarkCounters {
     bool on = false;
-    uint32_t bytes = 0;
+    uint64_t bytes = 0;   // 64 bits: a long benchmark passes 4 GiB
     std::chrono::steady_clock::time_point first{};
     std::chrono::steady_clock::time_point last{};
 };
@@ -66,6 +66,7 @@ public:
     virtual ~DeviceComm();
 
     // --- The pump ---------------------------------------------------------------------------
+    // One pass: the next request, executed by its bridge, its result recorded.
     void ProcessNextRequest();
     // End of every data-path transaction (through the root's RequestComplete).
     void OnReply(const TransactionStatus& status);
@@ -141,6 +142,8 @@ private:
     };
 
     static void PumpTask(uint32_t id, void* user);
+    // True when it executed a request and the link is still alive.
+    bool RunOneRequest();
     bool FindInHistory(int32_t type, uint32_t id, int32_t& result) const;
     bool IsAlive(int32_t type, uint32_t id, bool& inProgress) const;
     void TrackDataLoss(const TransactionStatus& status);
@@ -157,6 +160,7 @@ private:
     CommandHeader header_{};
 
     uint32_t pumpTaskId_ = 0;   // 0 until the pump task is installed
+    std::atomic<bool> pumpStopping_{false};
     std::atomic<std::thread::id> pumpThread_{};
 
     std::atomic<uint32_t> requestedSamples_{0};

@@ -7,24 +7,29 @@
 namespace qvtr {
 namespace {
 
+// No work folder: the tests keep their own current folder.
+ConsoleFolderSettings NoFolders() { return {}; }
+
 TEST(CommandInterpreterDalTest, ServesTheWholeTableBeforeTheLibraryIsAccepted) {
     CommandLineInterface console;
-    CommandInterpreter_dal interpreter(console);
+    CommandInterpreter_dal interpreter(console, NoFolders());
     EXPECT_EQ(interpreter.GetDalInterface(), nullptr);
     EXPECT_STREQ(interpreter.GetDeviceManager().GetActivePartNo(), "TQS7430D-10");
 
     testing::internal::CaptureStdout();
     EXPECT_EQ(interpreter.ExecuteLine("quit"), CLI_RESULT_QUIT);
     EXPECT_EQ(interpreter.ExecuteLine("help"), CLI_RESULT_DONE);
-    EXPECT_EQ(interpreter.ExecuteLine("status conn"), CLI_RESULT_NO_HANDLER);
+    // Library commands wait for the library.
+    EXPECT_EQ(interpreter.ExecuteLine("status conn"), CLI_RESULT_FAILED);
     std::string output = testing::internal::GetCapturedStdout();
     EXPECT_NE(output.find("    show: Shows the required document\n"), std::string::npos);
+    EXPECT_NE(output.find("\nError: The device access library is not loaded\n"), std::string::npos);
 }
 
 // Library failures the user would otherwise not see get an error line of their own.
 TEST(CommandInterpreterDalTest, PrintedFailureNamesTheExportCodeAndText) {
     CommandLineInterface console;
-    CommandInterpreter_dal interpreter(console);
+    CommandInterpreter_dal interpreter(console, NoFolders());
     DalApiTable api;
     api.QVTR_DAL_GetErrorMessage = [](ApiErrorCode, const char** text) -> ApiErrorCode {
         *text = "No device connected";

@@ -12,6 +12,7 @@
 
 #include "cli/dal_api_table.h"
 #include "platform/shared_library.h"
+#include "tests/cli/temp_folder.h"
 
 namespace qvtr {
 namespace {
@@ -53,11 +54,13 @@ protected:
         return program;
     }
 
-    // Runs the program in <dir>/work with the input piped in; environment settings go first.
+    // Runs the program in <dir>/work with the input piped in; environment settings go first. Its
+    // work folder is made under <dir>/appdata.
     ProgramRun RunProgram(const fs::path& program, const std::string& input, const std::string& env = "") {
         std::ofstream(dir_ / "input.txt", std::ios::binary) << input;
         std::string command = "cd " + Quoted(dir_ / "work") + " && cat " + Quoted(dir_ / "input.txt") + " | " +
-                              (env.empty() ? "" : "env " + env + " ") + Quoted(program) + " > " +
+                              "env LOCALAPPDATA=" + Quoted(dir_ / "appdata") + " " + env + " " + Quoted(program) +
+                              " > " +
                               Quoted(dir_ / "output.txt") + " 2>&1; echo $? > " + Quoted(dir_ / "rc.txt");
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         ProgramRun run;
@@ -103,6 +106,38 @@ TEST_F(ConsoleProgramTest, EndOfInputEndsAsQuitDoes) {
         << run.output;
     EXPECT_NE(run.output.find("adc> \nstand-in: QVTR_DAL_Cleanup(0)\n"), std::string::npos) << run.output;
     EXPECT_EQ(CountOf(run.output, "QVTR_DAL_Cleanup"), 1u);
+}
+
+// Relative names land in the work folder, and a running acquisition is stopped, reported and its
+// file closed before the program ends, after quit as at the end of the input.
+TEST_F(ConsoleProgramTest, RunningAcquisitionIsStoppedAndSavedBeforeTheEnd) {
+    const fs::path work = dir_ / "appdata" / "Quelmor" / "Varnello" / "Data";
+    fs::path program = InstallProgram(VRL_STAND_IN_DAL_PATH);
+    for (const char* ending : {"quit\n", ""}) {
+        SCOPED_TRACE(ending);
+        ProgramRun run = RunProgram(program, std::string("printcli wkdir\nstart caq x.csv -t 60\n") + ending);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_NE(run.output.find("adc>   wkdir: " + work.string() + "\n"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("  Continuous acquisition successfully started for device id: 1\nadc>~ "),
+                  std::string::npos)
+            << run.output;
+        const std::string end =
+            "stand-in: QVTR_DAL_StopContinuousAcquisition\n"
+            "  Continuous acquisition successfully stopped for device id: 1\n"
+            "  Continuous acquisition samples saved in file: x.csv\n"
+            "stand-in: QVTR_DAL_Cleanup(0)\n";
+        ASSERT_GE(run.output.size(), end.size());
+        EXPECT_EQ(run.output.substr(run.output.size() - end.size()), end) << run.output;
+        EXPECT_EQ(CountOf(run.output, "QVTR_DAL_StopContinuousAcquisition"), 1u);
+        // Whatever the task drained before the stop, in whole reads of the codes 1 and -2.
+        ASSERT_TRUE(fs::exists(work / "x.csv"));
+        const std::string samples = test::ReadFileBytes((work / "x.csv").string());
+        EXPECT_EQ(samples.size() % 7, 0u);
+        if (!samples.empty()) {
+            EXPECT_EQ(samples.rfind("1\r\n-2\r\n", 0), 0u);
+        }
+        EXPECT_FALSE(fs::exists(dir_ / "work" / "x.csv"));
+    }
 }
 
 TEST_F(ConsoleProgramTest, VersionGate) {
@@ -209,11 +244,14 @@ TEST(ConsoleProgramRealLibraryTest, StagedProgramStartsWithTheRealLibrary) {
         GTEST_SKIP() << "the library exports " << found << " of the " << kDalFunctionCount << " functions so far";
 
     const fs::path output = fs::temp_directory_path() / ("vrl_cli_real_" + std::to_string(std::random_device{}()));
-    std::string command = "printf 'help\\nquit\\n' | " + Quoted(program) + " > " + Quoted(output) + " 2>&1";
+    const fs::path appData = output.string() + "_appdata";
+    std::string command = "printf 'help\\nquit\\n' | env LOCALAPPDATA=" + Quoted(appData) + " " + Quoted(program) +
+                          " > " + Quoted(output) + " 2>&1";
     int status = std::system(command.c_str());
     std::stringstream text;
     text << std::ifstream(output).rdbuf();
     fs::remove(output);
+    fs::remove_all(appData);
     EXPECT_EQ(status, 0) << text.str();
     EXPECT_EQ(text.str().find("MAJOR ERROR"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("adc> The following command topics are available: \n"), std::string::npos) << text.str();

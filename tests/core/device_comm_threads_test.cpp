@@ -28,7 +28,8 @@ TEST(DeviceCommThreadsTest, RingUnitsFollowTheActivePartAndThePumpThreadEndsWith
         EXPECT_EQ(ctrl.Catalogue(), &catalogue);
         ctrl.KeepAliveTimer().Start(kKeepAliveTickMs);
         ctrl.DataTimer().Start(kDataTickMs);
-        EXPECT_EQ(vrl::platform::CountProcessThreads(), before + 3);
+        // The pump, the two connection timers and the controller's chunk workers.
+        EXPECT_EQ(vrl::platform::CountProcessThreads(), before + 3 + DeviceCtrl::kWorkerCount);
     }
     EXPECT_TRUE(ThreadCountSettlesAt(before));
 }

@@ -5,6 +5,7 @@
 #include "dal/core/status/api_error_code.h"
 #include "dal/link/abstract_bridge.h"
 #include "dal/link/bridge_manager.h"
+#include "dal/link/data_path.h"
 #include "dal/link/operation_mode.h"
 #include "dal/link/request_type.h"
 #include "tests/link/bridge_rig.h"
@@ -55,6 +56,20 @@ TEST_F(FwBridgeOnSim, ModeSwitchesAreConfirmedByTheBoardsMetadata)
     ASSERT_EQ(SwitchTo(dop_fw_acq_spi), API_OK);
     EXPECT_EQ(sim.State().mode, kBoardOpmodeFwAcqSpi);
     EXPECT_EQ(Model()->GetOpMode(), dop_fw_acq_spi);
+}
+
+TEST_F(FwBridgeOnSim, AModeCommandIsTriedFortyTimesWhileTheBoardRefusesWrites)
+{
+    DataPathTimings quick = rig.Client().GetDataPath().Timings();
+    quick.retrySpacingMs = 1;
+    rig.Client().GetDataPath().SetTimings(quick);
+
+    ASSERT_TRUE(sim.Command("fault board 1 ack x on=w count=40"));
+    EXPECT_EQ(SwitchTo(dop_mcu_sim), API_ERR_REQUEST_DENIED);
+    EXPECT_EQ(sim.State().mode, kBoardOpmodeFwAcqSpi);
+    // Exactly forty refusals were used up: the next attempt goes through at once.
+    EXPECT_EQ(SwitchTo(dop_mcu_sim), API_OK);
+    EXPECT_EQ(sim.State().mode, kBoardOpmodeMcuSim);
 }
 
 TEST_F(FwBridgeOnSim, TheFirstModeRequestAfterAConnectAbortsTheBoardOnce)

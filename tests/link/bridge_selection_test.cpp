@@ -88,12 +88,22 @@ TEST_F(BridgeSelection, FirstMetadataChoosesOnlyUntilACallerChoseAndKeepsTheQueu
     EXPECT_EQ(Manager().GetActiveBridge(), mcuSim);
 }
 
-TEST_F(BridgeSelection, NoHttpClientMeansNoHttpSession)
+TEST_F(BridgeSelection, HttpSessionGivesBackTheBridgeActiveBeforeIt)
 {
-    AbstractBridge* initial = Manager().GetActiveBridge();
-    EXPECT_EQ(Manager().ActivateHttpClient(), API_ERR_NOT_SUPPORTED);
+    ASSERT_EQ(Manager().select_active_bridge(dop_mcu_sim), API_OK);
+    AbstractBridge* board = Manager().GetActiveBridge();
+    ASSERT_NE(Manager().GetHttpClient(), nullptr);
+    ASSERT_EQ(Manager().ActivateHttpClient(), API_OK);
+    EXPECT_EQ(Manager().GetActiveBridge(), Manager().GetHttpClient());
+    EXPECT_EQ(rig.Active().PostKeepAlive(), API_ERR_INCOMPATIBLE_OPMODE) << "no board requests on HTTP";
+
+    Manager().SelectFromFirstMetadata(dop_fw_acq_spi);
+    EXPECT_EQ(Manager().GetActiveBridge(), Manager().GetHttpClient()) << "metadata never ends a session";
+
     Manager().RestoreAfterHttp();
-    EXPECT_EQ(Manager().GetActiveBridge(), initial);
+    EXPECT_EQ(Manager().GetActiveBridge(), board);
+    Manager().RestoreAfterHttp();
+    EXPECT_EQ(Manager().GetActiveBridge(), board) << "a second close changes nothing";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "sim/stream_model.h"
 
 namespace qvtr::test {
+using namespace qvtr::sim;
 
 struct SimBoards::Impl {
     std::unique_ptr<SimServer> server;

@@ -262,11 +262,19 @@ TEST(DataPathDeadLink, OversizedRepliesKillTheLink) {
 }
 
 TEST(DataPathDeadLink, SendFailuresKillTheLinkBeforeAnyReceive) {
-    // A reset that has already arrived makes the send itself fail.
-    ScriptedPeer peer([](int, PeerConnection& c) { c.Reset(); });
+    // A reset that has already arrived makes the send itself fail. The peer resets only once the
+    // client has finished connecting, or a loaded machine can see the reset during the connect.
+    std::atomic<bool> connected{false};
+    std::atomic<bool> resetSent{false};
+    ScriptedPeer peer([&](int, PeerConnection& c) {
+        Eventually([&] { return connected.load(); });
+        c.Reset();
+        resetSent = true;
+    });
     LinkHarness h;
     ASSERT_TRUE(h.Connect(peer.Port()));
-    ASSERT_TRUE(Eventually([&] { return peer.Connections() == 1; }));
+    connected = true;
+    ASSERT_TRUE(Eventually([&] { return resetSent.load(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(h.Ascii('k'), COMM_CONNECTION_ABORTED);
     EXPECT_EQ(h.upper.rx, 0);

@@ -58,8 +58,8 @@ TEST_F(AcquisitionOnSim, ASingleShotHoldsExactlyTheSamplesTheBoardProduced)
 
 TEST_F(AcquisitionOnSim, ALossAfterTheFirstDataEndsTheSingleShotWithItsRecord)
 {
-    UseRate(1);   // 50 ksps: a single shot of 10000 samples takes many polls
-    const uint32_t count = 10000;
+    UseRate(1);   // 50 ksps: the board needs half a second for these, so many polls bring them
+    const uint32_t count = 25000;
     std::vector<uint8_t> buffer(count * kBytesPerSample);
     std::vector<GapRecord> gaps;
     std::atomic<bool> armed{false};
@@ -91,20 +91,19 @@ TEST_F(AcquisitionOnSim, ContinuousDataFillsTheRingAndALossBehindAKeepAliveIsSti
     ASSERT_EQ(bridge.StartContinuousAcquisition(0), API_OK);
     ASSERT_EQ(rig.Comm().SetPacketLength(bridge.GetContinuousPacketLength()), API_OK);
 
-    bool injected = false;
-    for (int cycle = 0; cycle < 1000 && ring.Fill() < 60000; ++cycle) {
-        (void)bridge.AcquireData(nullptr);
-        if (!injected && ring.Fill() > 20000) {
-            ASSERT_TRUE(sim.Command("fault board 1 drop 200"));
-            // A metadata reply sees the grown count before the next data reply does.
-            ASSERT_EQ(bridge.GetMetadata(), API_OK);
-            injected = true;
+    auto pollUntil = [&](uint32_t fill) {
+        for (int cycle = 0; cycle < 1000 && ring.Fill() < fill; ++cycle) {
+            (void)bridge.AcquireData(nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    };
+    pollUntil(20000);
+    ASSERT_TRUE(sim.Command("fault board 1 drop 200"));
+    // A metadata reply sees the grown count before the next data reply does.
+    ASSERT_EQ(bridge.GetMetadata(), API_OK);
+    pollUntil(ring.Fill() + 20000);
     ASSERT_EQ(bridge.StopContinuousAcquisition(), API_OK);
     (void)bridge.WaitLatestRequest(T(RequestType::DataPolling));
-    ASSERT_TRUE(injected);
 
     std::vector<uint8_t> data(ring.Fill());
     std::vector<GapRecord> gaps;

@@ -222,7 +222,8 @@ TEST_F(PumpOnSim, ALostLinkForgetsTheHostAndEndsTheWaitsBehindIt)
     EXPECT_LT(code, -99);
     EXPECT_NE(code, API_ERR_COMM_UNKNOWN);
     ASSERT_TRUE(Eventually([&] { return rig.connectionLost.load() == 1; }));
-    EXPECT_FALSE(rig.Client().GetControlPath().HasHost());
+    // The host is forgotten right after the root heard of the loss.
+    EXPECT_TRUE(Eventually([&] { return !rig.Client().GetControlPath().HasHost(); }));
     EXPECT_EQ(rig.Client().GetControlPath().DeviceId(), -1);
 
     // Queued behind the lost link: it can never run, and the wait says so at its first check.

@@ -12,6 +12,7 @@
 #include "sim/spi_ds_adc.h"
 
 namespace qvtr::test {
+using namespace qvtr::sim;
 
 struct SpiSim::Impl {
     std::unique_ptr<SimServer> server;

@@ -10,6 +10,7 @@ namespace vrl::platform {
 namespace {
 
 TEST(ThreadsTest, CountsTheThreadsOfTheProcess) {
+    std::thread([] {}).join();  // helper threads a sanitizer starts with the first thread
     const int before = CountProcessThreads();
     ASSERT_GE(before, 1);
     std::atomic<bool> release{false};

@@ -5,6 +5,7 @@
 #include "sim_test_support.h"
 
 namespace qvtr::test {
+using namespace qvtr::sim;
 namespace {
 
 std::string Exchange(uint16_t port, const std::string& command) {

@@ -11,7 +11,7 @@
 #include "sim/converter_model.h"
 #include "sim/part_info.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 namespace {
 
 constexpr size_t kFftLength = 8192;
@@ -79,12 +79,12 @@ TEST(ConverterModel, CleanToneHasTheSnrOfAnIdealQuantiser) {
 }
 
 TEST(ConverterModel, SpectrumShowsTheConfiguredTonesHarmonicsAndOffset) {
-    SignalSpec spec = CleanTone(kToneRelative, -3.0);
-    spec.harmonicsDbc = {-40.0, -50.0, kSignalOff, kSignalOff};
-    spec.tone2Relative = 1229.0 / 8192.0;
-    spec.amplitude2Dbfs = -20.0;
-    spec.offsetFs = 0.01;
-    AnalogSignal signal(spec, 1000000);
+    SignalSpec signalSpec = CleanTone(kToneRelative, -3.0);
+    signalSpec.harmonicsDbc = {-40.0, -50.0, kSignalOff, kSignalOff};
+    signalSpec.tone2Relative = 1229.0 / 8192.0;
+    signalSpec.amplitude2Dbfs = -20.0;
+    signalSpec.offsetFs = 0.01;
+    AnalogSignal signal(signalSpec, 1000000);
     std::vector<double> x(kFftLength);
     for (size_t n = 0; n < kFftLength; ++n) x[n] = signal.Value(n);
     const auto s = Spectrum(x);
@@ -118,9 +118,9 @@ TEST(ConverterModel, NoiseHasTheConfiguredLevelAndDependsOnTheSeed) {
 }
 
 TEST(ConverterModel, StreamIsAFunctionOfTheSampleIndexAlone) {
-    SignalSpec spec;   // the default: tone, noise and harmonics
-    const ConverterModel one(Format(16, 16, 2, 1), 500000, spec);
-    const ConverterModel two(Format(16, 16, 2, 1), 500000, spec);
+    SignalSpec signalSpec;   // the default: tone, noise and harmonics
+    const ConverterModel one(Format(16, 16, 2, 1), 500000, signalSpec);
+    const ConverterModel two(Format(16, 16, 2, 1), 500000, signalSpec);
     std::vector<uint8_t> whole(2 * 5100);
     std::vector<uint8_t> tail(2 * 100);
     one.FillRaw(0, 5100, whole.data());
@@ -187,4 +187,4 @@ TEST(ConverterModel, CatalogueDecodesTheWordsOfEachPartBackToTheModelsCodes) {
 }
 
 }  // namespace
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -10,6 +10,7 @@
 #include "sim_test_support.h"
 
 namespace qvtr::test {
+using namespace qvtr::sim;
 namespace {
 
 // 'w' (or 'W') and a binary message; the two acknowledge bytes.

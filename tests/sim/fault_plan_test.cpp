@@ -5,7 +5,7 @@
 
 #include "sim/fault_plan.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 namespace {
 
 std::vector<std::string> Words(const std::string& text) {
@@ -78,4 +78,4 @@ TEST(FaultPlan, HandsOutFaultsToTheirTargetAndRequestUntilCountedOut) {
 }
 
 }  // namespace
-}  // namespace qvtr
+}  // namespace qvtr::sim

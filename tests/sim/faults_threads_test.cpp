@@ -9,6 +9,7 @@
 #include "sim_test_support.h"
 
 namespace qvtr::test {
+using namespace qvtr::sim;
 namespace {
 
 class BoardFaults : public ::testing::Test {
@@ -20,7 +21,7 @@ protected:
         client_ = std::make_unique<RawClient>(sim_.BoardPort(1));
     }
 
-    void Arm(const std::string& spec) { ASSERT_EQ(sim_.Command("fault board 1 " + spec), "ok armed board:1"); }
+    void Arm(const std::string& fault) { ASSERT_EQ(sim_.Command("fault board 1 " + fault), "ok armed board:1"); }
 
     InProcessSim sim_;
     std::unique_ptr<RawClient> client_;

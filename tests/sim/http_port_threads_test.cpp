@@ -10,6 +10,7 @@
 #include "sim_test_support.h"
 
 namespace qvtr::test {
+using namespace qvtr::sim;
 namespace {
 
 const std::string kBoundary = "----VarnelloBoundary1vcsOzOgc6bA7nxW";

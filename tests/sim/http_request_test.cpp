@@ -7,7 +7,7 @@
 #include "sim/form_data.h"
 #include "sim/http_request.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 namespace {
 
 HttpRequestParser::Status FeedText(HttpRequestParser& p, const std::string& text) {
@@ -92,4 +92,4 @@ TEST(FormData, UploadFormKeepsEveryFileByteUpToTheClosingBoundary) {
 }
 
 }  // namespace
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -7,7 +7,7 @@
 
 #include "sim/sample_stream.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 namespace {
 
 using namespace std::chrono_literals;
@@ -76,4 +76,4 @@ TEST(SampleStream, RestartLossesAndFastMode) {
 }
 
 }  // namespace
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -6,7 +6,7 @@
 
 #include "sim/sim_config.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 namespace {
 
 TEST(SimConfig, OptionsAndBoardSettingsTakeEffect) {
@@ -111,4 +111,4 @@ TEST(SimConfig, RefusesWhatItCannotRun) {
 }
 
 }  // namespace
-}  // namespace qvtr
+}  // namespace qvtr::sim

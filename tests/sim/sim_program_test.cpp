@@ -14,6 +14,7 @@
 #include "sim_test_support.h"
 
 namespace qvtr::test {
+using namespace qvtr::sim;
 namespace {
 
 namespace fs = std::filesystem;

@@ -7,6 +7,7 @@
 #include "dal/core/log/log.h"
 
 namespace qvtr::test {
+using namespace qvtr::sim;
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -13,6 +13,7 @@
 #include "sim/sim_server.h"
 
 namespace qvtr::test {
+using namespace qvtr::sim;
 
 // A client of the test's own: whatever bytes the test sends, and the bytes that come back.
 class RawClient {

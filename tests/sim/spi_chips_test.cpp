@@ -8,7 +8,7 @@
 #include "sim/spi_dac.h"
 #include "sim/spi_ds_adc.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 namespace {
 
 CommandHeader Transfer(std::array<uint8_t, 4> sizes, size_t length, uint32_t timing = 100) {
@@ -128,4 +128,4 @@ TEST(SpiDac, RegistersBeyondTheChannelsAndShortTransactionsChangeNothing) {
 }
 
 }  // namespace
-}  // namespace qvtr
+}  // namespace qvtr::sim

@@ -11,7 +11,7 @@
 #include "sim/generic_spi_handler.h"
 #include "sim/spi_dac.h"
 
-namespace qvtr {
+namespace qvtr::sim {
 namespace {
 
 using namespace std::chrono_literals;
@@ -123,4 +123,4 @@ TEST_F(SpiHandler, AChipSelectOfAnotherSlotFindsAnIdleBus) {
 }
 
 }  // namespace
-}  // namespace qvtr
+}  // namespace qvtr::sim

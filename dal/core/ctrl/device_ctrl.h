@@ -1,52 +1,193 @@
-// The scheduler and acquisition controller of the library: its timer sets, and later its
-// periodic tasks, workers, analysis engines and acquisition guards.
+// The scheduler and acquisition controller: the library's periodic tasks, the callers' periodic
+// callbacks, the chunk workers, and the flags that keep acquisitions and analyses apart.
 #pragma once
 
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "dal/core/ctrl/external_timers.h"
+#include "dal/core/ctrl/job_threads.h"
+#include "dal/core/ctrl/worker_slot.h"
+#include "dal/core/qvtr_dal.h"
+#include "dal/core/ring/gap_record.h"
 #include "dal/core/timer/timer.h"
 
 namespace qvtr {
 
+class AbstractBridge;
 class DeviceComm;
 class DeviceManager;
 
 inline constexpr int32_t kKeepAliveTickMs = 300;
 inline constexpr int32_t kDataTickMs = 2;
 inline constexpr int32_t kAttachedDevicesTickMs = 1000;
-inline constexpr int32_t kFastExternalTickMs = 5;
-inline constexpr int32_t kSlowExternalTickMs = 50;
+inline constexpr int32_t kFastExternalTickMs = ExternalTimers::kFastTickMs;
+inline constexpr int32_t kSlowExternalTickMs = ExternalTimers::kSlowTickMs;
 
 class DeviceCtrl {
 public:
-    // The request layer is not owned and outlives the controller. No timer thread runs yet.
-    explicit DeviceCtrl(DeviceComm* comm);
-    // Stops every timer thread that still runs and waits until each has ended.
-    virtual ~DeviceCtrl();
+    static constexpr uint32_t kKeepAlivePeriodMs = 3000;
+    static constexpr uint32_t kDataPeriodMs = 10;
+    static constexpr uint32_t kInjectionPeriodMs = 200;
+    // The period in ms must fit 32 bits.
+    static constexpr int64_t kAttachedDevicesMaxSeconds = 4294967;
+    static constexpr int kWorkerCount = 5;
+    static constexpr int kChunkWorker = 0;   // worker 1 of the five
+    static constexpr int kPollMs = 10;
+    static constexpr int kConfirmStepMs = 20;
+    static constexpr int kConfirmLimitMs = 2000;
+    // A single shot that keeps losing data is restarted at most this often.
+    static constexpr int kSingleShotRestarts = 10;
 
+    // The request layer is not owned and outlives the controller. The workers start here; no
+    // timer thread runs yet.
+    explicit DeviceCtrl(DeviceComm* comm);
+    // Stops the workers and every timer thread and waits for them and for the job threads.
+    virtual ~DeviceCtrl();
     DeviceCtrl(const DeviceCtrl&) = delete;
     DeviceCtrl& operator=(const DeviceCtrl&) = delete;
 
-    DeviceComm* Comm() const { return comm_; }
-    DeviceManager* Catalogue() const { return catalogue_; }
+    // --- Periodic work ----------------------------------------------------------------------
+    static void task_timer_keep_alive(uint32_t id, void* user);
+    static void task_timer_data_acq(uint32_t id, void* user);
+    static void task_timer_signal_inj(uint32_t id, void* user);
+    static void task_timer_update_attached_devices(uint32_t id, void* user);
 
+    // Device or HTTP connection: the keep-alive timer (and for a device the data timer) start
+    // unless their threads run, and the keep-alive task is enabled.
+    void StartConnectionTimers(bool withDataTimer);
+    // Disables the keep-alive task and stops the keep-alive timer (and the data timer); with
+    // wait, returns once their threads have ended.
+    void StopConnectionTimers(bool withDataTimer, bool wait);
+    bool IsKeepAliveServing() const { return keepAliveTimer_.IsRunning(); }
+    bool IsDataTimerServing() const { return dataTimer_.IsRunning(); }
+
+    // 0, or -301 for a period outside 1 to kAttachedDevicesMaxSeconds.
+    int32_t SetPeriodicUpdateForAttachedDevices(int32_t seconds);
+    void StopAttachedDevicesUpdate(bool wait);
+    bool IsAttachedDevicesServing() const { return attachedTimer_.IsRunning(); }
+    // The task's period in ms; 0 before the first request.
+    uint32_t AttachedDevicesPeriodMs() const { return attachedPeriodMs_.load(); }
+
+    // Fast (below 250 ms) and slow callers' timers; ids of fast ones are entry id + 10000.
+    // -300 from inside an external-timer callback, -301 for a null callback or out id.
+    int32_t StartExternalTimer(int32_t* id, uint32_t periodMs, ExternalTimerCallback callback, int32_t user);
+    int32_t StopExternalTimer(int32_t id);
+    ExternalTimers& FastExternalTimers() { return fastExternal_; }
+    ExternalTimers& SlowExternalTimers() { return slowExternal_; }
+
+    // --- Acquisition ------------------------------------------------------------------------
+    int32_t StartContinuousAcquisition();
+    int32_t StopContinuousAcquisition();
+    bool IsContinuousRunning() const { return continuousRunning_.load(); }
+    int32_t CheckChunkRequest();
+    // Blocks until count samples were read from the ring (0, -330 when continuous acquisition
+    // stops or the controller shuts down meanwhile, -301 for a bad count or buffer).
+    int32_t GetChunk(uint8_t* destination, int32_t count);
+    // One consuming ring read under ring read busy: all count samples or none, or with partial
+    // as many as there are (at most count). read and available are in samples.
+    int32_t ReadRing(uint8_t* destination, int32_t count, bool partial, int32_t& read, int32_t& available);
+    // Places a blocking chunk read on worker 1; the callback gets (user, code). 0, the guard's
+    // codes, -340 while worker 1 holds a request, -301 for a bad count or buffer.
+    int32_t PostChunkRequest(uint8_t* destination, int32_t count, ResultCallback callback, int32_t user);
+
+    int32_t CheckSingleShotRequest();
+    int32_t SingleShotAcquisition(uint8_t* destination, uint32_t count);
+    // The job of the asynchronous single shot; the guard is tested first on the caller's thread.
+    // -300 when no job thread could be started (then nothing calls back).
+    int32_t StartSingleShotJob(uint8_t* destination, uint32_t count, ResultCallback callback, int32_t user);
+    static void SingleShotAcquisitionThread(DeviceCtrl* ctrl, uint8_t* destination, uint32_t count,
+                                            ResultCallback callback, int32_t user);
+    bool IsSingleShotRunning() const { return singleShotRunning_.load(); }
+
+    bool IsAcquisitionOngoing();
+    int32_t SetActiveMikrobusSlot(uint8_t slot);
+    int32_t SetQvtrSampleRate(uint32_t rateCode);
+
+    // Copy of the gap records of the last ring read or single shot.
+    std::vector<GapRecord> GetLastGaps() const;
+
+    // --- DAC signal injection ---------------------------------------------------------------
+    // -126 without a device, -345 while it runs, or the bridge's code.
+    int32_t StartSignalInjection();
+    // -334 when it does not run.
+    int32_t StopSignalInjection();
+    bool IsInjectionRunning() const { return injectionRunning_.load(); }
+
+    // --- Workers ----------------------------------------------------------------------------
+    void StartWorkers();
+    // Ends continuous acquisition and every wait for ring data, then asks the workers to stop;
+    // with wait, returns once every worker has ended.
+    void StopWorkers(bool wait);
+    bool IsWorkerRunning(int index) const { return workers_.at(index).running.load(); }
+    bool IsWorkerPending(int index) const { return workers_.at(index).IsPending(); }
+
+    // --- Flags of the other jobs ------------------------------------------------------------
+    // The claims are test-and-set: true when this caller took the flag.
+    bool ClaimUpload() { return !uploadRunning_.exchange(true); }
+    void ReleaseUpload() { uploadRunning_.store(false); }
+    bool IsUploadRunning() const { return uploadRunning_.load(); }
+    JobThreads& Jobs() { return jobs_; }
+
+    DeviceComm* Comm() const { return &comm_; }
+    DeviceManager* Catalogue() const { return &catalog_; }
     Timer& KeepAliveTimer() { return keepAliveTimer_; }
     Timer& DataTimer() { return dataTimer_; }
-    Timer& AttachedDevicesTimer() { return attachedDevicesTimer_; }
-    Timer& FastExternalTimer() { return fastExternalTimer_; }
-    Timer& SlowExternalTimer() { return slowExternalTimer_; }
-
-    // Stops the periodic update of attached devices (with wait: until its thread has ended).
-    void StopAttachedDevicesUpdate(bool wait);
+    Timer& AttachedDevicesTimer() { return attachedTimer_; }
     // Stops every timer thread (with wait: until each has ended).
     void StopTimers(bool wait);
 
 private:
-    DeviceComm* comm_;
-    DeviceManager* catalogue_;
+    // Runs one worker's request; workers 2 to 5 serve the analyses.
+    int32_t RunWorkerJob(int index, const WorkerRequest& request);
+    void WorkerLoop(int index);
+
+    AbstractBridge* ActiveBridge();
+    bool IsDeviceConnected();
+    uint32_t BytesPerSample();
+    // -301 when count samples do not fit the ring's usable size (or count is negative).
+    int32_t CheckRingCount(int64_t count);
+    bool ShouldStopWaiting() const { return !continuousRunning_.load() || shuttingDown_.load(); }
+    void SetLastGaps(std::vector<GapRecord> gaps);
+    void ClearLastGaps();
+    // Waits until the data task's (or the injection task's) callback has returned.
+    void WaitDataTask(uint32_t taskId);
+
+    DeviceComm& comm_;
+    DeviceManager& catalog_;
+
+    uint32_t keepAliveTaskId_ = 0;
+    uint32_t dataTaskId_ = 0;
+    uint32_t injectionTaskId_ = 0;
+    std::mutex attachedLock_;   // the attached-devices task's creation and period
+    uint32_t attachedTaskId_ = 0;
+    std::atomic<uint32_t> attachedPeriodMs_{0};
+
     Timer keepAliveTimer_;
     Timer dataTimer_;
-    Timer attachedDevicesTimer_;
-    Timer fastExternalTimer_;
-    Timer slowExternalTimer_;
+    Timer attachedTimer_;
+    ExternalTimers fastExternal_{ExternalTimers::Kind::Fast};
+    ExternalTimers slowExternal_{ExternalTimers::Kind::Slow};
+
+    std::atomic<bool> continuousRunning_{false};
+    std::atomic<bool> continuousStopping_{false};
+    std::atomic<bool> injectionRunning_{false};
+    std::atomic<bool> injectionStopping_{false};
+    std::atomic<bool> ringReadBusy_{false};
+    std::atomic<bool> singleShotRunning_{false};
+    std::atomic<bool> ringWaitBusy_{false};
+    std::atomic<bool> uploadRunning_{false};
+    std::atomic<bool> shuttingDown_{false};
+
+    std::array<WorkerSlot, kWorkerCount> workers_;
+    JobThreads jobs_;
+
+    mutable std::mutex gapsLock_;
+    std::vector<GapRecord> lastGaps_;
 };
 
 }  // namespace qvtr

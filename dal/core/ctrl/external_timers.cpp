@@ -29,7 +29,7 @@ ExternalTimers::ExternalTimers(Kind kind) : kind_(kind)
 
 ExternalTimers::~ExternalTimers() { Shutdown(); }
 
-void ExternalTimers::Shutdown() { timer_.Stop(true); }
+void ExternalTimers::Shutdown(bool wait) { timer_.Stop(wait); }
 
 int32_t ExternalTimers::Start(uint32_t periodMs, ExternalTimerCallback callback, int32_t user, int32_t& callerId)
 {

@@ -34,8 +34,8 @@ public:
     // Removes the entry of the caller's id once its callback has returned, and ends the thread
     // when no entry is left. 0, or -300 from inside an external-timer callback.
     int32_t Stop(int32_t callerId);
-    // Ends the thread and waits for it; the entries stay.
-    void Shutdown();
+    // Ends the thread (with wait: returns once it has ended); the entries stay.
+    void Shutdown(bool wait = true);
 
     bool IsServing() const { return timer_.IsRunning(); }
     size_t EntryCount() const { return timer_.TimerCount(); }

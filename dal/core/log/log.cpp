@@ -5,10 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
 #include "platform/debug_output.h"
+#include "platform/never_destroyed.h"
 
 namespace qvtr {
 namespace {
@@ -18,9 +20,11 @@ struct LineState {
     int32_t level = LOG_NONE;
 };
 
+// Fixed buffers: the state is never destroyed, and nothing of it may be left on the heap.
 struct Channel {
     std::atomic<bool> busy{false};
-    std::string buffer;
+    char buffer[kLogChannelBufferSize];
+    size_t length = 0;
     LineState line;
 };
 
@@ -34,8 +38,8 @@ struct LogState {
 };
 
 LogState& State() {
-    static LogState* state = new LogState();
-    return *state;
+    static vrl::platform::NeverDestroyed<LogState> state;
+    return state.Get();
 }
 
 bool Passes(int32_t level) { return level == LOG_NONE || level <= State().level.load(); }
@@ -142,7 +146,7 @@ int LogTakeChannel() {
         for (int i = 0; i < 2; ++i) {
             if (!s.channels[i].busy.exchange(true)) {
                 std::lock_guard<std::mutex> guard(s.lock);
-                s.channels[i].buffer.clear();
+                s.channels[i].length = 0;
                 s.channels[i].line = LineState{};
                 return i;
             }
@@ -158,8 +162,10 @@ int LogToChannelV(int channel, int32_t level, bool withLineEnd, const char* form
     std::lock_guard<std::mutex> guard(s.lock);
     Channel& c = s.channels[channel];
     std::string piece = PrefixFor(c.line, level) + FormatMessage(withLineEnd, format, args);
-    size_t room = kLogChannelBufferSize - 1 - std::min<size_t>(c.buffer.size(), kLogChannelBufferSize - 1);
-    c.buffer.append(piece, 0, std::min(room, piece.size()));
+    size_t room = kLogChannelBufferSize - 1 - c.length;  // the text is cut at 1999 bytes
+    size_t n = std::min(room, piece.size());
+    std::memcpy(c.buffer + c.length, piece.data(), n);
+    c.length += n;
     return 0;
 }
 
@@ -176,8 +182,9 @@ int LogFlushChannel(int channel, int32_t level) {
     bool written = Passes(level);
     {
         std::lock_guard<std::mutex> guard(s.lock);
-        if (written) WriteOut({}, s.channels[channel].buffer);
-        s.channels[channel].buffer.clear();
+        Channel& c = s.channels[channel];
+        if (written) WriteOut({}, std::string(c.buffer, c.length));
+        c.length = 0;
     }
     s.channels[channel].busy.store(false);
     return written ? 0 : -1;

@@ -1,0 +1,303 @@
+// Single-shot acquisition to a file, and continuous acquisition drained into a file by a 50 ms task
+// on the program's own timer thread.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "cli/command_interpreter_dal.h"
+#include "cli/console_output.h"
+#include "cli/number_parse.h"
+#include "cli/output_file.h"
+#include "cli/sample_count.h"
+#include "dal/core/log/log.h"
+#include "dal/core/status/api_error_code.h"
+#include "platform/clock.h"
+
+namespace qvtr {
+namespace {
+
+constexpr const char* kOverwriteAcquisition =
+    "         This file will be overwritten with the new acquired data and all existing data will be lost!";
+constexpr int kDefaultCaqSeconds = 5;
+// Messages of the acquisition task: one level in, as a handler's would be.
+constexpr int kTaskIndent = 1;
+
+}  // namespace
+
+bool CommandInterpreter_dal::WarnIfCodesTruncated(SampleFileFormat format, const DeviceAttr& attr,
+                                                  int indentLevel) const {
+    if (format != SampleFileFormat::kBinary16 || attr.GetBitResolution() <= 16) return false;
+    ConsolePrintLine(indentLevel, "Warning: The codes of the active part have %d bits; the binary file keeps their low 16 bits.",
+                     attr.GetBitResolution());
+    return true;
+}
+
+CommandLineResult CommandInterpreter_dal::HandleDoSaq() {
+    IndentScope indent(*this);
+    if (HasFlag("-csv") && HasFlag("-bin")) {
+        LogMessage(LOG_ERROR, "Please specify only one format of the acquisition file");
+        return CLI_RESULT_FAILED;
+    }
+    const SampleFileFormat format = HasFlag("-bin") ? SampleFileFormat::kBinary16 : SampleFileFormat::kCsv;
+    const std::string fileName = GetPositional(0);
+
+    if (CheckConnected(nullptr) != 0) return CLI_RESULT_DONE;
+    int32_t mode = 0;
+    int32_t status = api_->QVTR_DAL_GetDeviceOpMode(&mode);
+    if (status != 0) {
+        ReportDalFailure("QVTR_DAL_GetDeviceOpMode", status);
+        return CLI_RESULT_DONE;
+    }
+    const bool firmwareMode = mode == QVTR_DOP_MCU_SIM || mode == QVTR_DOP_FW_ACQ_SPI;
+    const std::string sizeText = HasOption("-s") ? GetOptionValue("-s") : (firmwareMode ? "500ks" : "1000");
+    // Validation refused sizes that do not read or do not fit 32 bits.
+    const uint32_t count = ParseSampleCount(sizeText).value_or(0);
+
+    if (IsContinuousAcquisitionRunning()) {
+        PrintLine("Cannot start singleshot acquisition while continuous acquisition is running...");
+        return CLI_RESULT_DONE;
+    }
+    if (testRunning_.load()) {
+        PrintLine("Cannot start singleshot acquisition while test api is running...");
+        return CLI_RESULT_DONE;
+    }
+    if (count == 0) {
+        PrintLine("Requested number of %s samples is too small. It must be at least %d.", sizeText.c_str(), 1);
+        return CLI_RESULT_FAILED;
+    }
+
+    std::shared_ptr<DeviceAttr> attr = deviceManager_.GetActiveAttr();
+    const uint32_t bytesPerSample = attr ? attr->GetBytesPerSample() : 0;
+    if (bytesPerSample < 1 || bytesPerSample > 3) {
+        PrintLine("The active part delivers no samples to acquire");
+        return CLI_RESULT_FAILED;
+    }
+    const uint64_t bytes = static_cast<uint64_t>(count) * bytesPerSample;
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bytes]());
+    if (!buffer) {
+        PrintLine("Unable to allocate memory for %s samples", sizeText.c_str());
+        return CLI_RESULT_FAILED;
+    }
+    PrintLine("Acquiring the requested number of %s samples, please wait...", sizeText.c_str());
+    status = api_->QVTR_DAL_GetSingleShotAcquisition(buffer.get(), count);
+    if (status != 0) {
+        ReportDalFailure("QVTR_DAL_GetSingleShotAcquisition", status);
+        PrintLine("Singleshot acquisition failed with error: %d: %s", status, ErrorText(status).c_str());
+        return CLI_RESULT_FAILED;
+    }
+
+    std::unique_ptr<OutputFile> file = OpenOutputFile(fileName, kOverwriteAcquisition, GetIndentLevel());
+    if (!file) return CLI_RESULT_FAILED;
+    WarnIfCodesTruncated(format, *attr, GetIndentLevel());
+    bool written = WriteSamples(buffer.get(), count, format, *attr, *file);
+    written = file->Close() && written;
+    if (!written) {
+        PrintWriteFailure(*file);
+        return CLI_RESULT_FAILED;
+    }
+    PrintLine("Singleshot acquisition samples saved in file: %s", fileName.c_str());
+    return CLI_RESULT_DONE;
+}
+
+CommandLineResult CommandInterpreter_dal::HandleStartCaq() {
+    IndentScope indent(*this);
+    if (HasFlag("-csv") && HasFlag("-bin")) {
+        LogMessage(LOG_ERROR, "Please specify only one format of the acquisition file");
+        return CLI_RESULT_FAILED;
+    }
+    const SampleFileFormat format = HasFlag("-bin") ? SampleFileFormat::kBinary16 : SampleFileFormat::kCsv;
+    // Validation took only digits whose value fits 32 bits.
+    const auto duration = static_cast<int32_t>(
+        HasOption("-t") ? ParseInteger(GetOptionValue("-t")).value_or(0) : kDefaultCaqSeconds);
+    if (duration == 0) {
+        LogMessage(LOG_ERROR, "Acquisition time duration cannot be zero");
+        return CLI_RESULT_FAILED;
+    }
+    const std::string fileName = GetPositional(0);
+
+    int32_t deviceId = -1;
+    if (CheckConnected(&deviceId) != 0) return CLI_RESULT_DONE;
+    if (IsContinuousAcquisitionRunning()) {
+        PrintLine("Continuous acquisition is already runnning...");
+        return CLI_RESULT_DONE;
+    }
+    if (testRunning_.load()) {
+        PrintLine("Cannot start continuous acquisition while test api is running...");
+        return CLI_RESULT_DONE;
+    }
+    int expected = kCaqIdle;
+    if (!caqState_.compare_exchange_strong(expected, kCaqStarting)) {
+        PrintLine("Continuous acquisition is already runnning...");
+        return CLI_RESULT_DONE;
+    }
+
+    int32_t status = api_->QVTR_DAL_StartContinuousAcquisition(static_cast<uint32_t>(kCaqReadSamples));
+    if (status != 0) {
+        ReportDalFailure("QVTR_DAL_StartContinuousAcquisition", status);
+        PrintLine("Start continuous acquisition failed with error: %d: %s", status, ErrorText(status).c_str());
+        caqState_.store(kCaqIdle);
+        return CLI_RESULT_FAILED;
+    }
+    std::shared_ptr<DeviceAttr> attr = deviceManager_.GetActiveAttr();
+    std::unique_ptr<OutputFile> file = OpenOutputFile(fileName, kOverwriteAcquisition, GetIndentLevel());
+    if (!file) {
+        // Nothing would drain the ring: the library's acquisition ends with the command.
+        status = api_->QVTR_DAL_StopContinuousAcquisition();
+        if (status != 0) ReportDalFailure("QVTR_DAL_StopContinuousAcquisition", status);
+        caqState_.store(kCaqIdle);
+        return CLI_RESULT_FAILED;
+    }
+    if (attr) WarnIfCodesTruncated(format, *attr, GetIndentLevel());
+
+    caqFile_ = std::move(file);
+    caqFileName_ = fileName;
+    caqFormat_ = format;
+    caqDurationSeconds_ = duration;
+    caqTotalSamples_ = 0;
+    caqDeviceId_.store(deviceId);
+    caqStartMs_.store(vrl::platform::SteadyMilliseconds());
+    caqState_.store(kCaqRunning);
+    PrintLine("Continuous acquisition set to run for %d seconds...", duration);
+    PrintLine("Continuous acquisition successfully started for device id: %d", deviceId);
+
+    console_.SetPromptSuffix("~");
+    timer_.EnableTimer(caqTaskId_);
+    timer_.Start(1);
+    return CLI_RESULT_DONE;
+}
+
+void CommandInterpreter_dal::OnAcquisitionTimer(uint32_t id, void* user) {
+    auto* self = static_cast<CommandInterpreter_dal*>(user);
+    if (self == nullptr || id != self->caqTaskId_) return;
+    self->PollCaq();
+}
+
+void CommandInterpreter_dal::PollCaq() {
+    if (caqState_.load() != kCaqRunning) return;
+    const uint64_t elapsedMs = vrl::platform::SteadyMilliseconds() - caqStartMs_.load();
+    if (elapsedMs < static_cast<uint64_t>(caqDurationSeconds_) * 1000) {
+        std::memset(readBuffer_.data(), 0, readBuffer_.size());
+        int32_t read = 0;
+        int32_t available = 0;
+        int32_t status = api_->QVTR_DAL_GetRingAvailableSamples(readBuffer_.data(), kCaqReadSamples, &read, &available);
+        if (status == 0) {
+            // Never more than the buffer holds, whatever the count says.
+            const uint32_t samples = read <= 0 ? 0 : static_cast<uint32_t>(std::min(read, kCaqReadSamples));
+            caqTotalSamples_ += samples;
+            std::shared_ptr<DeviceAttr> attr = deviceManager_.GetActiveAttr();
+            if (attr && WriteSamples(readBuffer_.data(), samples, caqFormat_, *attr, *caqFile_)) return;
+            // A file that takes no more data ends the acquisition; the stop reports the file.
+            if (!ClaimCaqStop()) return;
+            FinishCaqStop(false, kTaskIndent);
+            console_.PrintPrompt();
+            return;
+        }
+        if (status == API_ERR_CAQ_NOT_RUNNING) {
+            if (!ClaimCaqStop()) return;
+            ConsolePrintLine(kTaskIndent, "Continuous acquisition is not running or was automatically stopped");
+            FinishCaqStop(false, kTaskIndent);
+            console_.PrintPrompt();
+            return;
+        }
+        ReportDalFailure("QVTR_DAL_GetRingAvailableSamples", status);
+        ConsolePrintLine(kTaskIndent, "Get continuous acquisition failed with error: %d: %s", status,
+                         ErrorText(status).c_str());
+        console_.PrintPrompt();
+        return;
+    }
+    if (!ClaimCaqStop()) return;
+    ConsolePrint("\n");
+    ConsolePrintLine(kTaskIndent, "Time duration of %d seconds for continuous acquisition expired...", caqDurationSeconds_);
+    ConsolePrintLine(kTaskIndent, "Continuous acquisition will be automatically stopped now.");
+    FinishCaqStop(false, kTaskIndent);
+    console_.PrintPrompt();
+}
+
+bool CommandInterpreter_dal::ClaimCaqStop() {
+    int expected = kCaqRunning;
+    return caqState_.compare_exchange_strong(expected, kCaqStopping);
+}
+
+CommandLineResult CommandInterpreter_dal::FinishCaqStop(bool wait, int indentLevel) {
+    // The task goes first: once it is out of its pass nothing reads the ring or writes the file,
+    // and a library stop can no longer make it report a stopped acquisition.
+    timer_.DisableTimer(caqTaskId_);
+    if (wait) {
+        LogMessage(LOG_INFO, "Waiting data acquisition task to finish...");
+        timer_.WaitWhileInCallback(caqTaskId_);
+    }
+    int32_t status = api_->QVTR_DAL_StopContinuousAcquisition();
+    LogMessage(LOG_DEBUG, "QVTR_DAL_StopContinuousAcquisition done.");
+    // Not running: the library ended it by itself; the file is closed all the same.
+    if (status != 0 && status != API_ERR_CAQ_NOT_RUNNING) {
+        ReportDalFailure("QVTR_DAL_StopContinuousAcquisition", status);
+        ConsolePrintLine(indentLevel, "Stop continuous acquisition failed with error: %d: %s", status,
+                         ErrorText(status).c_str());
+        caqState_.store(kCaqRunning);
+        timer_.EnableTimer(caqTaskId_);
+        return CLI_RESULT_FAILED;
+    }
+    timer_.Stop(wait);
+
+    const bool saved = caqFile_ != nullptr && caqFile_->Close();
+    ConsolePrintLine(indentLevel, "Continuous acquisition successfully stopped for device id: %d", caqDeviceId_.load());
+    if (saved)
+        ConsolePrintLine(indentLevel, "Continuous acquisition samples saved in file: %s", caqFileName_.c_str());
+    else if (caqFile_ != nullptr)
+        PrintWriteFailure(*caqFile_);
+    caqFile_.reset();
+    console_.SetPromptSuffix("");
+    caqDeviceId_.store(-1);
+    caqStartMs_.store(0);
+    caqState_.store(kCaqIdle);
+    return saved ? CLI_RESULT_DONE : CLI_RESULT_FAILED;
+}
+
+CommandLineResult CommandInterpreter_dal::HandleStopCaq() {
+    IndentScope indent(*this);
+    if (!ClaimCaqStop()) {
+        PrintLine("Continuous acquisition is already stopped.");
+        return CLI_RESULT_DONE;
+    }
+    return FinishCaqStop(true, GetIndentLevel());
+}
+
+void CommandInterpreter_dal::PrintCaqStatus(int indentLevel) const {
+    if (caqState_.load() != kCaqRunning) {
+        ConsolePrintLine(indentLevel, "Continuous acquisition is not running.");
+        return;
+    }
+    const uint64_t seconds = (vrl::platform::SteadyMilliseconds() - caqStartMs_.load()) / 1000;
+    const int hours = static_cast<int>((seconds / 3600) % 24);
+    const int minutes = static_cast<int>((seconds / 60) % 60);
+    const int secs = static_cast<int>(seconds % 60);
+    const int32_t id = caqDeviceId_.load();
+    if (hours > 0)
+        ConsolePrintLine(indentLevel,
+                         "Continuous acquisition is running on device id: %d (for %d hours, %d minutes, %d seconds)", id,
+                         hours, minutes, secs);
+    else if (minutes > 0)
+        ConsolePrintLine(indentLevel, "Continuous acquisition is running on device id: %d (for %d minutes, %d seconds)",
+                         id, minutes, secs);
+    else
+        ConsolePrintLine(indentLevel, "Continuous acquisition is running on device id: %d (for %d seconds)", id, secs);
+}
+
+CommandLineResult CommandInterpreter_dal::HandleStatusCaq() {
+    IndentScope indent(*this);
+    PrintCaqStatus(GetIndentLevel());
+    return CLI_RESULT_DONE;
+}
+
+CommandLineResult CommandInterpreter_dal::HandleStatus() {
+    IndentScope indent(*this);
+    PrintLine("System status:");
+    IndentScope deeper(*this);
+    PrintConnectionStatus();
+    PrintCaqStatus(GetIndentLevel());
+    return CLI_RESULT_DONE;
+}
+
+}  // namespace qvtr

@@ -1,0 +1,338 @@
+// Single-shot analyses run by the library: FFT metrics, histogram and INL/DNL, printed and, when a
+// file is named, written as result files.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "cli/command_interpreter_dal.h"
+#include "cli/output_file.h"
+#include "cli/result_file_writer.h"
+#include "cli/sample_count.h"
+#include "dal/core/status/api_error_code.h"
+
+namespace qvtr {
+namespace {
+
+constexpr uint32_t kMinFftSamples = 8192;
+constexpr const char* kIdnlSizes[] = {"128ks", "256ks", "512ks", "1Ms", "2Ms", "4Ms", "8Ms", "16Ms", "32Ms"};
+
+struct FftWindowName {
+    const char* name;
+    int32_t window;
+};
+constexpr FftWindowName kFftWindows[] = {
+    {"rect", QVTR_FW_RECTANGULAR}, {"blackman", QVTR_FW_BLACKMAN}, {"hamming", QVTR_FW_HAMMING},
+    {"hann", QVTR_FW_HANN},        {"kaiser", QVTR_FW_KAISER},
+};
+
+const FftWindowName* ParseFftWindow(const std::string& name) {
+    for (const FftWindowName& entry : kFftWindows)
+        if (name == entry.name) return &entry;
+    return nullptr;
+}
+
+bool IsAllowedIdnlCount(uint32_t count) {
+    for (const char* size : kIdnlSizes)
+        if (ParseSampleCount(size) == count) return true;
+    return false;
+}
+
+std::span<const int32_t> LibraryArray(const int32_t* values, int32_t count) {
+    if (values == nullptr || count <= 0) return {};
+    return {values, static_cast<size_t>(count)};
+}
+
+// A metric block of the library: only the fields it reports are copied, the rest stay 0.
+template <typename Block>
+Block CopyMetrics(const Block* block, int32_t count) {
+    Block copy{};
+    if (block != nullptr && count > 0) {
+        const size_t fields = std::min(static_cast<size_t>(count), sizeof(Block) / sizeof(int32_t));
+        std::memcpy(&copy, block, fields * sizeof(int32_t));
+    }
+    return copy;
+}
+
+double UsableMultiplier(int32_t multiplier) {
+    return multiplier > 0 ? multiplier : QVTR_REAL_OUTPUT_VALUES_MULTIPLIER;
+}
+
+}  // namespace
+
+CommandLineResult CommandInterpreter_dal::HandleComputeFft() {
+    IndentScope indent(*this);
+    if (CheckConnected(nullptr) != 0 || CheckDeviceConfiguration() != 0) return CLI_RESULT_DONE;
+    const std::string sizeText = GetPositional(0);
+    const std::string fileName = GetPositionalCount() > 1 ? GetPositional(1) : std::string();
+    const uint32_t count = ParseSampleCount(sizeText).value_or(0);
+    const std::string windowName = HasOption("-w") ? GetOptionValue("-w") : "blackman";
+
+    if (IsContinuousAcquisitionRunning()) {
+        PrintLine("FFT in continuous acquisition mode is not supported...");
+        return CLI_RESULT_DONE;
+    }
+    if (count < kMinFftSamples) {
+        PrintLine("Requested number of %s samples for FFT analysis is too small. It must be at least %d.",
+                  sizeText.c_str(), static_cast<int>(kMinFftSamples));
+        return CLI_RESULT_FAILED;
+    }
+    if ((count & (count - 1)) != 0) {
+        PrintLine("Requested number of %s samples for FFT analysis is not power of 2.", sizeText.c_str());
+        return CLI_RESULT_FAILED;
+    }
+    const FftWindowName* window = ParseFftWindow(windowName);
+    if (window == nullptr) {
+        PrintLine("Requested FFT window '%s' is not supported. The following FFT windows are supported: rect, "
+                  "blackman, hamming, hann, kaiser",
+                  windowName.c_str());
+        return CLI_RESULT_FAILED;
+    }
+
+    PrintLine("Acquiring the requested number of %s samples and performing FFT computation, please wait...",
+              sizeText.c_str());
+    int32_t status = api_->QVTR_DAL_FFT_SetActiveWindow(window->window);
+    if (status != 0) {
+        PrintLine("SetActiveWindow for FFT calculation failed...");
+        ReportDalFailure("QVTR_DAL_FFT_SetActiveWindow", status);
+        return CLI_RESULT_FAILED;
+    }
+    status = api_->QVTR_DAL_FFT_SingleShotAcqCalculate(count);
+    if (!IsApiSuccess(status)) {
+        PrintLine("Singleshot acquisition for FFT calculation failed...");
+        ReportDalFailure("QVTR_DAL_FFT_SingleShotAcqCalculate", status);
+        return CLI_RESULT_FAILED;
+    }
+
+    int32_t multiplier = 0;
+    if ((status = api_->QVTR_DAL_FFT_GetRealOutputValuesMultiplier(&multiplier)) != 0) {
+        PrintDalFailure("QVTR_DAL_FFT_GetRealOutputValuesMultiplier", status);
+        return CLI_RESULT_FAILED;
+    }
+    using ArrayGetter = int32_t (*)(const int32_t**, int32_t*);
+    struct Curve {
+        const char* exportName;
+        ArrayGetter getter;
+        std::span<const int32_t> values;
+    };
+    Curve curves[] = {
+        {"QVTR_DAL_FFT_GetSignalPSD", api_->QVTR_DAL_FFT_GetSignalPSD, {}},
+        {"QVTR_DAL_FFT_GetInputPSD", api_->QVTR_DAL_FFT_GetInputPSD, {}},
+        {"QVTR_DAL_FFT_GetNoisePSD", api_->QVTR_DAL_FFT_GetNoisePSD, {}},
+        {"QVTR_DAL_FFT_GetFreqSpectrum", api_->QVTR_DAL_FFT_GetFreqSpectrum, {}},
+        {"QVTR_DAL_FFT_GetHdnDb", api_->QVTR_DAL_FFT_GetHdnDb, {}},
+        {"QVTR_DAL_FFT_GetHarmonicFreq", api_->QVTR_DAL_FFT_GetHarmonicFreq, {}},
+        {"QVTR_DAL_FFT_GetHarmonicTones", api_->QVTR_DAL_FFT_GetHarmonicTones, {}},
+    };
+    for (Curve& curve : curves) {
+        const int32_t* values = nullptr;
+        int32_t valueCount = 0;
+        if ((status = curve.getter(&values, &valueCount)) != 0) {
+            PrintDalFailure(curve.exportName, status);
+            return CLI_RESULT_FAILED;
+        }
+        curve.values = LibraryArray(values, valueCount);
+    }
+    const FftMetrics* block = nullptr;
+    int32_t fields = 0;
+    if ((status = api_->QVTR_DAL_FFT_GetMetrics(&block, &fields)) != 0) {
+        PrintDalFailure("QVTR_DAL_FFT_GetMetrics", status);
+        return CLI_RESULT_FAILED;
+    }
+
+    FftResultData data;
+    data.multiplier = UsableMultiplier(multiplier);
+    data.signalPsd = curves[0].values;
+    data.inputPsd = curves[1].values;
+    data.frequency = curves[3].values;
+    data.harmonicDbc = curves[4].values;
+    data.harmonicFrequency = curves[5].values;
+    data.harmonicTones = curves[6].values;
+    data.metrics = CopyMetrics(block, fields);
+
+    if (!fileName.empty()) {
+        std::unique_ptr<OutputFile> file = OpenOutputFile(
+            fileName,
+            "         This file will be overwritten with the new FFT results, and all existing data will be lost!",
+            GetIndentLevel());
+        if (!file) return CLI_RESULT_FAILED;
+        bool written = WriteFftResultFile(data, *file);
+        if (!(file->Close() && written)) {
+            PrintWriteFailure(*file);
+            return CLI_RESULT_FAILED;
+        }
+        PrintLine("FFT results saved in file: %s", fileName.c_str());
+    }
+
+    const double m = data.multiplier;
+    const FftMetrics& x = data.metrics;
+    PrintLine("FFT Metrics:");
+    {
+        IndentScope deeper(*this);
+        PrintLine("Signal to Noise and Distortion Ratio: %.2f (dB)", x.sinad / m);
+        PrintLine("Signal to Noise Ratio: %.2f (dB)", x.snr / m);
+        PrintLine("Spurious Free Dynamic Range: %.2f (dB)", x.sfdr / m);
+        PrintLine("Total Harmonic Distortion: %.2f (dB)", x.thd / m);
+        PrintLine("Power of Fundamental frequency: %.2f (dBFS)", x.signal / m);
+        PrintLine("Fundamental Frequency: %.2f (kHz)", x.fundamental / m);
+        PrintLine("Offset above the average: %.2f (LSB)", OffsetValue(x.offsetInteger, x.offsetFraction, m));
+        PrintLine("Noise Floor: %.2f (dBFS / bin)", x.noiseFloor / m);
+        PrintLine("Effective Number of Bits: %.2f", x.enob / m);
+    }
+    PrintLine("FFT computation successfully performed over %s samples using '%s' window", sizeText.c_str(),
+              window->name);
+    return CLI_RESULT_DONE;
+}
+
+CommandLineResult CommandInterpreter_dal::HandleComputeHist() {
+    IndentScope indent(*this);
+    if (CheckConnected(nullptr) != 0 || CheckDeviceConfiguration() != 0) return CLI_RESULT_DONE;
+    const std::string sizeText = GetPositional(0);
+    const std::string fileName = GetPositionalCount() > 1 ? GetPositional(1) : std::string();
+    const uint32_t count = ParseSampleCount(sizeText).value_or(0);
+    if (!IsAllowedIdnlCount(count)) {
+        PrintLine("Requested number of %s samples for Histogram calculation is not allowed. It must be one of the "
+                  "following values:",
+                  sizeText.c_str());
+        for (const char* size : kIdnlSizes) PrintLine("   %s", size);
+        return CLI_RESULT_FAILED;
+    }
+    if (IsContinuousAcquisitionRunning()) {
+        PrintLine("Histogram calculation in continuous acquisition mode is not supported...");
+        return CLI_RESULT_DONE;
+    }
+    PrintLine("Acquiring the requested number of %s samples and performing Histogram calculation, please wait...",
+              sizeText.c_str());
+    int32_t status = api_->QVTR_DAL_IDNL_SingleShotAcqCalculateHistogram(count);
+    if (!IsApiSuccess(status)) {
+        PrintLine("Singleshot acquisition for histogram calculation failed...");
+        ReportDalFailure("QVTR_DAL_IDNL_SingleShotAcqCalculateHistogram", status);
+        return CLI_RESULT_FAILED;
+    }
+    const int32_t* codes = nullptr;
+    const int32_t* counts = nullptr;
+    int32_t entries = 0;
+    status = api_->QVTR_DAL_IDNL_GetHistogram(&codes, &counts, &entries);
+    if (status != 0) {
+        PrintLine("Histogram calculation failed...");
+        ReportDalFailure("QVTR_DAL_IDNL_GetHistogram", status);
+        return CLI_RESULT_FAILED;
+    }
+    if (!fileName.empty()) {
+        std::unique_ptr<OutputFile> file = OpenOutputFile(
+            fileName,
+            "         This file will be overwritten with the new Histogram vector, and all existing data will be lost!",
+            GetIndentLevel());
+        if (!file) return CLI_RESULT_FAILED;
+        bool written = WriteHistogramFile(LibraryArray(codes, entries), LibraryArray(counts, entries), *file);
+        if (!(file->Close() && written)) {
+            PrintWriteFailure(*file);
+            return CLI_RESULT_FAILED;
+        }
+        PrintLine("Histogram saved in file: %s", fileName.c_str());
+    }
+    PrintLine("Histogram calculation successfully performed over %s samples", sizeText.c_str());
+    return CLI_RESULT_DONE;
+}
+
+CommandLineResult CommandInterpreter_dal::HandleComputeInlDnl() {
+    IndentScope indent(*this);
+    if (CheckConnected(nullptr) != 0 || CheckDeviceConfiguration() != 0) return CLI_RESULT_DONE;
+    const std::string sizeText = GetPositional(0);
+    const std::string fileName = GetPositionalCount() > 1 ? GetPositional(1) : std::string();
+    const uint32_t count = ParseSampleCount(sizeText).value_or(0);
+    if (!IsAllowedIdnlCount(count)) {
+        PrintLine("Requested number of %s samples for INL/DNL calculation is not allowed. It must be one of the "
+                  "following values:",
+                  sizeText.c_str());
+        for (const char* size : kIdnlSizes) PrintLine("   %s", size);
+        return CLI_RESULT_FAILED;
+    }
+    if (IsContinuousAcquisitionRunning()) {
+        PrintLine("INL/DNL calculation in continuous acquisition mode is not supported...");
+        return CLI_RESULT_DONE;
+    }
+    PrintLine("Acquiring the requested number of %s samples and performing INL/DNL calculation, please wait...",
+              sizeText.c_str());
+    int32_t status = api_->QVTR_DAL_IDNL_SingleShotAcqCalculateHistogramInlDnl(count);
+    if (!IsApiSuccess(status)) {
+        PrintLine("Singleshot acquisition for INL/DNL calculation failed...");
+        ReportDalFailure("QVTR_DAL_IDNL_SingleShotAcqCalculateHistogramInlDnl", status);
+        return CLI_RESULT_FAILED;
+    }
+    int32_t algorithmError = 0;
+    if ((status = api_->QVTR_DAL_IDNL_GetErrorCode(&algorithmError)) != 0) {
+        PrintDalFailure("QVTR_DAL_IDNL_GetErrorCode", status);
+        return CLI_RESULT_FAILED;
+    }
+    if (algorithmError != 0) {
+        PrintLine("INL/DNL Algorithm failed with error %d...", algorithmError);
+        return CLI_RESULT_FAILED;
+    }
+    int32_t multiplier = 0;
+    if ((status = api_->QVTR_DAL_IDNL_GetRealOutputValuesMultiplier(&multiplier)) != 0) {
+        PrintDalFailure("QVTR_DAL_IDNL_GetRealOutputValuesMultiplier", status);
+        return CLI_RESULT_FAILED;
+    }
+    const int32_t* inl = nullptr;
+    int32_t inlCount = 0;
+    if ((status = api_->QVTR_DAL_IDNL_GetInl(&inl, &inlCount)) != 0) {
+        PrintDalFailure("QVTR_DAL_IDNL_GetInl", status);
+        return CLI_RESULT_FAILED;
+    }
+    const int32_t* dnl = nullptr;
+    int32_t dnlCount = 0;
+    if ((status = api_->QVTR_DAL_IDNL_GetDnl(&dnl, &dnlCount)) != 0) {
+        PrintDalFailure("QVTR_DAL_IDNL_GetDnl", status);
+        return CLI_RESULT_FAILED;
+    }
+    const IdnlMetrics* block = nullptr;
+    int32_t fields = 0;
+    if ((status = api_->QVTR_DAL_IDNL_GetMetrics(&block, &fields)) != 0) {
+        PrintDalFailure("QVTR_DAL_IDNL_GetMetrics", status);
+        return CLI_RESULT_FAILED;
+    }
+
+    InlDnlResultData data;
+    data.multiplier = UsableMultiplier(multiplier);
+    data.inl = LibraryArray(inl, inlCount);
+    data.dnl = LibraryArray(dnl, dnlCount);
+    data.metrics = CopyMetrics(block, fields);
+    if (std::shared_ptr<DeviceAttr> attr = deviceManager_.GetActiveAttr()) {
+        const uint32_t bits = attr->GetBitResolution();
+        if (attr->GetEncodingScheme() == QVTR_ENCODING_TWOS_COMPLEMENT && bits >= 1 && bits <= 31)
+            data.firstCode = -(int32_t{1} << (bits - 1));
+    }
+
+    if (!fileName.empty()) {
+        std::unique_ptr<OutputFile> file = OpenOutputFile(
+            fileName,
+            "         This file will be overwritten with the new INL/DNL vectors, and all existing data will be lost!",
+            GetIndentLevel());
+        if (!file) return CLI_RESULT_FAILED;
+        bool written = WriteInlDnlFile(data, *file);
+        if (!(file->Close() && written)) {
+            PrintWriteFailure(*file);
+            return CLI_RESULT_FAILED;
+        }
+        PrintLine("INL/DNL saved in file: %s", fileName.c_str());
+    }
+
+    const double m = data.multiplier;
+    const IdnlMetrics& x = data.metrics;
+    PrintLine("INL/DNL Metrics:");
+    {
+        IndentScope deeper(*this);
+        PrintLine("Maximum INL: %.2f", x.maxInl / m);
+        PrintLine("Maximum DNL: %.2f", x.maxDnl / m);
+        PrintLine("Offset: %.2f (LSB)", OffsetValue(x.offsetIdealInteger, x.offsetIdealFraction, m));
+        PrintLine("Data Range: %d (Codes)", x.dataRange);
+        PrintLine("Minimum code: %d", x.minCode);
+        PrintLine("Maximum code: %d", x.maxCode);
+    }
+    PrintLine("INL/DNL calculation successfully performed over %s samples", sizeText.c_str());
+    return CLI_RESULT_DONE;
+}
+
+}  // namespace qvtr

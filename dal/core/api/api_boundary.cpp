@@ -1,0 +1,108 @@
+#include "dal/core/api/api_boundary.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "dal/core/catalog/device_manager.h"
+#include "dal/core/ctrl/device_ctrl.h"
+#include "dal/core/log/log.h"
+#include "dal/core/root/device_access.h"
+#include "dal/link/bridge_manager.h"
+#include "dal/link/control_path.h"
+#include "dal/link/data_path.h"
+#include "dal/link/device_comm.h"
+#include "dal/link/tcp_bridge.h"
+
+namespace qvtr::api {
+
+void Trace(const char* format, ...) {
+    LogEmptyLine(LOG_DEBUG);
+    if (GetLogLevel() < LOG_DEBUG) return;
+    char line[kLogMessageMax + 1];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    LogMessage(LOG_DEBUG, "%s", line);
+}
+
+void TraceEmptyLine() { LogEmptyLine(LOG_DEBUG); }
+
+int32_t RefuseNull(const char* exportName) {
+    LogMessage(LOG_ERROR, "%s refused a null pointer with code: %d", exportName, API_ERR_INVALID_INPUT);
+    return API_ERR_INVALID_INPUT;
+}
+
+int32_t RefuseNegative(const char* exportName, int64_t value) {
+    LogMessage(LOG_ERROR, "%s refused the negative count %lld with code: %d", exportName,
+               static_cast<long long>(value), API_ERR_INVALID_INPUT);
+    return API_ERR_INVALID_INPUT;
+}
+
+int32_t RefuseWithoutRoot(const char* exportName) {
+    LogMessage(LOG_ERROR, "%s refused: the library is not initialized (code: %d)", exportName,
+               API_ERR_INVALID_REQUEST);
+    return API_ERR_INVALID_REQUEST;
+}
+
+int32_t ReportException(const char* exportName, const char* what) {
+    LogMessage(LOG_ERROR, "%s failed with an exception: %s (code: %d)", exportName,
+               what != nullptr ? what : "unknown", API_ERR_UNKNOWN);
+    return API_ERR_UNKNOWN;
+}
+
+bool HasHost(DeviceAccess& root) { return root.ServiceClient().GetControlPath().HasHost(); }
+
+bool IsDeviceConnected(DeviceAccess& root) { return root.ServiceClient().GetControlPath().DeviceId() >= 0; }
+
+bool IsHttpOpen(DeviceAccess& root) {
+    DataPath& path = root.ServiceClient().GetDataPath();
+    return path.IsHttpLink() && path.IsLinkOpen();
+}
+
+int32_t CheckHost(DeviceAccess& root) {
+    if (HasHost(root)) return API_OK;
+    LogMessage(LOG_ERROR, "Incorrect command flow: Not connected to Host");
+    return API_ERR_NO_HOST;
+}
+
+int32_t CheckDevice(DeviceAccess& root) {
+    if (IsDeviceConnected(root)) return API_OK;
+    LogMessage(LOG_ERROR, "Incorrect command flow: Not connected to Device");
+    return API_ERR_NO_DEVICE;
+}
+
+int32_t CheckNoAcquisition(DeviceAccess& root) {
+    if (!root.Ctrl().IsAcquisitionOngoing()) return API_OK;
+    LogMessage(LOG_DEBUG, "Request rejected because samples acquisition is ongoing");
+    return API_ERR_ACQUISITION_ONGOING;
+}
+
+int32_t CheckBoardLink(DeviceAccess& root) {
+    int32_t code = CheckHost(root);
+    return code != API_OK ? code : CheckDevice(root);
+}
+
+int32_t ConnectDevice(DeviceAccess& root, int32_t id) { return root.ConnectDevice(id); }
+int32_t DisconnectDevice(DeviceAccess& root, bool force) { return root.DisconnectDevice(force); }
+int32_t DisconnectHttp(DeviceAccess& root) { return root.DisconnectHttp(); }
+
+// Not offered by the controller yet.
+bool IsAnalysisRunning(DeviceAccess&) { return false; }
+int32_t StartFirmwareUpload(DeviceAccess&, const char*, const char*, ResultCallback, int32_t) {
+    return API_ERR_NOT_SUPPORTED;
+}
+
+AbstractBridge* ActiveBridge(DeviceAccess& root) { return root.Comm().Bridges().GetActiveBridge(); }
+
+std::shared_ptr<DeviceModel> ActiveModel(DeviceAccess& root) { return root.Catalogue().GetActiveModel(); }
+
+std::shared_ptr<DeviceAttr> ActiveAttr(DeviceAccess& root) { return root.Catalogue().GetActiveAttr(); }
+
+const char* TextSnapshot::Hand(std::string text) {
+    std::lock_guard<std::mutex> guard(lock_);
+    text_ = std::move(text);
+    return text_.c_str();
+}
+
+}  // namespace qvtr::api

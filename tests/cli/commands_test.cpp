@@ -1,0 +1,549 @@
+// The console's commands over a fake library in this process: their texts, their refusals and
+// the files they write.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "cli/command_interpreter_dal.h"
+#include "cli/sample_count.h"
+#include "tests/cli/fake_dal.h"
+#include "tests/cli/temp_folder.h"
+
+namespace qvtr {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CallCount;
+using test::Fake;
+using test::ReadFileBytes;
+using test::TempFolder;
+using testing::HasSubstr;
+using testing::Not;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+struct LineRun {
+    CommandLineResult result;
+    std::string output;
+};
+
+// Every test runs in a folder of its own, where relative file names land.
+class CommandsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        test::ResetFake();
+        api_ = test::FakeDalTable();
+        interpreter_.SetDalInterface(&api_);
+        previous_ = fs::current_path();
+        fs::current_path(dir_.Path());
+    }
+    void TearDown() override { fs::current_path(previous_); }
+
+    LineRun Run(const std::string& line) {
+        CaptureStdout();
+        CommandLineResult result = interpreter_.ExecuteLine(line);
+        return {result, GetCapturedStdout()};
+    }
+
+    TempFolder dir_;
+    fs::path previous_;
+    CommandLineInterface console_;
+    CommandInterpreter_dal interpreter_{console_, ConsoleFolderSettings{}};
+    DalApiTable api_;
+};
+
+// ---- do saq ---------------------------------------------------------------------------------
+
+TEST_F(CommandsTest, SingleShotSizeFollowsTheOperationModeAndTheSuffixRules) {
+    struct Case {
+        int32_t opMode;
+        const char* line;
+        uint32_t count;
+    };
+    const Case cases[] = {
+        {QVTR_DOP_FW_ACQ_SPI, "do saq f.csv", 500000},
+        {QVTR_DOP_MCU_SIM, "do saq f.csv", 500000},
+        {QVTR_DOP_GEN_SPI, "do saq f.csv", 1000},
+        {QVTR_DOP_FW_ACQ_SPI, "do saq f.bin -bin -s 2Ms", 2000000},
+        {QVTR_DOP_FW_ACQ_SPI, "do saq f.csv -s 500k", 500},
+        {QVTR_DOP_FW_ACQ_SPI, "do saq f.csv -s 64ks", 64000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Fake().opMode = c.opMode;
+        LineRun run = Run(c.line);
+        EXPECT_EQ(run.result, CLI_RESULT_DONE) << run.output;
+        EXPECT_EQ(Fake().lastSingleShotCount, c.count);
+    }
+    // Raw words FE FF of the 16-bit two's-complement default part.
+    EXPECT_EQ(fs::file_size("f.bin"), 2000000u * 2);
+    EXPECT_EQ(ReadFileBytes("f.bin").substr(0, 4), "\xFE\xFF\xFE\xFF");
+    EXPECT_EQ(ReadFileBytes("f.csv"), [] {
+        std::string lines;
+        for (int i = 0; i < 64000; ++i) lines += "-2\r\n";
+        return lines;
+    }());
+}
+
+TEST_F(CommandsTest, SingleShotMainPathTexts) {
+    Fake().opMode = QVTR_DOP_GEN_SPI;
+    LineRun run = Run("do saq f.csv");
+    EXPECT_EQ(run.output,
+              "  Acquiring the requested number of 1000 samples, please wait...\n"
+              "  Singleshot acquisition samples saved in file: f.csv\n");
+}
+
+TEST_F(CommandsTest, SingleShotChecksTheConnectionBeforeAskingTheBoard) {
+    Fake().hostConnected = false;
+    LineRun run = Run("do saq f.csv");
+    EXPECT_EQ(run.result, CLI_RESULT_DONE);
+    EXPECT_EQ(run.output, "  Incorrect command flow: Not connected to Host.\n");
+    Fake().hostConnected = true;
+    Fake().deviceConnected = false;
+    EXPECT_EQ(Run("do saq f.csv").output, "  Incorrect command flow: Not connected to Device.\n");
+    EXPECT_EQ(CallCount("GetDeviceOpMode"), 0u);
+    EXPECT_EQ(CallCount("GetSingleShotAcquisition"), 0u);
+}
+
+TEST_F(CommandsTest, SingleShotRefusalsComeBeforeTheBoardIsAsked) {
+    LineRun tooBig = Run("do saq f.csv -s 5000Ms");
+    EXPECT_EQ(tooBig.result, CLI_RESULT_USAGE_ERROR);
+    EXPECT_EQ(tooBig.output.rfind("Error: The parameter '5000Ms' is not a valid samples acquisition size.\nUsage:\n", 0),
+              0u)
+        << tooBig.output;
+
+    LineRun zero = Run("do saq f.csv -s 0");
+    EXPECT_EQ(zero.result, CLI_RESULT_FAILED);
+    EXPECT_EQ(zero.output, "  Requested number of 0 samples is too small. It must be at least 1.\n");
+
+    EXPECT_EQ(Run("do saq f.csv -csv -bin").result, CLI_RESULT_FAILED);
+    EXPECT_EQ(CallCount("GetSingleShotAcquisition"), 0u);
+    EXPECT_FALSE(fs::exists("f.csv"));
+}
+
+TEST_F(CommandsTest, SingleShotFileRules) {
+    test::WriteFileBytes("old.csv", std::string(10000, 'x'));
+    LineRun replaced = Run("do saq old.csv -s 2");
+    EXPECT_EQ(replaced.result, CLI_RESULT_DONE);
+    EXPECT_THAT(replaced.output,
+                HasSubstr("  Warning: A file with the specified name 'old.csv' already exists.\n"
+                          "           This file will be overwritten with the new acquired data and all existing data "
+                          "will be lost!\n"));
+    EXPECT_EQ(ReadFileBytes("old.csv"), "-2\r\n-2\r\n");
+
+    fs::create_directory("folder.csv");
+    LineRun directory = Run("do saq folder.csv -s 2");
+    EXPECT_EQ(directory.result, CLI_RESULT_FAILED);
+    EXPECT_THAT(directory.output, HasSubstr("Error: 'folder.csv' is a directory\n"));
+    EXPECT_THAT(directory.output, Not(HasSubstr("saved")));
+
+    LineRun uncreatable = Run("do saq missing/f.csv -s 2");
+    EXPECT_EQ(uncreatable.result, CLI_RESULT_FAILED);
+    EXPECT_THAT(uncreatable.output, HasSubstr("Error: Unable to create file 'missing/f.csv'\n"));
+    EXPECT_THAT(uncreatable.output, Not(HasSubstr("saved")));
+}
+
+TEST_F(CommandsTest, SingleShotFailureWritesNoFile) {
+    Fake().singleShotStatus = -126;
+    LineRun run = Run("do saq f.csv -s 10");
+    EXPECT_EQ(run.result, CLI_RESULT_FAILED);
+    EXPECT_THAT(run.output, HasSubstr("  Singleshot acquisition failed with error: -126: Fake failure\n"));
+    EXPECT_FALSE(fs::exists("f.csv"));
+}
+
+TEST_F(CommandsTest, BinaryFileOfAWidePartWarnsOfTruncatedCodes) {
+    ASSERT_EQ(interpreter_.GetDeviceManager().SelectPartNo("TQD821R"), 0);
+    LineRun run = Run("do saq wide.bin -bin -s 4");
+    EXPECT_EQ(run.result, CLI_RESULT_DONE);
+    EXPECT_THAT(run.output,
+                HasSubstr("Warning: The codes of the active part have 24 bits; the binary file keeps their low 16 bits."));
+    EXPECT_EQ(fs::file_size("wide.bin"), 8u);
+    EXPECT_THAT(Run("do saq wide.csv -s 4").output, Not(HasSubstr("Warning")));
+}
+
+// ---- compute ----------------------------------------------------------------------------------
+
+void FillFftResults() {
+    auto& s = Fake();
+    s.frequency = {0, 6100000, 12200000, 18300000};
+    s.inputPsd = {-12000000, -13000000, -14000000, -15000000};
+    s.signalPsd = {-2000000, -3000000, -4000000, -5000000};
+    s.noisePsd = {-1, -1, -1, -1};
+    s.hdn = {-8000000, -8500000};
+    s.harmonicFrequency = {20000000, 30000000};
+    s.harmonicTones = {-9000000, -9500000};
+    s.fftMetrics = FftMetrics{6950000, 7000000, 8100000, -7900000, -100000, 9985000, -3, -25000, -12000000, 1125000};
+}
+
+TEST_F(CommandsTest, FftWritesTheFileNamedAfterItsOptions) {
+    FillFftResults();
+    LineRun run = Run("compute fft 16384 -w hann r.csv");
+    EXPECT_EQ(run.result, CLI_RESULT_DONE) << run.output;
+    EXPECT_EQ(Fake().lastWindow, QVTR_FW_HANN);
+    EXPECT_EQ(Fake().lastAnalysisCount, 16384u);
+    EXPECT_EQ(run.output,
+              "  Acquiring the requested number of 16384 samples and performing FFT computation, please wait...\n"
+              "  FFT results saved in file: r.csv\n"
+              "  FFT Metrics:\n"
+              "    Signal to Noise and Distortion Ratio: 69.50 (dB)\n"
+              "    Signal to Noise Ratio: 70.00 (dB)\n"
+              "    Spurious Free Dynamic Range: 81.00 (dB)\n"
+              "    Total Harmonic Distortion: -79.00 (dB)\n"
+              "    Power of Fundamental frequency: -1.00 (dBFS)\n"
+              "    Fundamental Frequency: 99.85 (kHz)\n"
+              "    Offset above the average: -3.25 (LSB)\n"
+              "    Noise Floor: -120.00 (dBFS / bin)\n"
+              "    Effective Number of Bits: 11.25\n"
+              "  FFT computation successfully performed over 16384 samples using 'hann' window\n");
+    const std::string file = ReadFileBytes("r.csv");
+    EXPECT_THAT(file, HasSubstr("\r\n0.00,-120.00,-20.00,200.00,-90.00,-80.00,-3.25,-120.00,99.85,-1.00,70.00,69.50,"
+                                "81.00,11.25,-79.00\r\n61.00,-130.00,-30.00,300.00,-95.00,-85.00\r\n"));
+    EXPECT_FALSE(fs::exists("-w"));
+    EXPECT_FALSE(fs::exists("hann"));
+}
+
+TEST_F(CommandsTest, FftRefusesSizesAndWindowsBeforeAcquiring) {
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"compute fft 8191", "Requested number of 8191 samples for FFT analysis is too small. It must be at least 8192."},
+        {"compute fft 12000", "Requested number of 12000 samples for FFT analysis is not power of 2."},
+        {"compute fft 64ks", "Requested number of 64ks samples for FFT analysis is not power of 2."},
+        {"compute fft 8192 -w hanning",
+         "Requested FFT window 'hanning' is not supported. The following FFT windows are supported: rect, blackman, "
+         "hamming, hann, kaiser"},
+    };
+    for (const Case& c : cases) {
+        LineRun run = Run(c.line);
+        EXPECT_EQ(run.result, CLI_RESULT_FAILED) << c.line;
+        EXPECT_EQ(run.output, std::string("  ") + c.message + "\n");
+    }
+    EXPECT_EQ(CallCount("FFT_SingleShotAcqCalculate"), 0u);
+
+    LineRun plain = Run("compute fft 8192");
+    EXPECT_EQ(plain.result, CLI_RESULT_DONE);
+    EXPECT_EQ(Fake().lastWindow, QVTR_FW_BLACKMAN);
+    EXPECT_THAT(plain.output, Not(HasSubstr("saved")));
+    EXPECT_THAT(plain.output, HasSubstr("using 'blackman' window\n"));
+}
+
+// Whatever counts the library reports, only what every array holds is read (ASan guards this).
+TEST_F(CommandsTest, FftReadsNoMoreThanTheLibraryHandsOut) {
+    FillFftResults();
+    Fake().frequency.resize(4000, 1);
+    Fake().hdn.resize(1);
+    Fake().fftMetricsCount = 2;  // only SINAD and SNR
+    LineRun run = Run("compute fft 8192 r.csv");
+    EXPECT_EQ(run.result, CLI_RESULT_DONE);
+    EXPECT_THAT(run.output, HasSubstr("Signal to Noise Ratio: 70.00 (dB)\n"));
+    EXPECT_THAT(run.output, HasSubstr("Spurious Free Dynamic Range: 0.00 (dB)\n"));
+    const std::string file = ReadFileBytes("r.csv");
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 5);  // header and the four bins all curves have
+}
+
+TEST_F(CommandsTest, HistogramTakesOnlyTheNineSizes) {
+    for (const char* size : {"1Ms", "1000000", "1M", "128ks", "32Ms"}) {
+        LineRun run = Run(std::string("compute hist ") + size);
+        EXPECT_EQ(run.result, CLI_RESULT_DONE) << size;
+        EXPECT_EQ(Fake().lastAnalysisCount, ParseSampleCount(size).value()) << size;
+    }
+    LineRun refused = Run("compute hist 100ks");
+    EXPECT_EQ(refused.result, CLI_RESULT_FAILED);
+    EXPECT_EQ(refused.output,
+              "  Requested number of 100ks samples for Histogram calculation is not allowed. It must be one of the "
+              "following values:\n"
+              "     128ks\n     256ks\n     512ks\n     1Ms\n     2Ms\n     4Ms\n     8Ms\n     16Ms\n     32Ms\n");
+
+    Fake().histogramCodes = {-1, 0, 1};
+    Fake().histogramCounts = {10, 20, 30};
+    LineRun saved = Run("compute hist 128ks h.csv");
+    EXPECT_THAT(saved.output, HasSubstr("  Histogram saved in file: h.csv\n"
+                                        "  Histogram calculation successfully performed over 128ks samples\n"));
+    EXPECT_EQ(ReadFileBytes("h.csv"), "Code,Histogram\r\n-1,10\r\n0,20\r\n1,30\r\n");
+}
+
+TEST_F(CommandsTest, InlDnlCodesFollowTheEncodingOfTheConsolesPart) {
+    Fake().inl = {100000, 0, -100000};
+    Fake().dnl = {0, 50000, 0};
+    Fake().idnlMetrics = IdnlMetrics{45000, 25000, 990000, 2, 50000, 3650, -1825, 1824};
+    LineRun run = Run("compute inldnl 1Ms signed.csv");
+    EXPECT_EQ(run.result, CLI_RESULT_DONE) << run.output;
+    EXPECT_EQ(ReadFileBytes("signed.csv").substr(0, 200).find("\r\n-32768,1.00,0.00,2.50,3650,1824,-1825,0.45,0.25\r\n"
+                                                              "-32767,0.00,0.50\r\n"),
+              std::string("Code,INL(LSB),DNL(LSB),Offset(LSB),Data_Range(LSB),Maximum_Code,Minmum_Code,Maximum_INL(LSB),"
+                          "Maximum_DNL(LSB)")
+                  .size());
+    EXPECT_THAT(run.output, HasSubstr("  INL/DNL Metrics:\n"
+                                      "    Maximum INL: 0.45\n"
+                                      "    Maximum DNL: 0.25\n"
+                                      "    Offset: 2.50 (LSB)\n"
+                                      "    Data Range: 3650 (Codes)\n"
+                                      "    Minimum code: -1825\n"
+                                      "    Maximum code: 1824\n"
+                                      "  INL/DNL calculation successfully performed over 1Ms samples\n"));
+
+    ASSERT_EQ(interpreter_.GetDeviceManager().SelectPartNo("TQS7430-10"), 0);  // unsigned
+    Run("compute inldnl 1Ms unsigned.csv");
+    EXPECT_THAT(ReadFileBytes("unsigned.csv"), HasSubstr(")\r\n0,1.00,0.00,"));
+
+    Fake().idnlError = 1;
+    LineRun failed = Run("compute inldnl 1Ms");
+    EXPECT_EQ(failed.result, CLI_RESULT_FAILED);
+    EXPECT_THAT(failed.output, HasSubstr("  INL/DNL Algorithm failed with error 1...\n"));
+}
+
+TEST_F(CommandsTest, AnalysesNeedAConnectionAndAValidConfiguration) {
+    Fake().verdict = QVTR_CONFIG_RATE_UNSUPPORTED;
+    LineRun run = Run("compute fft 8192");
+    EXPECT_EQ(run.result, CLI_RESULT_DONE);
+    EXPECT_EQ(run.output, "  Incorrect Device configuration: Sample rate is not supported by current operation mode.\n");
+    Fake().verdict = QVTR_CONFIG_VALID;
+    Fake().deviceConnected = false;
+    EXPECT_EQ(Run("compute inldnl 1Ms").output, "  Incorrect command flow: Not connected to Device.\n");
+    EXPECT_EQ(CallCount("IDNL_SingleShotAcqCalculateHistogramInlDnl"), 0u);
+}
+
+// ---- board settings and parts --------------------------------------------------------------
+
+TEST_F(CommandsTest, SarRatesMustBeInTheBoardsList) {
+    LineRun set = Run("setdev sr 500");
+    EXPECT_EQ(set.output, "  Sample rate successfully set to: 500 ksps\n");
+    EXPECT_EQ(Fake().lastKspsSet, 500u);
+
+    LineRun listed = Run("setdev sr 150");
+    EXPECT_EQ(listed.output,
+              "  Unsupported sample rate: 150 ksps\n"
+              "  Sample rates supported by this device:\n"
+              "    50 ksps\n    100 ksps\n    500 ksps\n    1000 ksps\n");
+    EXPECT_EQ(CallCount("SetKspsSampleRate"), 1u);
+}
+
+TEST_F(CommandsTest, DeltaSigmaRatesAreDecimalKsps) {
+    Fake().typeId = QVTR_MDT_DS_ADC;
+    EXPECT_EQ(Run("setdev sr 2.5").output, "  Sample rate successfully set to: 2.500 ksps\n");
+    EXPECT_EQ(Fake().lastDsRequest, 2500u);
+    Run("setdev sr 1.001");
+    EXPECT_EQ(Fake().lastDsRequest, 1001u);  // exact, not 1000.999...
+
+    Fake().dsSetStatus = -301;
+    EXPECT_EQ(Run("setdev sr 500").output, "  The requested sample rate is not supported by this device\n");
+
+    for (const char* bad : {"1.2.3", "5.", "99999999999"}) {
+        LineRun run = Run(std::string("setdev sr ") + bad);
+        EXPECT_EQ(run.result, CLI_RESULT_USAGE_ERROR) << bad;
+        EXPECT_EQ(run.output.rfind(std::string("Error: The parameter '") + bad +
+                                       "' is not a valid sample rate value specified in ksps\n",
+                                   0),
+                  0u)
+            << run.output;
+    }
+}
+
+TEST_F(CommandsTest, OperationModeAndWaveform) {
+    LineRun refused = Run("setdev opmode gen-spi -w s1sine");
+    EXPECT_EQ(refused.result, CLI_RESULT_FAILED);
+    EXPECT_EQ(refused.output, "  Unsupported option '-w' for operation mode: gen-spi\n");
+    EXPECT_EQ(CallCount("SetDeviceOpMode"), 0u);
+
+    LineRun set = Run("setdev opmode mcu-sim -w s2sine");
+    EXPECT_EQ(set.output,
+              "  Operation mode successfully set to: MCU simulated data\n"
+              "  MCU simulated waveform successfully set to: Signed Sine Sum\n");
+    EXPECT_EQ(Fake().lastOpModeSet, QVTR_DOP_MCU_SIM);
+    EXPECT_EQ(Fake().lastWaveformSet, QVTR_MCU_SIM_S2SINE);
+
+    EXPECT_EQ(Run("setdev opmode spi").output,
+              "  Unsupported operation mode: spi\n"
+              "  Operation modes supported by this device:\n"
+              "    mcu-sim: MCU simulated data\n"
+              "    fw-spi: Firmware data acquisition via SPI\n"
+              "    gen-spi: Generic SPI Bridge\n");
+    EXPECT_THAT(Run("setdev opmode mcu-sim -w square").output,
+                HasSubstr("  Unsupported waveform: square\n  Waveforms supported:\n    s1sine: Signed Sine Simple\n"));
+}
+
+TEST_F(CommandsTest, SlotsAndDeviceIdsAreTakenWhole) {
+    EXPECT_EQ(Run("setdev slot 257").output,
+              "  Unsupported mikroBUS slot: 257\n  Number of mikroBUS slots supported by this device: 2\n");
+    EXPECT_EQ(Run("setdev slot 2").output, "  Active mikroBUS slot successfully set to: 2\n");
+    EXPECT_EQ(Fake().lastSlotSet, 2);
+    EXPECT_EQ(Run("setdev slot 0").output, "  The requested mikroBUS slot is not supported by this device\n");
+
+    LineRun absent = Run("connect device 300");
+    EXPECT_EQ(absent.output, "  Checking devices attached to host...\n  Requested Device ID 300 is not attached\n");
+    EXPECT_EQ(CallCount("DeviceConnect"), 0u);
+    EXPECT_EQ(Run("connect device 2").output,
+              "  Checking devices attached to host...\n"
+              "  Connecting to Device ID: 2, please wait...\n"
+              "  Successfully connected to Device ID: 2\n");
+}
+
+TEST_F(CommandsTest, ConnectingToAnotherHostLeavesTheFirstOne) {
+    Fake().host = "10.0.0.5";
+    LineRun run = Run("connect host localhost");
+    EXPECT_EQ(run.result, CLI_RESULT_DONE);
+    EXPECT_EQ(run.output,
+              "  Disconnecting from host: 10.0.0.5...\n"
+              "  Connecting to host: localhost, please wait...\n"
+              "  Successfully connected to Host: 127.0.0.1 (localhost)\n");
+    Fake().hostConnectStatus = -116;
+    Fake().hostConnected = false;
+    EXPECT_EQ(Run("connect host 10.1.1.1").output,
+              "  Connecting to host: 10.1.1.1, please wait...\n"
+              "  Connection to Host 10.1.1.1 failed with error: -116: Fake failure\n");
+}
+
+TEST_F(CommandsTest, DeviceTableOfTheAttachedBoards) {
+    LineRun run = Run("list devices");
+    EXPECT_EQ(run.output,
+              "  Number of devices attached to Host: 2\n"
+              "  | Devices attached to Host: --------------------------------------------------------------------------|\n"
+              "  | ID  | Bridge                        | S/N                              | Fw version | Target Device |\n"
+              "  | 1   | QVTR data capture board       | QVB00001                         | 2.4.1      |               |\n"
+              "  | 2   | second board                  |                                  | 2.4.1      |               |\n"
+              "  |-----------------------------------------------------------------------------------------------------|\n"
+              "\n");
+}
+
+TEST_F(CommandsTest, PartSelectionGoesToTheLibraryThenToTheConsolesCatalogue) {
+    LineRun refused = Run("setadc tqs7430d-10");
+    EXPECT_EQ(refused.result, CLI_RESULT_FAILED);
+    EXPECT_EQ(refused.output,
+              "  The requested ADC part number is not supported\n"
+              "  The following ADC part numbers are supported:\n"
+              "    TQS7430D-10\n    TQS7410D-10\n    TQD821R\n");
+    EXPECT_STREQ(interpreter_.GetDeviceManager().GetActivePartNo(), "TQS7430D-10");
+
+    LineRun set = Run("setadc TQD821R");
+    EXPECT_EQ(set.output, "  Active ADC part number successfully set to: TQD821R\n");
+    EXPECT_STREQ(interpreter_.GetDeviceManager().GetActivePartNo(), "TQD821R");
+}
+
+// ---- settings, ping and tests -----------------------------------------------------------------
+
+TEST_F(CommandsTest, LogLevelByNameOrNumber) {
+    interpreter_.ApplyLogLevel(2);
+    EXPECT_EQ(Run("setcli loglevel 4").output, "  Application settings 'loglevel' set to: 'dbg'\n");
+    EXPECT_EQ(Fake().logLevel, 4);
+    Run("setcli loglevel err");
+    EXPECT_EQ(Fake().logLevel, 1);
+    EXPECT_EQ(*interpreter_.GetAppSettings().Find("loglevel"), "err");
+    EXPECT_EQ(Run("setcli loglevel 5").output,
+              "  Invalid log level\n  The following log levels are supported:\n"
+              "    none\n    err\n    warn\n    info\n    dbg\n");
+    EXPECT_EQ(*interpreter_.GetAppSettings().Find("loglevel"), "err");
+    EXPECT_EQ(Run("setcli colour red").output, "  Application settings 'colour' not found\n");
+}
+
+TEST_F(CommandsTest, WorkFolderSettingMovesOnlyToExistingFolders) {
+    CommandLineInterface console;
+    CommandInterpreter_dal interpreter(console, {"", dir_.Path().string()});
+    interpreter.SetDalInterface(&api_);
+    interpreter.ApplyLogLevel(2);
+    const fs::path work = fs::current_path();
+    auto run = [&](const std::string& line) {
+        CaptureStdout();
+        interpreter.ExecuteLine(line);
+        return GetCapturedStdout();
+    };
+    EXPECT_EQ(run("printcli"), "  Application settings:\n    loglevel: warn\n    wkdir: " + work.string() + "\n");
+    EXPECT_EQ(run("printcli all"), run("printcli"));
+    EXPECT_EQ(run("list settings"), "    Application settings:\n      loglevel: warn\n      wkdir: " + work.string() + "\n");
+    EXPECT_EQ(run("printcli colour"),
+              "  Application settings variable 'colour' not found\n"
+              "    The following options are available: loglevel, wkdir, all.\n");
+    EXPECT_EQ(run("setcli wkdir /no/such/folder"), "  Invalid path\n");
+    EXPECT_EQ(fs::current_path(), work);
+
+    fs::create_directory(dir_.Path() / "elsewhere");
+    const std::string target = fs::canonical(dir_.Path() / "elsewhere").string();
+    EXPECT_EQ(run("setcli wkdir " + target), "  Application settings 'wkdir' set to: '" + target + "'\n");
+    EXPECT_EQ(fs::current_path(), fs::path(target));
+}
+
+TEST_F(CommandsTest, ShowNamesMissingGuidesAndTheKnownDocuments) {
+    CommandInterpreter_dal interpreter(console_, {(dir_.Path() / "home").string(), ""});
+    interpreter.SetDalInterface(&api_);
+    auto run = [&](const std::string& line) {
+        CaptureStdout();
+        interpreter.ExecuteLine(line);
+        return GetCapturedStdout();
+    };
+    EXPECT_EQ(run("show ug"), "  User document Varnello-CLI-User-Guide.pdf not found. Try to reinstall the Varnello tools.\n");
+    EXPECT_EQ(run("show qrg"),
+              "  User document Varnello-CLI-Quick-Reference-Guide.pdf not found. Try to reinstall the Varnello tools.\n");
+    EXPECT_EQ(run("show manual"),
+              "  The requested document ID 'manual' was not identified. The following documentation IDs are available:\n"
+              "     ug: User Guide\n"
+              "     qrg: Quick Reference Guide\n"
+              "     docs: User documentation local path\n"
+              "     dcb: Data Capture Board online documentation\n");
+}
+
+TEST_F(CommandsTest, PingRefusesAddressesThatAreNoHosts) {
+    // An address that starts like an option never even reaches the check.
+    EXPECT_EQ(Run("ping host -c1").result, CLI_RESULT_USAGE_ERROR);
+    for (const char* address : {"a&b", "host|reboot", "\"x\"", "x;id", "$(id)"}) {
+        LineRun run = Run(std::string("ping host ") + address);
+        EXPECT_EQ(run.result, CLI_RESULT_USAGE_ERROR) << address;
+        EXPECT_EQ(run.output.rfind(std::string("Error: The parameter '") + address +
+                                       "' is not a valid host IP address\nUsage:\n",
+                                   0),
+                  0u)
+            << run.output;
+    }
+}
+
+TEST_F(CommandsTest, TestsNeedAConnection) {
+    Fake().hostConnected = false;
+    EXPECT_EQ(Run("run test benchmark").output, "  Incorrect command flow: Not connected to Host.\n");
+    LineRun unknown = Run("run test speed");
+    EXPECT_THAT(unknown.output, HasSubstr("  No such test 'speed'.\n  The following tests are available:\n"
+                                          "    benchmark: Benchmark test to evaluate the connectivity speed "
+                                          "performance\n"));
+}
+
+TEST_F(CommandsTest, BenchmarkReadsFiveSecondsOfSamplesAndShowsTheLibrarysResults) {
+    Fake().ksps = 1;  // 5000 samples
+    Fake().ringSteps = {{0, std::vector<uint8_t>(6000, 0x11)}, {0, std::vector<uint8_t>(6000, 0x11)}};
+    LineRun run = Run("run test benchmark");
+    EXPECT_EQ(run.output,
+              "  Running 'benchmark' test on Device ID 1 ...\n"
+              "\n"
+              "\n"
+              "  Test 'benchmark' Passed.\n"
+              "\n");
+    EXPECT_EQ(Fake().ringIndex, 2u);
+    // The library's console output is on for its results alone.
+    EXPECT_TRUE(Fake().loggingDuringResults);
+    EXPECT_FALSE(Fake().consoleLogging);
+    EXPECT_LT(test::FirstCall("StopContinuousAcquisition"), test::FirstCall("ShowBenchmarkResults"));
+}
+
+// Reads that bring nothing are waited out in short sleeps, up to the deadline.
+TEST_F(CommandsTest, BenchmarkFailsWhenNoSamplesComeInTime) {
+    interpreter_.SetBenchmarkDeadline(200);
+    LineRun run = Run("run test benchmark");
+    EXPECT_THAT(run.output, HasSubstr("  Test 'benchmark' Failed.\n"));
+    EXPECT_GT(CallCount("GetRingAvailableSamples"), 2u);
+    EXPECT_LT(CallCount("GetRingAvailableSamples"), 40u);  // never a spin
+    EXPECT_EQ(CallCount("StopContinuousAcquisition"), 1u);
+    EXPECT_EQ(CallCount("ShowBenchmarkResults"), 0u);
+}
+
+TEST_F(CommandsTest, BenchmarkFailsOnAFailedRead) {
+    Fake().ringSteps = {{-344, {}}};
+    LineRun run = Run("run test benchmark");
+    EXPECT_THAT(run.output, HasSubstr("  Test 'benchmark' Failed.\n"));
+    EXPECT_EQ(CallCount("StopContinuousAcquisition"), 1u);
+    EXPECT_EQ(CallCount("ShowBenchmarkResults"), 0u);
+    EXPECT_EQ(CallCount("EnableBenchmark(0)"), 1u);
+}
+
+}  // namespace
+}  // namespace qvtr

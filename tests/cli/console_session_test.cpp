@@ -1,0 +1,301 @@
+// The console program with the real library against the simulator: every command family's main
+// road and its refusals, the files compared sample by sample with what the simulated board sent,
+// and the metrics against what its signal settings give.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "platform/tcp_server.h"
+#include "tests/cli/console_session.h"
+
+namespace qvtr {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ConsoleSession;
+using test::FindInStream;
+using test::PrintedValue;
+using test::SessionRun;
+using test::SessionSimulator;
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr const char* kConnect = "connect host localhost\nconnect device 1\n";
+
+class ConsoleSessionTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::string missing = test::RealLibraryMissing();
+        if (!missing.empty()) GTEST_SKIP() << "needs the finished library: " << missing;
+    }
+
+    // The simulator with these options, started or the test ends.
+    std::unique_ptr<SessionSimulator> StartSimulator(const std::vector<std::string>& options = {}) {
+        auto sim = std::make_unique<SessionSimulator>(options);
+        EXPECT_TRUE(sim->Started()) << sim->Error();
+        return sim;
+    }
+};
+
+std::string DeviceRow(const char* id, const char* bridge, const char* serial, const char* firmware) {
+    char row[200];
+    std::snprintf(row, sizeof row, "| %-4s| %-30s| %-33s| %-11s| %-14s|", id, bridge, serial, firmware, "");
+    return row;
+}
+
+std::vector<std::string> Lines(const fs::path& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+size_t Fields(const std::string& line) { return static_cast<size_t>(std::count(line.begin(), line.end(), ',')) + 1; }
+
+TEST_F(ConsoleSessionTest, HostDeviceAndPartCommands) {
+    auto sim = StartSimulator();
+    ASSERT_TRUE(sim->Started());
+    ConsoleSession session(sim->ControlPort(), sim->HttpPort());
+    SessionRun run = session.Run(std::string(
+        "connect host localhost\n"
+        "list devices\n"
+        "connect device 7\n"
+        "connect device 1\n"
+        "status\n"
+        "printdev\n"
+        "version\n"
+        "setadc TQS7410D-10\n"
+        "printadc\n"
+        "setadc tqs7410d-10\n"
+        "setadc TQS7430D-10\n"
+        "list adc\n"
+        "disconnect device\n"
+        "disconnect device\n"
+        "disconnect host\n"
+        "status conn\n"
+        "quit\n"));
+    const std::string& out = run.output;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_THAT(out, Not(HasSubstr("MAJOR ERROR")));
+    EXPECT_THAT(out, HasSubstr("  Connecting to host: localhost, please wait...\n"
+                               "  Successfully connected to Host: 127.0.0.1 (localhost)\n"));
+    EXPECT_THAT(out, HasSubstr("  Number of devices attached to Host: 1\n"));
+    EXPECT_THAT(out, HasSubstr("  " + DeviceRow("1", "QVTR data capture board", "QVB00001", "2.4.1") + "\n"));
+    EXPECT_THAT(out, HasSubstr("  Requested Device ID 7 is not attached\n"));
+    EXPECT_THAT(out, HasSubstr("  Successfully connected to Device ID: 1\n"));
+    EXPECT_THAT(out, HasSubstr("  System status:\n"
+                               "    Connected to Host: 127.0.0.1 (localhost)\n"
+                               "    Connected to Device ID: 1 | Device is online\n"
+                               "    Not connected to HTTP port.\n"
+                               "    Continuous acquisition is not running.\n"));
+    EXPECT_THAT(out, HasSubstr("    Operation mode: Firmware data acquisition via SPI\n"));
+    EXPECT_THAT(out, HasSubstr("    Sample rate: 1000 ksps\n"));
+    EXPECT_THAT(out, HasSubstr("  QVTR Pontavo Service version: 1.6.2\n"));
+    EXPECT_THAT(out, HasSubstr("  Active ADC part number successfully set to: TQS7410D-10\n"));
+    EXPECT_THAT(out, HasSubstr("  Active ADC device: TQS7410D-10\n"
+                               "  Top sample rate: 1000 ksps\n"
+                               "  Bit resolution: 12 bit\n"
+                               "  Input mode: Differential\n"
+                               "  Encoding scheme: Binary Signed format (Two's complement)\n"));
+    EXPECT_THAT(out, HasSubstr("  The requested ADC part number is not supported\n"
+                               "  The following ADC part numbers are supported:\n"
+                               "    TQS7410-05\n"));
+    EXPECT_THAT(out, HasSubstr("  ADC supported by families:\n  TQS74x0 family:\n    TQS7410-05\n"));
+    EXPECT_THAT(out, HasSubstr("  Successfully disconnected from Device: 1\n  Warning: Not connected to Device.\n"));
+    EXPECT_THAT(out, HasSubstr("  Disconnecting from host: 127.0.0.1...\n"
+                               "  Successfully disconnected from Host: 127.0.0.1 (localhost)\n"));
+    EXPECT_THAT(out, HasSubstr("  Not connected to Host.\n  Not connected to Device.\n"));
+}
+
+TEST_F(ConsoleSessionTest, HostWithoutAServiceIsReported) {
+    uint16_t closedPort = 0;
+    {
+        vrl::platform::TcpServer probe;
+        ASSERT_TRUE(probe.Listen("127.0.0.1", 0));
+        closedPort = probe.Port();
+    }
+    ConsoleSession session(closedPort, closedPort);
+    SessionRun run = session.Run("connect host localhost\nconnect device 1\ndo saq f.csv\nquit\n");
+    EXPECT_THAT(run.output, HasSubstr("  Connection to Host localhost failed with error: -116: "));
+    EXPECT_THAT(run.output, HasSubstr("  Incorrect command flow: Not connected to Host.\n"));
+    EXPECT_FALSE(fs::exists(session.WorkFolder() / "f.csv"));
+}
+
+TEST_F(ConsoleSessionTest, SingleShotFilesHoldTheBoardsSamples) {
+    auto sim = StartSimulator({"--board", "id=1,part=TQS7430D-10,noise_dbfs=-60", "--board",
+                               "id=2,part=TQS7410D-10,noise_dbfs=-60"});
+    ASSERT_TRUE(sim->Started());
+    ConsoleSession session(sim->ControlPort(), sim->HttpPort());
+    SessionRun first = session.Run(std::string(kConnect) + "do saq a.csv -s 64ks\ndo saq b.bin -bin -s 4096\nquit\n");
+    EXPECT_THAT(first.output, HasSubstr("  Acquiring the requested number of 64ks samples, please wait...\n"
+                                        "  Singleshot acquisition samples saved in file: a.csv\n"));
+    EXPECT_THAT(first.output, HasSubstr("  Singleshot acquisition samples saved in file: b.bin\n"));
+    auto model = sim->StreamModel(1);
+    ASSERT_NE(model, nullptr);
+    const uint64_t next = sim->FindBoard(1)->NextSampleIndex();
+
+    const std::vector<int32_t> csv = test::ReadCsvCodes((session.WorkFolder() / "a.csv").string());
+    ASSERT_EQ(csv.size(), 64000u);
+    auto csvAt = FindInStream(*model, csv, next);
+    EXPECT_TRUE(csvAt.has_value()) << "the CSV codes are no stretch of the board's stream";
+    const std::vector<int32_t> binary = test::ReadBinaryCodes((session.WorkFolder() / "b.bin").string());
+    ASSERT_EQ(binary.size(), 4096u);
+    auto binaryAt = FindInStream(*model, binary, next, true);
+    EXPECT_TRUE(binaryAt.has_value()) << "the binary codes are no stretch of the board's stream";
+    if (csvAt && binaryAt) {
+        EXPECT_GE(*binaryAt, *csvAt + csv.size());
+    }
+
+    // A 12-bit two's-complement part on the second board.
+    SessionRun second =
+        session.Run("connect host localhost\nconnect device 2\nsetadc TQS7410D-10\ndo saq a.csv -s 10ks\nquit\n");
+    EXPECT_THAT(second.output, HasSubstr("Warning: A file with the specified name 'a.csv' already exists.\n"));
+    auto model12 = sim->StreamModel(2);
+    ASSERT_NE(model12, nullptr);
+    const std::vector<int32_t> codes12 = test::ReadCsvCodes((session.WorkFolder() / "a.csv").string());
+    ASSERT_EQ(codes12.size(), 10000u);
+    EXPECT_TRUE(FindInStream(*model12, codes12, sim->FindBoard(2)->NextSampleIndex()).has_value());
+    EXPECT_LE(*std::max_element(codes12.begin(), codes12.end()), 2047);
+    EXPECT_GE(*std::min_element(codes12.begin(), codes12.end()), -2048);
+}
+
+TEST_F(ConsoleSessionTest, ContinuousAcquisitionRunsItsTimeOrUntilStopped) {
+    auto sim = StartSimulator({"--board", "id=1,part=TQS7430D-10,noise_dbfs=-60"});
+    ASSERT_TRUE(sim->Started());
+    ConsoleSession session(sim->ControlPort(), sim->HttpPort());
+    SessionRun run = session.Run({std::string(kConnect) + "start caq c.csv -t 1\nstatus caq\n",
+                                  "status caq\nstart caq d.bin -bin -t 30\ndisconnect host\ndisconnect device\n",
+                                  "stop caq\nstop caq\nquit\n"},
+                                 1.6);
+    const std::string& out = run.output;
+    EXPECT_THAT(out, HasSubstr("  Continuous acquisition set to run for 1 seconds...\n"
+                               "  Continuous acquisition successfully started for device id: 1\n"
+                               "adc>~ "));
+    EXPECT_THAT(out, HasSubstr("  Continuous acquisition is running on device id: 1 (for 0 seconds)\n"));
+    EXPECT_THAT(out, HasSubstr("\n  Time duration of 1 seconds for continuous acquisition expired...\n"
+                               "  Continuous acquisition will be automatically stopped now.\n"
+                               "  Continuous acquisition successfully stopped for device id: 1\n"
+                               "  Continuous acquisition samples saved in file: c.csv\n"
+                               "adc> "));
+    EXPECT_THAT(out, HasSubstr("  Continuous acquisition is not running.\n"));
+    // Disconnections are refused by the library while the acquisition runs.
+    EXPECT_THAT(out, HasSubstr("  Disconnecting from host: 127.0.0.1...\n"));
+    EXPECT_THAT(out, HasSubstr("  Continuous acquisition samples saved in file: d.bin\n"
+                               "adc> "));
+    EXPECT_THAT(out, HasSubstr("  Continuous acquisition is already stopped.\n"));
+    EXPECT_THAT(out, Not(HasSubstr("automatically stopped\n")));
+
+    auto model = sim->StreamModel(1);
+    ASSERT_NE(model, nullptr);
+    const uint64_t next = sim->FindBoard(1)->NextSampleIndex();
+    const std::vector<int32_t> c = test::ReadCsvCodes((session.WorkFolder() / "c.csv").string());
+    EXPECT_GT(c.size(), 100000u);  // about a second at 1000 ksps
+    EXPECT_TRUE(FindInStream(*model, c, next).has_value()) << "the acquisition lost or changed samples";
+    const std::vector<int32_t> d = test::ReadBinaryCodes((session.WorkFolder() / "d.bin").string());
+    EXPECT_FALSE(d.empty());
+    EXPECT_TRUE(FindInStream(*model, d, next, true).has_value()) << "the acquisition lost or changed samples";
+}
+
+TEST_F(ConsoleSessionTest, FftMetricsOfTheSimulatedTone) {
+    // 16 bits at -1 dBFS with noise at -80 dBFS and a second harmonic at -70 dBc: noise and the
+    // harmonic, not the quantiser, set the figures.
+    auto sim = StartSimulator({"--board", "id=1,part=TQS7430D-10,amp_dbfs=-1,noise_dbfs=-80,h2=-70,h3=-300,h4=-300,h5=-300"});
+    ASSERT_TRUE(sim->Started());
+    ConsoleSession session(sim->ControlPort(), sim->HttpPort());
+    SessionRun run = session.Run(std::string(kConnect) + "compute fft 16384 -w hann r.csv\ncompute fft 12000\nquit\n");
+    const std::string& out = run.output;
+    EXPECT_THAT(out, HasSubstr("  FFT results saved in file: r.csv\n  FFT Metrics:\n"));
+    EXPECT_THAT(out, HasSubstr("  FFT computation successfully performed over 16384 samples using 'hann' window\n"));
+    EXPECT_THAT(out, HasSubstr("  Requested number of 12000 samples for FFT analysis is not power of 2.\n"));
+
+    const double snr = 79.0;
+    const double sinad = -1.0 - 10.0 * std::log10(std::pow(10.0, -8.0) + std::pow(10.0, -7.1));
+    const struct {
+        const char* label;
+        double expected;
+        double tolerance;
+    } metrics[] = {
+        {"Signal to Noise Ratio: ", snr, 1.5},
+        {"Signal to Noise and Distortion Ratio: ", sinad, 1.5},
+        {"Total Harmonic Distortion: ", -70.0, 1.5},
+        {"Spurious Free Dynamic Range: ", 70.0, 1.5},
+        {"Power of Fundamental frequency: ", -1.0, 0.2},
+        {"Fundamental Frequency: ", 1000.0 * 409.0 / 4096.0, 0.1},
+        {"Effective Number of Bits: ", (sinad - 1.76) / 6.02, 0.3},
+    };
+    for (const auto& m : metrics) {
+        std::optional<double> value = PrintedValue(out, m.label);
+        ASSERT_TRUE(value.has_value()) << m.label << "\n" << out;
+        EXPECT_NEAR(*value, m.expected, m.tolerance) << m.label;
+    }
+
+    const std::vector<std::string> lines = Lines(session.WorkFolder() / "r.csv");
+    ASSERT_EQ(lines.size(), 1u + 8192u);
+    EXPECT_EQ(lines[0].rfind("Freq(kHz),Input_PSD(dBFS),Signal_PSD(dBFS),", 0), 0u);
+    EXPECT_EQ(Fields(lines[1]), 15u);
+    EXPECT_EQ(Fields(lines[2]), 6u);
+    EXPECT_EQ(Fields(lines[6]), 6u);  // six harmonics
+    EXPECT_EQ(Fields(lines[7]), 3u);
+    EXPECT_EQ(Fields(lines.back()), 3u);
+}
+
+TEST_F(ConsoleSessionTest, HistogramAndInlDnlOfAnIdealConverter) {
+    auto sim = StartSimulator({"--board", "id=1,part=TQS7410D-10,amp_dbfs=-1,noise_dbfs=-80"});
+    ASSERT_TRUE(sim->Started());
+    ConsoleSession session(sim->ControlPort(), sim->HttpPort());
+    SessionRun run = session.Run(std::string(kConnect) +
+                                 "setadc TQS7410D-10\ncompute inldnl 1Ms i.csv\ncompute hist 1M h.csv\n"
+                                 "compute hist 100ks\nquit\n");
+    const std::string& out = run.output;
+    EXPECT_THAT(out, HasSubstr("  INL/DNL saved in file: i.csv\n  INL/DNL Metrics:\n"));
+    EXPECT_THAT(out, HasSubstr("  INL/DNL calculation successfully performed over 1Ms samples\n"));
+    EXPECT_THAT(out, HasSubstr("  Histogram saved in file: h.csv\n"
+                               "  Histogram calculation successfully performed over 1M samples\n"));
+    EXPECT_THAT(out, HasSubstr("  Requested number of 100ks samples for Histogram calculation is not allowed."));
+
+    // An ideal 12-bit quantiser: the linearity errors are the histogram's statistics only.
+    for (const char* label : {"Maximum INL: ", "Maximum DNL: "}) {
+        std::optional<double> value = PrintedValue(out, label);
+        ASSERT_TRUE(value.has_value()) << label << "\n" << out;
+        EXPECT_LT(std::abs(*value), 0.5) << label;
+    }
+    const double range = 2.0 * std::pow(10.0, -1.0 / 20.0) * 2048.0;
+    std::optional<double> dataRange = PrintedValue(out, "Data Range: ");
+    ASSERT_TRUE(dataRange.has_value());
+    EXPECT_NEAR(*dataRange, range, 10.0);
+
+    const std::vector<std::string> inl = Lines(session.WorkFolder() / "i.csv");
+    ASSERT_EQ(inl.size(), 1u + 4096u);
+    EXPECT_EQ(inl[1].rfind("-2048,", 0), 0u);
+    EXPECT_EQ(Fields(inl[1]), 9u);
+    EXPECT_EQ(inl.back().rfind("2047,", 0), 0u);
+
+    const std::vector<std::string> histogram = Lines(session.WorkFolder() / "h.csv");
+    ASSERT_GT(histogram.size(), 1u);
+    EXPECT_EQ(histogram[0], "Code,Histogram\r");
+    long long total = 0;
+    for (size_t i = 1; i < histogram.size(); ++i) total += std::stoll(histogram[i].substr(histogram[i].find(',') + 1));
+    EXPECT_EQ(total, 1000000);
+}
+
+TEST_F(ConsoleSessionTest, BenchmarkOnABoardThatNeverWaits) {
+    auto sim = StartSimulator({"--fast"});
+    ASSERT_TRUE(sim->Started());
+    ConsoleSession session(sim->ControlPort(), sim->HttpPort());
+    SessionRun run = session.Run(std::string("run test benchmark\n") + kConnect + "list tests\nrun test benchmark\nquit\n");
+    const std::string& out = run.output;
+    EXPECT_THAT(out, HasSubstr("adc>   Incorrect command flow: Not connected to Host.\nadc> "));
+    EXPECT_THAT(out, HasSubstr("  Running 'benchmark' test on Device ID 1 ...\n\n"));
+    EXPECT_THAT(out, HasSubstr("  Benchmark test results:\n"));
+    EXPECT_THAT(out, HasSubstr("\n  Test 'benchmark' Passed.\n\n"));
+}
+
+}  // namespace
+}  // namespace qvtr

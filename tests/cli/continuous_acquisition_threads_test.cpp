@@ -1,0 +1,211 @@
+// Continuous acquisition over a fake library: the 50 ms task on the console's timer thread drains
+// the ring into the file until a stop from the console, from the library or at the end of its time.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/command_interpreter_dal.h"
+#include "tests/cli/fake_dal.h"
+#include "tests/cli/temp_folder.h"
+
+namespace qvtr {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CallCount;
+using test::Fake;
+using test::FakeDalState;
+using test::ReadFileBytes;
+using testing::HasSubstr;
+using testing::Not;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+// Little-endian 16-bit words of the codes.
+std::vector<uint8_t> Words(std::initializer_list<int16_t> codes) {
+    std::vector<uint8_t> bytes;
+    for (int16_t code : codes) {
+        bytes.push_back(static_cast<uint8_t>(code & 0xFF));
+        bytes.push_back(static_cast<uint8_t>((code >> 8) & 0xFF));
+    }
+    return bytes;
+}
+
+// Waits for a state the task reaches within a few of its passes.
+bool WaitFor(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+size_t RingReads() {
+    std::lock_guard<std::mutex> guard(Fake().lock);
+    return Fake().ringIndex;
+}
+
+class ContinuousAcquisitionTest : public testing::Test {
+protected:
+    void SetUp() override {
+        test::ResetFake();
+        api_ = test::FakeDalTable();
+        interpreter_.SetDalInterface(&api_);
+        previous_ = fs::current_path();
+        fs::current_path(dir_.Path());
+        CaptureStdout();
+    }
+    void TearDown() override {
+        interpreter_.StopContinuousAcquisitionForExit();
+        Output();
+        fs::current_path(previous_);
+    }
+
+    CommandLineResult Execute(const std::string& line) { return interpreter_.ExecuteLine(line); }
+    // Everything printed since the last call, by both threads.
+    std::string Output() {
+        if (!capturing_) return {};
+        std::string text = GetCapturedStdout();
+        capturing_ = false;
+        return text;
+    }
+    void Capture() {
+        if (!capturing_) CaptureStdout();
+        capturing_ = true;
+    }
+    void SetRing(std::vector<FakeDalState::RingStep> steps) {
+        std::lock_guard<std::mutex> guard(Fake().lock);
+        Fake().ringSteps = std::move(steps);
+    }
+
+    test::TempFolder dir_;
+    fs::path previous_;
+    CommandLineInterface console_;
+    CommandInterpreter_dal interpreter_{console_, ConsoleFolderSettings{}};
+    DalApiTable api_;
+    bool capturing_ = true;
+};
+
+TEST_F(ContinuousAcquisitionTest, ConsoleStopEndsTheTaskBeforeTheLibrary) {
+    SetRing({{0, Words({1, -2})}, {0, Words({3})}, {0, Words({-32768, 32767})}});
+    ASSERT_EQ(Execute("start caq x.csv -t 60"), CLI_RESULT_DONE);
+    EXPECT_EQ(console_.GetPrompt(), ">~ ");  // the interpreter's console still has its first prompt text
+    ASSERT_TRUE(WaitFor([] { return RingReads() == 3; }));
+    ASSERT_EQ(Execute("stop caq"), CLI_RESULT_DONE);
+    const std::string output = Output();
+
+    EXPECT_EQ(output,
+              "  Continuous acquisition set to run for 60 seconds...\n"
+              "  Continuous acquisition successfully started for device id: 1\n"
+              "  Continuous acquisition successfully stopped for device id: 1\n"
+              "  Continuous acquisition samples saved in file: x.csv\n");
+    EXPECT_EQ(ReadFileBytes("x.csv"), "1\r\n-2\r\n3\r\n-32768\r\n32767\r\n");
+    EXPECT_EQ(console_.GetPrompt(), "> ");
+    // No ring read after the library's stop, so no "not running" message either.
+    std::lock_guard<std::mutex> guard(Fake().lock);
+    const auto& calls = Fake().calls;
+    auto stop = std::find(calls.begin(), calls.end(), "StopContinuousAcquisition");
+    ASSERT_NE(stop, calls.end());
+    EXPECT_EQ(std::find(stop, calls.end(), "GetRingAvailableSamples"), calls.end());
+}
+
+TEST_F(ContinuousAcquisitionTest, LibraryStoppingByItselfStillClosesAndReportsTheFile) {
+    SetRing({{0, Words({7, 8})}, {-330, {}}});
+    ASSERT_EQ(Execute("start caq y.csv"), CLI_RESULT_DONE);
+    ASSERT_TRUE(WaitFor([this] { return !interpreter_.IsContinuousAcquisitionRunning(); }));
+    const std::string output = Output();
+    EXPECT_THAT(output, HasSubstr("  Continuous acquisition is not running or was automatically stopped\n"
+                                  "  Continuous acquisition successfully stopped for device id: 1\n"
+                                  "  Continuous acquisition samples saved in file: y.csv\n"
+                                  "> "));
+    EXPECT_EQ(ReadFileBytes("y.csv"), "7\r\n8\r\n");
+    EXPECT_EQ(console_.GetPrompt(), "> ");
+
+    Capture();
+    EXPECT_EQ(Execute("stop caq"), CLI_RESULT_DONE);
+    EXPECT_EQ(Output(), "  Continuous acquisition is already stopped.\n");
+}
+
+TEST_F(ContinuousAcquisitionTest, AcquisitionEndsByItselfWhenItsTimeIsUp) {
+    ASSERT_EQ(Execute("start caq z.bin -bin -t 1"), CLI_RESULT_DONE);
+    SetRing({{0, Words({-2, 258})}});
+    ASSERT_TRUE(WaitFor([this] { return !interpreter_.IsContinuousAcquisitionRunning(); }));
+    const std::string output = Output();
+    EXPECT_THAT(output, HasSubstr("\n  Time duration of 1 seconds for continuous acquisition expired...\n"
+                                  "  Continuous acquisition will be automatically stopped now.\n"
+                                  "  Continuous acquisition successfully stopped for device id: 1\n"
+                                  "  Continuous acquisition samples saved in file: z.bin\n"));
+    EXPECT_EQ(ReadFileBytes("z.bin"), std::string("\xFE\xFF\x02\x01", 4));
+    EXPECT_EQ(CallCount("StopContinuousAcquisition"), 1u);
+}
+
+TEST_F(ContinuousAcquisitionTest, FailedStopKeepsTheAcquisitionRunning) {
+    {
+        std::lock_guard<std::mutex> guard(Fake().lock);
+        Fake().stopStatuses = {-341};
+    }
+    ASSERT_EQ(Execute("start caq x.csv -t 60"), CLI_RESULT_DONE);
+    EXPECT_EQ(Execute("stop caq"), CLI_RESULT_FAILED);
+    EXPECT_TRUE(interpreter_.IsContinuousAcquisitionRunning());
+    EXPECT_EQ(console_.GetPrompt(), ">~ ");
+    SetRing({{0, Words({5})}});
+    ASSERT_TRUE(WaitFor([] { return RingReads() == 1; }));  // the task goes on
+    EXPECT_EQ(Execute("stop caq"), CLI_RESULT_DONE);
+    const std::string output = Output();
+    EXPECT_THAT(output, HasSubstr("  Stop continuous acquisition failed with error: -341: Fake failure\n"));
+    EXPECT_THAT(output, HasSubstr("  Continuous acquisition samples saved in file: x.csv\n"));
+    EXPECT_EQ(ReadFileBytes("x.csv"), "5\r\n");
+}
+
+TEST_F(ContinuousAcquisitionTest, FileThatCanNotBeMadeStopsTheLibrarysAcquisitionAgain) {
+    EXPECT_EQ(Execute("start caq missing/x.csv"), CLI_RESULT_FAILED);
+    EXPECT_THAT(Output(), HasSubstr("Error: Unable to create file 'missing/x.csv'\n"));
+    EXPECT_FALSE(interpreter_.IsContinuousAcquisitionRunning());
+    EXPECT_EQ(CallCount("StopContinuousAcquisition"), 1u);
+    std::lock_guard<std::mutex> guard(Fake().lock);
+    EXPECT_FALSE(Fake().caqRunning);
+}
+
+TEST_F(ContinuousAcquisitionTest, OtherWorkIsRefusedWhileItRuns) {
+    ASSERT_EQ(Execute("start caq x.csv -t 60"), CLI_RESULT_DONE);
+    Output();
+    const struct {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"start caq other.csv", "Continuous acquisition is already runnning..."},
+        {"do saq s.csv", "Cannot start singleshot acquisition while continuous acquisition is running..."},
+        {"compute fft 8192", "FFT in continuous acquisition mode is not supported..."},
+        {"compute hist 1Ms", "Histogram calculation in continuous acquisition mode is not supported..."},
+        {"compute inldnl 1Ms", "INL/DNL calculation in continuous acquisition mode is not supported..."},
+        {"run test benchmark", "Cannot run a test while continuous acquisition is running..."},
+        {"setadc TQD821R", "Cannot change the active ADC part while continuous acquisition is running..."},
+        {"status caq", "Continuous acquisition is running on device id: 1 (for 0 seconds)"},
+    };
+    for (const auto& c : cases) {
+        Capture();
+        EXPECT_EQ(Execute(c.line), CLI_RESULT_DONE) << c.line;
+        EXPECT_EQ(Output(), std::string("  ") + c.message + "\n") << c.line;
+    }
+    EXPECT_FALSE(fs::exists("other.csv"));
+    EXPECT_STREQ(interpreter_.GetDeviceManager().GetActivePartNo(), "TQS7430D-10");
+
+    // The program's end stops it as stop caq does.
+    Capture();
+    interpreter_.StopContinuousAcquisitionForExit();
+    EXPECT_EQ(Output(),
+              "  Continuous acquisition successfully stopped for device id: 1\n"
+              "  Continuous acquisition samples saved in file: x.csv\n");
+    EXPECT_FALSE(interpreter_.IsContinuousAcquisitionRunning());
+}
+
+}  // namespace
+}  // namespace qvtr

@@ -1,0 +1,152 @@
+// The attached-devices and connection exports against the simulator, through the loaded library.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/core/api_test_support.h"
+
+namespace qvtr::test {
+namespace {
+
+class ApiAttachedTest : public ApiTest {
+protected:
+    void SetUp() override {
+        // Two boards and one board waiting in its bootloader.
+        StartSim({"id=1,serial=QVB-ONE,fw=2.4.1,desc=First board", "id=2,serial=QVB-TWO,fw=3.0.0,desc=Second board",
+                  "id=3,serial=QVB-BOOT,boot_version=1.9.0,desc=Boot board,state=bootloader"});
+        Load();
+    }
+
+    std::vector<int32_t> Ids() {
+        const int32_t* ids = nullptr;
+        int32_t count = -1;
+        EXPECT_EQ(DAL(QVTR_DAL_GetAllDevicesIDs)(&ids, &count), 0);
+        return ids != nullptr ? std::vector<int32_t>(ids, ids + count) : std::vector<int32_t>();
+    }
+    std::string Text(ApiErrorCode (*get)(int32_t, const char**), int32_t id, int32_t expected = 0) {
+        const char* text = "untouched";
+        EXPECT_EQ(get(id, &text), expected) << id;
+        return text;
+    }
+};
+
+TEST_F(ApiAttachedTest, ListsBoardsAndBootloadersWithTheirTexts) {
+    int32_t count = -1;
+    EXPECT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), -116);   // no host yet
+    EXPECT_TRUE(Ids().empty());
+    ConnectHost();
+    ASSERT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), 0);
+    EXPECT_EQ(count, 3);
+    ASSERT_EQ(Ids(), (std::vector<int32_t>{1, 2, 10001}));
+
+    int32_t id = -9;
+    ASSERT_EQ(DAL(QVTR_DAL_GetDeviceID)(2, &id), 0);
+    EXPECT_EQ(id, 10001);
+    for (int32_t index : {-1, 3}) EXPECT_EQ(DAL(QVTR_DAL_GetDeviceID)(index, &id), -302) << index;
+
+    bool bootloader = true;
+    ASSERT_EQ(DAL(QVTR_DAL_IsBootloaderMode)(2, &bootloader), 0);
+    EXPECT_FALSE(bootloader);
+    ASSERT_EQ(DAL(QVTR_DAL_IsBootloaderMode)(10001, &bootloader), 0);
+    EXPECT_TRUE(bootloader);
+
+    auto serial = DAL(QVTR_DAL_GetDeviceSN);
+    auto name = DAL(QVTR_DAL_GetBridgeName);
+    auto fw = DAL(QVTR_DAL_GetFwVersion);
+    auto boot = DAL(QVTR_DAL_GetBootloaderVersion);
+    EXPECT_EQ(Text(serial, 2), "QVB-TWO");
+    EXPECT_EQ(Text(serial, 10001), "QVB-BOOT");
+    EXPECT_EQ(Text(name, 1), "First board");
+    EXPECT_EQ(Text(name, 10001), "Boot board");
+    EXPECT_EQ(Text(fw, 2), "3.0.0");
+    EXPECT_EQ(Text(boot, 1), "2.4.1");
+    // Firmware versions are the boards' only; unknown ids are refused and nothing is written.
+    EXPECT_EQ(Text(fw, 10001, -130), "untouched");
+    EXPECT_EQ(Text(boot, 10001, -130), "untouched");
+    EXPECT_EQ(Text(serial, 7, -130), "untouched");
+    EXPECT_EQ(Text(name, 7, -130), "untouched");
+    EXPECT_EQ(Text(DAL(QVTR_DAL_GetDeviceName), 1, -150), "Unknown");
+}
+
+TEST_F(ApiAttachedTest, HandedOutListsAndTextsAreTheExportsOwnCopies) {
+    ConnectHost();
+    const int32_t* ids = nullptr;
+    int32_t count = 0;
+    ASSERT_EQ(DAL(QVTR_DAL_GetAllDevicesIDs)(&ids, &count), 0);
+    const char* serial = nullptr;
+    const char* name = nullptr;
+    const char* fw = nullptr;
+    ASSERT_EQ(DAL(QVTR_DAL_GetDeviceSN)(1, &serial), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetBridgeName)(1, &name), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetFwVersion)(1, &fw), 0);
+    int32_t id = 0;
+    ASSERT_EQ(DAL(QVTR_DAL_GetDeviceID)(0, &id), 0);   // has no snapshot of its own to hand out
+    // The lists are emptied; what was handed out stays readable.
+    ASSERT_EQ(DAL(QVTR_DAL_HostDisconnect)(0), 0);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(ids[2], 10001);
+    EXPECT_STREQ(serial, "QVB-ONE");
+    EXPECT_STREQ(name, "First board");
+    EXPECT_STREQ(fw, "2.4.1");
+    EXPECT_EQ(DAL(QVTR_DAL_GetDeviceID)(0, &id), -302);
+}
+
+TEST_F(ApiAttachedTest, ConnectsAndDisconnectsOneBoard) {
+    EXPECT_EQ(DAL(QVTR_DAL_DeviceConnect)(1), -125);
+    ConnectHost();
+    EXPECT_EQ(DAL(QVTR_DAL_DeviceConnect)(42), -122);   // not listed: the service gives no port
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceConnect)(2), 0);
+    bool connected = false, online = false;
+    int32_t id = 0;
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceGetConnectionStatus)(&connected, &id, &online), 0);
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(id, 2);
+    ASSERT_EQ(DAL(QVTR_DAL_SetDeviceOpMode)(QVTR_DOP_FW_ACQ_SPI), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceGetConnectionStatus)(&connected, &id, &online), 0);
+    EXPECT_TRUE(online);   // the board has answered
+
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceDisconnect)(0), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceGetConnectionStatus)(&connected, &id, &online), 0);
+    EXPECT_FALSE(connected);
+    EXPECT_FALSE(online);
+    EXPECT_EQ(id, -1);
+    EXPECT_TRUE(LogHas("DBG : Successfully connected to device...\n"));
+    EXPECT_TRUE(LogHas("DBG : Device connection failed...\n"));
+    EXPECT_TRUE(LogHas("DBG : Successfully disconnected the device...\n"));
+    EXPECT_EQ(DAL(QVTR_DAL_DeviceGetConnectionStatus)(&connected, nullptr, &online), -301);
+}
+
+TEST_F(ApiAttachedTest, PeriodicUpdateTakesWholeSecondsOnly) {
+    for (int32_t seconds : {0, -5}) EXPECT_EQ(DAL(QVTR_DAL_SetPeriodicUpdateForAttachedDevices)(seconds), -301) << seconds;
+    EXPECT_EQ(DAL(QVTR_DAL_SetPeriodicUpdateForAttachedDevices)(30), 0);
+    EXPECT_EQ(DAL(QVTR_DAL_SetPeriodicUpdateForAttachedDevices)(30), 0);
+    EXPECT_EQ(DAL(QVTR_DAL_EndPeriodicUpdateForAttachedDevices)(), 0);
+    EXPECT_EQ(DAL(QVTR_DAL_EndPeriodicUpdateForAttachedDevices)(), 0);
+}
+
+TEST_F(ApiAttachedTest, NullPointersAreRefused) {
+    ConnectHost();
+    const int32_t* ids = nullptr;
+    int32_t count = 0;
+    struct Case {
+        const char* name;
+        std::function<int32_t()> call;
+    } cases[] = {
+        {"FindAttachedDevices", [&] { return DAL(QVTR_DAL_FindAttachedDevices)(nullptr); }},
+        {"StartExternalTimer id", [&] { return DAL(QVTR_DAL_StartExternalTimer)(nullptr, 100, CallbackLog::Result, 0); }},
+        {"StartExternalTimer callback", [&] { return DAL(QVTR_DAL_StartExternalTimer)(&count, 100, nullptr, 0); }},
+        {"GetAllDevicesIDs ids", [&] { return DAL(QVTR_DAL_GetAllDevicesIDs)(nullptr, &count); }},
+        {"GetAllDevicesIDs count", [&] { return DAL(QVTR_DAL_GetAllDevicesIDs)(&ids, nullptr); }},
+        {"GetDeviceID", [&] { return DAL(QVTR_DAL_GetDeviceID)(0, nullptr); }},
+        {"IsBootloaderMode", [&] { return DAL(QVTR_DAL_IsBootloaderMode)(1, nullptr); }},
+        {"GetDeviceSN", [&] { return DAL(QVTR_DAL_GetDeviceSN)(1, nullptr); }},
+        {"GetBridgeName", [&] { return DAL(QVTR_DAL_GetBridgeName)(1, nullptr); }},
+        {"GetFwVersion", [&] { return DAL(QVTR_DAL_GetFwVersion)(1, nullptr); }},
+        {"GetBootloaderVersion", [&] { return DAL(QVTR_DAL_GetBootloaderVersion)(1, nullptr); }},
+        {"GetDeviceName", [&] { return DAL(QVTR_DAL_GetDeviceName)(1, nullptr); }},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.call(), -301) << c.name;
+}
+
+}  // namespace
+}  // namespace qvtr::test

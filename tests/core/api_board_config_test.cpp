@@ -1,0 +1,213 @@
+// The board configuration exports against the simulator, through the loaded library.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/core/api_test_support.h"
+
+namespace qvtr::test {
+namespace {
+
+class ApiBoardConfigTest : public ApiTest {
+protected:
+    void SetUp() override {
+        StartSim();
+        Load();
+    }
+
+    std::vector<int32_t> SupportedKsps(int32_t expected = 0) {
+        const int32_t* ksps = nullptr;
+        int32_t count = -1;
+        EXPECT_EQ(DAL(QVTR_DAL_GetSupportedKsps)(&ksps, &count), expected);
+        return ksps != nullptr ? std::vector<int32_t>(ksps, ksps + count) : std::vector<int32_t>();
+    }
+    int32_t Verdict() {
+        int32_t verdict = -1;
+        EXPECT_EQ(DAL(QVTR_DAL_ValidateDeviceConfiguration)(&verdict), 0);
+        return verdict;
+    }
+    int32_t RateCode() {
+        int32_t code = -1;
+        EXPECT_EQ(DAL(QVTR_DAL_GetQvtrSampleRate)(&code), 0);
+        return code;
+    }
+
+    struct Request {
+        const char* name;
+        std::function<int32_t()> call;
+    };
+    // Every export that asks something of the board.
+    std::vector<Request> BoardRequests() {
+        return {
+            {"SetDeviceOpMode", [this] { return DAL(QVTR_DAL_SetDeviceOpMode)(QVTR_DOP_FW_ACQ_SPI); }},
+            {"SetActiveMikrobusSlot", [this] { return DAL(QVTR_DAL_SetActiveMikrobusSlot)(1); }},
+            {"SetMcuSimulatedWaveform", [this] { return DAL(QVTR_DAL_SetMcuSimulatedWaveform)(1); }},
+            {"SetQvtrSampleRate", [this] { return DAL(QVTR_DAL_SetQvtrSampleRate)(1); }},
+            {"SetKspsSampleRate", [this] { return DAL(QVTR_DAL_SetKspsSampleRate)(50); }},
+            {"SetBoardConfig", [this] { return DAL(QVTR_DAL_SetBoardConfig)(BoardConfig{2, 1, 1}); }},
+            {"SetSpiBaudrate", [this] { return DAL(QVTR_DAL_SetSpiBaudrate)(1000000); }},
+            {"ReadRegister", [this] { int32_t v = 0; return DAL(QVTR_DAL_ReadRegister)(0, 8, &v); }},
+            {"WriteRegister", [this] { return DAL(QVTR_DAL_WriteRegister)(0, 8, 1); }},
+            {"ReqMetadata", [this] { return DAL(QVTR_DAL_ReqMetadata)(); }},
+            {"StartContinuousAcquisition", [this] { return DAL(QVTR_DAL_StartContinuousAcquisition)(0); }},
+            {"GetSingleShotAcquisition", [this] { return DAL(QVTR_DAL_GetSingleShotAcquisition)(buffer_, 4); }},
+            {"DoSingleShotAcquisition", [this] { return DAL(QVTR_DAL_DoSingleShotAcquisition)(buffer_, 4, 1, nullptr); }},
+            {"DAC_StartSignalInjection", [this] { return DAL(QVTR_DAL_DAC_StartSignalInjection)(); }},
+        };
+    }
+    uint8_t buffer_[16] = {};
+};
+
+// Requests to the board are refused at once without a host or a board: none waits for the
+// request layer to give up.
+TEST_F(ApiBoardConfigTest, BoardRequestsNeedHostThenBoard) {
+    const auto start = std::chrono::steady_clock::now();
+    for (const Request& r : BoardRequests()) EXPECT_EQ(r.call(), -125) << r.name;
+    ConnectHost();
+    for (const Request& r : BoardRequests()) EXPECT_EQ(r.call(), -126) << r.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(LogHas("ERR : Incorrect command flow: Not connected to Host\n"));
+    EXPECT_TRUE(LogHas("ERR : Incorrect command flow: Not connected to Device\n"));
+}
+
+TEST_F(ApiBoardConfigTest, NothingIsReportedBeforeTheBoardAnswers) {
+    int32_t value = -1;
+    uint8_t slot = 9;
+    EXPECT_EQ(DAL(QVTR_DAL_GetDeviceOpMode)(&value), -110);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(DAL(QVTR_DAL_GetActiveMikrobusSlot)(&slot), -110);
+    EXPECT_EQ(slot, 0);
+    EXPECT_EQ(DAL(QVTR_DAL_GetMcuSimulatedWaveform)(&value), -110);
+    EXPECT_EQ(DAL(QVTR_DAL_GetQvtrSampleRate)(&value), -110);
+    EXPECT_EQ(DAL(QVTR_DAL_GetKspsSampleRate)(&value), -110);
+    value = 77;
+    EXPECT_LT(DAL(QVTR_DAL_GetSampleRate)(&value), 0);
+    EXPECT_EQ(value, 0);
+    EXPECT_TRUE(SupportedKsps(-110).empty());
+    EXPECT_EQ(Verdict(), QVTR_CONFIG_NOT_REPORTED);
+    uint8_t slots = 0;
+    ASSERT_EQ(DAL(QVTR_DAL_GetSupportedMikrobusSlots)(&slots), 0);
+    EXPECT_EQ(slots, 2);
+    int32_t low = 0, high = 0;
+    ASSERT_EQ(DAL(QVTR_DAL_GetSpiBaudRange)(&low, &high), 0);
+    EXPECT_EQ(low, 1);
+    EXPECT_EQ(high, 100000000);
+}
+
+TEST_F(ApiBoardConfigTest, FirmwareAcquisitionModeRatesAndSlots) {
+    ConnectBoard();
+    int32_t value = 0;
+    ASSERT_EQ(DAL(QVTR_DAL_GetDeviceOpMode)(&value), 0);
+    EXPECT_EQ(value, QVTR_DOP_FW_ACQ_SPI);
+    EXPECT_EQ(SupportedKsps(), (std::vector<int32_t>{50, 100, 125, 200, 250, 400, 500, 800, 1000}));
+
+    ASSERT_EQ(DAL(QVTR_DAL_SetKspsSampleRate)(500), 0);
+    EXPECT_EQ(RateCode(), 7);
+    ASSERT_EQ(DAL(QVTR_DAL_GetKspsSampleRate)(&value), 0);
+    EXPECT_EQ(value, 500);
+    ASSERT_EQ(DAL(QVTR_DAL_GetSampleRate)(&value), 0);
+    EXPECT_EQ(value, 500000);
+    EXPECT_EQ(Verdict(), QVTR_CONFIG_VALID);
+    EXPECT_TRUE(LogHas("QVTR_DAL_SetKspsSampleRate: sampleRate = 500 ksps\n"));
+    EXPECT_TRUE(LogHas("QVTR_DAL_SetQvtrSampleRate: sampleRate = 7\n"));
+
+    // Rates without a code, and codes outside the list, are refused and change nothing.
+    EXPECT_EQ(DAL(QVTR_DAL_SetKspsSampleRate)(150), -301);
+    EXPECT_EQ(DAL(QVTR_DAL_SetQvtrSampleRate)(10), -301);
+    EXPECT_EQ(RateCode(), 7);
+
+    EXPECT_EQ(DAL(QVTR_DAL_SetActiveMikrobusSlot)(3), -301);
+    ASSERT_EQ(DAL(QVTR_DAL_SetActiveMikrobusSlot)(2), 0);
+    uint8_t slot = 0;
+    ASSERT_EQ(DAL(QVTR_DAL_GetActiveMikrobusSlot)(&slot), 0);
+    EXPECT_EQ(slot, 2);
+
+    EXPECT_EQ(DAL(QVTR_DAL_GetMcuSimulatedWaveform)(&value), -300);
+    EXPECT_EQ(DAL(QVTR_DAL_SetMcuSimulatedWaveform)(2), -204);
+
+    ASSERT_EQ(DAL(QVTR_DAL_SetBoardConfig)(BoardConfig{QVTR_DOP_FW_ACQ_SPI, 4, 1}), 0);
+    EXPECT_EQ(RateCode(), 4);
+    EXPECT_EQ(DAL(QVTR_DAL_SetBoardConfig)(BoardConfig{0, 4, 1}), -301);
+    EXPECT_EQ(DAL(QVTR_DAL_SetBoardConfig)(BoardConfig{QVTR_DOP_FW_ACQ_SPI, 0, 1}), -301);
+
+    // No SPI clock in a firmware mode: the status says so, the value is no clock.
+    value = 77;
+    EXPECT_EQ(DAL(QVTR_DAL_GetSpiBaudrate)(&value), -204);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(DAL(QVTR_DAL_SetSpiBaudrate)(1000000), -204);
+    // A SAR part has no register map.
+    EXPECT_EQ(DAL(QVTR_DAL_ReadRegister)(1, 8, &value), -300);
+    EXPECT_EQ(DAL(QVTR_DAL_WriteRegister)(1, 8, 5), -300);
+}
+
+TEST_F(ApiBoardConfigTest, McuSimulationModeWaveformsAndItsParts) {
+    ConnectBoard(1, QVTR_DOP_MCU_SIM);
+    ASSERT_EQ(DAL(QVTR_DAL_SetMcuSimulatedWaveform)(3), 0);
+    int32_t waveform = 0;
+    ASSERT_EQ(DAL(QVTR_DAL_GetMcuSimulatedWaveform)(&waveform), 0);
+    EXPECT_EQ(waveform, 3);
+    EXPECT_EQ(DAL(QVTR_DAL_SetActiveMikrobusSlot)(1), -300);
+    uint8_t slot = 9;
+    EXPECT_EQ(DAL(QVTR_DAL_GetActiveMikrobusSlot)(&slot), -300);
+    EXPECT_EQ(slot, 0);
+    EXPECT_EQ(SupportedKsps(), (std::vector<int32_t>{50, 100, 200, 250, 400, 500, 800, 1000}));
+    EXPECT_EQ(DAL(QVTR_DAL_SetKspsSampleRate)(125), -301);   // not simulated
+    EXPECT_EQ(Verdict(), QVTR_CONFIG_VALID);
+
+    // The simulation is of 16-bit parts only; the selection keeps the board's mode.
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQS7420D-10"), 0);
+    EXPECT_EQ(Verdict(), QVTR_CONFIG_MODE_UNSUPPORTED);
+    // A 500 ksps part on a board that simulates at its top rate of 1000 ksps.
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQS7430-05"), 0);
+    EXPECT_EQ(Verdict(), QVTR_CONFIG_RATE_UNSUPPORTED);
+    ASSERT_EQ(DAL(QVTR_DAL_SetKspsSampleRate)(500), 0);
+    EXPECT_EQ(Verdict(), QVTR_CONFIG_VALID);
+    EXPECT_EQ(SupportedKsps(), (std::vector<int32_t>{50, 100, 200, 250, 400, 500}));
+    // Another family keeps the board's mode as well, which that family does not offer.
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQD824R"), 0);
+    int32_t mode = 0;
+    ASSERT_EQ(DAL(QVTR_DAL_GetDeviceOpMode)(&mode), 0);
+    EXPECT_EQ(mode, QVTR_DOP_MCU_SIM);
+    EXPECT_EQ(Verdict(), QVTR_CONFIG_MODE_UNSUPPORTED);
+}
+
+TEST_F(ApiBoardConfigTest, ConfigurationWaitsWhileSamplesAreAcquired) {
+    ConnectBoard();
+    ASSERT_EQ(DAL(QVTR_DAL_StartContinuousAcquisition)(0), 0);
+    int32_t value = 0;
+    EXPECT_EQ(DAL(QVTR_DAL_SetDeviceOpMode)(QVTR_DOP_MCU_SIM), -343);
+    EXPECT_EQ(DAL(QVTR_DAL_ReadRegister)(1, 8, &value), -343);
+    EXPECT_EQ(DAL(QVTR_DAL_WriteRegister)(1, 8, 1), -343);
+    EXPECT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQS7410-05"), -343);
+    EXPECT_TRUE(LogHas("DBG : Request rejected because samples acquisition is ongoing\n"));
+    ASSERT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), 0);
+    EXPECT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQS7410-05"), 0);
+}
+
+TEST_F(ApiBoardConfigTest, NullPointersAreRefused) {
+    int32_t value = 0;
+    const int32_t* list = nullptr;
+    struct Case {
+        const char* name;
+        std::function<int32_t()> call;
+    } cases[] = {
+        {"GetActiveMikrobusSlot", [&] { return DAL(QVTR_DAL_GetActiveMikrobusSlot)(nullptr); }},
+        {"GetSupportedMikrobusSlots", [&] { return DAL(QVTR_DAL_GetSupportedMikrobusSlots)(nullptr); }},
+        {"GetDeviceOpMode", [&] { return DAL(QVTR_DAL_GetDeviceOpMode)(nullptr); }},
+        {"GetMcuSimulatedWaveform", [&] { return DAL(QVTR_DAL_GetMcuSimulatedWaveform)(nullptr); }},
+        {"GetQvtrSampleRate", [&] { return DAL(QVTR_DAL_GetQvtrSampleRate)(nullptr); }},
+        {"GetKspsSampleRate", [&] { return DAL(QVTR_DAL_GetKspsSampleRate)(nullptr); }},
+        {"GetSupportedKsps list", [&] { return DAL(QVTR_DAL_GetSupportedKsps)(nullptr, &value); }},
+        {"GetSupportedKsps count", [&] { return DAL(QVTR_DAL_GetSupportedKsps)(&list, nullptr); }},
+        {"GetSampleRate", [&] { return DAL(QVTR_DAL_GetSampleRate)(nullptr); }},
+        {"ValidateDeviceConfiguration", [&] { return DAL(QVTR_DAL_ValidateDeviceConfiguration)(nullptr); }},
+        {"GetSpiBaudrate", [&] { return DAL(QVTR_DAL_GetSpiBaudrate)(nullptr); }},
+        {"GetSpiBaudRange", [&] { return DAL(QVTR_DAL_GetSpiBaudRange)(&value, nullptr); }},
+        {"ReadRegister", [&] { return DAL(QVTR_DAL_ReadRegister)(0, 8, nullptr); }},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.call(), -301) << c.name;
+}
+
+}  // namespace
+}  // namespace qvtr::test

@@ -1,0 +1,145 @@
+// Tests of the C interface as its callers use it: the real shared library loaded with dlopen,
+// every export bound by name, against the board-service simulator run as its own program.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dal/core/qvtr_dal.h"
+#include "platform/shared_library.h"
+
+namespace qvtr::test {
+
+// The simulator on free loopback ports, with its command channel.
+class ApiSim {
+public:
+    // Boards as the simulator's --board texts; none gives its default board.
+    explicit ApiSim(const std::vector<std::string>& boards = {}, const std::vector<std::string>& extra = {});
+    ~ApiSim();  // asks it to quit and waits
+    ApiSim(const ApiSim&) = delete;
+    ApiSim& operator=(const ApiSim&) = delete;
+
+    bool Started() const { return started_; }
+    const std::string& Error() const { return error_; }
+    uint16_t ControlPort() const { return control_; }
+    uint16_t HttpPort() const { return http_; }
+    // One line on the command channel; the reply line.
+    std::string Command(const std::string& line);
+
+private:
+    std::filesystem::path readyFile_;
+    std::thread runner_;
+    bool started_ = false;
+    std::string error_;
+    uint16_t control_ = 0;
+    uint16_t http_ = 0;
+    uint16_t command_ = 0;
+};
+
+// A folder of the test's own, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The library, loaded with the environment a caller's process would give it.
+class DalLibrary {
+public:
+    struct Settings {
+        uint16_t controlPort = 0;   // QVTR_DAL_CONTROL_PORT; 0 leaves it unset
+        uint16_t httpPort = 0;      // QVTR_DAL_HTTP_PORT
+        std::filesystem::path home; // VARNELLO_HOME
+        std::filesystem::path debugOutput;  // QVTR_DAL_DEBUG_OUTPUT
+    };
+
+    explicit DalLibrary(const Settings& settings);
+    // Cleans up and unloads; the environment goes back to what it was.
+    ~DalLibrary();
+    DalLibrary(const DalLibrary&) = delete;
+    DalLibrary& operator=(const DalLibrary&) = delete;
+
+    bool Loaded() const { return library_ != nullptr; }
+    const std::string& Error() const { return error_; }
+    void* Symbol(const char* name) const;
+
+private:
+    std::unique_ptr<vrl::platform::SharedLibrary> library_;
+    std::string error_;
+    std::vector<std::string> variables_;
+};
+
+// Binds the export of that name from the loaded library, as callers do.
+#define DAL(name) (Bind<decltype(&name)>(#name))
+
+// Each test gets its own simulator (when it asks for one), its own install folder without a
+// start script, its own log file, and one load of the library.
+class ApiTest : public ::testing::Test {
+protected:
+    void TearDown() override;
+
+    // Starts the simulator; call before Load so that the library takes its ports.
+    ApiSim& StartSim(const std::vector<std::string>& boards = {}, const std::vector<std::string>& extra = {});
+    // Loads the library (log level debug unless told otherwise). The ports are the simulator's,
+    // or free ports where nothing listens when no simulator runs.
+    void Load(int32_t logLevel = QVTR_LOG_LEVEL_DEBUG);
+    TempFolder& Home() { return home_; }
+    ApiSim& Sim() { return *sim_; }
+    uint16_t ControlPort() const { return controlPort_; }
+    uint16_t HttpPort() const { return httpPort_; }
+
+    template <typename Function>
+    Function Bind(const char* name) {
+        void* symbol = library_ != nullptr ? library_->Symbol(name) : nullptr;
+        if (symbol == nullptr) ADD_FAILURE() << "no export " << name;
+        return reinterpret_cast<Function>(symbol);
+    }
+
+    // Everything the library logged so far.
+    std::string LogText() const;
+    bool LogHas(const std::string& text) const { return LogText().find(text) != std::string::npos; }
+
+    // Host connect to the simulator, and a connected board in an operation mode.
+    void ConnectHost();
+    void ConnectBoard(int32_t id = 1, int32_t mode = QVTR_DOP_FW_ACQ_SPI);
+    void DisconnectAll();
+
+    std::unique_ptr<ApiSim> sim_;
+    TempFolder home_;
+    TempFolder logs_;
+    std::unique_ptr<DalLibrary> library_;
+    uint16_t controlPort_ = 0;
+    uint16_t httpPort_ = 0;
+};
+
+// A port on 127.0.0.1 where nothing listens (free when asked).
+uint16_t UnusedPort();
+
+// Completion callbacks of the asynchronous exports, recorded per user value.
+class CallbackLog {
+public:
+    static void Result(int32_t user, int32_t result);
+    static void Reset();
+    // Waits until the user value's call arrived; its result.
+    static bool WaitFor(int32_t user, int32_t& result);
+    static int Count(int32_t user);
+
+private:
+    static std::mutex lock_;
+    static std::multimap<int32_t, int32_t> calls_;
+};
+
+}  // namespace qvtr::test
