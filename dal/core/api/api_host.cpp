@@ -1,6 +1,7 @@
 // The host and service family of the C interface: host and HTTP connections, firmware upload,
 // the service's version and the throughput benchmark.
 
+#include <chrono>
 #include <cinttypes>
 #include <filesystem>
 #include <fstream>
