@@ -1,13 +1,17 @@
 #include "sim/board.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "dal/core/log/log.h"
+#include "sim/spi_devices.h"
 
 namespace qvtr::sim {
 
 Board::Board(BoardSpec boardSpec, PartInfo part, BoardOptions options)
     : spec_(std::move(boardSpec)), part_(std::move(part)), options_(options) {
     firmware_ = std::make_unique<FirmwareModeHandler>(part_, spec_.signal, options_.fast);
-    spi_ = std::make_unique<GenericSpiHandler>(std::make_unique<IdleSpiBus>());
+    spi_ = std::make_unique<GenericSpiHandler>(MakeSpiDevice(part_, spec_.signal));
     state_ = spec_.startInBootloader ? State::kBootloader : State::kApplication;
     Reboot();
 }
@@ -162,13 +166,22 @@ ServiceMetadata Board::Metadata() {
 }
 
 Board::DataReply Board::Poll(Clock::time_point now) {
-    std::lock_guard<std::mutex> guard(lock_);
-    ApplyDueState(now);
+    std::unique_lock<std::mutex> guard(lock_);
     DataReply reply;
-    if (state_ != State::kApplication || pendingState_) return reply;
-    ModeHandler* h = HandlerFor(settings_.mode);
-    if (h == nullptr) return reply;
-    reply.data = h->Poll(dataLength_, now);
+    for (;;) {
+        ApplyDueState(now);
+        if (state_ != State::kApplication || pendingState_) return reply;
+        ModeHandler* h = HandlerFor(settings_.mode);
+        if (h == nullptr) return reply;
+        reply.data = h->Poll(dataLength_, now);
+        if (reply.data.ready || !reply.data.retryAt) break;
+        // The data is on its way (a transfer still clocks): wait for it without the lock.
+        const Clock::time_point at = *reply.data.retryAt;
+        guard.unlock();
+        std::this_thread::sleep_until(at);
+        now = std::max(at, Clock::now());
+        guard.lock();
+    }
     droppedBytes_ += static_cast<uint32_t>(reply.data.droppedBytes);
     if (!reply.data.ready) return reply;
     reply.metadata = BaseMetadata();
@@ -190,6 +203,7 @@ Board::CommandResult Board::Execute(char letter, const CommandHeader& h, std::sp
         result.closeConnection = true;
         return result;
     }
+    if (ModeHandler* current = HandlerFor(settings_.mode)) current->Advance(now);
     const uint8_t t = h.target;
     const bool bareControl = h.commandClass == kClassControl && h.subCommand == 0;
     if (letter == 'W' && t != kModeTemporary) return result;
@@ -227,6 +241,19 @@ Board::CommandResult Board::Execute(char letter, const CommandHeader& h, std::sp
     }
     result.ack = '0';
     return result;
+}
+
+bool Board::AcceptsWrite(char letter, Clock::time_point now) {
+    if (letter != 'w') return true;
+    std::lock_guard<std::mutex> guard(lock_);
+    ModeHandler* h = HandlerFor(settings_.mode);
+    return h == nullptr || h->AcceptsWrite(now);
+}
+
+void Board::InspectSpi(const std::function<void(GenericSpiHandler&)>& inspect) {
+    std::lock_guard<std::mutex> guard(lock_);
+    spi_->Advance(Clock::now());
+    inspect(*spi_);
 }
 
 void Board::InjectDrop(uint32_t bytes) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -72,6 +73,10 @@ public:
         uint8_t ack = 'x';              // '0' done, 'x' refused
         bool closeConnection = false;   // the board left for its bootloader
     };
+    // Whether the board takes the binary command that the letter 'w' announces: not while a
+    // generic SPI transfer still clocks. 'W' (the temporary mode, which stops it) always goes.
+    bool AcceptsWrite(char letter, Clock::time_point now);
+
     // A binary command that followed the letter 'w' or 'W'.
     CommandResult Execute(char letter, const CommandHeader& header, std::span<const uint8_t> payload,
                           Clock::time_point now);
@@ -80,6 +85,9 @@ public:
     // the MCU (the next data reply carries the flag).
     void InjectDrop(uint32_t bytes);
     void InjectMcuDrop(uint32_t bytes);
+
+    // The generic SPI side under the board's lock, caught up to now (tests, status).
+    void InspectSpi(const std::function<void(GenericSpiHandler&)>& inspect);
 
     BoardSettings Settings();
     uint32_t DataLength();

@@ -137,6 +137,10 @@ bool BoardSession::Data(std::optional<Fault> fault) {
 }
 
 bool BoardSession::Write(char letter, const std::optional<Fault>& fault) {
+    if (!board_.AcceptsWrite(letter, Clock::now())) {
+        LogMessage(LOG_DEBUG, "board %d: '%c' -> 'x' (a transfer still clocks)", board_.Id(), letter);
+        return Reply("x", fault);
+    }
     uint8_t ack = 0;
     if (!Reply("d", fault, &ack)) return false;
     if (ack != 'd') return true;   // refused: no message follows

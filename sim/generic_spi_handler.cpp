@@ -2,10 +2,24 @@
 
 #include <algorithm>
 
+#include "dal/core/log/log.h"
+
 namespace qvtr::sim {
 
 GenericSpiHandler::GenericSpiHandler(std::unique_ptr<SpiDevice> device) : device_(std::move(device)) {
     if (!device_) device_ = std::make_unique<IdleSpiBus>();
+}
+
+void GenericSpiHandler::Advance(Clock::time_point now) {
+    nowUs_ = clock_.ToUs(now);
+    clock_.Advance(nowUs_, *device_);
+}
+
+bool GenericSpiHandler::AcceptsWrite(Clock::time_point now) {
+    Advance(now);
+    if (!clock_.Clocking()) return true;
+    ++refusedWrites_;
+    return false;
 }
 
 bool GenericSpiHandler::Execute(const CommandHeader& h, std::span<const uint8_t> payload,
@@ -14,14 +28,20 @@ bool GenericSpiHandler::Execute(const CommandHeader& h, std::span<const uint8_t>
         uint32_t pattern = 0;
         for (uint8_t size : h.transactionSizes) pattern += size;
         if (pattern == 0 || payload.empty() || payload.size() != h.transferLength ||
-            payload.size() % pattern != 0) {
+            payload.size() % pattern != 0 || clock_.Clocking()) {
             return false;
         }
-        std::vector<uint8_t> rx(payload.size());
-        device_->Transfer(h, payload, rx, settings.slot);
-        clockedIn_.insert(clockedIn_.end(), rx.begin(), rx.end());
+        // The slot in the chip selects: 0 means the slot the board has selected.
+        const uint8_t slot = static_cast<uint8_t>(h.chipSelects[0] >> 4);
+        const bool selected = slot == 0 || slot == settings.slot;
+        if (clock_.Unread() != 0) {
+            LogMessage(LOG_DEBUG, "generic SPI: %zu unread bytes of the previous transfer dropped", clock_.Unread());
+        }
+        clock_.Start(h, payload, nowUs_, selected, settings.slot);
+        waiting_ = false;
         lastSizes_ = h.transactionSizes;
         timingUs_ = h.timing;
+        ++transfers_;
         return true;
     }
     if (h.commandClass != kClassControl) return false;
@@ -50,19 +70,34 @@ bool GenericSpiHandler::Execute(const CommandHeader& h, std::span<const uint8_t>
 
 void GenericSpiHandler::Activate(const BoardSettings& settings) {
     (void)settings;
-    clockedIn_.clear();
+    Abort();
 }
 
-void GenericSpiHandler::Abort() { clockedIn_.clear(); }
+void GenericSpiHandler::Abort() {
+    clock_.Abort();
+    waiting_ = false;
+}
 
 PollData GenericSpiHandler::Poll(size_t maxBytes, Clock::time_point now) {
-    (void)now;
+    Advance(now);
     PollData data;
-    if (clockedIn_.empty() || maxBytes == 0) return data;
-    const size_t n = std::min(maxBytes, clockedIn_.size());
+    if (maxBytes == 0) return data;
+    if (clock_.Clocking()) {
+        if (!waiting_) {
+            waiting_ = true;
+            waitStart_ = now;
+        }
+        const auto capped = waitStart_ + std::chrono::milliseconds(kPollWaitMs);
+        if (now < capped || clock_.Unread() == 0) {
+            data.retryAt = now < capped ? std::min(clock_.ToTime(clock_.EndUs()), capped)
+                                        : clock_.ToTime(clock_.NextPatternUs());
+            return data;
+        }
+    }
+    waiting_ = false;
+    if (clock_.Unread() == 0) return data;
     data.ready = true;
-    data.bytes.assign(clockedIn_.begin(), clockedIn_.begin() + static_cast<std::ptrdiff_t>(n));
-    clockedIn_.erase(clockedIn_.begin(), clockedIn_.begin() + static_cast<std::ptrdiff_t>(n));
+    data.bytes = clock_.Take(maxBytes);
     return data;
 }
 

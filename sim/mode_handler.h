@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct PollData {
     size_t count = 0;
     std::vector<uint8_t> bytes;
     uint64_t droppedBytes = 0;          // lost before this reply; the board counts them
+    // Not ready yet but soon: the board asks again at this time instead of answering 'x'.
+    std::optional<std::chrono::steady_clock::time_point> retryAt;
 
     size_t Length() const {
         return model ? count * model->Format().bytesPerSample : bytes.size();
@@ -47,6 +50,13 @@ public:
 
     // Drop the activity in progress (temporary mode, mode change, reset).
     virtual void Abort() = 0;
+
+    // The board's time moved on: a handler whose activity runs in time catches up to `now`.
+    // The board calls it before it hands the handler a command or a poll.
+    virtual void Advance(Clock::time_point now) { (void)now; }
+
+    // Whether the board takes a binary command ('w') now.
+    virtual bool AcceptsWrite(Clock::time_point now) { (void)now; return true; }
 
     // Data for a poll of at most maxBytes.
     virtual PollData Poll(size_t maxBytes, Clock::time_point now) = 0;

@@ -232,37 +232,44 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_GetErrorMessage(ApiErrorCode code, const char
 
 /* ---- Host and service --------------------------------------------------------------------- */
 
-/* Blocks: for "localhost", "local", "127.0.0.1" starts the local service first, then stores the
- * host and reads the board list; -148 empty host, -116 host not reachable (host forgotten). */
+/* Blocks: for "localhost", "local", "127.0.0.1" runs $VARNELLO_HOME/bin/start_service first (a
+ * missing one is skipped), then stores the host and reads the board list at the control port
+ * (QVTR_DAL_CONTROL_PORT, default 12120); -148 a host that is no IPv4 or IPv6 literal and no name of
+ * letters, digits, '-' and '.' (1 to 253), -116 host not reachable (host forgotten). */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HostConnect(const char* host);
 /* Disconnects device and HTTP, stops acquisition, forgets the host; -332 while continuous
  * acquisition runs and force is 0 (nothing disconnected). */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HostDisconnect(int32_t force);
-/* connected: a host is set; host: library-owned text, empty when none; 0. */
+/* connected: a host is set; host: the export's own copy, empty when none, valid until this
+ * export is called again; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HostGetConnectionStatus(bool* connected, const char** host);
-/* on: device disconnect then HTTP connect; off: HTTP disconnect; always 0. */
+/* on: device disconnect, then HTTP connect, whose code it returns; off: HTTP disconnect's code. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HostActivateHttpConnection(int32_t on);
-/* Opens the service's HTTP link for bootloader work; -125, -127 device connected, -152, -311. */
+/* Blocks: opens the service's HTTP link (QVTR_DAL_HTTP_PORT, default 12110) for bootloader work;
+ * -125, -127 device connected, -152, -311. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HttpConnect(void);
 /* Closes the HTTP link, waiting for its keep-alive thread; always 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HttpDisconnect(void);
-/* open: the HTTP link is open; port: always 12110; 0. */
+/* open: the HTTP link is open; port: the HTTP port used (12110 unless QVTR_DAL_HTTP_PORT); 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HttpGetConnectionStatus(bool* open, int32_t* port);
 /* Asynchronous: uploads the firmware file to the board with that serial; callback on the upload
- * thread; -204 HTTP link not open, -340 an upload runs. Both texts must live until the callback. */
+ * thread (-301 there for an empty or unreadable file); -204 HTTP link not open, -340 an upload
+ * runs. The texts are copied; the callback may not clean the library up. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FirmwareUpload(const char* boardSerial, const char* firmwareFile,
                                                  ResultCallback callback, int32_t userValue);
 /* Service version from the last metadata block; -110 before any metadata. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetServiceVersion(uint8_t* major, uint8_t* minor, uint8_t* patch);
 /* Switches byte counting of data replies on or off and zeroes the count; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_EnableBenchmark(int32_t on);
-/* Logs the throughput since the benchmark was enabled, then switches it off; 0. */
+/* Writes the throughput since the benchmark was enabled as plain log lines, then switches it off
+ * ("No data was received ..." and still on when no interval was measured); 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_ShowBenchmarkResults(void);
 
 /* ---- Catalogue ---------------------------------------------------------------------------- */
 
 /* Selects the active part (resets the ring, re-selects the bridge for the current mode);
- * -312 unknown part, bridge codes. */
+ * -343 acquisition ongoing, -340 an analysis runs, -345 an injection runs or releases, -312
+ * unknown part, bridge codes. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceSelectPartNo(const char* partNo);
 /* Library-owned constant text; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceGetActivePartNo(const char** partNo);
@@ -276,7 +283,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceGetSupportedFamilies(const char* const*
  * count 0 for an unknown family; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceGetSupportedPartNo(const char* family, const char* const** partNos,
                                                            int32_t* count);
-/* The family's default part (constant text); an unknown family leaves partNo untouched; 0. */
+/* The family's default part (constant text); -301 and null for an unknown family. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceGetDefaultPartNo(const char* family, const char** partNo);
 /* The family's QVTR_OperationMode list (library-owned, at most 5); family may be null: a null
  * or unknown family gives a null array and count 0; 0. */
@@ -307,15 +314,14 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceAttrGetVref(int32_t* vref);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceAttrGetNoChannels(int32_t* channels);
 /* The active part's rate code for a rate in ksps; -301 when it has none. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_ConvertKspsToQvtrSampleRate(uint32_t ksps, int32_t* rateCode);
-/* The ksps of a rate code; -301 unknown code; families without codes give -1 (0xFFFFFFFF)
- * and 0. */
+/* The ksps of a rate code; -301 and 0 for an unknown code or a family without codes. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_ConvertQvtrToKspsSampleRate(uint32_t rateCode, uint32_t* ksps);
 
 /* ---- Delta-sigma settings: act only while a delta-sigma part is active, else change nothing,
  *      leave out-values untouched and return 0 ------------------------------------------------ */
 
-QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcSetClk(int32_t clockHz);   /* modulator clock, Hz */
-QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcSetOsr(int32_t osr);       /* oversampling ratio */
+QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcSetClk(int32_t clockHz);   /* modulator clock, Hz; -301 negative */
+QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcSetOsr(int32_t osr);       /* oversampling ratio; -301 negative */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcSetAzmux(uint32_t azmux);  /* auto-zero multiplexer flag */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcGetClk(int32_t* clockHz);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcGetOsr(int32_t* osr);
@@ -331,7 +337,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcSetSampleRate(uint32_t sampleRate, int32
 
 /* Blocks: rescans boards (bootloaders while the HTTP link is open); count = boards + bootloaders. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FindAttachedDevices(int32_t* count);
-/* Rescans the board list every periodSeconds on a library timer; 0. */
+/* Rescans the board list every periodSeconds on a library timer; -301 outside 1 to 4294967. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetPeriodicUpdateForAttachedDevices(int32_t periodSeconds);
 /* Ends the periodic rescan and waits for its thread; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_EndPeriodicUpdateForAttachedDevices(void);
@@ -339,23 +345,25 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_EndPeriodicUpdateForAttachedDevices(void);
  * under 250 ms; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_StartExternalTimer(int32_t* id, uint32_t periodMs,
                                                      ExternalTimerCallback callback, int32_t userValue);
-/* Stops the timer, waiting for a running callback (never call it from one); always 0. */
+/* Stops the timer, waiting for a running callback; 0, -300 from inside an external-timer callback. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_StopExternalTimer(int32_t id);
-/* Ids of boards and bootloaders (bootloaders from 10001), snapshot until the next call; 0. */
+/* Ids of boards and bootloaders (bootloaders from 10001), the export's own copy until it is called
+ * again; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetAllDevicesIDs(const int32_t** ids, int32_t* count);
 /* Id at an index of a fresh snapshot; -302 index out of range or no valid id there. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetDeviceID(int32_t index, int32_t* id);
 /* The id belongs to a bootloader of the last list; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IsBootloaderMode(int32_t id, bool* isBootloader);
-/* Serial of a board or bootloader (library-owned text); -130 unknown id. */
+/* Serial of a board or bootloader (the export's own copy, until it is called again); -130 unknown id. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetDeviceSN(int32_t id, const char** serial);
-/* Description of a board or bootloader (library-owned text); -130 unknown id. */
+/* Description of a board or bootloader (the export's own copy, until it is called again); -130. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetBridgeName(int32_t id, const char** name);
-/* Firmware version of a board (library-owned text); -130 unknown id or a bootloader. */
+/* Firmware version of a board (the export's own copy, until it is called again); -130 unknown id or
+ * a bootloader. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetFwVersion(int32_t id, const char** version);
-/* Same as QVTR_DAL_GetFwVersion. */
+/* Same as QVTR_DAL_GetFwVersion, with a copy of its own. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetBootloaderVersion(int32_t id, const char** version);
-/* name = "Unknown"; always -150 (not supported). */
+/* name = "Unknown" (constant); always -150 (not supported). */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetDeviceName(int32_t id, const char** name);
 
 /* ---- Device connection --------------------------------------------------------------------- */
@@ -376,15 +384,15 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_SetDeviceOpMode(QVTR_OperationMode mode);
 /* -125, -126; selects mikroBUS slot 1 or 2 (confirmed in firmware mode); -110 mode not known,
  * -301 other slot, -300 in MCU simulation, -305 not confirmed. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetActiveMikrobusSlot(uint8_t slot);
-/* QVTR_McuSimWaveform in MCU simulation; -204 other modes, -301 waveform 0. */
+/* Blocks: QVTR_McuSimWaveform in MCU simulation; -125, -126, -204 other modes, -301 waveform 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetMcuSimulatedWaveform(int32_t waveform);
-/* Sets a SAR QVTR_SampleRateCode and waits for its confirmation; -110 mode not known, -300 no
- * codes in this mode, -301 code not allowed, -305 not confirmed. */
+/* Blocks: sets a SAR QVTR_SampleRateCode and waits for its confirmation; -125, -126, -110 mode
+ * not known, -300 no codes in this mode, -301 code not allowed, -305 not confirmed. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetQvtrSampleRate(uint32_t rateCode);
 /* As QVTR_DAL_SetQvtrSampleRate with the code of a rate in ksps; -301 when the part has none. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetKspsSampleRate(uint32_t ksps);
-/* Mode, rate code and waveform in one request, then fresh metadata; -204 outside firmware
- * modes, -301 mode or code 0. The record is copied. */
+/* Blocks: mode, rate code and waveform in one request, then fresh metadata; -125, -126, -204
+ * outside firmware modes, -301 mode or code 0. The record is passed by value. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetBoardConfig(BoardConfig config);
 /* Active slot (0 first); -110 mode or slot not known, -300 in MCU simulation. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetActiveMikrobusSlot(uint8_t* slot);
@@ -398,28 +406,29 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_GetMcuSimulatedWaveform(int32_t* waveform);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetQvtrSampleRate(int32_t* rateCode);
 /* Last reported rate in ksps; -110 none yet, -1 rounded. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetKspsSampleRate(int32_t* ksps);
-/* Rates in ksps the part allows in the current mode, snapshot until the next call; -110 mode not
- * known, -300 none. */
+/* Rates in ksps the part allows in the current mode, the export's own copy until it is called
+ * again; -110 mode not known, -300 none (both with count 0). */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetSupportedKsps(const int32_t** ksps, int32_t* count);
 /* Current rate in samples per second (0 first); a negative model status is returned as is. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetSampleRate(int32_t* sampleRate);
 /* verdict: QVTR_CONFIG_...; always 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_ValidateDeviceConfiguration(int32_t* verdict);
-/* SPI clock of the SPI bridges, Hz; -204 in other modes. */
+/* Blocks: SPI clock of the SPI bridges, Hz; -125, -126, -204 in other modes. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetSpiBaudrate(int32_t baudrate);
-/* SPI clock, Hz (-204 as the value outside SPI modes); 0. */
+/* SPI clock, Hz; outside SPI modes -204, with 0 as the value. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetSpiBaudrate(int32_t* baudrate);
 /* 1 and 100,000,000 Hz; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetSpiBaudRange(int32_t* minimum, int32_t* maximum);
-/* Reads a chip register of widthBits; -343, -300 part without registers, -303 address unknown. */
+/* Blocks: reads a chip register of widthBits; -125, -126, -343, -300 part without registers, -303
+ * address unknown. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_ReadRegister(uint32_t address, uint32_t widthBits, int32_t* value);
-/* Writes a chip register of widthBits; -343, -300 part without registers, bridge codes. */
+/* Blocks: writes a chip register of widthBits; -125, -126, -343, -300 part without registers. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_WriteRegister(uint32_t address, uint32_t widthBits, uint32_t value);
 
 /* ---- Acquisition --------------------------------------------------------------------------- */
 
-/* Resets the ring and starts continuous acquisition (sampleCount is only traced); -126, -341
- * already running, -342 a single shot runs. */
+/* Resets the ring and starts continuous acquisition (sampleCount is only traced); -125, -126,
+ * -341 already running, -342 a single shot runs. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_StartContinuousAcquisition(uint32_t sampleCount);
 /* Stops it and waits for the running data poll; -330 not running. The release-done callback
  * runs on this thread. */
@@ -440,9 +449,10 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DoChunkContinuousAcquisition(void* buffer, in
                                                                ResultCallback callback);
 /* The ring forgets its unread data; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DiscardRingBufferStaleData(void);
-/* Blocks: one single shot of count samples into buffer, without gaps on 0; -126, -341, -342. */
+/* Blocks: one single shot of count samples into buffer, without gaps on 0; -125, -126, -341, -342. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetSingleShotAcquisition(void* buffer, uint32_t count);
-/* Asynchronous single shot; callback on its job thread; -126, -341, -342. */
+/* Asynchronous single shot; callback on its job thread, none when refused; -125, -126, -341, -342.
+ * The buffer must live until the callback. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DoSingleShotAcquisition(void* buffer, uint32_t count, int32_t userValue,
                                                           ResultCallback callback);
 /* A single shot runs or an acquisition is still being released; 0. */
@@ -462,14 +472,14 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_ResetAccumulatedGapsReport(void);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetLastAcquisitionGapsReport(uint8_t* mcuDroppedFlag,
                                                                uint32_t* serviceDroppedBytes,
                                                                uint32_t* backendDroppedBytes);
-/* Gap records of the last ring read or single shot, library-owned, valid until the next ring
- * read or single shot; 0. */
+/* Gap records of the last ring read or single shot, the export's own copy until it is called
+ * again; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetLastAcquisitionDetailedGapsReport(const GapRecord** records, int32_t* count);
 /* Report bytes the ring overwrote as backend losses, or not; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_ReportBackendDroppedBytes(int32_t on);
 /* That setting; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IsReportBackendDroppedBytes(bool* on);
-/* Blocks: asks the board for fresh metadata; link and bridge codes. */
+/* Blocks: asks the board for fresh metadata; -125, -126, link and bridge codes. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_ReqMetadata(void);
 
 /* ---- Analyses: common rules -----------------------------------------------------------------
@@ -637,16 +647,19 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_SetCodesRepresentation(int32_t representa
 /* Stores nothing; -301 signal above 1, else 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_SetSignalInVolts(uint32_t channel, uint32_t signal, uint32_t frequency,
                                                        double minimumVolts, double maximumVolts, double dcVolts);
-/* A channel's QVTR_Signal in codes; -301 signal above 1, -400 the active part is no DAC. */
+/* A channel's QVTR_Signal in codes; -301 signal above 1 or no such channel, -400 the active part
+ * is no DAC, -345 an injection runs or releases (nothing changed). */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_SetSignalInCodes(uint32_t channel, uint32_t signal, uint32_t frequency,
                                                        int32_t minimumCode, int32_t maximumCode, int32_t dcCode);
 /* Builds the code tables of the channels; actual rate after the rate cap and the 25 us period
- * quantum; -400. */
+ * quantum; -301 no such channel, -400, -345 an injection runs or releases. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_PrepareSignalInjection(const uint32_t* channels, uint32_t count,
                                                              uint32_t requestedRate, uint32_t* actualRate);
-/* Codes of one period of a channel, library-owned until the next preparation; -400. */
+/* Codes of one period of a channel, the export's own copy until it is called again; -301 no such
+ * channel, -400. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_GetOutputs(uint32_t channel, const int32_t** codes, int32_t* count);
-/* Starts playing the prepared tables; -126, -345 already running, -334 no channel to play. */
+/* Blocks: starts playing the prepared tables; -125, -126, -345 already running, -334 no channel to
+ * play. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_StartSignalInjection(void);
 /* Stops it, waiting for a running injection step; -334 not running. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_StopSignalInjection(void);

@@ -1,5 +1,6 @@
 #include "dal/link/spi_bridge_dac_channels.h"
 
+#include <limits>
 #include <memory>
 
 #include "dal/core/catalog/dev_model_dac.h"
@@ -29,7 +30,7 @@ int32_t DacSetSignalInCodes(DeviceManager& catalog, bool injectionBusy, uint32_t
     if (!model) {
         return API_ERR_NOT_DAC_MODEL;
     }
-    if (!HasChannel(*model, channel)) {
+    if (!HasChannel(*model, channel) || frequency > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
         return API_ERR_INVALID_INPUT;
     }
     if (injectionBusy) {

@@ -12,7 +12,7 @@ class DeviceManager;
 // `injectionBusy`: an injection runs or a stopped one still releases. Channels at or above the
 // active part's channel count are refused with -301.
 
-// -301 (signal above 1, or no such channel), -400 (not a DAC part), -345 (busy; nothing
+// -301 (signal above 1, no such channel, or a frequency beyond 32-bit signed), -400 (not a DAC part), -345 (busy; nothing
 // changed), else the model's code.
 int32_t DacSetSignalInCodes(DeviceManager& catalog, bool injectionBusy, uint32_t channel, uint32_t signal,
                             uint32_t frequency, int32_t minimumCode, int32_t maximumCode, int32_t dcCode);

@@ -211,3 +211,53 @@ TEST_F(ApiBoardConfigTest, NullPointersAreRefused) {
 
 }  // namespace
 }  // namespace qvtr::test
+
+namespace qvtr::test {
+namespace {
+
+class ApiSpiConfigTest : public ApiTest {
+protected:
+    void SetUp() override {
+        StartSim({"id=1,part=TQD824R,mode=3"});
+        Load();
+        ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQD824R"), 0);
+        ConnectBoard(1, QVTR_DOP_GEN_SPI);
+    }
+};
+
+TEST_F(ApiSpiConfigTest, SpiClockAndChipRegistersInGenericSpiMode) {
+    int32_t clock = 0;
+    ASSERT_EQ(DAL(QVTR_DAL_GetSpiBaudrate)(&clock), 0);
+    EXPECT_GT(clock, 0);
+    ASSERT_EQ(DAL(QVTR_DAL_SetSpiBaudrate)(2000000), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetSpiBaudrate)(&clock), 0);
+    EXPECT_EQ(clock, 2000000);
+    EXPECT_EQ(DAL(QVTR_DAL_SetSpiBaudrate)(0), -301);
+
+    ASSERT_EQ(DAL(QVTR_DAL_WriteRegister)(3, 8, 0x5A), 0);
+    int32_t value = -1;
+    ASSERT_EQ(DAL(QVTR_DAL_ReadRegister)(3, 8, &value), 0);
+    EXPECT_EQ(value, 0x5A);
+    // Only the low byte of the address travels.
+    ASSERT_EQ(DAL(QVTR_DAL_ReadRegister)(0x103, 8, &value), 0);
+    EXPECT_EQ(value, 0x5A);
+
+    // The board times the delta-sigma samples at the period set here; faster than the modulator
+    // converts at its clock and OSR is a rate that the configuration does not support.
+    int32_t actual = 0, rate = 0, verdict = -1;
+    ASSERT_EQ(DAL(QVTR_DAL_DSAdcSetSampleRate)(15000, &actual), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetSampleRate)(&rate), 0);
+    EXPECT_EQ(rate, actual);
+    ASSERT_EQ(DAL(QVTR_DAL_ValidateDeviceConfiguration)(&verdict), 0);
+    EXPECT_EQ(verdict, QVTR_CONFIG_RATE_UNSUPPORTED);
+    ASSERT_EQ(DAL(QVTR_DAL_DSAdcSetSampleRate)(1000, &actual), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_ValidateDeviceConfiguration)(&verdict), 0);
+    EXPECT_EQ(verdict, QVTR_CONFIG_VALID);
+    // A part of the same family keeps the bridge and configures the board again.
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQD822R"), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetSpiBaudrate)(&clock), 0);
+    EXPECT_EQ(clock, 2000000);
+}
+
+}  // namespace
+}  // namespace qvtr::test

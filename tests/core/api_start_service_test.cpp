@@ -1,6 +1,5 @@
 // The staged service start script, as the library runs it for the local host: on a machine
 // where no service runs, connecting to "localhost" starts the simulator and finds its board.
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,12 +17,11 @@ protected:
     void SetUp() override {
         if (!std::filesystem::exists(Script())) GTEST_SKIP() << "no staged start script";
         // Where the script keeps the pid of the service it starts.
-        setenv("XDG_RUNTIME_DIR", state_.Path().c_str(), 1);
+        environment_.Set("XDG_RUNTIME_DIR", state_.Path().string());
     }
     void TearDown() override {
         library_.reset();
         StopStartedService();
-        unsetenv("XDG_RUNTIME_DIR");
     }
 
     static std::filesystem::path Script() { return std::filesystem::path(VRL_STAGE_DIR) / "bin/start_service"; }
@@ -66,6 +64,7 @@ protected:
     }
 
     TempFolder state_;
+    EnvironmentScope environment_;
     uint16_t controlPort_ = UnusedPort();
     uint16_t httpPort_ = UnusedPort();
     std::unique_ptr<DalLibrary> library_;

@@ -35,25 +35,30 @@ bool TakePort(const std::string& text, uint16_t& out) {
 
 // ---- ApiSim ------------------------------------------------------------------------------
 
-ApiSim::ApiSim(const std::vector<std::string>& boards, const std::vector<std::string>& extra) {
+ApiSim::ApiSim(const std::vector<std::string>& boards, const std::vector<std::string>& extra, uint16_t controlPort,
+               uint16_t httpPort) {
 #ifndef VRL_PONTAVO_SIM_PATH
     (void)boards;
     (void)extra;
+    (void)controlPort;
+    (void)httpPort;
     error_ = "the simulator is not built";
 #else
     readyFile_ = std::filesystem::temp_directory_path() / (UniqueName("api_tests_sim_") + ".ready");
-    std::vector<std::string> args = {"--control-port", "0", "--http-port", "0", "--command-port", "0",
+    std::vector<std::string> args = {"--control-port", std::to_string(controlPort), "--http-port",
+                                     std::to_string(httpPort), "--command-port", "0",
                                      "--ready-file", readyFile_.string(), "--verbose", "0"};
     for (const std::string& board : boards) {
         args.push_back("--board");
         args.push_back(board);
     }
     args.insert(args.end(), extra.begin(), extra.end());
-    runner_ = std::thread([args] {
+    runner_ = std::thread([this, args] {
         vrl::platform::ProgramOptions options;
         options.timeout = std::chrono::milliseconds(120000);  // a simulator left behind is killed
         options.captureOutput = true;
         vrl::platform::RunProgram(VRL_PONTAVO_SIM_PATH, args, options);
+        runnerDone_ = true;
     });
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < until) {
@@ -72,6 +77,10 @@ ApiSim::ApiSim(const std::vector<std::string>& boards, const std::vector<std::st
             }
             started_ = control_ != 0 && http_ != 0 && command_ != 0;
             if (!started_) error_ = "unreadable ports line: " + line;
+            return;
+        }
+        if (runnerDone_) {
+            error_ = "the simulator ended at once (a port taken?)";
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -113,13 +122,28 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+// ---- EnvironmentScope --------------------------------------------------------------------
+
+EnvironmentScope::~EnvironmentScope() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        if (it->second) {
+            setenv(it->first.c_str(), it->second->c_str(), 1);
+        } else {
+            unsetenv(it->first.c_str());
+        }
+    }
+}
+
+void EnvironmentScope::Set(const char* name, const std::string& value) {
+    const char* old = std::getenv(name);
+    saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+    setenv(name, value.c_str(), 1);
+}
+
 // ---- DalLibrary --------------------------------------------------------------------------
 
 DalLibrary::DalLibrary(const Settings& settings) {
-    auto set = [this](const char* name, const std::string& value) {
-        variables_.push_back(name);
-        setenv(name, value.c_str(), 1);
-    };
+    auto set = [this](const char* name, const std::string& value) { environment_.Set(name, value); };
     if (settings.controlPort != 0) set("QVTR_DAL_CONTROL_PORT", std::to_string(settings.controlPort));
     if (settings.httpPort != 0) set("QVTR_DAL_HTTP_PORT", std::to_string(settings.httpPort));
     if (!settings.home.empty()) set("VARNELLO_HOME", settings.home.string());
@@ -137,7 +161,6 @@ DalLibrary::~DalLibrary() {
         if (cleanup != nullptr) cleanup();
         library_.reset();
     }
-    for (const std::string& name : variables_) unsetenv(name.c_str());
 }
 
 void* DalLibrary::Symbol(const char* name) const { return library_ != nullptr ? library_->Symbol(name) : nullptr; }
@@ -147,23 +170,37 @@ void* DalLibrary::Symbol(const char* name) const { return library_ != nullptr ? 
 void ApiTest::TearDown() {
     library_.reset();  // before the simulator: the library disconnects first
     sim_.reset();
+    environment_.reset();  // no thread of the test runs any more
+}
+
+void ApiTest::PrepareEnvironment() {
+    environment_ = std::make_unique<EnvironmentScope>();
+    controlPort_ = UnusedPort();
+    do {
+        httpPort_ = UnusedPort();
+    } while (httpPort_ == controlPort_);
+    environment_->Set("QVTR_DAL_CONTROL_PORT", std::to_string(controlPort_));
+    environment_->Set("QVTR_DAL_HTTP_PORT", std::to_string(httpPort_));
+    environment_->Set("VARNELLO_HOME", home_.Path().string());
+    environment_->Set("QVTR_DAL_DEBUG_OUTPUT", (logs_.Path() / "debug_output.log").string());
 }
 
 ApiSim& ApiTest::StartSim(const std::vector<std::string>& boards, const std::vector<std::string>& extra) {
-    sim_ = std::make_unique<ApiSim>(boards, extra);
+    // The ports are chosen before the simulator takes them; another process may take one first.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        sim_.reset();
+        environment_.reset();
+        PrepareEnvironment();
+        sim_ = std::make_unique<ApiSim>(boards, extra, controlPort_, httpPort_);
+        if (sim_->Started()) break;
+    }
     EXPECT_TRUE(sim_->Started()) << sim_->Error();
     return *sim_;
 }
 
 void ApiTest::Load(int32_t logLevel) {
-    DalLibrary::Settings settings;
-    controlPort_ = sim_ != nullptr ? sim_->ControlPort() : UnusedPort();
-    httpPort_ = sim_ != nullptr ? sim_->HttpPort() : UnusedPort();
-    settings.controlPort = controlPort_;
-    settings.httpPort = httpPort_;
-    settings.home = home_.Path();
-    settings.debugOutput = logs_.Path() / "debug_output.log";
-    library_ = std::make_unique<DalLibrary>(settings);
+    if (environment_ == nullptr) PrepareEnvironment();
+    library_ = std::make_unique<DalLibrary>(DalLibrary::Settings{});
     ASSERT_TRUE(library_->Loaded()) << library_->Error();
     ASSERT_EQ(DAL(QVTR_DAL_SetLogLevel)(logLevel), 0);
 }

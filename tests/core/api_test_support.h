@@ -10,8 +10,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "dal/core/qvtr_dal.h"
@@ -22,8 +24,9 @@ namespace qvtr::test {
 // The simulator on free loopback ports, with its command channel.
 class ApiSim {
 public:
-    // Boards as the simulator's --board texts; none gives its default board.
-    explicit ApiSim(const std::vector<std::string>& boards = {}, const std::vector<std::string>& extra = {});
+    // Boards as the simulator's --board texts; none gives its default board. Ports 0: free ones.
+    explicit ApiSim(const std::vector<std::string>& boards = {}, const std::vector<std::string>& extra = {},
+                    uint16_t controlPort = 0, uint16_t httpPort = 0);
     ~ApiSim();  // asks it to quit and waits
     ApiSim(const ApiSim&) = delete;
     ApiSim& operator=(const ApiSim&) = delete;
@@ -38,6 +41,7 @@ public:
 private:
     std::filesystem::path readyFile_;
     std::thread runner_;
+    std::atomic<bool> runnerDone_{false};
     bool started_ = false;
     std::string error_;
     uint16_t control_ = 0;
@@ -56,6 +60,20 @@ private:
     std::filesystem::path path_;
 };
 
+// Environment variables of the process, put back when this goes. Set them only while no other
+// thread of the test runs: the environment has no lock.
+class EnvironmentScope {
+public:
+    EnvironmentScope() = default;
+    ~EnvironmentScope();
+    EnvironmentScope(const EnvironmentScope&) = delete;
+    EnvironmentScope& operator=(const EnvironmentScope&) = delete;
+    void Set(const char* name, const std::string& value);
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
 // The library, loaded with the environment a caller's process would give it.
 class DalLibrary {
 public:
@@ -66,6 +84,7 @@ public:
         std::filesystem::path debugOutput;  // QVTR_DAL_DEBUG_OUTPUT
     };
 
+    // Settings left empty leave the environment as it is.
     explicit DalLibrary(const Settings& settings);
     // Cleans up and unloads; the environment goes back to what it was.
     ~DalLibrary();
@@ -77,9 +96,9 @@ public:
     void* Symbol(const char* name) const;
 
 private:
+    EnvironmentScope environment_;
     std::unique_ptr<vrl::platform::SharedLibrary> library_;
     std::string error_;
-    std::vector<std::string> variables_;
 };
 
 // Binds the export of that name from the loaded library, as callers do.
@@ -91,10 +110,10 @@ class ApiTest : public ::testing::Test {
 protected:
     void TearDown() override;
 
-    // Starts the simulator; call before Load so that the library takes its ports.
+    // Starts the simulator on the ports the library is given; call before Load.
     ApiSim& StartSim(const std::vector<std::string>& boards = {}, const std::vector<std::string>& extra = {});
     // Loads the library (log level debug unless told otherwise). The ports are the simulator's,
-    // or free ports where nothing listens when no simulator runs.
+    // or ports where nothing listens when no simulator runs.
     void Load(int32_t logLevel = QVTR_LOG_LEVEL_DEBUG);
     TempFolder& Home() { return home_; }
     ApiSim& Sim() { return *sim_; }
@@ -117,6 +136,10 @@ protected:
     void ConnectBoard(int32_t id = 1, int32_t mode = QVTR_DOP_FW_ACQ_SPI);
     void DisconnectAll();
 
+    // The library's environment: ports, install folder, log file; set before any thread starts.
+    void PrepareEnvironment();
+
+    std::unique_ptr<EnvironmentScope> environment_;
     std::unique_ptr<ApiSim> sim_;
     TempFolder home_;
     TempFolder logs_;

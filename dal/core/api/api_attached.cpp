@@ -158,7 +158,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_GetDeviceName(int32_t id, const char** name) 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceConnect(int32_t id) {
     TraceEmptyLine();
     return WithRoot("QVTR_DAL_DeviceConnect", [&](DeviceAccess& root) -> ApiErrorCode {
-        int32_t code = ConnectDevice(root, id);
+        int32_t code = root.ConnectDevice(id);
         if (code == API_OK) {
             LogMessage(LOG_DEBUG, "Successfully connected to device...");
             LogMessage(LOG_DEBUG, "-----------------------------------");
@@ -172,7 +172,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceConnect(int32_t id) {
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceDisconnect(int32_t force) {
     TraceEmptyLine();
     return WithRoot("QVTR_DAL_DeviceDisconnect", [&](DeviceAccess& root) -> ApiErrorCode {
-        int32_t code = DisconnectDevice(root, (force & 0xFF) != 0);
+        int32_t code = root.DisconnectDevice((force & 0xFF) != 0);
         if (code == API_OK) {
             LogMessage(LOG_DEBUG, "Successfully disconnected the device...");
             LogMessage(LOG_DEBUG, "---------------------------------------");

@@ -15,39 +15,64 @@
 
 namespace qvtr::api {
 
+namespace {
+
+// The boundary's own lines are written before or outside an export's body: a failing log write
+// must not leave the export as an exception.
+template <typename Write>
+void WriteQuietly(Write write) noexcept {
+    try {
+        write();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
 void Trace(const char* format, ...) {
-    LogEmptyLine(LOG_DEBUG);
-    if (GetLogLevel() < LOG_DEBUG) return;
     char line[kLogMessageMax + 1];
     va_list args;
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    LogMessage(LOG_DEBUG, "%s", line);
+    WriteQuietly([&] {
+        LogEmptyLine(LOG_DEBUG);
+        LogMessage(LOG_DEBUG, "%s", line);
+    });
 }
 
-void TraceEmptyLine() { LogEmptyLine(LOG_DEBUG); }
+void TraceEmptyLine() {
+    WriteQuietly([] { LogEmptyLine(LOG_DEBUG); });
+}
 
 int32_t RefuseNull(const char* exportName) {
-    LogMessage(LOG_ERROR, "%s refused a null pointer with code: %d", exportName, API_ERR_INVALID_INPUT);
+    WriteQuietly([&] {
+        LogMessage(LOG_ERROR, "%s refused a null pointer with code: %d", exportName, API_ERR_INVALID_INPUT);
+    });
     return API_ERR_INVALID_INPUT;
 }
 
 int32_t RefuseNegative(const char* exportName, int64_t value) {
-    LogMessage(LOG_ERROR, "%s refused the negative count %lld with code: %d", exportName,
-               static_cast<long long>(value), API_ERR_INVALID_INPUT);
+    WriteQuietly([&] {
+        LogMessage(LOG_ERROR, "%s refused the negative count %lld with code: %d", exportName,
+                   static_cast<long long>(value), API_ERR_INVALID_INPUT);
+    });
     return API_ERR_INVALID_INPUT;
 }
 
 int32_t RefuseWithoutRoot(const char* exportName) {
-    LogMessage(LOG_ERROR, "%s refused: the library is not initialized (code: %d)", exportName,
-               API_ERR_INVALID_REQUEST);
+    WriteQuietly([&] {
+        LogMessage(LOG_ERROR, "%s refused: the library is not initialized (code: %d)", exportName,
+                   API_ERR_INVALID_REQUEST);
+    });
     return API_ERR_INVALID_REQUEST;
 }
 
 int32_t ReportException(const char* exportName, const char* what) {
-    LogMessage(LOG_ERROR, "%s failed with an exception: %s (code: %d)", exportName,
-               what != nullptr ? what : "unknown", API_ERR_UNKNOWN);
+    WriteQuietly([&] {
+        LogMessage(LOG_ERROR, "%s failed with an exception: %s (code: %d)", exportName,
+                   what != nullptr ? what : "unknown", API_ERR_UNKNOWN);
+    });
     return API_ERR_UNKNOWN;
 }
 
@@ -83,15 +108,8 @@ int32_t CheckBoardLink(DeviceAccess& root) {
     return code != API_OK ? code : CheckDevice(root);
 }
 
-int32_t ConnectDevice(DeviceAccess& root, int32_t id) { return root.ConnectDevice(id); }
-int32_t DisconnectDevice(DeviceAccess& root, bool force) { return root.DisconnectDevice(force); }
-int32_t DisconnectHttp(DeviceAccess& root) { return root.DisconnectHttp(); }
-
-// Not offered by the controller yet.
+// The controller holds no analysis engines yet, so no analysis job can be running.
 bool IsAnalysisRunning(DeviceAccess&) { return false; }
-int32_t StartFirmwareUpload(DeviceAccess&, const char*, const char*, ResultCallback, int32_t) {
-    return API_ERR_NOT_SUPPORTED;
-}
 
 AbstractBridge* ActiveBridge(DeviceAccess& root) { return root.Comm().Bridges().GetActiveBridge(); }
 

@@ -22,7 +22,7 @@ class DeviceModel;
 
 namespace api {
 
-// Name trace at debug level: an empty line, then the line.
+// Name trace at debug level: an empty line, then the line. These helpers never throw.
 void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void TraceEmptyLine();
 
@@ -73,13 +73,8 @@ bool IsDeviceConnected(DeviceAccess& root);
 // The HTTP link to the service is open.
 bool IsHttpOpen(DeviceAccess& root);
 
-// The root's connection bodies and the controller's jobs that the exports hand over to.
-int32_t ConnectDevice(DeviceAccess& root, int32_t id);
-int32_t DisconnectDevice(DeviceAccess& root, bool force);
-int32_t DisconnectHttp(DeviceAccess& root);
+// An analysis job holds one of the engines.
 bool IsAnalysisRunning(DeviceAccess& root);
-int32_t StartFirmwareUpload(DeviceAccess& root, const char* serial, const char* file, ResultCallback callback,
-                            int32_t user);
 
 // Read under the bridge manager's lock, used without it; null when there is none.
 AbstractBridge* ActiveBridge(DeviceAccess& root);

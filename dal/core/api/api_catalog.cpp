@@ -179,6 +179,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceAttrGetTopSampleRate(int32_t* sampleRat
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceAttrGetTopQvtrSampleRate(int32_t* rateCode) {
     ApiErrorCode code = AttrValue("QVTR_DAL_DeviceAttrGetTopQvtrSampleRate", rateCode,
                                   [](const DeviceAttr& a) { return static_cast<int32_t>(a.GetTopQvtrSampleRate()); });
+    // Families without rate codes have no top code.
     return code == API_OK && *rateCode == 0 ? API_ERR_INVALID_REQUEST : code;
 }
 
@@ -228,30 +229,33 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceAttrGetNoChannels(int32_t* channels) {
 QVTR_DAL_API ApiErrorCode QVTR_DAL_ConvertKspsToQvtrSampleRate(uint32_t ksps, int32_t* rateCode) {
     if (rateCode == nullptr) return RefuseNull("QVTR_DAL_ConvertKspsToQvtrSampleRate");
     Trace("QVTR_DAL_ConvertKspsToQvtrSampleRate: sampleRate = %d ksps", static_cast<int32_t>(ksps));
-    ApiErrorCode code = AttrValue("QVTR_DAL_ConvertKspsToQvtrSampleRate", rateCode, [&](const DeviceAttr& a) {
-        return static_cast<int32_t>(a.ConvertKspsToQvtr(ksps));
+    return WithRoot("QVTR_DAL_ConvertKspsToQvtrSampleRate", [&](DeviceAccess& root) -> ApiErrorCode {
+        std::shared_ptr<DeviceAttr> attr = ActiveAttr(root);
+        if (attr == nullptr) return API_ERR_INVALID_REQUEST;
+        *rateCode = static_cast<int32_t>(attr->ConvertKspsToQvtr(ksps));
+        if (*rateCode != 0) return API_OK;
+        LogMessage(LOG_ERROR, "Invalid requested sample rate: %d Ksps (is not supported)", static_cast<int32_t>(ksps));
+        return API_ERR_INVALID_INPUT;
     });
-    if (code != API_OK || *rateCode != 0) return code;
-    LogMessage(LOG_ERROR, "Invalid requested sample rate: %d Ksps (is not supported)", static_cast<int32_t>(ksps));
-    return API_ERR_INVALID_INPUT;
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_ConvertQvtrToKspsSampleRate(uint32_t rateCode, uint32_t* ksps) {
     if (ksps == nullptr) return RefuseNull("QVTR_DAL_ConvertQvtrToKspsSampleRate");
     TraceEmptyLine();
-    int32_t value = 0;
-    ApiErrorCode code = AttrValue("QVTR_DAL_ConvertQvtrToKspsSampleRate", &value,
-                                  [&](const DeviceAttr& a) { return a.ConvertQvtrToKsps(rateCode); });
-    if (code != API_OK) return code;
-    // 0: no such code; negative: the family has no rate codes at all.
-    if (value <= 0) {
-        *ksps = 0;
-        LogMessage(LOG_ERROR, "Invalid requested sample rate: %d (is not supported)", static_cast<int32_t>(rateCode));
-        return API_ERR_INVALID_INPUT;
-    }
-    *ksps = static_cast<uint32_t>(value);
-    LogMessage(LOG_DEBUG, "QVTR_DAL_ConvertQvtrToKspsSampleRate: sampleRate = %d ksps", value);
-    return API_OK;
+    return WithRoot("QVTR_DAL_ConvertQvtrToKspsSampleRate", [&](DeviceAccess& root) -> ApiErrorCode {
+        std::shared_ptr<DeviceAttr> attr = ActiveAttr(root);
+        if (attr == nullptr) return API_ERR_INVALID_REQUEST;
+        const int32_t value = attr->ConvertQvtrToKsps(rateCode);
+        // 0: no such code; negative: the family has no rate codes at all.
+        if (value <= 0) {
+            *ksps = 0;
+            LogMessage(LOG_ERROR, "Invalid requested sample rate: %d (is not supported)", static_cast<int32_t>(rateCode));
+            return API_ERR_INVALID_INPUT;
+        }
+        *ksps = static_cast<uint32_t>(value);
+        LogMessage(LOG_DEBUG, "QVTR_DAL_ConvertQvtrToKspsSampleRate: sampleRate = %d ksps", value);
+        return API_OK;
+    });
 }
 
 }  // extern "C"

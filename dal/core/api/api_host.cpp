@@ -1,8 +1,10 @@
 // The host and service family of the C interface: host and HTTP connections, firmware upload,
 // the service's version and the throughput benchmark.
 
+#include <chrono>
 #include <cinttypes>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -129,8 +131,52 @@ int32_t HttpConnect(DeviceAccess& root) {
     return API_OK;
 }
 
+// The upload's steps, on its job thread: the board into its bootloader, the image, and the board
+// back in its application.
+int32_t UploadFirmware(DeviceAccess& root, const std::string& serial, const std::string& file) {
+    if (file.empty()) {
+        LogMessage(LOG_ERROR, "Firmware file name is missing.");
+        return API_ERR_INVALID_INPUT;
+    }
+    if (!std::ifstream(file, std::ios::binary).is_open()) {
+        LogMessage(LOG_ERROR, "Firmware file desired to be uploaded doesn't exist.");
+        return API_ERR_INVALID_INPUT;
+    }
+    if (!IsHttpOpen(root)) return API_ERR_INCOMPATIBLE_OPMODE;
+    AbstractBridge* bridge = ActiveBridge(root);
+    if (bridge == nullptr) return API_ERR_INCOMPATIBLE_OPMODE;
+    int32_t code = bridge->EnterBootloader(serial);
+    if (code == API_OK) code = bridge->FirmwareUpload(serial, file);
+    if (code == API_OK) code = bridge->WaitForApplication(serial);
+    return code;
+}
+
+// One upload at a time; the job keeps its own copies of the texts. The controller joins the
+// job before the bridges it uses go.
+int32_t StartFirmwareUpload(DeviceAccess& root, std::string serial, std::string file, ResultCallback callback,
+                            int32_t user) {
+    qvtr::DeviceCtrl& ctrl = root.Ctrl();
+    if (!ctrl.ClaimUpload()) return API_ERR_SAME_OPERATION_RUNNING;
+    DeviceAccess* owner = &root;
+    const bool started = ctrl.Jobs().Start([owner, serial = std::move(serial), file = std::move(file), callback, user] {
+        int32_t code = API_ERR_UNKNOWN;
+        try {
+            code = UploadFirmware(*owner, serial, file);
+        } catch (...) {
+            LogMessage(LOG_ERROR, "Firmware upload failed with an exception (code: %d)", API_ERR_UNKNOWN);
+        }
+        if (callback != nullptr) callback(user, code);
+        owner->Ctrl().ReleaseUpload();
+    });
+    if (!started) {
+        ctrl.ReleaseUpload();
+        return API_ERR_INVALID_REQUEST;
+    }
+    return API_OK;
+}
+
 int32_t HttpDisconnect(DeviceAccess& root) {
-    int32_t code = DisconnectHttp(root);
+    int32_t code = root.DisconnectHttp();
     if (code == API_OK) {
         LogMessage(LOG_DEBUG, "Successfully disconnected the HTTP port...");
         LogMessage(LOG_DEBUG, "------------------------------------------");
@@ -169,8 +215,8 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_HostDisconnect(int32_t force) {
         qvtr::DeviceCtrl& ctrl = root.Ctrl();
         const bool forced = (force & 0xFF) != 0;
         if (ctrl.IsContinuousRunning() && !forced) return API_ERR_HOST_BUSY_CAQ;
-        if (IsDeviceConnected(root)) (void)DisconnectDevice(root, true);
-        if (root.ServiceClient().GetDataPath().IsHttpLink()) (void)DisconnectHttp(root);
+        if (IsDeviceConnected(root)) (void)root.DisconnectDevice(true);
+        if (root.ServiceClient().GetDataPath().IsHttpLink()) (void)root.DisconnectHttp();
         if (ctrl.IsContinuousRunning()) {
             if (int32_t code = ctrl.StopContinuousAcquisition(); code != API_OK) return code;
         }
@@ -224,7 +270,6 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_FirmwareUpload(const char* boardSerial, const
     if (AnyNull(boardSerial, firmwareFile)) return RefuseNull("QVTR_DAL_FirmwareUpload");
     return WithRoot("QVTR_DAL_FirmwareUpload", [&](DeviceAccess& root) -> ApiErrorCode {
         if (!IsHttpOpen(root)) return API_ERR_INCOMPATIBLE_OPMODE;
-        // The job keeps its own copies of both texts.
         return StartFirmwareUpload(root, boardSerial, firmwareFile, callback, userValue);
     });
 }

@@ -1,0 +1,48 @@
+// Firmware upload over the HTTP connection, through the loaded library against the simulator.
+#include <fstream>
+#include <string>
+
+#include "tests/core/api_test_support.h"
+
+namespace qvtr::test {
+namespace {
+
+class ApiUploadThreadsTest : public ApiTest {
+protected:
+    void SetUp() override {
+        CallbackLog::Reset();
+        StartSim({"id=1,serial=QVB-UP"}, {"--reboot-ms", "100"});
+        Load(QVTR_LOG_LEVEL_ERROR);
+        ConnectHost();
+        ASSERT_EQ(DAL(QVTR_DAL_HttpConnect)(), 0);
+    }
+};
+
+TEST_F(ApiUploadThreadsTest, OneUploadAtATimeAndItsResultThroughTheCallback) {
+    const std::string image = (Home().Path() / "image.bin").string();
+    std::ofstream(image, std::ios::binary) << std::string(20000, '\x5a');
+    auto upload = DAL(QVTR_DAL_FirmwareUpload);
+    ASSERT_EQ(upload("QVB-UP", image.c_str(), CallbackLog::Result, 1), 0);
+    EXPECT_EQ(upload("QVB-UP", image.c_str(), CallbackLog::Result, 2), -340);
+    int32_t result = -1;
+    ASSERT_TRUE(CallbackLog::WaitFor(1, result));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(CallbackLog::Count(2), 0);
+    EXPECT_NE(Sim().Command("uploads").find("20000"), std::string::npos) << Sim().Command("uploads");
+
+    // Refusals of the job come through the callback as well.
+    ASSERT_EQ(upload("QVB-UP", "", CallbackLog::Result, 3), 0);
+    ASSERT_TRUE(CallbackLog::WaitFor(3, result));
+    EXPECT_EQ(result, -301);
+    ASSERT_EQ(upload("QVB-UP", (Home().Path() / "missing.bin").c_str(), CallbackLog::Result, 4), 0);
+    ASSERT_TRUE(CallbackLog::WaitFor(4, result));
+    EXPECT_EQ(result, -301);
+    EXPECT_TRUE(LogHas("ERR : Firmware file name is missing.\n"));
+    EXPECT_TRUE(LogHas("ERR : Firmware file desired to be uploaded doesn't exist.\n"));
+
+    ASSERT_EQ(DAL(QVTR_DAL_HttpDisconnect)(), 0);
+    EXPECT_EQ(upload("QVB-UP", image.c_str(), CallbackLog::Result, 5), -204);
+}
+
+}  // namespace
+}  // namespace qvtr::test
