@@ -4,6 +4,9 @@
 #include <thread>
 #include <utility>
 
+#include "dal/analysis/fft_single_tone.h"
+#include "dal/analysis/fft_two_tone.h"
+#include "dal/analysis/inl_dnl.h"
 #include "dal/core/catalog/device_manager.h"
 #include "dal/core/log/log.h"
 #include "dal/core/status/api_error_code.h"
@@ -17,7 +20,10 @@
 
 namespace qvtr {
 
-DeviceCtrl::DeviceCtrl(DeviceComm* comm) : comm_(*comm), catalog_(*comm->Catalogue())
+DeviceCtrl::DeviceCtrl(DeviceComm* comm) : comm_(*comm), catalog_(*comm->Catalogue()),
+      singleTone_(std::make_unique<FFT_SingleTone>(catalog_)),
+      twoTone_(std::make_unique<FFT_TwoTone>(catalog_)),
+      inlDnl_(std::make_unique<InlDnl>(catalog_))
 {
     keepAliveTimer_.SetName("Low-Speed");
     keepAliveTimer_.SetDescription("Device connection operations");

@@ -21,6 +21,9 @@ namespace qvtr {
 class AbstractBridge;
 class DeviceComm;
 class DeviceManager;
+class FFT_SingleTone;
+class FFT_TwoTone;
+class InlDnl;
 
 inline constexpr int32_t kKeepAliveTickMs = 300;
 inline constexpr int32_t kDataTickMs = 2;
@@ -135,6 +138,10 @@ public:
 
     DeviceComm* Comm() const { return &comm_; }
     DeviceManager* Catalogue() const { return &catalog_; }
+    // The three analysis engines, owned here so that every sample source reaches the same ones.
+    FFT_SingleTone& SingleToneEngine() { return *singleTone_; }
+    FFT_TwoTone& TwoToneEngine() { return *twoTone_; }
+    InlDnl& InlDnlEngine() { return *inlDnl_; }
     Timer& KeepAliveTimer() { return keepAliveTimer_; }
     Timer& DataTimer() { return dataTimer_; }
     Timer& AttachedDevicesTimer() { return attachedTimer_; }
@@ -159,6 +166,9 @@ private:
 
     DeviceComm& comm_;
     DeviceManager& catalog_;
+    std::unique_ptr<FFT_SingleTone> singleTone_;
+    std::unique_ptr<FFT_TwoTone> twoTone_;
+    std::unique_ptr<InlDnl> inlDnl_;
 
     uint32_t keepAliveTaskId_ = 0;
     uint32_t dataTaskId_ = 0;

@@ -1,0 +1,153 @@
+// The two-tone FFT family of the C interface: settings and the getters of the engine's fixed-point results.
+
+#include <cstdint>
+#include <exception>
+
+#include "dal/analysis/fft_two_tone.h"
+#include "dal/analysis/fixed_point.h"
+#include "dal/core/ctrl/device_ctrl.h"
+#include "dal/core/log/log.h"
+#include "dal/core/qvtr_dal.h"
+#include "dal/core/root/device_access.h"
+#include "dal/core/root/root_access.h"
+#include "dal/core/status/api_error_code.h"
+
+namespace {
+
+using qvtr::FFT_TwoTone;
+
+void TraceName(const char* name) {
+    qvtr::LogMessage(qvtr::LOG_DEBUG, "%s", "");
+    qvtr::LogMessage(qvtr::LOG_DEBUG, "%s", name);
+}
+
+// Traces the name, reaches the engine and runs body on it; every exception becomes a status.
+template <typename Body>
+ApiErrorCode WithEngine(const char* name, Body body) {
+    try {
+        TraceName(name);
+        qvtr::RootAccess root;
+        if (!root) return qvtr::API_ERR_INVALID_REQUEST;
+        return body(root.get()->Ctrl().TwoToneEngine(), *root.get());
+    } catch (const std::exception& e) {
+        qvtr::LogMessage(qvtr::LOG_ERROR, "%s failed: %s", name, e.what());
+        return qvtr::API_ERR_UNKNOWN;
+    } catch (...) {
+        return qvtr::API_ERR_UNKNOWN;
+    }
+}
+
+template <typename Getter>
+ApiErrorCode ScalarOut(const char* name, int32_t* out, Getter getter) {
+    return WithEngine(name, [&](FFT_TwoTone& engine, qvtr::DeviceAccess&) -> ApiErrorCode {
+        if (out == nullptr) return qvtr::API_ERR_INVALID_INPUT;
+        *out = getter(engine);
+        return qvtr::API_OK;
+    });
+}
+
+template <typename Getter>
+ApiErrorCode ArrayOut(const char* name, const int32_t** values, int32_t* count, Getter getter) {
+    return WithEngine(name, [&](FFT_TwoTone& engine, qvtr::DeviceAccess&) -> ApiErrorCode {
+        if (values == nullptr || count == nullptr) return qvtr::API_ERR_INVALID_INPUT;
+        int32_t n = 0;
+        const int32_t* data = getter(engine, n);
+        *values = data;
+        *count = n;
+        return qvtr::API_OK;
+    });
+}
+
+}  // namespace
+
+#define QVTR_FFT2_SCALAR(exportName, call)                                                          \
+    QVTR_DAL_API ApiErrorCode exportName(int32_t* out) {                                          \
+        return ScalarOut(#exportName, out, [](FFT_TwoTone& e) { return e.call(); });           \
+    }
+#define QVTR_FFT2_ARRAY(exportName, call)                                                           \
+    QVTR_DAL_API ApiErrorCode exportName(const int32_t** values, int32_t* count) {                \
+        return ArrayOut(#exportName, values, count,                                                \
+                        [](FFT_TwoTone& e, int32_t& n) { return e.call(n); });                  \
+    }
+
+extern "C" {
+
+QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_GetRealOutputValuesMultiplier(int32_t* multiplier) {
+    return ScalarOut("QVTR_DAL_FFT2_GetRealOutputValuesMultiplier", multiplier,
+                     [](FFT_TwoTone& e) { return e.GetRealOutputValuesMultiplier(); });
+}
+
+QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_SetActiveWindow(int32_t window) {
+    return WithEngine("QVTR_DAL_FFT2_SetActiveWindow", [&](FFT_TwoTone& e, qvtr::DeviceAccess&) {
+        e.SetActiveWindow(window);
+        return ApiErrorCode{qvtr::API_OK};
+    });
+}
+
+QVTR_FFT2_SCALAR(QVTR_DAL_FFT2_GetActiveWindow, GetActiveWindow)
+
+QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_SetDcLeakage(int32_t value, int32_t divisor) {
+    return WithEngine("QVTR_DAL_FFT2_SetDcLeakage", [&](FFT_TwoTone& e, qvtr::DeviceAccess&) {
+        return ApiErrorCode{e.SetDcLeakage(value, divisor)};
+    });
+}
+
+QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_GetDcLeakage(int32_t* value, int32_t multiplier) {
+    return WithEngine("QVTR_DAL_FFT2_GetDcLeakage", [&](FFT_TwoTone& e, qvtr::DeviceAccess&) -> ApiErrorCode {
+        if (value == nullptr) return qvtr::API_ERR_INVALID_INPUT;
+        return e.GetDcLeakage(*value, multiplier);
+    });
+}
+
+QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_SetSpectralLeakage(int32_t value, int32_t divisor) {
+    return WithEngine("QVTR_DAL_FFT2_SetSpectralLeakage", [&](FFT_TwoTone& e, qvtr::DeviceAccess&) {
+        return ApiErrorCode{e.SetSpectralLeakage(value, divisor)};
+    });
+}
+
+QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_GetSpectralLeakage(int32_t* value, int32_t multiplier) {
+    return WithEngine("QVTR_DAL_FFT2_GetSpectralLeakage", [&](FFT_TwoTone& e, qvtr::DeviceAccess&) -> ApiErrorCode {
+        if (value == nullptr) return qvtr::API_ERR_INVALID_INPUT;
+        return e.GetSpectralLeakage(*value, multiplier);
+    });
+}
+
+QVTR_FFT2_SCALAR(QVTR_DAL_FFT2_GetNoiseFloor, GetNoiseFloor)
+QVTR_FFT2_SCALAR(QVTR_DAL_FFT2_GetFund1, GetFund1)
+QVTR_FFT2_SCALAR(QVTR_DAL_FFT2_GetFund2, GetFund2)
+QVTR_FFT2_SCALAR(QVTR_DAL_FFT2_GetSignal1, GetSignal1)
+QVTR_FFT2_SCALAR(QVTR_DAL_FFT2_GetSignal2, GetSignal2)
+QVTR_FFT2_SCALAR(QVTR_DAL_FFT2_GetSfdrDb, GetSfdrDb)
+QVTR_FFT2_SCALAR(QVTR_DAL_FFT2_GetTimdDb, GetTimdDb)
+QVTR_FFT2_SCALAR(QVTR_DAL_FFT2_GetSnr1Db, GetSnr1Db)
+QVTR_FFT2_SCALAR(QVTR_DAL_FFT2_GetSnr2Db, GetSnr2Db)
+
+QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_GetOffset(int32_t* integerPart, int32_t* fraction) {
+    return WithEngine("QVTR_DAL_FFT2_GetOffset", [&](FFT_TwoTone& e, qvtr::DeviceAccess&) -> ApiErrorCode {
+        if (integerPart == nullptr || fraction == nullptr) return qvtr::API_ERR_INVALID_INPUT;
+        e.GetOffset(*integerPart, *fraction);
+        return qvtr::API_OK;
+    });
+}
+
+QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_GetMetrics(const Fft2Metrics** metrics, int32_t* count) {
+    return WithEngine("QVTR_DAL_FFT2_GetMetrics", [&](FFT_TwoTone& e, qvtr::DeviceAccess&) -> ApiErrorCode {
+        if (metrics == nullptr || count == nullptr) return qvtr::API_ERR_INVALID_INPUT;
+        int32_t n = 0;
+        const int32_t* block = e.GetMetrics(n);
+        *metrics = reinterpret_cast<const Fft2Metrics*>(block);
+        *count = n;
+        return qvtr::API_OK;
+    });
+}
+
+QVTR_FFT2_ARRAY(QVTR_DAL_FFT2_GetInputPSD, GetInputPSD)
+QVTR_FFT2_ARRAY(QVTR_DAL_FFT2_GetSignal1PSD, GetSignal1PSD)
+QVTR_FFT2_ARRAY(QVTR_DAL_FFT2_GetSignal2PSD, GetSignal2PSD)
+QVTR_FFT2_ARRAY(QVTR_DAL_FFT2_GetNoisePSD, GetNoisePSD)
+QVTR_FFT2_ARRAY(QVTR_DAL_FFT2_GetImt, GetImt)
+QVTR_FFT2_ARRAY(QVTR_DAL_FFT2_GetImfpDb, GetImfpDb)
+QVTR_FFT2_ARRAY(QVTR_DAL_FFT2_GetImdnDb, GetImdnDb)
+QVTR_FFT2_ARRAY(QVTR_DAL_FFT2_GetFreqSpectrum, GetFreqSpectrum)
+
+}  // extern "C"
