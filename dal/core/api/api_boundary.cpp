@@ -108,8 +108,7 @@ int32_t CheckBoardLink(DeviceAccess& root) {
     return code != API_OK ? code : CheckDevice(root);
 }
 
-// The controller holds no analysis engines yet, so no analysis job can be running.
-bool IsAnalysisRunning(DeviceAccess&) { return false; }
+bool IsAnalysisRunning(DeviceAccess& root) { return root.Ctrl().IsAnalysisRunning(); }
 
 AbstractBridge* ActiveBridge(DeviceAccess& root) { return root.Comm().Bridges().GetActiveBridge(); }
 

@@ -9,6 +9,7 @@
 #include "dal/analysis/fixed_point.h"
 #include "dal/core/catalog/device_manager.h"
 #include "dal/core/catalog/device_model.h"
+#include "dal/core/api/api_analysis_jobs.h"
 #include "dal/core/ctrl/device_ctrl.h"
 #include "dal/core/log/log.h"
 #include "dal/core/qvtr_dal.h"
@@ -171,5 +172,28 @@ QVTR_FFT_ARRAY(QVTR_DAL_FFT_GetNoisePSD, GetNoisePSD)
 QVTR_FFT_ARRAY(QVTR_DAL_FFT_GetHarmonicFreq, GetHarmonicFreq)
 QVTR_FFT_ARRAY(QVTR_DAL_FFT_GetHarmonicTones, GetHarmonicTones)
 QVTR_FFT_ARRAY(QVTR_DAL_FFT_GetFreqSpectrum, GetFreqSpectrum)
+
+
+// Samples from the board: the newest ring samples, chunk waits and single shots.
+
+QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_ContinuousAcqCalculate(uint32_t count, uint32_t* read, int32_t* available) {
+    return qvtr::api::ContinuousAnalysisExport("QVTR_DAL_FFT_ContinuousAcqCalculate", qvtr::AnalysisKind::kSingleTone, count, read, available);
+}
+
+QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_GetChunkContinuousAcqCalculate(uint32_t count) {
+    return qvtr::api::ChunkAnalysisExport("QVTR_DAL_FFT_GetChunkContinuousAcqCalculate", qvtr::AnalysisKind::kSingleTone, count);
+}
+
+QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_DoChunkContinuousAcqCalculate(int32_t count, int32_t userValue, ResultCallback callback) {
+    return qvtr::api::PostChunkAnalysisExport("QVTR_DAL_FFT_DoChunkContinuousAcqCalculate", qvtr::AnalysisKind::kSingleTone, count, userValue, callback);
+}
+
+QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_SingleShotAcqCalculate(uint32_t count) {
+    return qvtr::api::SingleShotAnalysisExport("QVTR_DAL_FFT_SingleShotAcqCalculate", qvtr::AnalysisKind::kSingleTone, count);
+}
+
+QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_DoSingleShotAcqCalculate(int32_t count, int32_t userValue, ResultCallback callback) {
+    return qvtr::api::StartSingleShotAnalysisExport("QVTR_DAL_FFT_DoSingleShotAcqCalculate", qvtr::AnalysisKind::kSingleTone, count, userValue, callback);
+}
 
 }  // extern "C"

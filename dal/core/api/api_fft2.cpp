@@ -5,6 +5,7 @@
 
 #include "dal/analysis/fft_two_tone.h"
 #include "dal/analysis/fixed_point.h"
+#include "dal/core/api/api_analysis_jobs.h"
 #include "dal/core/ctrl/device_ctrl.h"
 #include "dal/core/log/log.h"
 #include "dal/core/qvtr_dal.h"
@@ -149,5 +150,28 @@ QVTR_FFT2_ARRAY(QVTR_DAL_FFT2_GetImt, GetImt)
 QVTR_FFT2_ARRAY(QVTR_DAL_FFT2_GetImfpDb, GetImfpDb)
 QVTR_FFT2_ARRAY(QVTR_DAL_FFT2_GetImdnDb, GetImdnDb)
 QVTR_FFT2_ARRAY(QVTR_DAL_FFT2_GetFreqSpectrum, GetFreqSpectrum)
+
+
+// Samples from the board: the newest ring samples, chunk waits and single shots.
+
+QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_ContinuousAcqCalculate(uint32_t count, uint32_t* read, int32_t* available) {
+    return qvtr::api::ContinuousAnalysisExport("QVTR_DAL_FFT2_ContinuousAcqCalculate", qvtr::AnalysisKind::kTwoTone, count, read, available);
+}
+
+QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_GetChunkContinuousAcqCalculate(uint32_t count) {
+    return qvtr::api::ChunkAnalysisExport("QVTR_DAL_FFT2_GetChunkContinuousAcqCalculate", qvtr::AnalysisKind::kTwoTone, count);
+}
+
+QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_DoChunkContinuousAcqCalculate(int32_t count, int32_t userValue, ResultCallback callback) {
+    return qvtr::api::PostChunkAnalysisExport("QVTR_DAL_FFT2_DoChunkContinuousAcqCalculate", qvtr::AnalysisKind::kTwoTone, count, userValue, callback);
+}
+
+QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_SingleShotAcqCalculate(uint32_t count) {
+    return qvtr::api::SingleShotAnalysisExport("QVTR_DAL_FFT2_SingleShotAcqCalculate", qvtr::AnalysisKind::kTwoTone, count);
+}
+
+QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_DoSingleShotAcqCalculate(int32_t count, int32_t userValue, ResultCallback callback) {
+    return qvtr::api::StartSingleShotAnalysisExport("QVTR_DAL_FFT2_DoSingleShotAcqCalculate", qvtr::AnalysisKind::kTwoTone, count, userValue, callback);
+}
 
 }  // extern "C"

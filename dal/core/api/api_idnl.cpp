@@ -6,6 +6,7 @@
 
 #include "dal/analysis/inl_dnl.h"
 #include "dal/analysis/fixed_point.h"
+#include "dal/core/api/api_analysis_jobs.h"
 #include "dal/core/ctrl/device_ctrl.h"
 #include "dal/core/log/log.h"
 #include "dal/core/qvtr_dal.h"
@@ -159,5 +160,44 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetMetrics(const IdnlMetrics** metrics, 
 
 QVTR_IDNL_ARRAY(QVTR_DAL_IDNL_GetInl, GetInl)
 QVTR_IDNL_ARRAY(QVTR_DAL_IDNL_GetDnl, GetDnl)
+
+
+// Samples from the board: the newest ring samples, chunk waits and single shots.
+
+QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_ContAcqCalculateHistInlDnl(uint32_t count, uint32_t* read, int32_t* available) {
+    return qvtr::api::ContinuousAnalysisExport("QVTR_DAL_IDNL_ContAcqCalculateHistInlDnl", qvtr::AnalysisKind::kInlDnl, count, read, available);
+}
+
+QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_ContAcqCalculateHistogram(uint32_t count, uint32_t* read, int32_t* available) {
+    return qvtr::api::ContinuousAnalysisExport("QVTR_DAL_IDNL_ContAcqCalculateHistogram", qvtr::AnalysisKind::kHistogram, count, read, available);
+}
+
+QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetChunkContinuousAcqCalculate(uint32_t count) {
+    return qvtr::api::ChunkAnalysisExport("QVTR_DAL_IDNL_GetChunkContinuousAcqCalculate", qvtr::AnalysisKind::kInlDnl, count);
+}
+
+QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_DoChunkContinuousAcqCalculate(int32_t count, int32_t userValue, ResultCallback callback) {
+    return qvtr::api::PostChunkAnalysisExport("QVTR_DAL_IDNL_DoChunkContinuousAcqCalculate", qvtr::AnalysisKind::kInlDnl, count, userValue, callback);
+}
+
+QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_DoChunkContinuousAcqHistogram(int32_t count, int32_t userValue, ResultCallback callback) {
+    return qvtr::api::PostChunkAnalysisExport("QVTR_DAL_IDNL_DoChunkContinuousAcqHistogram", qvtr::AnalysisKind::kHistogram, count, userValue, callback);
+}
+
+QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_SingleShotAcqCalculateHistogramInlDnl(uint32_t count) {
+    return qvtr::api::SingleShotAnalysisExport("QVTR_DAL_IDNL_SingleShotAcqCalculateHistogramInlDnl", qvtr::AnalysisKind::kInlDnl, count);
+}
+
+QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_SingleShotAcqCalculateHistogram(uint32_t count) {
+    return qvtr::api::SingleShotAnalysisExport("QVTR_DAL_IDNL_SingleShotAcqCalculateHistogram", qvtr::AnalysisKind::kHistogram, count);
+}
+
+QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogramInlDnl(int32_t count, int32_t userValue, ResultCallback callback) {
+    return qvtr::api::StartSingleShotAnalysisExport("QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogramInlDnl", qvtr::AnalysisKind::kInlDnl, count, userValue, callback);
+}
+
+QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogram(int32_t count, int32_t userValue, ResultCallback callback) {
+    return qvtr::api::StartSingleShotAnalysisExport("QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogram", qvtr::AnalysisKind::kHistogram, count, userValue, callback);
+}
 
 }  // extern "C"

@@ -258,13 +258,16 @@ void DeviceCtrl::WorkerLoop(int index)
     while (slot.keepRunning.load()) {
         WorkerRequest request;
         if (slot.TakePending(request)) {
+            BusyClaim claim = TakeWorkerClaim(index);
             int32_t code = API_ERR_INVALID_REQUEST;
             try {
                 code = RunWorkerJob(index, request);
             } catch (const std::exception& e) {
                 LogMessage(LOG_ERROR, "Worker %d job failed: %s", index + 1, e.what());
             }
+            // Both freed before the callback, which may post the next request.
             slot.Finish();
+            claim.Release();
             if (request.callback != nullptr) {
                 request.callback(request.user, code);
             }
@@ -274,7 +277,9 @@ void DeviceCtrl::WorkerLoop(int index)
     // A request that arrived as the worker was stopping is answered all the same.
     WorkerRequest request;
     if (slot.TakePending(request)) {
+        BusyClaim claim = TakeWorkerClaim(index);
         slot.Finish();
+        claim.Release();
         if (request.callback != nullptr) {
             request.callback(request.user, API_ERR_CAQ_NOT_RUNNING);
         }
@@ -288,7 +293,7 @@ int32_t DeviceCtrl::RunWorkerJob(int index, const WorkerRequest& request)
         return GetChunk(request.buffer, request.count);
     }
     // Workers 2 to 5 serve the analyses of continuous data.
-    return API_ERR_INVALID_REQUEST;
+    return RunWorkerAnalysis(index, request);
 }
 
 int32_t DeviceCtrl::PostChunkRequest(uint8_t* destination, int32_t count, ResultCallback callback, int32_t user)

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <vector>
 
+#include "dal/analysis/busy_flag.h"
+#include "dal/core/ctrl/analysis_kind.h"
 #include "dal/core/ctrl/external_timers.h"
 #include "dal/core/ctrl/job_threads.h"
 #include "dal/core/ctrl/worker_slot.h"
@@ -121,6 +123,52 @@ public:
     int32_t StopSignalInjection();
     bool IsInjectionRunning() const { return injectionRunning_.load(); }
 
+    // --- Analysis jobs ----------------------------------------------------------------------
+    // Every job claims its engine's busy flag with one test-and-set (-340 when it is taken) and
+    // holds it until the analysis has returned, on every exit path.
+    // The caller's samples at base + byteOffset, on the single-tone engine.
+    int32_t FftPerformCalculation(const uint8_t* base, uint32_t byteOffset, uint32_t count);
+    // The newest count ring samples (non-consuming): read = samples copied, available = samples
+    // valid in the ring; -250 when fewer than count could be copied.
+    int32_t ContinuousAcqCalculate(AnalysisKind kind, uint32_t count, uint32_t& read, int32_t& available);
+    // Waits until the ring holds count new samples, then analyses the newest count: -330 when
+    // continuous acquisition stops (or the controller shuts down) meanwhile, -301 for a count
+    // beyond the ring's usable size.
+    int32_t ChunkAcqCalculate(AnalysisKind kind, uint32_t count);
+    // A blocking single shot into the engine's raw buffer, then the analysis.
+    int32_t SingleShotAcqCalculate(AnalysisKind kind, uint32_t count);
+    // The asynchronous single shot: the single-shot guard and the claim on the caller's thread,
+    // the rest on a job thread that calls back (user, code) once the flag is released.
+    int32_t StartSingleShotAnalysisJob(AnalysisKind kind, int64_t count, ResultCallback callback, int32_t user);
+    // The asynchronous chunk analysis on the kind's worker (2 to 5): -330 without continuous
+    // acquisition, -340 while the engine or the worker is busy, -301 for a bad count.
+    int32_t PostChunkAnalysisRequest(AnalysisKind kind, int64_t count, ResultCallback callback, int32_t user);
+    bool IsAnalysisBusy(AnalysisKind kind) const;
+    // Any analysis job holds one of the busy flags.
+    bool IsAnalysisRunning() const;
+
+    int32_t FftSingleShotAcqCalculate(uint32_t count) { return SingleShotAcqCalculate(AnalysisKind::kSingleTone, count); }
+    int32_t FftChunkAcqCalculate(uint32_t count) { return ChunkAcqCalculate(AnalysisKind::kSingleTone, count); }
+    int32_t Fft2SingleShotAcqCalculate(uint32_t count) { return SingleShotAcqCalculate(AnalysisKind::kTwoTone, count); }
+    int32_t Fft2ChunkAcqCalculate(uint32_t count) { return ChunkAcqCalculate(AnalysisKind::kTwoTone, count); }
+    int32_t Fft2ContinuousAcqCalculate(uint32_t count, uint32_t& read, int32_t& available)
+    {
+        return ContinuousAcqCalculate(AnalysisKind::kTwoTone, count, read, available);
+    }
+    int32_t IdnlContAcqCalculateHistInlDnl(uint32_t count, uint32_t& read, int32_t& available)
+    {
+        return ContinuousAcqCalculate(AnalysisKind::kInlDnl, count, read, available);
+    }
+    int32_t IdnlChunkAcqCalculate(uint32_t count) { return ChunkAcqCalculate(AnalysisKind::kInlDnl, count); }
+    int32_t IdnlSingleShotAcqCalculateHistInlDnl(uint32_t count)
+    {
+        return SingleShotAcqCalculate(AnalysisKind::kInlDnl, count);
+    }
+    int32_t IdnlSingleShotAcqCalculateHistogram(uint32_t count)
+    {
+        return SingleShotAcqCalculate(AnalysisKind::kHistogram, count);
+    }
+
     // --- Workers ----------------------------------------------------------------------------
     void StartWorkers();
     // Ends continuous acquisition and every wait for ring data, then asks the workers to stop;
@@ -152,6 +200,19 @@ private:
     // Runs one worker's request; workers 2 to 5 serve the analyses.
     int32_t RunWorkerJob(int index, const WorkerRequest& request);
     void WorkerLoop(int index);
+
+    // Analysis steps; the caller holds the kind's claim.
+    BusyClaim ClaimAnalysis(AnalysisKind kind);
+    // The kind's raw buffer sized to count samples (-301 beyond 32 bits, -300 without a part).
+    int32_t SizeAnalysisBuffer(AnalysisKind kind, uint64_t count, uint8_t*& raw, uint32_t& bytes);
+    int32_t Analyse(AnalysisKind kind, const uint8_t* raw, uint32_t count);
+    int32_t RunChunkAnalysis(AnalysisKind kind, uint32_t count);
+    int32_t RunSingleShotAnalysis(AnalysisKind kind, uint32_t count);
+    static void AnalysisSingleShotThread(DeviceCtrl* ctrl, AnalysisKind kind, uint32_t count,
+                                         std::shared_ptr<BusyClaim> claim, ResultCallback callback, int32_t user);
+    int32_t RunWorkerAnalysis(int index, const WorkerRequest& request);
+    // The claim that a posted chunk analysis hands to its worker (empty for worker 1).
+    BusyClaim TakeWorkerClaim(int index);
 
     AbstractBridge* ActiveBridge();
     bool IsDeviceConnected();
@@ -194,6 +255,8 @@ private:
     std::atomic<bool> shuttingDown_{false};
 
     std::array<WorkerSlot, kWorkerCount> workers_;
+    std::mutex workerClaimsLock_;
+    std::array<BusyClaim, kWorkerCount> workerClaims_;
     JobThreads jobs_;
 
     mutable std::mutex gapsLock_;
