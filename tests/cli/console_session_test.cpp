@@ -292,7 +292,8 @@ TEST_F(ConsoleSessionTest, FftMetricsOfTheSimulatedTone) {
 }
 
 TEST_F(ConsoleSessionTest, HistogramAndInlDnlOfAnIdealConverter) {
-    auto sim = StartSimulator({"--board", "id=1,part=TQS7410D-10,amp_dbfs=-1,noise_dbfs=-80"});
+    // A tone that no whole number of samples repeats, so that its phases spread evenly over the codes.
+    auto sim = StartSimulator({"--board", "id=1,part=TQS7410D-10,amp_dbfs=-1,noise_dbfs=-80,tone_rel=0.0731023"});
     ASSERT_TRUE(sim->Started());
     ConsoleSession session(sim->ControlPort(), sim->HttpPort());
     SessionRun run = Run(session, std::string(kConnect) +
