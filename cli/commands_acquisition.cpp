@@ -48,6 +48,8 @@ CommandLineResult CommandInterpreter_dal::HandleDoSaq() {
     int32_t status = api_->QVTR_DAL_GetDeviceOpMode(&mode);
     if (status != 0) {
         ReportDalFailure("QVTR_DAL_GetDeviceOpMode", status);
+        // The report is a debug line: without this one the command would end without a word.
+        PrintLine("Unable to retrieve the operation mode");
         return CLI_RESULT_DONE;
     }
     const bool firmwareMode = mode == QVTR_DOP_MCU_SIM || mode == QVTR_DOP_FW_ACQ_SPI;

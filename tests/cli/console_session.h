@@ -34,8 +34,8 @@ public:
     sim::Board* FindBoard(int32_t id) const { return server_->Service().FindBoard(id); }
     sim::SimService& Service() { return server_->Service(); }
 
-    // The converter model of the board's present stream (as the board builds it): sample n of
-    // the stream is model->Code(n).
+    // The converter model of the board's present stream (as the board builds it, also for a
+    // delta-sigma chip in generic SPI mode): sample n of the stream is model->Code(n).
     std::shared_ptr<const sim::ConverterModel> StreamModel(int32_t id) const;
 
 private:

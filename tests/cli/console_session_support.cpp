@@ -8,7 +8,9 @@
 #include "cli/dal_api_table.h"
 #include "dal/core/log/log.h"
 #include "platform/shared_library.h"
+#include "sim/generic_spi_handler.h"
 #include "sim/sim_config.h"
+#include "sim/spi_ds_adc.h"
 #include "sim/stream_model.h"
 
 namespace qvtr::test {
@@ -62,7 +64,15 @@ SessionSimulator::~SessionSimulator() {
 std::shared_ptr<const sim::ConverterModel> SessionSimulator::StreamModel(int32_t id) const {
     sim::Board* board = FindBoard(id);
     if (board == nullptr) return nullptr;
-    return sim::MakeStreamModel(board->Part(), board->Spec().signal, board->Settings());
+    if (auto model = sim::MakeStreamModel(board->Part(), board->Spec().signal, board->Settings())) return model;
+    // A delta-sigma chip on the SPI bus converts at the period the board paces its reads with.
+    std::shared_ptr<const sim::ConverterModel> model;
+    board->InspectSpi([&](sim::GenericSpiHandler& spi) {
+        if (auto* adc = dynamic_cast<sim::SpiDeltaSigmaAdc*>(&spi.Device()))
+            model = std::make_shared<const sim::ConverterModel>(
+                sim::SpiDeltaSigmaAdc::ConverterFor(board->Part().format, board->Spec().signal, adc->PeriodUs()));
+    });
+    return model;
 }
 
 ConsoleSession::ConsoleSession(uint16_t controlPort, uint16_t httpPort)

@@ -3,6 +3,7 @@
 // and the metrics against what its signal settings give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -77,6 +78,49 @@ std::vector<std::string> Lines(const fs::path& path) {
 }
 
 size_t Fields(const std::string& line) { return static_cast<size_t>(std::count(line.begin(), line.end(), ',')) + 1; }
+
+// What each command line printed: the text after its prompt up to the next prompt. Entry 0 is
+// what came before the first prompt.
+std::vector<std::string> PerCommand(const std::string& output) {
+    std::vector<std::string> chunks;
+    size_t from = 0;
+    for (;;) {
+        size_t at = output.find("adc>", from);
+        chunks.push_back(output.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        if (at == std::string::npos) return chunks;
+        from = at + 4;
+        if (from < output.size() && output[from] == '~') ++from;
+        if (from < output.size() && output[from] == ' ') ++from;
+    }
+}
+
+// A line to type and a text its output must hold (or, with `absent`, must not hold as well).
+struct CommandCase {
+    std::string line;
+    std::string expected;
+    std::string absent;
+};
+
+// Runs the lines in one session and checks each one's own output.
+void ExpectEachCommandsOutput(const SessionRun& run, const std::vector<CommandCase>& cases) {
+    const std::vector<std::string> chunks = PerCommand(run.output);
+    ASSERT_GE(chunks.size(), cases.size() + 1) << "fewer prompts than lines";
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string& chunk = chunks[i + 1];
+        EXPECT_NE(chunk.find(cases[i].expected), std::string::npos)
+            << "'" << cases[i].line << "' printed:\n" << chunk << "missing: " << cases[i].expected;
+        if (!cases[i].absent.empty()) {
+            EXPECT_EQ(chunk.find(cases[i].absent), std::string::npos)
+                << "'" << cases[i].line << "' printed:\n" << chunk << "unwanted: " << cases[i].absent;
+        }
+    }
+}
+
+std::string InputOf(const std::vector<CommandCase>& cases) {
+    std::string input;
+    for (const CommandCase& c : cases) input += c.line + "\n";
+    return input;
+}
 
 TEST_F(ConsoleSessionTest, HostDeviceAndPartCommands) {
     auto sim = StartSimulator();
@@ -331,15 +375,132 @@ TEST_F(ConsoleSessionTest, HistogramAndInlDnlOfAnIdealConverter) {
     EXPECT_EQ(total, 1000000);
 }
 
+// Every refusal ends its own line before the board is asked, or undoes what the library began.
+TEST_F(ConsoleSessionTest, RefusalsEndTheirLineAndLeaveTheSessionUsable) {
+    auto sim = StartSimulator({"--board", "id=1,part=TQS7430D-10,noise_dbfs=-60"});
+    ASSERT_TRUE(sim->Started());
+    ConsoleSession session(sim->ControlPort(), sim->HttpPort());
+    fs::create_directories(session.WorkFolder() / "sub");
+    const std::vector<CommandCase> cases = {
+        {"connect host localhost", "Successfully connected to Host: 127.0.0.1 (localhost)\n", ""},
+        {"connect device 1", "Successfully connected to Device ID: 1\n", ""},
+        {"setdev opmode fw-spi", "Operation mode successfully set to: Firmware data acquisition via SPI\n", ""},
+        {"setdev sr 999", "  Unsupported sample rate: 999 ksps\n  Sample rates supported by this device:\n", ""},
+        {"setdev sr 1000", "Sample rate successfully set to: 1000 ksps\n", ""},
+        {"do saq sub -s 100", "Error: 'sub' is a directory\n", "saved in file"},
+        {"do saq none/f.csv -s 100", "Error: Unable to create file 'none/f.csv'\n", "saved in file"},
+        {"do saq f.csv -s 5000Ms", "Error: The parameter '5000Ms' is not a valid samples acquisition size.\n", "Acquiring"},
+        {"do saq f.csv -s 0", "  Requested number of 0 samples is too small. It must be at least 1.\n", "Acquiring"},
+        {"do saq f.csv -csv -bin", "Please specify only one format of the acquisition file\n", "Acquiring"},
+        {"compute fft 64ks", "  Requested number of 64ks samples for FFT analysis is not power of 2.\n", "Acquiring"},
+        {"compute fft 8191", "  Requested number of 8191 samples for FFT analysis is too small. It must be at least 8192.\n",
+         "Acquiring"},
+        {"compute fft 16384 -w flat", "  Requested FFT window 'flat' is not supported.", "Acquiring"},
+        {"compute inldnl 100ks", "  Requested number of 100ks samples for INL/DNL calculation is not allowed.", "Acquiring"},
+        {"compute fft 16384 none/r.csv", "Error: Unable to create file 'none/r.csv'\n", "FFT Metrics:"},
+        {"start caq c.csv -t 0", "Acquisition time duration cannot be zero\n", "started"},
+        // The library's acquisition is stopped again: the single shot after it is not refused.
+        {"start caq none/c.csv", "Error: Unable to create file 'none/c.csv'\n", "successfully started"},
+        {"status caq", "  Continuous acquisition is not running.\n", ""},
+        {"do saq after.csv -s 100", "  Singleshot acquisition samples saved in file: after.csv\n", ""},
+        {"start caq run.csv -t 30", "  Continuous acquisition successfully started for device id: 1\n", ""},
+        {"setadc TQS7410D-10", "  Cannot change the active ADC part while continuous acquisition is running...\n",
+         "successfully set"},
+        {"do saq f.csv", "  Cannot start singleshot acquisition while continuous acquisition is running...\n", "Acquiring"},
+        {"compute hist 128ks", "  Histogram calculation in continuous acquisition mode is not supported...\n", "Acquiring"},
+        {"run test benchmark", "  Cannot run a test while continuous acquisition is running...\n", "Running"},
+        {"start caq run2.csv", "  Continuous acquisition is already runnning...\n", ""},
+        {"stop caq", "  Continuous acquisition successfully stopped for device id: 1\n"
+                     "  Continuous acquisition samples saved in file: run.csv\n", ""},
+        {"printadc", "  Active ADC device: TQS7430D-10\n", ""},
+        {"quit", "", ""},
+    };
+    SessionRun run = Run(session, InputOf(cases));
+    EXPECT_EQ(run.exitCode, 0);
+    ExpectEachCommandsOutput(run, cases);
+    EXPECT_EQ(test::ReadCsvCodes((session.WorkFolder() / "after.csv").string()).size(), 100u);
+    EXPECT_TRUE(fs::exists(session.WorkFolder() / "run.csv"));
+    EXPECT_FALSE(fs::exists(session.WorkFolder() / "f.csv"));
+    EXPECT_FALSE(fs::exists(session.WorkFolder() / "c.csv"));
+}
+
+// A 24-bit delta-sigma part: rates in decimal ksps, and binary files that keep the low 16 bits.
+TEST_F(ConsoleSessionTest, DeltaSigmaPartInGenericSpiMode) {
+    auto sim = StartSimulator({"--board", "id=1,part=TQD821R"});
+    ASSERT_TRUE(sim->Started());
+    ConsoleSession session(sim->ControlPort(), sim->HttpPort());
+    const std::vector<CommandCase> cases = {
+        {"connect host localhost", "Successfully connected to Host", ""},
+        {"connect device 1", "Successfully connected to Device ID: 1\n", ""},
+        {"setadc TQD821R", "  Active ADC part number successfully set to: TQD821R\n", ""},
+        {"setdev opmode gen-spi", "  Operation mode successfully set to: Generic SPI Bridge\n", ""},
+        {"setdev sr 99999", "  The requested sample rate is not supported by this device\n", "successfully set"},
+        {"setdev sr 2.5", "  Sample rate successfully set to: 2.500 ksps\n", ""},
+        {"do saq d.csv -s 200", "  Singleshot acquisition samples saved in file: d.csv\n", ""},
+        {"do saq d.bin -bin -s 200",
+         "  Warning: The codes of the active part have 24 bits; the binary file keeps their low 16 bits.\n", ""},
+        {"quit", "", ""},
+    };
+    SessionRun run = Run(session, InputOf(cases));
+    ExpectEachCommandsOutput(run, cases);
+    auto model = sim->StreamModel(1);
+    ASSERT_NE(model, nullptr);
+    const uint64_t next = sim->FindBoard(1)->NextSampleIndex();
+    const std::vector<int32_t> csv = test::ReadCsvCodes((session.WorkFolder() / "d.csv").string());
+    ASSERT_EQ(csv.size(), 200u);
+    EXPECT_GT(*std::max_element(csv.begin(), csv.end()), 32767) << "24-bit codes expected in the CSV file";
+    EXPECT_TRUE(FindInStream(*model, csv, next).has_value());
+    const std::vector<int32_t> binary = test::ReadBinaryCodes((session.WorkFolder() / "d.bin").string());
+    ASSERT_EQ(binary.size(), 200u);
+    EXPECT_TRUE(FindInStream(*model, binary, next, true).has_value());
+}
+
+TEST_F(ConsoleSessionTest, SettingsChangeTheLogLevelAndTheWorkFolder) {
+    auto sim = StartSimulator();
+    ASSERT_TRUE(sim->Started());
+    ConsoleSession session(sim->ControlPort(), sim->HttpPort());
+    test::TempFolder elsewhere;
+    const std::string work = session.WorkFolder().string();
+    const std::string other = fs::canonical(elsewhere.Path()).string();
+    const std::vector<CommandCase> cases = {
+        {"printcli", "  Application settings:\n    loglevel: warn\n    wkdir: " + work + "\n", ""},
+        {"setcli loglevel dbg", "  Application settings 'loglevel' set to: 'dbg'\n", ""},
+        {"setcli loglevel 5", "  Invalid log level\n  The following log levels are supported:\n    none\n    err\n", "set to"},
+        {"setcli loglevel 2", "  Application settings 'loglevel' set to: 'warn'\n", ""},
+        {"setcli color red", "  Application settings 'color' not found\n", "set to"},
+        {"setcli wkdir " + other + "/missing", "  Invalid path\n", "set to"},
+        {"setcli wkdir " + other, "  Application settings 'wkdir' set to: '" + other + "'\n", ""},
+        {"connect host localhost", "Successfully connected to Host", ""},
+        {"connect device 1", "Successfully connected to Device ID: 1\n", ""},
+        // The board has not reported a mode yet.
+        {"do saq moved.csv -s 100", "  Unable to retrieve the operation mode\n", "Acquiring"},
+        {"setdev opmode fw-spi", "Operation mode successfully set to", ""},
+        {"setdev sr 1000", "Sample rate successfully set to: 1000 ksps\n", ""},
+        {"do saq moved.csv -s 100", "  Singleshot acquisition samples saved in file: moved.csv\n", ""},
+        {"printcli color", "  Application settings variable 'color' not found\n"
+                           "    The following options are available: loglevel, wkdir, all.\n", ""},
+        {"list settings", "    Application settings:\n      loglevel: warn\n      wkdir: " + other + "\n", ""},
+        {"quit", "", ""},
+    };
+    SessionRun run = Run(session, InputOf(cases));
+    ExpectEachCommandsOutput(run, cases);
+    EXPECT_TRUE(fs::exists(elsewhere.Path() / "moved.csv"));
+    EXPECT_FALSE(fs::exists(session.WorkFolder() / "moved.csv"));
+}
+
 TEST_F(ConsoleSessionTest, BenchmarkOnABoardThatNeverWaits) {
     auto sim = StartSimulator({"--fast"});
     ASSERT_TRUE(sim->Started());
     ConsoleSession session(sim->ControlPort(), sim->HttpPort());
-    SessionRun run = Run(session, std::string("run test benchmark\n") + kConnect + "list tests\nrun test benchmark\nquit\n");
+    SessionRun run = Run(session, std::string("run test benchmark\n") + kConnect +
+                                      "list tests\nsetcli loglevel dbg\nrun test benchmark\nquit\n");
     const std::string& out = run.output;
     EXPECT_CONTAINS(out, "adc>   Incorrect command flow: Not connected to Host.\nadc> ");
     EXPECT_CONTAINS(out, "  Running 'benchmark' test on Device ID 1 ...\n\n");
     EXPECT_CONTAINS(out, "  Benchmark test results:\n");
+    // At debug level each step of the test is framed by its export's name.
+    EXPECT_CONTAINS(out, "DBG : QVTR_DAL_StartContinuousAcquisition call:\n");
+    EXPECT_CONTAINS(out, "DBG : QVTR_DAL_ShowBenchmarkResults done.\n");
     EXPECT_CONTAINS(out, "\n  Test 'benchmark' Passed.\n\n");
 }
 
