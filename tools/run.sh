@@ -33,16 +33,21 @@ stop_started_service() {
 }
 trap stop_started_service EXIT
 
+# The simulated board: a 12-bit part, a -1 dBFS tone at a frequency that no short run
+# of samples repeats (so the histogram of INL/DNL sees every code), noise below the quantiser's.
+export PONTAVO_SIM_OPTIONS="--board id=1,part=TQS7410D-10,tone_rel=0.0731023,amp_dbfs=-1,noise_dbfs=-110"
+
 # The console's work folder (relative file names land there) stays inside the build tree.
 export LOCALAPPDATA="$build/session"
 mkdir -p "$LOCALAPPDATA"
 work="$LOCALAPPDATA/Quelmor/Varnello/Data"
+rm -f "$work/tone.csv" "$work/fft.csv" "$work/inldnl.csv"
 
 "$program" <<'SESSION'
 connect host localhost
 list devices
 connect device 1
-setadc TQS7430D-10
+setadc TQS7410D-10
 printadc
 setdev opmode fw-spi
 setdev sr 1000
@@ -59,7 +64,7 @@ echo "Files of the session in $work:"
 missing=0
 for f in tone.csv fft.csv inldnl.csv; do
   if [ -s "$work/$f" ]; then
-    printf '  %-12s %10s bytes\n' "$f" "$(stat -c %s "$work/$f")"
+    printf '  %-12s %10s bytes %8s lines\n' "$f" "$(stat -c %s "$work/$f")" "$(wc -l <"$work/$f")"
   else
     printf '  %-12s missing\n' "$f"
     missing=1

@@ -245,16 +245,25 @@ TEST(ConsoleProgramRealLibraryTest, StagedProgramStartsWithTheRealLibrary) {
 
     const fs::path output = fs::temp_directory_path() / ("vrl_cli_real_" + std::to_string(std::random_device{}()));
     const fs::path appData = output.string() + "_appdata";
-    std::string command = "printf 'help\\nquit\\n' | env LOCALAPPDATA=" + Quoted(appData) + " " + Quoted(program) +
-                          " > " + Quoted(output) + " 2>&1";
+    std::string command = "printf 'list api\\nquit\\n' | env LOCALAPPDATA=" + Quoted(appData) + " " +
+                          Quoted(program) + " > " + Quoted(output) + " 2>&1";
     int status = std::system(command.c_str());
     std::stringstream text;
     text << std::ifstream(output).rdbuf();
     fs::remove(output);
     fs::remove_all(appData);
-    EXPECT_EQ(status, 0) << text.str();
-    EXPECT_EQ(text.str().find("MAJOR ERROR"), std::string::npos) << text.str();
-    EXPECT_NE(text.str().find("adc> The following command topics are available: \n"), std::string::npos) << text.str();
+    const std::string out = text.str();
+    EXPECT_EQ(status, 0) << out;
+    // The banner, then the library's own version passes the gate without a word and the prompt
+    // comes up; every export was bound by its name.
+    EXPECT_EQ(out.rfind("Varnello CLI\nCommand Line Interface application\n\n", 0), 0u) << out;
+    EXPECT_NE(out.find("\n\n\nType 'help' to display all the command topics available\n\n"
+                       "adc>   DAL (Device Access Layer) API v1.4.0.5\n    QVTR_DAL_Cleanup\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("    QVTR_DAL_DAC_IsInjectionRunning\n\nadc> "), std::string::npos) << out;
+    EXPECT_EQ(out.find("MAJOR ERROR"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Info: Using"), std::string::npos) << out;
 }
 
 }  // namespace
