@@ -413,7 +413,10 @@ TEST_F(ConsoleSessionTest, RefusalsEndTheirLineAndLeaveTheSessionUsable) {
         {"stop caq", "  Continuous acquisition successfully stopped for device id: 1\n"
                      "  Continuous acquisition samples saved in file: run.csv\n", ""},
         {"printadc", "  Active ADC device: TQS7430D-10\n", ""},
-        {"quit", "", ""},
+        {"start caq last.csv -t 30", "  Continuous acquisition successfully started for device id: 1\n", ""},
+        // The program stops a running acquisition before it ends.
+        {"quit", "Continuous acquisition successfully stopped for device id: 1\n"
+                 "  Continuous acquisition samples saved in file: last.csv\n", ""},
     };
     SessionRun run = Run(session, InputOf(cases));
     EXPECT_EQ(run.exitCode, 0);
