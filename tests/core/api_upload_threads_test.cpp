@@ -26,7 +26,7 @@ TEST_F(ApiUploadThreadsTest, OneUploadAtATimeAndItsResultThroughTheCallback) {
     EXPECT_EQ(upload("QVB-UP", image.c_str(), CallbackLog::Result, 2), -340);
     int32_t result = -1;
     ASSERT_TRUE(CallbackLog::WaitFor(1, result));
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, 0) << LogText();
     EXPECT_EQ(CallbackLog::Count(2), 0);
     EXPECT_NE(Sim().Command("uploads").find("20000"), std::string::npos) << Sim().Command("uploads");
 

@@ -109,8 +109,9 @@ int32_t HttpConnect(DeviceAccess& root) {
         data.SetHttpLink(true);
     }
     root.Comm().ClearQueue();
-    root.Ctrl().StartConnectionTimers(false);
 
+    // The HTTP client becomes the active bridge before the keep-alive runs: a tick in between
+    // would have the previous bridge ask the HTTP port for board metadata, which it never answers.
     BridgeManager& bridges = root.Comm().Bridges();
     if (bridges.GetHttpClient() == nullptr) {
         LogMessage(LOG_ERROR, "select_active_bridge_http failed with code: %d", API_ERR_NOT_SUPPORTED);
@@ -126,6 +127,7 @@ int32_t HttpConnect(DeviceAccess& root) {
         LogMessage(LOG_ERROR, "Request activate_bridge_mode failed with code: %d", code);
         return code;
     }
+    root.Ctrl().StartConnectionTimers(false);
     LogMessage(LOG_DEBUG, "Successfully connected to HTTP port...");
     LogMessage(LOG_DEBUG, "--------------------------------------");
     return API_OK;

@@ -1,6 +1,8 @@
 #include "dal/core/ctrl/external_timers.h"
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "dal/core/status/api_error_code.h"
 
@@ -8,15 +10,31 @@ namespace qvtr {
 
 namespace {
 
-// Set while a caller's callback runs. A start or stop from there would wait for the pass that is
-// running it (its own kind) or for the other kind's pass, which may be waiting for this one.
-thread_local bool tInExternalCallback = false;
+// The threads that are running a caller's callback, one slot per kind. A start or stop from there
+// would wait for the pass that is running it (its own kind) or for the other kind's pass, which
+// may be waiting for this one. Plain atomics rather than a thread_local: the library may be
+// unloaded, and its dynamic thread-local storage with it, while threads it touched live on.
+std::atomic<std::thread::id> gCallbackThreads[2];
 
-struct CallbackScope {
-    CallbackScope() { tInExternalCallback = true; }
-    ~CallbackScope() { tInExternalCallback = false; }
+bool InExternalCallback() {
+    const std::thread::id self = std::this_thread::get_id();
+    for (const auto& slot : gCallbackThreads) {
+        if (slot.load() == self) return true;
+    }
+    return false;
+}
+
+class CallbackScope {
+public:
+    explicit CallbackScope(ExternalTimers::Kind kind) : slot_(gCallbackThreads[static_cast<int>(kind)]) {
+        slot_.store(std::this_thread::get_id());
+    }
+    ~CallbackScope() { slot_.store(std::thread::id{}); }
     CallbackScope(const CallbackScope&) = delete;
     CallbackScope& operator=(const CallbackScope&) = delete;
+
+private:
+    std::atomic<std::thread::id>& slot_;
 };
 
 }  // namespace
@@ -33,7 +51,7 @@ void ExternalTimers::Shutdown(bool wait) { timer_.Stop(wait); }
 
 int32_t ExternalTimers::Start(uint32_t periodMs, ExternalTimerCallback callback, int32_t user, int32_t& callerId)
 {
-    if (tInExternalCallback) {
+    if (InExternalCallback()) {
         return API_ERR_INVALID_REQUEST;
     }
     if (callback == nullptr) {
@@ -55,7 +73,7 @@ int32_t ExternalTimers::Start(uint32_t periodMs, ExternalTimerCallback callback,
 
 int32_t ExternalTimers::Stop(int32_t callerId)
 {
-    if (tInExternalCallback) {
+    if (InExternalCallback()) {
         return API_ERR_INVALID_REQUEST;
     }
     std::lock_guard<std::mutex> serial(startStop_);
@@ -84,7 +102,7 @@ void ExternalTimers::Fire(uint32_t id)
     if (it == clients_.end() || it->second.callback == nullptr) {
         return;
     }
-    CallbackScope scope;
+    CallbackScope scope(kind_);
     it->second.callback(static_cast<int32_t>(id) + IdOffset(), it->second.user);
 }
 
