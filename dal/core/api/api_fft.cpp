@@ -10,6 +10,7 @@
 #include "dal/core/catalog/device_manager.h"
 #include "dal/core/catalog/device_model.h"
 #include "dal/core/api/api_analysis_jobs.h"
+#include "dal/core/api/api_boundary.h"
 #include "dal/core/ctrl/device_ctrl.h"
 #include "dal/core/log/log.h"
 #include "dal/core/qvtr_dal.h"
@@ -21,10 +22,7 @@ namespace {
 
 using qvtr::FFT_SingleTone;
 
-void TraceName(const char* name) {
-    qvtr::LogMessage(qvtr::LOG_DEBUG, "%s", "");
-    qvtr::LogMessage(qvtr::LOG_DEBUG, "%s", name);
-}
+void TraceName(const char* name) { qvtr::api::Trace("%s", name); }
 
 // Traces the name, reaches the engine and runs body on it; every exception becomes a status.
 template <typename Body>

@@ -6,6 +6,7 @@
 #include "dal/analysis/fft_two_tone.h"
 #include "dal/analysis/fixed_point.h"
 #include "dal/core/api/api_analysis_jobs.h"
+#include "dal/core/api/api_boundary.h"
 #include "dal/core/ctrl/device_ctrl.h"
 #include "dal/core/log/log.h"
 #include "dal/core/qvtr_dal.h"
@@ -17,10 +18,7 @@ namespace {
 
 using qvtr::FFT_TwoTone;
 
-void TraceName(const char* name) {
-    qvtr::LogMessage(qvtr::LOG_DEBUG, "%s", "");
-    qvtr::LogMessage(qvtr::LOG_DEBUG, "%s", name);
-}
+void TraceName(const char* name) { qvtr::api::Trace("%s", name); }
 
 // Traces the name, reaches the engine and runs body on it; every exception becomes a status.
 template <typename Body>
