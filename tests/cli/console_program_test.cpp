@@ -229,19 +229,18 @@ TEST(DalLibraryCandidatesTest, OwnFolderThenLibBesideItThenInstallFolder) {
     EXPECT_EQ(DalLibraryCandidates("bin", "relative"), Paths{});  // never resolved against the current folder
 }
 
-// The staged program with the real library, once that library exports everything.
+// The staged program with the real library, which exports everything the program binds.
 TEST(ConsoleProgramRealLibraryTest, StagedProgramStartsWithTheRealLibrary) {
     const fs::path program = fs::path(VRL_STAGE_DIR) / "bin" / "vrl_cli";
     const fs::path library = fs::path(VRL_STAGE_DIR) / "lib" / kDalLibraryFileName;
-    if (!fs::exists(library)) GTEST_SKIP() << "the library is not built in " << library;
+    ASSERT_TRUE(fs::exists(library)) << "the library is not built in " << library;
     std::string error;
     auto real = vrl::platform::SharedLibrary::Open(library.string(), &error);
     ASSERT_NE(real, nullptr) << error;
     int found = 0;
     for (const char* name : DalFunctionNames) found += real->Symbol(name) != nullptr ? 1 : 0;
     real.reset();
-    if (found < kDalFunctionCount)
-        GTEST_SKIP() << "the library exports " << found << " of the " << kDalFunctionCount << " functions so far";
+    ASSERT_EQ(found, kDalFunctionCount) << "the library exports " << found << " of the " << kDalFunctionCount << " functions";
 
     const fs::path output = fs::temp_directory_path() / ("vrl_cli_real_" + std::to_string(std::random_device{}()));
     const fs::path appData = output.string() + "_appdata";

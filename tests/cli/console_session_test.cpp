@@ -38,7 +38,7 @@ class ConsoleSessionTest : public testing::Test {
 protected:
     void SetUp() override {
         const std::string missing = test::RealLibraryMissing();
-        if (!missing.empty()) GTEST_SKIP() << "needs the finished library: " << missing;
+        ASSERT_TRUE(missing.empty()) << "the library lacks: " << missing;
     }
 
     void TearDown() override {

@@ -15,7 +15,7 @@ namespace {
 class ApiStartServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(Script())) GTEST_SKIP() << "no staged start script";
+        ASSERT_TRUE(std::filesystem::exists(Script())) << "no staged start script";
         // Where the script keeps the pid of the service it starts.
         environment_.Set("XDG_RUNTIME_DIR", state_.Path().string());
     }

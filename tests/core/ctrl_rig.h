@@ -28,9 +28,7 @@ protected:
 
     void SetUp() override
     {
-        if (!SimProcess::Available()) {
-            GTEST_SKIP() << "the simulator is not built";
-        }
+        ASSERT_TRUE(SimProcess::Available()) << "the simulator is not built";
         ASSERT_TRUE(sim.Start(SimOptions()));
         root = std::make_unique<DeviceAccess>();
         control().SetControlPort(sim.controlPort);

@@ -12,7 +12,7 @@ namespace {
 class PontavoSimLink : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!sim.Started()) GTEST_SKIP() << sim.Error();
+        ASSERT_TRUE(sim.Started()) << sim.Error();
         h.control().SetControlPort(sim.ControlPort());
         h.control().SetHost("127.0.0.1");
     }
