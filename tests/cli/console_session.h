@@ -55,9 +55,11 @@ public:
     // start script in the session's install folder, so the simulator is the service.
     ConsoleSession(uint16_t controlPort, uint16_t httpPort);
 
-    // The parts of the input go in one after the other, with a pause between them for work that
-    // takes its time (a continuous acquisition).
-    SessionRun Run(const std::vector<std::string>& inputParts, double pauseSeconds = 0.0);
+    // The parts of the input go in one after the other. Before part i (from the second on) the feed
+    // waits until the output holds cues[i - 1] (a one-line text; none when empty or missing, at most
+    // a minute), then pauses pauseSeconds, for work that takes its time (a continuous acquisition).
+    SessionRun Run(const std::vector<std::string>& inputParts, double pauseSeconds = 0.0,
+                   const std::vector<std::string>& cues = {});
     SessionRun Run(const std::string& input) { return Run(std::vector<std::string>{input}); }
 
     // The program's work folder, where relative file names land.

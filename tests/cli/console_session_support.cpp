@@ -83,16 +83,22 @@ ConsoleSession::ConsoleSession(uint16_t controlPort, uint16_t httpPort)
 
 fs::path ConsoleSession::WorkFolder() const { return dir_.Path() / "appdata" / "Quelmor" / "Varnello" / "Data"; }
 
-SessionRun ConsoleSession::Run(const std::vector<std::string>& inputParts, double pauseSeconds) {
+SessionRun ConsoleSession::Run(const std::vector<std::string>& inputParts, double pauseSeconds,
+                               const std::vector<std::string>& cues) {
+    const fs::path output = dir_.Path() / "output.txt";
     std::string feed = "{ ";
     for (size_t i = 0; i < inputParts.size(); ++i) {
         const fs::path part = dir_.Path() / ("input" + std::to_string(i) + ".txt");
         std::ofstream(part, std::ios::binary) << inputParts[i];
-        if (i > 0) feed += "sleep " + std::to_string(pauseSeconds) + "; ";
+        if (i > 0 && i - 1 < cues.size() && !cues[i - 1].empty()) {
+            // Slow builds take their time; the feed follows the program, not the clock.
+            feed += "n=0; until grep -qF -e " + Quoted(cues[i - 1]) + " " + Quoted(output) +
+                    " || [ $n -ge 1200 ]; do sleep 0.05; n=$((n+1)); done; ";
+        }
+        if (i > 0 && pauseSeconds > 0.0) feed += "sleep " + std::to_string(pauseSeconds) + "; ";
         feed += "cat " + Quoted(part) + "; ";
     }
     feed += "}";
-    const fs::path output = dir_.Path() / "output.txt";
     const fs::path rc = dir_.Path() / "rc.txt";
     const std::string command = "cd " + Quoted(dir_.Path() / "cwd") + " && " + feed + " | env" +
                                 " LOCALAPPDATA=" + Quoted(dir_.Path() / "appdata") +

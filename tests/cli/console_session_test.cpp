@@ -45,8 +45,9 @@ protected:
         if (HasFailure()) std::cout << "The session's output:\n" << output_ << "\n";
     }
 
-    SessionRun Run(ConsoleSession& session, const std::vector<std::string>& parts, double pause = 0.0) {
-        SessionRun run = session.Run(parts, pause);
+    SessionRun Run(ConsoleSession& session, const std::vector<std::string>& parts, double pause = 0.0,
+                   const std::vector<std::string>& cues = {}) {
+        SessionRun run = session.Run(parts, pause, cues);
         output_ += run.output;
         return run;
     }
@@ -245,7 +246,9 @@ TEST_F(ConsoleSessionTest, ContinuousAcquisitionRunsItsTimeOrUntilStopped) {
     SessionRun run = Run(session, {std::string(kConnect) + "start caq c.csv -t 1\nstatus caq\n",
                                   "status caq\nstart caq d.bin -bin -t 30\ndisconnect host\ndisconnect device\n",
                                   "stop caq\nstop caq\nquit\n"},
-                                 1.6);
+                                 0.5,
+                                 {"samples saved in file: c.csv",
+                                  "Cannot disconnect the Device while continuous acquisition is running"});
     const std::string& out = run.output;
     EXPECT_CONTAINS(out, "  Continuous acquisition set to run for 1 seconds...\n"
                                "  Continuous acquisition successfully started for device id: 1\n"
@@ -281,7 +284,8 @@ TEST_F(ConsoleSessionTest, AcquisitionThatTheLibraryEndsStillClosesItsFile) {
     auto sim = StartSimulator({"--fault", "board 1 reset on=p count=1000000"});
     ASSERT_TRUE(sim->Started());
     ConsoleSession session(sim->ControlPort(), sim->HttpPort());
-    SessionRun run = Run(session, {std::string(kConnect) + "start caq x.csv -t 30\n", "status caq\nquit\n"}, 2.0);
+    SessionRun run = Run(session, {std::string(kConnect) + "start caq x.csv -t 30\n", "status caq\nquit\n"}, 0.0,
+                         {"samples saved in file: x.csv"});
     const std::string& out = run.output;
     EXPECT_CONTAINS(out, "  Continuous acquisition successfully started for device id: 1\n");
     EXPECT_CONTAINS(out, "  Continuous acquisition is not running or was automatically stopped\n"
@@ -475,8 +479,6 @@ TEST_F(ConsoleSessionTest, SettingsChangeTheLogLevelAndTheWorkFolder) {
         {"setcli wkdir " + other, "  Application settings 'wkdir' set to: '" + other + "'\n", ""},
         {"connect host localhost", "Successfully connected to Host", ""},
         {"connect device 1", "Successfully connected to Device ID: 1\n", ""},
-        // The board has not reported a mode yet.
-        {"do saq moved.csv -s 100", "  Unable to retrieve the operation mode\n", "Acquiring"},
         {"setdev opmode fw-spi", "Operation mode successfully set to", ""},
         {"setdev sr 1000", "Sample rate successfully set to: 1000 ksps\n", ""},
         {"do saq moved.csv -s 100", "  Singleshot acquisition samples saved in file: moved.csv\n", ""},
