@@ -108,6 +108,14 @@ TEST_F(CommandsTest, SingleShotChecksTheConnectionBeforeAskingTheBoard) {
     EXPECT_EQ(CallCount("GetSingleShotAcquisition"), 0u);
 }
 
+TEST_F(CommandsTest, SingleShotOnABoardWithoutAModeSaysSoAndAcquiresNothing) {
+    Fake().opModeStatus = -203;  // no mode reported yet
+    LineRun run = Run("do saq f.csv");
+    EXPECT_EQ(run.result, CLI_RESULT_DONE);
+    EXPECT_EQ(run.output, "  Unable to retrieve the operation mode\n");
+    EXPECT_EQ(CallCount("GetSingleShotAcquisition"), 0u);
+}
+
 TEST_F(CommandsTest, SingleShotRefusalsComeBeforeTheBoardIsAsked) {
     LineRun tooBig = Run("do saq f.csv -s 5000Ms");
     EXPECT_EQ(tooBig.result, CLI_RESULT_USAGE_ERROR);

@@ -22,6 +22,7 @@ struct FakeDalState {
     int32_t deviceId = 1;
     std::vector<int32_t> attachedIds{1, 2};
     int32_t opMode = QVTR_DOP_FW_ACQ_SPI;
+    int32_t opModeStatus = 0;  // what the mode query returns; not 0: the board has not told yet
     int32_t typeId = QVTR_MDT_SAR_ADC;
     int32_t verdict = QVTR_CONFIG_VALID;
     int32_t logLevel = -1;

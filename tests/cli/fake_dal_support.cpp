@@ -40,7 +40,7 @@ void ResetFake() {
     s.calls.clear();
 #define RESET(field) s.field = defaults.field
     RESET(hostConnected); RESET(host); RESET(hostConnectStatus); RESET(deviceConnected); RESET(deviceId);
-    RESET(attachedIds); RESET(opMode); RESET(typeId); RESET(verdict); RESET(logLevel); RESET(consoleLogging);
+    RESET(attachedIds); RESET(opMode); RESET(opModeStatus); RESET(typeId); RESET(verdict); RESET(logLevel); RESET(consoleLogging);
     RESET(rawWords); RESET(lastSingleShotCount); RESET(singleShotStatus); RESET(ringSteps); RESET(ringIndex);
     RESET(caqRunning); RESET(startStatus); RESET(stopStatuses); RESET(ringFailsWhenStopped);
     RESET(supportedKsps); RESET(dsSetStatus); RESET(lastDsRequest); RESET(lastKspsSet); RESET(lastOpModeSet);
@@ -151,8 +151,8 @@ DalApiTable FakeDalTable() {
     };
     t.QVTR_DAL_GetDeviceOpMode = [](int32_t* mode) -> int32_t {
         FAKE_CALL("GetDeviceOpMode");
-        *mode = s.opMode;
-        return 0;
+        *mode = s.opModeStatus == 0 ? s.opMode : 0;
+        return s.opModeStatus;
     };
     t.QVTR_DAL_GetSingleShotAcquisition = [](void* buffer, uint32_t count) -> int32_t {
         FAKE_CALL("GetSingleShotAcquisition");
