@@ -2,7 +2,6 @@
 // the getters of the engine's fixed-point results.
 
 #include <cstdint>
-#include <exception>
 #include <memory>
 
 #include "dal/analysis/fft_single_tone.h"
@@ -11,6 +10,7 @@
 #include "dal/core/catalog/device_model.h"
 #include "dal/core/api/api_analysis_jobs.h"
 #include "dal/core/api/api_boundary.h"
+#include "dal/core/api/api_engine_frame.h"
 #include "dal/core/ctrl/device_ctrl.h"
 #include "dal/core/log/log.h"
 #include "dal/core/qvtr_dal.h"
@@ -21,67 +21,29 @@
 namespace {
 
 using qvtr::FFT_SingleTone;
-
-void TraceName(const char* name) { qvtr::api::Trace("%s", name); }
-
-// Traces the name, reaches the engine and runs body on it; every exception becomes a status.
-template <typename Body>
-ApiErrorCode WithEngine(const char* name, Body body) {
-    try {
-        TraceName(name);
-        qvtr::RootAccess root;
-        if (!root) return qvtr::API_ERR_INVALID_REQUEST;
-        return body(root.get()->Ctrl().SingleToneEngine(), *root.get());
-    } catch (const std::exception& e) {
-        qvtr::LogMessage(qvtr::LOG_ERROR, "%s failed: %s", name, e.what());
-        return qvtr::API_ERR_UNKNOWN;
-    } catch (...) {
-        return qvtr::API_ERR_UNKNOWN;
-    }
-}
-
-template <typename Getter>
-ApiErrorCode ScalarOut(const char* name, int32_t* out, Getter getter) {
-    return WithEngine(name, [&](FFT_SingleTone& engine, qvtr::DeviceAccess&) -> ApiErrorCode {
-        if (out == nullptr) return qvtr::API_ERR_INVALID_INPUT;
-        *out = getter(engine);
-        return qvtr::API_OK;
-    });
-}
-
-template <typename Getter>
-ApiErrorCode ArrayOut(const char* name, const int32_t** values, int32_t* count, Getter getter) {
-    return WithEngine(name, [&](FFT_SingleTone& engine, qvtr::DeviceAccess&) -> ApiErrorCode {
-        if (values == nullptr || count == nullptr) return qvtr::API_ERR_INVALID_INPUT;
-        int32_t n = 0;
-        const int32_t* data = getter(engine, n);
-        *values = data;
-        *count = n;
-        return qvtr::API_OK;
-    });
-}
+using Frame = qvtr::api::EngineFrame<FFT_SingleTone>;
 
 }  // namespace
 
 #define QVTR_FFT_SCALAR(exportName, call)                                                          \
     QVTR_DAL_API ApiErrorCode exportName(int32_t* out) {                                          \
-        return ScalarOut(#exportName, out, [](FFT_SingleTone& e) { return e.call(); });           \
+        return Frame::Scalar(#exportName, out, [](FFT_SingleTone& e) { return e.call(); });           \
     }
 #define QVTR_FFT_ARRAY(exportName, call)                                                           \
     QVTR_DAL_API ApiErrorCode exportName(const int32_t** values, int32_t* count) {                \
-        return ArrayOut(#exportName, values, count,                                                \
+        return Frame::Array(#exportName, values, count,                                                \
                         [](FFT_SingleTone& e, int32_t& n) { return e.call(n); });                  \
     }
 
 extern "C" {
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_GetRealOutputValuesMultiplier(int32_t* multiplier) {
-    return ScalarOut("QVTR_DAL_FFT_GetRealOutputValuesMultiplier", multiplier,
+    return Frame::Scalar("QVTR_DAL_FFT_GetRealOutputValuesMultiplier", multiplier,
                      [](FFT_SingleTone& e) { return e.GetRealOutputValuesMultiplier(); });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_SetActiveWindow(int32_t window) {
-    return WithEngine("QVTR_DAL_FFT_SetActiveWindow", [&](FFT_SingleTone& e, qvtr::DeviceAccess&) {
+    return Frame::With("QVTR_DAL_FFT_SetActiveWindow", [&](FFT_SingleTone& e, qvtr::DeviceAccess&) {
         e.SetActiveWindow(window);
         return ApiErrorCode{qvtr::API_OK};
     });
@@ -90,33 +52,33 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_SetActiveWindow(int32_t window) {
 QVTR_FFT_SCALAR(QVTR_DAL_FFT_GetActiveWindow, GetActiveWindow)
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_SetDcLeakage(int32_t value, int32_t divisor) {
-    return WithEngine("QVTR_DAL_FFT_SetDcLeakage", [&](FFT_SingleTone& e, qvtr::DeviceAccess&) {
+    return Frame::With("QVTR_DAL_FFT_SetDcLeakage", [&](FFT_SingleTone& e, qvtr::DeviceAccess&) {
         return ApiErrorCode{e.SetDcLeakage(value, divisor)};
     });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_GetDcLeakage(int32_t* value, int32_t multiplier) {
-    return WithEngine("QVTR_DAL_FFT_GetDcLeakage", [&](FFT_SingleTone& e, qvtr::DeviceAccess&) -> ApiErrorCode {
+    return Frame::With("QVTR_DAL_FFT_GetDcLeakage", [&](FFT_SingleTone& e, qvtr::DeviceAccess&) -> ApiErrorCode {
         if (value == nullptr) return qvtr::API_ERR_INVALID_INPUT;
         return e.GetDcLeakage(*value, multiplier);
     });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_SetSpectralLeakage(int32_t value, int32_t divisor) {
-    return WithEngine("QVTR_DAL_FFT_SetSpectralLeakage", [&](FFT_SingleTone& e, qvtr::DeviceAccess&) {
+    return Frame::With("QVTR_DAL_FFT_SetSpectralLeakage", [&](FFT_SingleTone& e, qvtr::DeviceAccess&) {
         return ApiErrorCode{e.SetSpectralLeakage(value, divisor)};
     });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_GetSpectralLeakage(int32_t* value, int32_t multiplier) {
-    return WithEngine("QVTR_DAL_FFT_GetSpectralLeakage", [&](FFT_SingleTone& e, qvtr::DeviceAccess&) -> ApiErrorCode {
+    return Frame::With("QVTR_DAL_FFT_GetSpectralLeakage", [&](FFT_SingleTone& e, qvtr::DeviceAccess&) -> ApiErrorCode {
         if (value == nullptr) return qvtr::API_ERR_INVALID_INPUT;
         return e.GetSpectralLeakage(*value, multiplier);
     });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_PerformCalculation(const void* base, uint32_t byteOffset, uint32_t count) {
-    return WithEngine("QVTR_DAL_FFT_PerformCalculation", [&](FFT_SingleTone& e, qvtr::DeviceAccess& root) -> ApiErrorCode {
+    return Frame::With("QVTR_DAL_FFT_PerformCalculation", [&](FFT_SingleTone& e, qvtr::DeviceAccess& root) -> ApiErrorCode {
         if (base == nullptr) return qvtr::API_ERR_INVALID_INPUT;
         std::shared_ptr<qvtr::DeviceModel> model = root.Catalogue().GetActiveModel();
         double ksps = 0.0;
@@ -130,7 +92,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_PerformCalculation(const void* base, uint
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_GetInputSamples(void* base, uint32_t byteOffset, uint32_t count) {
-    return WithEngine("QVTR_DAL_FFT_GetInputSamples", [&](FFT_SingleTone& e, qvtr::DeviceAccess&) {
+    return Frame::With("QVTR_DAL_FFT_GetInputSamples", [&](FFT_SingleTone& e, qvtr::DeviceAccess&) {
         return ApiErrorCode{e.GetInputSamples(static_cast<uint8_t*>(base), byteOffset, count)};
     });
 }
@@ -145,7 +107,7 @@ QVTR_FFT_SCALAR(QVTR_DAL_FFT_GetNoiseFloor, GetNoiseFloor)
 QVTR_FFT_SCALAR(QVTR_DAL_FFT_GetEnob, GetEnob)
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_GetOffset(int32_t* integerPart, int32_t* fraction) {
-    return WithEngine("QVTR_DAL_FFT_GetOffset", [&](FFT_SingleTone& e, qvtr::DeviceAccess&) -> ApiErrorCode {
+    return Frame::With("QVTR_DAL_FFT_GetOffset", [&](FFT_SingleTone& e, qvtr::DeviceAccess&) -> ApiErrorCode {
         if (integerPart == nullptr || fraction == nullptr) return qvtr::API_ERR_INVALID_INPUT;
         e.GetOffset(*integerPart, *fraction);
         return qvtr::API_OK;
@@ -153,7 +115,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_GetOffset(int32_t* integerPart, int32_t* 
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_GetMetrics(const FftMetrics** metrics, int32_t* count) {
-    return WithEngine("QVTR_DAL_FFT_GetMetrics", [&](FFT_SingleTone& e, qvtr::DeviceAccess&) -> ApiErrorCode {
+    return Frame::With("QVTR_DAL_FFT_GetMetrics", [&](FFT_SingleTone& e, qvtr::DeviceAccess&) -> ApiErrorCode {
         if (metrics == nullptr || count == nullptr) return qvtr::API_ERR_INVALID_INPUT;
         int32_t n = 0;
         const int32_t* block = e.GetMetrics(n);

@@ -1,12 +1,12 @@
 // The two-tone FFT family of the C interface: settings and the getters of the engine's fixed-point results.
 
 #include <cstdint>
-#include <exception>
 
 #include "dal/analysis/fft_two_tone.h"
 #include "dal/analysis/fixed_point.h"
 #include "dal/core/api/api_analysis_jobs.h"
 #include "dal/core/api/api_boundary.h"
+#include "dal/core/api/api_engine_frame.h"
 #include "dal/core/ctrl/device_ctrl.h"
 #include "dal/core/log/log.h"
 #include "dal/core/qvtr_dal.h"
@@ -17,67 +17,29 @@
 namespace {
 
 using qvtr::FFT_TwoTone;
-
-void TraceName(const char* name) { qvtr::api::Trace("%s", name); }
-
-// Traces the name, reaches the engine and runs body on it; every exception becomes a status.
-template <typename Body>
-ApiErrorCode WithEngine(const char* name, Body body) {
-    try {
-        TraceName(name);
-        qvtr::RootAccess root;
-        if (!root) return qvtr::API_ERR_INVALID_REQUEST;
-        return body(root.get()->Ctrl().TwoToneEngine(), *root.get());
-    } catch (const std::exception& e) {
-        qvtr::LogMessage(qvtr::LOG_ERROR, "%s failed: %s", name, e.what());
-        return qvtr::API_ERR_UNKNOWN;
-    } catch (...) {
-        return qvtr::API_ERR_UNKNOWN;
-    }
-}
-
-template <typename Getter>
-ApiErrorCode ScalarOut(const char* name, int32_t* out, Getter getter) {
-    return WithEngine(name, [&](FFT_TwoTone& engine, qvtr::DeviceAccess&) -> ApiErrorCode {
-        if (out == nullptr) return qvtr::API_ERR_INVALID_INPUT;
-        *out = getter(engine);
-        return qvtr::API_OK;
-    });
-}
-
-template <typename Getter>
-ApiErrorCode ArrayOut(const char* name, const int32_t** values, int32_t* count, Getter getter) {
-    return WithEngine(name, [&](FFT_TwoTone& engine, qvtr::DeviceAccess&) -> ApiErrorCode {
-        if (values == nullptr || count == nullptr) return qvtr::API_ERR_INVALID_INPUT;
-        int32_t n = 0;
-        const int32_t* data = getter(engine, n);
-        *values = data;
-        *count = n;
-        return qvtr::API_OK;
-    });
-}
+using Frame = qvtr::api::EngineFrame<FFT_TwoTone>;
 
 }  // namespace
 
 #define QVTR_FFT2_SCALAR(exportName, call)                                                          \
     QVTR_DAL_API ApiErrorCode exportName(int32_t* out) {                                          \
-        return ScalarOut(#exportName, out, [](FFT_TwoTone& e) { return e.call(); });           \
+        return Frame::Scalar(#exportName, out, [](FFT_TwoTone& e) { return e.call(); });           \
     }
 #define QVTR_FFT2_ARRAY(exportName, call)                                                           \
     QVTR_DAL_API ApiErrorCode exportName(const int32_t** values, int32_t* count) {                \
-        return ArrayOut(#exportName, values, count,                                                \
+        return Frame::Array(#exportName, values, count,                                                \
                         [](FFT_TwoTone& e, int32_t& n) { return e.call(n); });                  \
     }
 
 extern "C" {
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_GetRealOutputValuesMultiplier(int32_t* multiplier) {
-    return ScalarOut("QVTR_DAL_FFT2_GetRealOutputValuesMultiplier", multiplier,
+    return Frame::Scalar("QVTR_DAL_FFT2_GetRealOutputValuesMultiplier", multiplier,
                      [](FFT_TwoTone& e) { return e.GetRealOutputValuesMultiplier(); });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_SetActiveWindow(int32_t window) {
-    return WithEngine("QVTR_DAL_FFT2_SetActiveWindow", [&](FFT_TwoTone& e, qvtr::DeviceAccess&) {
+    return Frame::With("QVTR_DAL_FFT2_SetActiveWindow", [&](FFT_TwoTone& e, qvtr::DeviceAccess&) {
         e.SetActiveWindow(window);
         return ApiErrorCode{qvtr::API_OK};
     });
@@ -86,26 +48,26 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_SetActiveWindow(int32_t window) {
 QVTR_FFT2_SCALAR(QVTR_DAL_FFT2_GetActiveWindow, GetActiveWindow)
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_SetDcLeakage(int32_t value, int32_t divisor) {
-    return WithEngine("QVTR_DAL_FFT2_SetDcLeakage", [&](FFT_TwoTone& e, qvtr::DeviceAccess&) {
+    return Frame::With("QVTR_DAL_FFT2_SetDcLeakage", [&](FFT_TwoTone& e, qvtr::DeviceAccess&) {
         return ApiErrorCode{e.SetDcLeakage(value, divisor)};
     });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_GetDcLeakage(int32_t* value, int32_t multiplier) {
-    return WithEngine("QVTR_DAL_FFT2_GetDcLeakage", [&](FFT_TwoTone& e, qvtr::DeviceAccess&) -> ApiErrorCode {
+    return Frame::With("QVTR_DAL_FFT2_GetDcLeakage", [&](FFT_TwoTone& e, qvtr::DeviceAccess&) -> ApiErrorCode {
         if (value == nullptr) return qvtr::API_ERR_INVALID_INPUT;
         return e.GetDcLeakage(*value, multiplier);
     });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_SetSpectralLeakage(int32_t value, int32_t divisor) {
-    return WithEngine("QVTR_DAL_FFT2_SetSpectralLeakage", [&](FFT_TwoTone& e, qvtr::DeviceAccess&) {
+    return Frame::With("QVTR_DAL_FFT2_SetSpectralLeakage", [&](FFT_TwoTone& e, qvtr::DeviceAccess&) {
         return ApiErrorCode{e.SetSpectralLeakage(value, divisor)};
     });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_GetSpectralLeakage(int32_t* value, int32_t multiplier) {
-    return WithEngine("QVTR_DAL_FFT2_GetSpectralLeakage", [&](FFT_TwoTone& e, qvtr::DeviceAccess&) -> ApiErrorCode {
+    return Frame::With("QVTR_DAL_FFT2_GetSpectralLeakage", [&](FFT_TwoTone& e, qvtr::DeviceAccess&) -> ApiErrorCode {
         if (value == nullptr) return qvtr::API_ERR_INVALID_INPUT;
         return e.GetSpectralLeakage(*value, multiplier);
     });
@@ -122,7 +84,7 @@ QVTR_FFT2_SCALAR(QVTR_DAL_FFT2_GetSnr1Db, GetSnr1Db)
 QVTR_FFT2_SCALAR(QVTR_DAL_FFT2_GetSnr2Db, GetSnr2Db)
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_GetOffset(int32_t* integerPart, int32_t* fraction) {
-    return WithEngine("QVTR_DAL_FFT2_GetOffset", [&](FFT_TwoTone& e, qvtr::DeviceAccess&) -> ApiErrorCode {
+    return Frame::With("QVTR_DAL_FFT2_GetOffset", [&](FFT_TwoTone& e, qvtr::DeviceAccess&) -> ApiErrorCode {
         if (integerPart == nullptr || fraction == nullptr) return qvtr::API_ERR_INVALID_INPUT;
         e.GetOffset(*integerPart, *fraction);
         return qvtr::API_OK;
@@ -130,7 +92,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_GetOffset(int32_t* integerPart, int32_t*
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_GetMetrics(const Fft2Metrics** metrics, int32_t* count) {
-    return WithEngine("QVTR_DAL_FFT2_GetMetrics", [&](FFT_TwoTone& e, qvtr::DeviceAccess&) -> ApiErrorCode {
+    return Frame::With("QVTR_DAL_FFT2_GetMetrics", [&](FFT_TwoTone& e, qvtr::DeviceAccess&) -> ApiErrorCode {
         if (metrics == nullptr || count == nullptr) return qvtr::API_ERR_INVALID_INPUT;
         int32_t n = 0;
         const int32_t* block = e.GetMetrics(n);

@@ -2,12 +2,12 @@
 // getters of the engine's fixed-point results.
 
 #include <cstdint>
-#include <exception>
 
 #include "dal/analysis/inl_dnl.h"
 #include "dal/analysis/fixed_point.h"
 #include "dal/core/api/api_analysis_jobs.h"
 #include "dal/core/api/api_boundary.h"
+#include "dal/core/api/api_engine_frame.h"
 #include "dal/core/ctrl/device_ctrl.h"
 #include "dal/core/log/log.h"
 #include "dal/core/qvtr_dal.h"
@@ -18,87 +18,49 @@
 namespace {
 
 using qvtr::InlDnl;
-
-void TraceName(const char* name) { qvtr::api::Trace("%s", name); }
-
-// Traces the name, reaches the engine and runs body on it; every exception becomes a status.
-template <typename Body>
-ApiErrorCode WithEngine(const char* name, Body body) {
-    try {
-        TraceName(name);
-        qvtr::RootAccess root;
-        if (!root) return qvtr::API_ERR_INVALID_REQUEST;
-        return body(root.get()->Ctrl().InlDnlEngine(), *root.get());
-    } catch (const std::exception& e) {
-        qvtr::LogMessage(qvtr::LOG_ERROR, "%s failed: %s", name, e.what());
-        return qvtr::API_ERR_UNKNOWN;
-    } catch (...) {
-        return qvtr::API_ERR_UNKNOWN;
-    }
-}
-
-template <typename Getter>
-ApiErrorCode ScalarOut(const char* name, int32_t* out, Getter getter) {
-    return WithEngine(name, [&](InlDnl& engine, qvtr::DeviceAccess&) -> ApiErrorCode {
-        if (out == nullptr) return qvtr::API_ERR_INVALID_INPUT;
-        *out = getter(engine);
-        return qvtr::API_OK;
-    });
-}
-
-template <typename Getter>
-ApiErrorCode ArrayOut(const char* name, const int32_t** values, int32_t* count, Getter getter) {
-    return WithEngine(name, [&](InlDnl& engine, qvtr::DeviceAccess&) -> ApiErrorCode {
-        if (values == nullptr || count == nullptr) return qvtr::API_ERR_INVALID_INPUT;
-        int32_t n = 0;
-        const int32_t* data = getter(engine, n);
-        *values = data;
-        *count = n;
-        return qvtr::API_OK;
-    });
-}
+using Frame = qvtr::api::EngineFrame<InlDnl>;
 
 }  // namespace
 
 #define QVTR_IDNL_SCALAR(exportName, call)                                                          \
     QVTR_DAL_API ApiErrorCode exportName(int32_t* out) {                                          \
-        return ScalarOut(#exportName, out, [](InlDnl& e) { return e.call(); });           \
+        return Frame::Scalar(#exportName, out, [](InlDnl& e) { return e.call(); });           \
     }
 #define QVTR_IDNL_ARRAY(exportName, call)                                                           \
     QVTR_DAL_API ApiErrorCode exportName(const int32_t** values, int32_t* count) {                \
-        return ArrayOut(#exportName, values, count,                                                \
+        return Frame::Array(#exportName, values, count,                                                \
                         [](InlDnl& e, int32_t& n) { return e.call(n); });                  \
     }
 
 extern "C" {
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetRealOutputValuesMultiplier(int32_t* multiplier) {
-    return ScalarOut("QVTR_DAL_IDNL_GetRealOutputValuesMultiplier", multiplier,
+    return Frame::Scalar("QVTR_DAL_IDNL_GetRealOutputValuesMultiplier", multiplier,
                      [](InlDnl& e) { return e.GetRealOutputValuesMultiplier(); });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_PerformHistInlDnlCalculation(const void* base, uint32_t byteOffset,
                                                                     uint32_t count) {
-    return WithEngine("QVTR_DAL_IDNL_PerformHistInlDnlCalculation", [&](InlDnl& e, qvtr::DeviceAccess&) {
+    return Frame::With("QVTR_DAL_IDNL_PerformHistInlDnlCalculation", [&](InlDnl& e, qvtr::DeviceAccess&) {
         return ApiErrorCode{e.PerformHistInlDnlCalculation(static_cast<const uint8_t*>(base), byteOffset, count)};
     });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_PerformHistogramCalculation(const void* base, uint32_t byteOffset,
                                                                    uint32_t count) {
-    return WithEngine("QVTR_DAL_IDNL_PerformHistogramCalculation", [&](InlDnl& e, qvtr::DeviceAccess&) {
+    return Frame::With("QVTR_DAL_IDNL_PerformHistogramCalculation", [&](InlDnl& e, qvtr::DeviceAccess&) {
         return ApiErrorCode{e.PerformHistogramCalculation(static_cast<const uint8_t*>(base), byteOffset, count)};
     });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_CalculateInlDnlOnLastHist(void) {
-    return WithEngine("QVTR_DAL_IDNL_CalculateInlDnlOnLastHist", [&](InlDnl& e, qvtr::DeviceAccess&) {
+    return Frame::With("QVTR_DAL_IDNL_CalculateInlDnlOnLastHist", [&](InlDnl& e, qvtr::DeviceAccess&) {
         return ApiErrorCode{e.CalculateInlDnlOnLastHist()};
     });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetInputSamples(void* base, uint32_t byteOffset, uint32_t count) {
-    return WithEngine("QVTR_DAL_IDNL_GetInputSamples", [&](InlDnl& e, qvtr::DeviceAccess&) {
+    return Frame::With("QVTR_DAL_IDNL_GetInputSamples", [&](InlDnl& e, qvtr::DeviceAccess&) {
         return ApiErrorCode{e.GetInputSamples(static_cast<uint8_t*>(base), byteOffset, count)};
     });
 }
@@ -116,7 +78,7 @@ QVTR_IDNL_SCALAR(QVTR_DAL_IDNL_GetMinCode, GetMinCode)
 QVTR_IDNL_SCALAR(QVTR_DAL_IDNL_GetMaxCode, GetMaxCode)
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetHistOffset(int32_t* integerPart, int32_t* fraction) {
-    return WithEngine("QVTR_DAL_IDNL_GetHistOffset", [&](InlDnl& e, qvtr::DeviceAccess&) -> ApiErrorCode {
+    return Frame::With("QVTR_DAL_IDNL_GetHistOffset", [&](InlDnl& e, qvtr::DeviceAccess&) -> ApiErrorCode {
         if (integerPart == nullptr || fraction == nullptr) return qvtr::API_ERR_INVALID_INPUT;
         e.GetHistOffset(*integerPart, *fraction);
         return qvtr::API_OK;
@@ -124,7 +86,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetHistOffset(int32_t* integerPart, int3
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetOffsetIdeal(int32_t* integerPart, int32_t* fraction) {
-    return WithEngine("QVTR_DAL_IDNL_GetOffsetIdeal", [&](InlDnl& e, qvtr::DeviceAccess&) -> ApiErrorCode {
+    return Frame::With("QVTR_DAL_IDNL_GetOffsetIdeal", [&](InlDnl& e, qvtr::DeviceAccess&) -> ApiErrorCode {
         if (integerPart == nullptr || fraction == nullptr) return qvtr::API_ERR_INVALID_INPUT;
         e.GetOffsetIdeal(*integerPart, *fraction);
         return qvtr::API_OK;
@@ -132,7 +94,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetOffsetIdeal(int32_t* integerPart, int
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetHistogram(const int32_t** codes, const int32_t** counts, int32_t* count) {
-    return WithEngine("QVTR_DAL_IDNL_GetHistogram", [&](InlDnl& e, qvtr::DeviceAccess&) -> ApiErrorCode {
+    return Frame::With("QVTR_DAL_IDNL_GetHistogram", [&](InlDnl& e, qvtr::DeviceAccess&) -> ApiErrorCode {
         if (codes == nullptr || counts == nullptr || count == nullptr) return qvtr::API_ERR_INVALID_INPUT;
         const int32_t* c = nullptr;
         const int32_t* k = nullptr;
@@ -146,7 +108,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetHistogram(const int32_t** codes, cons
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetMetrics(const IdnlMetrics** metrics, int32_t* count) {
-    return WithEngine("QVTR_DAL_IDNL_GetMetrics", [&](InlDnl& e, qvtr::DeviceAccess&) -> ApiErrorCode {
+    return Frame::With("QVTR_DAL_IDNL_GetMetrics", [&](InlDnl& e, qvtr::DeviceAccess&) -> ApiErrorCode {
         if (metrics == nullptr || count == nullptr) return qvtr::API_ERR_INVALID_INPUT;
         int32_t n = 0;
         const int32_t* block = e.GetMetrics(n);
