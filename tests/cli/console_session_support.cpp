@@ -9,7 +9,7 @@
 #include "dal/core/log/log.h"
 #include "platform/shared_library.h"
 #include "sim/generic_spi_handler.h"
-#include "sim/sim_config.h"
+#include "sim/sim_launch.h"
 #include "sim/spi_ds_adc.h"
 #include "sim/stream_model.h"
 
@@ -49,12 +49,8 @@ SessionSimulator::SessionSimulator(const std::vector<std::string>& options) {
     SetLogLevel(LOG_NONE);
     std::vector<std::string> args{"--control-port", "0", "--http-port", "0"};
     args.insert(args.end(), options.begin(), options.end());
-    sim::SimConfig config;
-    if (!sim::ParseSimArgs(args, config, error_)) return;
-    auto service = sim::MakeSimService(config, error_);
-    if (!service) return;
-    server_ = std::make_unique<sim::SimServer>(std::move(service));
-    started_ = server_->Start(config.ports, error_);
+    server_ = sim::StartSimServer(args, error_);
+    started_ = server_ != nullptr;
 }
 
 SessionSimulator::~SessionSimulator() {

@@ -5,7 +5,7 @@
 
 #include "sim/board.h"
 #include "sim/command_channel.h"
-#include "sim/sim_config.h"
+#include "sim/sim_launch.h"
 #include "sim/sim_server.h"
 #include "sim/stream_model.h"
 
@@ -28,16 +28,8 @@ SimBoards::SimBoards(const std::vector<std::string>& boards, bool fast) : impl_(
     if (fast) {
         args.push_back("--fast");
     }
-    SimConfig config;
-    if (!ParseSimArgs(args, config, impl_->error)) {
-        return;
-    }
-    auto service = MakeSimService(config, impl_->error);
-    if (!service) {
-        return;
-    }
-    impl_->server = std::make_unique<SimServer>(std::move(service));
-    impl_->started = impl_->server->Start(config.ports, impl_->error);
+    impl_->server = StartSimServer(args, impl_->error);
+    impl_->started = impl_->server != nullptr;
 }
 
 SimBoards::~SimBoards()

@@ -6,7 +6,7 @@
 
 #include "sim/board.h"
 #include "sim/command_channel.h"
-#include "sim/sim_config.h"
+#include "sim/sim_launch.h"
 #include "sim/sim_server.h"
 #include "sim/spi_dac.h"
 #include "sim/spi_ds_adc.h"
@@ -32,16 +32,8 @@ struct SpiSim::Impl {
 SpiSim::SpiSim(const std::string& board) : impl_(std::make_unique<Impl>())
 {
     const std::vector<std::string> args{"--control-port", "0", "--http-port", "0", "--board", board};
-    SimConfig config;
-    if (!ParseSimArgs(args, config, impl_->error)) {
-        return;
-    }
-    auto service = MakeSimService(config, impl_->error);
-    if (!service) {
-        return;
-    }
-    impl_->server = std::make_unique<SimServer>(std::move(service));
-    impl_->started = impl_->server->Start(config.ports, impl_->error);
+    impl_->server = StartSimServer(args, impl_->error);
+    impl_->started = impl_->server != nullptr;
 }
 
 SpiSim::~SpiSim()

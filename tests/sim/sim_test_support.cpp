@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "dal/core/log/log.h"
+#include "sim/sim_launch.h"
 
 namespace qvtr::test {
 using namespace qvtr::sim;
@@ -103,12 +104,8 @@ InProcessSim::InProcessSim(const std::vector<std::string>& boards, const std::ve
         args.push_back(b);
     }
     args.insert(args.end(), extra.begin(), extra.end());
-    SimConfig config;
-    if (!ParseSimArgs(args, config, error_)) return;
-    auto service = MakeSimService(config, error_);
-    if (!service) return;
-    server_ = std::make_unique<SimServer>(std::move(service));
-    started_ = server_->Start(config.ports, error_);
+    server_ = StartSimServer(args, error_);
+    started_ = server_ != nullptr;
     if (started_) command_ = std::make_unique<RawClient>(server_->CommandPort());
 }
 
