@@ -40,7 +40,7 @@ run_suite normal "$root/build/release" -- -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite asan-ubsan "$root/build/asan" -LE bench -- -DCMAKE_BUILD_TYPE=Debug \
   -DVRL_SANITIZE=address,undefined -DVRL_BUILD_BENCH=OFF
 run_suite tsan "$root/build/tsan" -L threaded -- -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVRL_SANITIZE=thread -DVRL_BUILD_BENCH=OFF
+  -DVRL_SANITIZE=thread -DVRL_BUILD_BENCH=OFF -DVRL_BUILD_GUI=OFF
 
 echo "total: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,0 +1,1 @@
+// Keeps the screens a real archive while they are still being filled in.
