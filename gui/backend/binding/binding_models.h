@@ -3,13 +3,16 @@
 #pragma once
 
 #include <QList>
+#include <vector>
 #include <QString>
 #include <functional>
 #include <optional>
 
 #include "gui/backend/analysis/errors.h"
 #include "gui/backend/binding/library_enums.h"
-#include "gui/backend/binding/result_data.h"
+#include "gui/backend/dac/dac_model.h"
+#include "gui/backend/results/histogram.h"
+#include "gui/backend/results/inl.h"
 
 namespace vrlgui {
 
@@ -41,32 +44,16 @@ public:
     virtual QString familyName() const = 0;
     virtual DeviceType deviceType() const = 0;        // of the selected part's family
     virtual int resolution() const = 0;               // bits
-    virtual QList<int> getCodes(const QList<int>& raw) const = 0;  // raw sample words to codes
+    virtual void getCodes(std::vector<int>& words) const = 0;  // raw sample words to codes, in place
     virtual std::optional<int> registerSizeBits(int address) const = 0;
     virtual bool registerIsWritable(int address) const = 0;
-};
-
-// One DAC channel's signal as the facade passes it on.
-struct DacChannelSignal {
-    int signal = 1;  // index of Signal
-    int frequency = 10;
-    int minCode = 0;
-    int maxCode = 0;
-    int dcCode = 0;
-};
-
-class BindingDac {
-public:
-    virtual ~BindingDac() = default;
-    virtual QList<int> selectedChannels() const = 0;
-    virtual std::optional<DacChannelSignal> channel(int number) const = 0;
 };
 
 // The recording that the code reader collects.
 class BindingRecording {
 public:
     virtual ~BindingRecording() = default;
-    virtual QList<int>& savedCodes() = 0;
+    virtual std::vector<int>& savedCodes() = 0;
     virtual void saveResultCallback(bool complete) = 0;  // nothing when no callback is set
 };
 
@@ -83,11 +70,11 @@ public:
 struct BindingModels {
     BindingSettings& settings;
     BindingDevice& device;
-    BindingDac& dac;
     BindingRecording& recording;
     Errors& errors;
-    HistogramData& histogram;
-    InlData& inl;
+    Histogram& histogram;
+    INL& inl;
+    DACModel& dac;
     std::function<void(bool)> setConfigChangeRunning;  // the connection controller's flag
 };
 

@@ -3,6 +3,7 @@
 // buffer. Runs on the UI thread only.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -12,11 +13,14 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <set>
+#include <vector>
 
+#include "dal/core/qvtr_dal.h"
 #include "gui/backend/binding/binding_models.h"
 #include "gui/backend/binding/library_enums.h"
 #include "gui/backend/binding/listener_registry.h"
-#include "gui/backend/binding/result_data.h"
+#include "gui/backend/results/fft_result.h"
 #include "gui/backend/binding/sample_buffer.h"
 
 namespace vrl::platform {
@@ -35,10 +39,10 @@ struct ApiVersion {
 };
 
 // Where the binding finds the library and the register maps; empty fields take the standard
-// places (the program's folder, then the install prefix's lib; the prefix's devices folder).
+// places (the program's folder, then the install prefix's lib; the install prefix).
 struct BindingPaths {
     std::string libraryPath;
-    QString devicesFolder;
+    QString installPrefix;  // register maps are <prefix>/devices/<part>.xml
 };
 
 class StubComm {};
@@ -49,6 +53,8 @@ public:
     static constexpr int kApiMajor = 1;
     static constexpr int kApiMinor = 4;
     static constexpr int kSequenceLimit = 2000000001;  // the largest sequence number
+    // The number after that one: up to the limit plus one, then 0 again.
+    static int NextSequenceNumber(int current);
 
     explicit DllComm(BindingModels models, BindingPaths paths = {});
     ~DllComm();
@@ -97,7 +103,7 @@ public:
     int getSlot();
     bool setSlot(int slot);
     std::optional<int> getSampleRate();
-    std::optional<QList<int>> getSampleRateOptions();
+    std::optional<std::set<int>> getSampleRateOptions();
     bool setSampleRate(int rate);
     std::optional<int> getSpiBaudrate();
     std::pair<std::optional<int>, std::optional<int>> getSpiBaudrateRange();
@@ -149,7 +155,7 @@ public:
     bool startSignalInjection();
     bool stopSignalInjection();
     bool isInj();
-    QList<int> getDACChannelOutputs(int channel);
+    std::vector<int> getDACChannelOutputs(int channel);
 
     // Exit clean-up; runs once, later calls do nothing. Afterwards no listener is called and
     // every wrapper answers its failure value.
@@ -158,15 +164,15 @@ public:
 
     // Sample buffer and listener upkeep.
     void resetBufferLength(int samples);
-    void fillCodes(QList<int>& list);
-    void fillCommwithBuffer(const QList<int>& list);
-    QList<int> fillBytes();
+    void fillCodes(std::vector<int>& list);
+    void fillCommwithBuffer(const std::vector<int>& list);
+    std::vector<int> fillBytes();
     void deleteListener(int sequence);
 
     // State the facade and tests read.
     bool fftReady() const { return fftReady_; }
-    const FftData& workingFft() const { return workingFft_; }
-    const FftData& publishedFft() const { return publishedFft_; }
+    const FFTResult& workingFft() const { return workingFft_; }
+    const FFTResult& publishedFft() const { return publishedFft_; }
     double fftMultiplier() const { return fftMultiplier_; }
     double idnlMultiplier() const { return idnlMultiplier_; }
     int sequenceNumber() const { return sequenceNumber_; }
@@ -184,10 +190,15 @@ private:
     void bringBufferToSettings();
     void advanceSequence();
     void deliver(int kind, int first, int second);
-    int startRequest(const char* chunkExport, const char* singleExport, int count, bool resize,
-                     bool continuous, NativeListener callback);
-    void fillFftList(const char* exportName, BufferOptions list);
-    void fillIdnlCurve(const char* exportName, QList<double>& target);
+    int libraryBytesPerSample();
+    int acceptRequest(int status, NativeListener callback, bool holdsBuffer, bool chunk);
+    using FftArrayExport = ApiErrorCode (*)(const std::int32_t**, std::int32_t*);
+    using IdnlArrayExport = FftArrayExport;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> lastPage();
+    std::vector<double>& fftList(BufferOptions list);
+    bool fillFftList(FftArrayExport array, BufferOptions list);
+    void queryIdnlMultiplier();
+    void fillIdnlCurve(IdnlArrayExport array, std::vector<double>& target);
 
     BindingModels models_;
     BindingPaths paths_;
@@ -200,8 +211,9 @@ private:
     int sequenceNumber_ = 0;
     ListenerRegistry listeners_;
     std::unique_ptr<NativeChannel> channel_;
-    FftData publishedFft_;
-    FftData workingFft_;
+    QMap<int, std::pair<QByteArray, QByteArray>> uploadTexts_;  // until the upload's completion
+    FFTResult publishedFft_;
+    FFTResult workingFft_;
     double fftMultiplier_ = 100000.0;
     double idnlMultiplier_ = 100000.0;
 };

@@ -51,7 +51,7 @@ public:
     bool setOpMode(OperationMode mode) { return dllComm.setOpMode(mode); }
     int getSlot() { return dllComm.getSlot(); }
     bool setSlot(int slot) { return dllComm.setSlot(slot); }
-    std::optional<QList<int>> getSampleRateOptions() { return dllComm.getSampleRateOptions(); }
+    std::optional<std::set<int>> getSampleRateOptions() { return dllComm.getSampleRateOptions(); }
     bool setSampleRate(int rate) { return dllComm.setSampleRate(rate); }
     std::optional<int> getSpiBaudrate() { return dllComm.getSpiBaudrate(); }
     std::pair<std::optional<int>, std::optional<int>> getSpiBaudrateRange() { return dllComm.getSpiBaudrateRange(); }
@@ -78,7 +78,7 @@ public:
     int getCodesForFFT() { return dllComm.getCodesForFFT(); }
     bool performHistogram() { return dllComm.performHistogram(); }
     int getCodesForHistogram() { return dllComm.getCodesForHistogram(); }
-    QList<int> fillBytes() { return dllComm.fillBytes(); }
+    std::vector<int> fillBytes() { return dllComm.fillBytes(); }
     bool startSignalInjection() { return dllComm.startSignalInjection(); }
     bool isInj() { return dllComm.isInj(); }
 
@@ -90,8 +90,8 @@ public:
     void removeExternalTimer(int id) { dllComm.removeExternalTimer(id); }
     void deleteListener(int sequence) { dllComm.deleteListener(sequence); }
     void resetBufferLength(int samples) { dllComm.resetBufferLength(samples); }
-    void fillCodes(QList<int>& list) { dllComm.fillCodes(list); }
-    void fillCommwithBuffer(const QList<int>& list) { dllComm.fillCommwithBuffer(list); }
+    void fillCodes(std::vector<int>& list) { dllComm.fillCodes(list); }
+    void fillCommwithBuffer(const std::vector<int>& list) { dllComm.fillCommwithBuffer(list); }
     void fillFFT() { dllComm.fillFFT(); }
     void fillHistogram() { dllComm.fillHistogram(); }
     void getHistogramMetrics() { dllComm.getHistogramMetrics(); }
@@ -116,7 +116,7 @@ public:
     // Stops, then has the library log its throughput figures; answers the stop's result.
     bool stopContinuousAquisition();
     // The working FFT result when its last fill was complete, else the last complete one.
-    const FftData& getFFT() const;
+    const FFTResult& getFFT() const;
     // Passes the channel's signal on (DC at 10 with codes 0 when the channel is unknown).
     void setSignal(int channel);
 
