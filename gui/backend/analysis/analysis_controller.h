@@ -1,7 +1,7 @@
 #pragma once
 
-#include "analysis/analysis_kind.h"
-#include "analysis/analysis_model.h"
+#include "gui/backend/analysis/analysis_kind.h"
+#include "gui/backend/analysis/analysis_model.h"
 
 #include <cstdint>
 #include <functional>

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "gui/backend/binding/dll_comm_internal.h"
-#include "gui/backend/binding/library_location.h"
+#include "client/api_version_rule.h"
+#include "client/dal_library_path.h"
 #include "gui/backend/binding/native_channel.h"
 
 namespace vrlgui {
@@ -51,7 +52,7 @@ DllComm::DllComm(BindingModels models, BindingPaths paths)
     });
     if (!channel_) qDebug().noquote() << "qvtr_dal: no listener channel left; requests are refused";
 
-    std::string path = paths_.libraryPath.empty() ? FindDalLibrary() : paths_.libraryPath;
+    std::string path = paths_.libraryPath.empty() ? vrl::client::FindDalLibraryForThisProgram() : paths_.libraryPath;
     if (path.empty()) {
         qDebug().noquote() << "qvtr_dal: libqvtr_dal.so not found beside the program or in the install prefix";
         return;
@@ -68,7 +69,10 @@ DllComm::DllComm(BindingModels models, BindingPaths paths)
         return;
     }
     ApiVersion version = getAPIVersion();
-    compatible_ = version.ok && version.major == kApiMajor && version.minor == kApiMinor;
+    // Any 1.4.x; the development version is never asked for.
+    const vrl::client::ApiVersionRule rule{kApiMajor, kApiMinor, 0, std::nullopt};
+    compatible_ = version.ok && vrl::client::IsAccepted(vrl::client::CompareApiVersion(
+                                    vrl::client::ApiVersion{version.major, version.minor, version.patch, 0}, rule));
     if (!compatible_) qDebug().noquote() << "qvtr_dal: library of another API version; it is not used";
 }
 
