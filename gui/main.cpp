@@ -10,6 +10,7 @@
 #include "gui/screens/mainwindow/main_window.h"
 
 int main(int argc, char** argv) {
+    vrlgui::StopRequestWatcher::installHandlers();
     // English (United States) is the program's only locale; numbers never go through QLocale.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication application(argc, argv);

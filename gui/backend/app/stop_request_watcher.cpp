@@ -4,8 +4,10 @@
 
 namespace vrlgui {
 
+void StopRequestWatcher::installHandlers() { vrl::platform::InstallStopSignalHandlers(); }
+
 StopRequestWatcher::StopRequestWatcher(QObject* parent) : QObject(parent) {
-    vrl::platform::InstallStopSignalHandlers();
+    installHandlers();
     poll_.setInterval(kPollMs);
     connect(&poll_, &QTimer::timeout, this, [this] {
         if (!vrl::platform::StopSignalReceived()) return;

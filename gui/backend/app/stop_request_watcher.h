@@ -13,8 +13,12 @@ class StopRequestWatcher : public QObject {
 public:
     static constexpr int kPollMs = 100;
 
-    // Installs the process's handlers and starts watching; a request that arrived before is seen
-    // at the first poll.
+    // Installs the process's handlers; the earlier in main, the fewer requests end the process
+    // before it can clean up. Later calls change nothing.
+    static void installHandlers();
+
+    // Installs the handlers and starts watching; a request that arrived before is seen at the
+    // first poll. Needs the application object.
     explicit StopRequestWatcher(QObject* parent = nullptr);
 
 signals:
