@@ -311,3 +311,23 @@ STAND_IN_API ApiErrorCode QVTR_DAL_IDNL_GetDnl(const int32_t** values, int32_t* 
     *values = Values(s, *count, 1);
     return 0;
 }
+
+// The leakage numerators as passed, for the tests to read back.
+STAND_IN_API ApiErrorCode QVTR_DAL_FFT_SetSpectralLeakage(int32_t value, int32_t divisor) {
+    Called("QVTR_DAL_FFT_SetSpectralLeakage");
+    StandIn_Set("spectral_numerator", value);
+    StandIn_Set("spectral_divisor", divisor);
+    return value <= 0 ? -301 : 0;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_FFT_SetDcLeakage(int32_t value, int32_t divisor) {
+    Called("QVTR_DAL_FFT_SetDcLeakage");
+    StandIn_Set("dc_numerator", value);
+    StandIn_Set("dc_divisor", divisor);
+    return value <= 0 ? -301 : 0;
+}
+
+STAND_IN_API int32_t StandIn_Number(const char* key) {
+    std::lock_guard<std::mutex> guard(Lock());
+    return Number(key);
+}
