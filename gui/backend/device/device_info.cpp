@@ -82,4 +82,12 @@ void DeviceInfo::convertBackCodesToInput(QList<qint64>& codes) const {
   for (qint64& code : codes) code = wordOf(code);
 }
 
+void DeviceInfo::getCodes(std::vector<int>& words) const {
+  for (int& word : words) word = static_cast<int>(codeOf(word));
+}
+
+void DeviceInfo::convertBackCodesToInput(std::vector<int>& codes) const {
+  for (int& code : codes) code = static_cast<int>(wordOf(code));
+}
+
 }  // namespace vrlgui
