@@ -6,9 +6,11 @@
 
 #include <QObject>
 
+#include "gui/backend/analysis/analysis_controller.h"
+#include "gui/backend/analysis/analysis_model.h"
 #include "gui/backend/analysis/errors.h"
 #include "gui/backend/app/app_colors.h"
-#include "gui/backend/app/built_in_binding_models.h"
+#include "gui/backend/app/binding_adapters.h"
 #include "gui/backend/app/chart_controller.h"
 #include "gui/backend/app/chart_model.h"
 #include "gui/backend/app/home_page_controller.h"
@@ -18,9 +20,11 @@
 #include "gui/backend/app/refresh_state_controller.h"
 #include "gui/backend/app/version.h"
 #include "gui/backend/dac/dac_model.h"
+#include "gui/backend/device/device.h"
 #include "gui/backend/facade/generic_comm.h"
 #include "gui/backend/results/histogram.h"
 #include "gui/backend/results/inl.h"
+#include "gui/backend/settings/settings_model.h"
 
 namespace vrlgui {
 
@@ -52,14 +56,18 @@ public:
     ChartController chartController;
     ChartModel chartModel;
     Errors errors;
+    Device device;
+    SettingsModel settingsModel{device};
     Histogram histogram;
-    INL inl;
+    INL inl{device.info.resolution};
     DACModel dacModel;
-    BuiltInBindingSettings bindingSettings;
-    BuiltInBindingDevice bindingDevice;
-    BuiltInBindingRecording bindingRecording;
+    SettingsBindingAdapter bindingSettings{settingsModel, device};
+    DeviceBindingAdapter bindingDevice{device};
+    RecordingBindingAdapter bindingRecording;
     GenericComm genericComm;  // opens the library
-    MyAppState appState;      // refresh tick and exit; cleans up before the binding goes
+    AnalysisModel analysisModel;
+    AnalysisController analysisController;  // installs the acquisition-release listener
+    MyAppState appState;  // refresh tick and exit; cleans up before anything above goes
 };
 
 }  // namespace vrlgui
