@@ -8,6 +8,7 @@
 
 namespace vrlgui {
 
+class BindingCompletions;
 class GenericComm;
 class FFTResult;
 struct GapReportStatus;
@@ -39,8 +40,8 @@ class AnalysisModel {
   int doFFT(bool continuous);
   int doINL(bool continuous);
   int doHistogram(bool continuous);
-  int startContinuousAquisition();
-  int stopContinuousAquisition();
+  bool startContinuousAquisition();
+  bool stopContinuousAquisition();
   bool isContAcq();
   int addExternalTimer(AnalysisCallback callback, int periodMs);  // timer id, -1 when refused
   void removeExternalTimer(int id);
@@ -49,7 +50,7 @@ class AnalysisModel {
   void deleteListener(int sequenceNumber);
   void fillCodes(std::vector<int>& list);
   std::vector<int> fillBytes();
-  bool fillFFT();
+  void fillFFT();
   void fillINL();
   void fillDNL();
   void getINLMetrics();
@@ -59,9 +60,11 @@ class AnalysisModel {
   void discardStaleData();
   void setBackendReport(bool on);
   bool setSampleRate(int rate);
+  // Binds the analysis completions to the facade and installs the acquisition-release listener.
+  int installCompletions(BindingCompletions& completions);
   // Copies the input samples of the last FFT or histogram into the sample buffer's last page.
-  void getCodesForFFT();
-  void getCodesForHistogram();
+  int getCodesForFFT();
+  int getCodesForHistogram();
 
   // FFT of the samples already in the sample buffer; on success the result is filled.
   bool doFFTonOfflineData();

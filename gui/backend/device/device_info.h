@@ -8,6 +8,7 @@
 #include <QString>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace vrlgui {
 
@@ -49,6 +50,8 @@ struct DeviceInfo {
   void getCodes(QList<qint64>& words) const;
   // Codes back to raw words, in place; negative codes stay negative.
   void convertBackCodesToInput(QList<qint64>& codes) const;
+  void getCodes(std::vector<int>& words) const;
+  void convertBackCodesToInput(std::vector<int>& codes) const;
   qint64 codeOf(qint64 word) const;
   qint64 wordOf(qint64 code) const;
 };

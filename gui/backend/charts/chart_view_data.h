@@ -1,0 +1,52 @@
+#pragma once
+// Everything one analysis plot draws, filled once per build from the results of the moment.
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vrlgui {
+
+enum class PlotKind { codes, fft, inl, dnl, histogram, byte };
+
+// Zoom kinds: the first index of the saved zoom windows.
+inline constexpr int codesZoomKind = 0;
+inline constexpr int fftZoomKind = 1;
+inline constexpr int linearityZoomKind = 2;
+inline constexpr int bitsZoomKind = 3;
+
+using Argb = std::uint32_t;
+
+struct ChartViewData {
+    PlotKind plot = PlotKind::codes;
+    int zoomKind = codesZoomKind;
+    std::string yTitle;
+    std::string xTitle;
+    std::vector<std::vector<double>> xValues;
+    std::vector<std::vector<double>> yValues;
+    std::vector<Argb> seriesColors;
+    std::vector<bool> seriesDots;
+    double maxX = 0.0;
+    double minX = 0.0;
+    double maxY = 0.0;
+    double minY = 0.0;
+    std::string xUnit;
+    std::string yUnit;
+    int zoomSlot = 0;
+    bool stepLine = false;
+    bool valuePlot = true;
+    bool histogramBars = false;
+
+    // What the labels and tooltips need besides the series.
+    double lsb = 0.0;        // volts per code, for the codes axis of the time plot
+    int resolution = 0;      // bits of the part
+    int byteCount = 0;       // bytes of a sample, for the bit plot
+
+    bool twoAxes() const { return plot == PlotKind::codes; }
+    bool linkedX() const { return plot == PlotKind::inl || plot == PlotKind::dnl; }
+    bool isBitPlot() const { return !valuePlot; }
+    std::size_t seriesCount() const { return std::min(xValues.size(), yValues.size()); }
+};
+
+}  // namespace vrlgui

@@ -1,0 +1,44 @@
+#include "gui/backend/charts/memory_chart_window_store.h"
+
+namespace vrlgui {
+
+SlotWindow MemoryChartWindowStore::currentWindow(int slot) const {
+    return validSlot(slot) ? current_[slot] : SlotWindow{};
+}
+
+void MemoryChartWindowStore::set(int kind, int slot, double maxY, double minY, double maxX,
+                                 double minX) {
+    if (!validKind(kind) || !validSlot(slot)) {
+        return;
+    }
+    const SlotWindow window{maxY, minY, maxX, minX};
+    current_[slot] = window;
+    saved_[kind][slot] = window;
+}
+
+void MemoryChartWindowStore::setCurrentX(int slot, double maxX, double minX) {
+    if (!validSlot(slot)) {
+        return;
+    }
+    current_[slot].maxX = maxX;
+    current_[slot].minX = minX;
+}
+
+SlotWindow MemoryChartWindowStore::savedWindow(int kind, int slot) const {
+    return validKind(kind) && validSlot(slot) ? saved_[kind][slot] : SlotWindow{};
+}
+
+void MemoryChartWindowStore::restoreTabZoom(int kind) {
+    if (validKind(kind)) {
+        current_ = saved_[kind];
+    }
+}
+
+void MemoryChartWindowStore::resetTabZoom(int kind) {
+    if (validKind(kind)) {
+        saved_[kind] = {};
+        current_ = {};
+    }
+}
+
+}  // namespace vrlgui

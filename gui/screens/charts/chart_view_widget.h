@@ -1,0 +1,64 @@
+#pragma once
+// One analysis plot: its value-axis title, the zoomable chart with the x title below it, and for
+// the time plot the codes title on the right. The series are drawn from the plot's spots, reduced
+// to the plot's pixel columns.
+
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
+#include "gui/backend/charts/chart_spots.h"
+#include "gui/backend/charts/chart_view_data.h"
+#include "gui/backend/charts/zoomable_chart_logic.h"
+#include "gui/screens/charts/chart_context.h"
+
+class QCustomPlot;
+class QLabel;
+
+namespace vrlgui {
+
+class VerticalTitle;
+class ZoomableChartWidget;
+
+class ChartViewWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ChartViewWidget(const ChartContext& context, QWidget* parent = nullptr);
+    ~ChartViewWidget() override;
+
+    // New fields for the plot (made afresh at every build); the line width carries over.
+    void setData(ChartViewData data);
+    // Spots and chart again for the current window.
+    void rebuild();
+    void setTheme(const ChartTheme& theme);
+
+    const ChartViewData& data() const { return data_; }
+    int lineWidth() const { return lineWidth_; }
+    ZoomableChartWidget* chart() const { return chart_; }
+
+    // The touch tooltips of the points nearest to a pointer position in the chart's pixels.
+    QStringList touchAt(QPointF position);
+    void clearTouch();
+
+private:
+    struct Drawing;
+
+    void draw(QCustomPlot& plot, const ChartWindow& window);
+    void setUpSeries(QCustomPlot& plot);
+    void styleAxes(QCustomPlot& plot);
+    std::string label(double v, double interval, bool valueAxis, bool rightCodeAxis) const;
+
+    ChartContext context_;
+    ChartViewData data_;
+    GeneratedSpots spots_;
+    int lineWidth_ = 1;
+    ChartWindow window_;
+    std::unique_ptr<Drawing> drawing_;
+    VerticalTitle* yTitle_ = nullptr;
+    VerticalTitle* codesTitle_ = nullptr;
+    QLabel* xTitle_ = nullptr;
+    ZoomableChartWidget* chart_ = nullptr;
+};
+
+}  // namespace vrlgui

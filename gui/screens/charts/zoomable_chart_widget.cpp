@@ -1,0 +1,101 @@
+#include "gui/screens/charts/zoomable_chart_widget.h"
+
+namespace vrlgui {
+
+ZoomableChartWidget::ZoomableChartWidget(const ZoomableChartConfig& config,
+                                         const ChartContext& context, ChartBuilder builder,
+                                         QWidget* parent)
+    : QCustomPlot(parent),
+      logic_(config, context.store, context.selection, context.throttle, context.clock,
+             context.refreshPlot ? context.refreshPlot : std::function<void()>([] {})),
+      builder_(std::move(builder)),
+      shortcuts_(context.shortcuts) {
+    setInteractions(QCP::Interactions());
+    setMouseTracking(true);
+    setNoAntialiasingOnDrag(true);
+    axisRect()->setAutoMargins(QCP::msNone);
+    applyMargins();
+    if (shortcuts_ != nullptr) {
+        shortcuts_->add(this);
+    }
+}
+
+ZoomableChartWidget::~ZoomableChartWidget() {
+    if (shortcuts_ != nullptr) {
+        shortcuts_->remove(this);
+    }
+}
+
+void ZoomableChartWidget::setConfig(const ZoomableChartConfig& config) {
+    logic_.setConfig(config);
+    applyMargins();
+}
+
+void ZoomableChartWidget::applyMargins() {
+    const PlotGeometry& g = logic_.geometry();
+    axisRect()->setMargins(QMargins(int(PlotGeometry::leftMargin), 0, int(g.rightMargin()),
+                                    int(PlotGeometry::bottomMargin)));
+}
+
+void ZoomableChartWidget::rebuild() {
+    logic_.setBox(width(), height());
+    logic_.rebuild();
+    if (builder_) {
+        builder_(*this, logic_.window());
+    }
+    replot(QCustomPlot::rpImmediateRefresh);
+}
+
+bool ZoomableChartWidget::chartKey(const ChartKeyEvent& event) {
+    return logic_.keyboardCallback(event);
+}
+
+void ZoomableChartWidget::press(QMouseEvent* event) {
+    const QPointF p = event->position();
+    if (event->button() == Qt::LeftButton) {
+        logic_.pointerDown(p.x(), p.y(), PointerButton::primary);
+    } else if (event->button() == Qt::RightButton) {
+        logic_.pointerDown(p.x(), p.y(), PointerButton::secondary);
+    }
+    event->accept();
+}
+
+void ZoomableChartWidget::mousePressEvent(QMouseEvent* event) { press(event); }
+
+// The second press of a double click arrives as a double-click event: it is a press like any
+// other, and the release that follows counts the click.
+void ZoomableChartWidget::mouseDoubleClickEvent(QMouseEvent* event) { press(event); }
+
+void ZoomableChartWidget::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF p = event->position();
+    if (event->buttons() & (Qt::LeftButton | Qt::RightButton)) {
+        logic_.pointerMove(p.x(), p.y());
+    } else if (onHover) {
+        onHover(p);
+    }
+    event->accept();
+}
+
+void ZoomableChartWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
+        const QPointF p = event->position();
+        logic_.pointerUp(p.x(), p.y());
+    }
+    event->accept();
+}
+
+void ZoomableChartWidget::wheelEvent(QWheelEvent* event) { event->ignore(); }
+
+void ZoomableChartWidget::leaveEvent(QEvent* event) {
+    if (onLeave) {
+        onLeave();
+    }
+    QCustomPlot::leaveEvent(event);
+}
+
+void ZoomableChartWidget::resizeEvent(QResizeEvent* event) {
+    QCustomPlot::resizeEvent(event);
+    rebuild();
+}
+
+}  // namespace vrlgui

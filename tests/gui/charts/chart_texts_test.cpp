@@ -1,0 +1,180 @@
+// Tooltip texts and axis labels of the plots.
+#include <QtTest>
+
+#include <limits>
+#include <string>
+
+#include "gui/backend/charts/axis_labels.h"
+#include "gui/backend/charts/chart_number_text.h"
+#include "gui/backend/charts/chart_view_builders.h"
+#include "gui/backend/charts/tooltip_text.h"
+
+using namespace vrlgui;
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+ChartViewData twelveBitBytePlot() {
+    BytePlotInput input;
+    input.resolution = 12;
+    input.byteCount = 2;
+    input.defaultResolution = 16;
+    input.sampleBytes = {0xA5, 0xCA};
+    return makeByteChartView(input);
+}
+
+AxisLabelContext xAxis(double lo, double hi, double fullLo, double fullHi, double interval) {
+    AxisLabelContext axis;
+    axis.lo = lo;
+    axis.hi = hi;
+    axis.fullLo = fullLo;
+    axis.fullHi = fullHi;
+    axis.interval = interval;
+    return axis;
+}
+
+}  // namespace
+
+class ChartTextsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void tooltipTexts() {
+        CodesPlotInput codes;
+        QCOMPARE(q(tooltipText(makeCodesChartView(codes), 1.0, 0.125)),
+                 QString("1.0000000 msec, 0.1250000 V"));
+        codes.genericSpi = true;
+        QCOMPARE(q(tooltipText(makeCodesChartView(codes), 0.5, -0.25)),
+                 QString("0.5000000 sec, -0.2500000 V"));
+        QCOMPARE(q(tooltipText(makeHistogramChartView({}), 512.0, 37.0)),
+                 QString("Code:512, Qty.:37"));
+        LinearityPlotInput linearity;
+        QCOMPARE(q(tooltipText(makeDNLChartView(linearity), 12.0, 0.03125)),
+                 QString("12.0000000 , 0.0312500 LSB"));
+        QCOMPARE(q(tooltipText(makeINLChartView(linearity), 12.0, -1.5)),
+                 QString("12.0000000 Code, -1.5000000 LSB"));
+        QCOMPARE(q(tooltipText(makeFFTChartView({}), 10.0, -80.0)),
+                 QString("10.0000000 kHz, -80.0000000 dBFS"));
+
+        BytePlotInput bits;
+        bits.resolution = 16;
+        bits.byteCount = 2;
+        bits.sampleBytes = {0x80, 0x00};
+        QCOMPARE(q(tooltipText(makeByteChartView(bits), 0.0, 1.0)), QString("bit: 15 , value: 1"));
+        // A spare bit has no number.
+        QCOMPARE(q(tooltipText(twelveBitBytePlot(), 13.0, 0.0)), QString("bit:  , value: 0"));
+    }
+
+    void compactNumbers_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("32768") << 32768.0 << "33K";
+        QTest::newRow("-32768") << -32768.0 << "-33K";
+        QTest::newRow("999") << 999.0 << "999";
+        QTest::newRow("1250") << 1250.0 << "1.3K";
+        QTest::newRow("1000") << 1000.0 << "1K";
+        QTest::newRow("999999") << 999999.0 << "1M";
+        QTest::newRow("8388607") << 8388607.0 << "8.4M";
+        QTest::newRow("0") << 0.0 << "0";
+    }
+    void compactNumbers() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(q(compactText(value)), text);
+    }
+
+    void codesAxisReadsCodes() {
+        CodesPlotInput input;
+        input.lsb = 1.0 / 8192.0;
+        const ChartViewData data = makeCodesChartView(input);
+        AxisLabelContext axis;
+        axis.valueAxis = true;
+        axis.rightCodeAxis = true;
+        axis.lo = -4.0;
+        axis.hi = 4.0;
+        axis.fullLo = -4.0;
+        axis.fullHi = 4.0;
+        axis.interval = 1.0;
+        QCOMPARE(q(axisLabel(4.0, data, axis)), QString());  // the window's end
+        QCOMPARE(q(axisLabel(0.0, data, axis)), QString("0"));
+        QCOMPARE(q(axisLabel(3.0, data, axis)), QString("25K"));
+        axis.hi = 3.5;  // zoomed: full decimal
+        QCOMPARE(q(axisLabel(3.0, data, axis)), QString("24576"));
+        QCOMPARE(q(axisLabel(-3.0, data, axis)), QString("-24576"));
+
+        input.lsb = 0.0;
+        QCOMPARE(q(axisLabel(3.0, makeCodesChartView(input), axis)), QString());
+        axis.rightCodeAxis = false;
+        QCOMPARE(q(axisLabel(3.0, data, axis)), QString("3"));
+    }
+
+    void xAxisShowsEverySecondLabelButNeitherEnd() {
+        const ChartViewData fft = makeFFTChartView({});
+        const AxisLabelContext axis = xAxis(0.0, 500.0, 0.0, 500.0, 50.0);
+        QCOMPARE(q(axisLabel(0.0, fft, axis)), QString("0"));
+        QCOMPARE(q(axisLabel(50.0, fft, axis)), QString());
+        QCOMPARE(q(axisLabel(100.0, fft, axis)), QString("100"));
+        QCOMPARE(q(axisLabel(450.0, fft, axis)), QString());
+        QCOMPARE(q(axisLabel(500.0, fft, axis)), QString());
+        QCOMPARE(q(axisLabel(0.125, fft, xAxis(0.0, 1.0, 0.0, 1.0, 0.125))), QString());
+        QCOMPARE(q(axisLabel(0.25, fft, xAxis(0.0, 1.0, 0.0, 1.0, 0.125))), QString("0.25"));
+    }
+
+    void valueAxisLabelsEveryPositionButTheEnds() {
+        const ChartViewData fft = makeFFTChartView({});
+        AxisLabelContext axis = xAxis(-140.0, 20.0, -140.0, 20.0, 20.0);
+        axis.valueAxis = true;
+        QCOMPARE(q(axisLabel(-120.0, fft, axis)), QString("-120"));
+        QCOMPARE(q(axisLabel(-100.0, fft, axis)), QString("-100"));
+        QCOMPARE(q(axisLabel(-140.0, fft, axis)), QString());
+        QCOMPARE(q(axisLabel(20.0, fft, axis)), QString());
+    }
+
+    void linearityCodesInFullWhenZoomed() {
+        LinearityPlotInput input;
+        input.resolution = 16;
+        input.minCode = -32768;
+        input.maxCode = 32768;
+        const ChartViewData inl = makeINLChartView(input);
+        QCOMPARE(q(axisLabel(-16384.0, inl, xAxis(-32768, 32768, -32768, 32768, 8192))),
+                 QString("-16384"));
+        QCOMPARE(q(axisLabel(1200.7, inl, xAxis(1000, 1300, -32768, 32768, 100))),
+                 QString("1200"));
+    }
+
+    void histogramCountsOnlyWhole() {
+        const ChartViewData histogram = makeHistogramChartView({{1, 2}, {3, 4}});
+        AxisLabelContext axis = xAxis(0.0, 4.0, 0.0, 4.0, 0.5);
+        axis.valueAxis = true;
+        QCOMPARE(q(axisLabel(1.5, histogram, axis)), QString());
+        QCOMPARE(q(axisLabel(2.0, histogram, axis)), QString("2"));
+    }
+
+    void bitPlotNumbersTheSampleBitsOnly() {
+        const ChartViewData bits = twelveBitBytePlot();
+        const AxisLabelContext axis = xAxis(-0.5, 15.5, -0.5, 15.5, 1.0);
+        QCOMPARE(q(axisLabel(-0.5, bits, axis)), QString());
+        QCOMPARE(q(axisLabel(15.5, bits, axis)), QString());
+        for (int i = 0; i < 12; ++i) {
+            QCOMPARE(q(axisLabel(i, bits, axis)), QString::number(11 - i));
+        }
+        for (int i = 12; i < 16; ++i) {
+            QCOMPARE(q(axisLabel(i, bits, axis)), QString());
+        }
+        AxisLabelContext value = xAxis(-0.5, 1.5, -0.5, 1.5, 1.0);
+        value.valueAxis = true;
+        QCOMPARE(q(axisLabel(0.0, bits, value)), QString("0"));
+        QCOMPARE(q(axisLabel(1.0, bits, value)), QString("1"));
+        QCOMPARE(q(axisLabel(0.5, bits, value)), QString());
+    }
+
+    void notANumberHasNoLabel() {
+        const AxisLabelContext axis = xAxis(0.0, 1.0, 0.0, 1.0, 0.1);
+        QCOMPARE(q(axisLabel(std::numeric_limits<double>::quiet_NaN(), makeFFTChartView({}), axis)),
+                 QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(ChartTextsTest)
+#include "chart_texts_test.moc"
