@@ -6,18 +6,6 @@
 
 namespace vrlgui {
 
-// The result models' own source is another part of the program; until the test links it, the
-// INL reset is this one (a weak definition gives way to the real one).
-__attribute__((weak)) void INL::reset(int resolution) {
-    resolution_ = resolution;
-    offset = 0;
-    range = maxCode = minCode = 0;
-    maxInl = maxDnl = 0;
-    const std::size_t span = resolution > 0 && resolution <= 24 ? std::size_t{1} << resolution : 0;
-    inl.assign(span, 0.0);
-    dnl.assign(span, 0.0);
-}
-
 namespace test {
 
 int FakeSettings::getNoBytes() const { return (device_.bits + 4) / 8; }
