@@ -38,7 +38,7 @@ const char* const kFixtureMap = R"(<?xml version="1.0" encoding="UTF-8"?>
             <field>
               <name>OSR</name>
               <bitRange>[5:3]</bitRange>
-              <description>Oversampling ratio</description>
+              <description>Oversampling &amp; ratio</description>
               <advisableToConfigure/>
               <order>3</order>
               <enumeratedValues>
@@ -159,7 +159,7 @@ class RegisterMapTest : public QObject {
     QVERIFY(osr);
     QCOMPARE(osr->msb, std::optional<int>(5));
     QCOMPARE(osr->lsb, std::optional<int>(3));
-    QCOMPARE(osr->description, QStringLiteral("Oversampling ratio"));
+    QCOMPARE(osr->description, QStringLiteral("Oversampling & ratio"));
     QVERIFY(osr->advisableToConfigure);
     QCOMPARE(osr->registerAddress, 2);
     QCOMPARE(osr->enumNameByValue,
