@@ -106,11 +106,20 @@ class AnalysisSimTest : public QObject {
   }
 
   void gapReportReachesErrors() {
-    const int before = rig_->errors.serviceLostBytes;
-    QVERIFY(rig_->armFault("board 1 drop 1000"));
-    QVERIFY(runSingle(Analysis::codes));
-    QVERIFY2(rig_->errors.serviceLostBytes > before || rig_->errors.fwDataLost,
-             std::to_string(rig_->errors.serviceLostBytes).c_str());
+    AnalysisController& c = *rig_->controller;
+    c.setAnalysis(Analysis::codes);
+    c.continuous = true;
+    QVERIFY(c.startAnalysis());
+    QVERIFY(rig_->armFault("board 1 drop 300 count=20"));
+    // Reports are fetched at most once per second of completions: move the clock on.
+    const bool reported = rig_->waitFor([&] {
+      rig_->monotonicMs += 200;
+      return rig_->errors.serviceLostBytes > 0;
+    });
+    c.stopAnalysis();
+    QVERIFY(rig_->waitFor([&] { return rig_->comm->dllComm.listeners().openRequestCount() == 0; }));
+    QVERIFY(reported);
+    QCOMPARE(rig_->errors.serviceLostBytes % 300, 0);
     QCOMPARE(rig_->errors.timestampMs, qint64{1000});
   }
 
