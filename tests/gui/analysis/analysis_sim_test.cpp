@@ -3,6 +3,8 @@
 // injection.
 #include "tests/gui/analysis/analysis_sim_support.h"
 
+#include "gui/backend/registers/register_access.h"
+#include "gui/backend/registers/register_controller.h"
 #include "gui/backend/results/fft_result.h"
 
 #include <QtTest>
@@ -17,6 +19,7 @@ class AnalysisSimTest : public QObject {
 
   bool connectBoard(int id, const QString& part, OperationMode mode) {
     GenericComm& comm = *rig_->comm;
+    comm.disconnectDevice();
     if (!comm.selectPartNumber(part)) return false;
     if (!comm.initializeConnectionToMCU(id)) return false;
     if (!comm.setOpMode(mode)) return false;
@@ -44,7 +47,8 @@ class AnalysisSimTest : public QObject {
  private slots:
   void initTestCase() {
     rig_ = std::make_unique<AnalysisRig>(std::vector<std::string>{
-        "id=1,part=TQS7430D-10,amp_dbfs=-1,noise_dbfs=-80", "id=2,part=TQV6KMB24,mode=3"});
+        "id=1,part=TQS7430D-10,amp_dbfs=-1,noise_dbfs=-80", "id=2,part=TQV6KMB24,mode=3",
+        "id=3,part=TQD824R,mode=3"});
     QVERIFY2(rig_->ok(), rig_->error.c_str());
     rig_->settings.samplesPerBin = 16;
     QVERIFY(connectBoard(1, "TQS7430D-10", OperationMode::dop_fw_acq_spi));
@@ -182,6 +186,38 @@ class AnalysisSimTest : public QObject {
     QVERIFY(!c.singleShot);
     QCOMPARE(QString::fromStdString(rig_->model->statusText),
              QString("Error on FFT Analysis. 9:5:3"));
+  }
+
+  void registersReadAndWrittenOnAPartWithRegisters() {
+    QVERIFY(connectBoard(3, "TQD824R", OperationMode::dop_gen_spi));
+    Device& d = rig_->device;
+    d.info.family.deviceType = DeviceType::mdt_DS_ADC;
+    d.clearRegisterMap();
+    d.registerAddresses = {3};
+    d.registerSizeBits.insert(3, 8);
+    d.registerIsWritable.insert(3, true);
+    d.registerResetValue.insert(3, 0);
+    auto hi = std::make_shared<BitField>();
+    hi->name = "HI";
+    hi->msb = 7;
+    hi->lsb = 4;
+    auto lo = std::make_shared<BitField>();
+    lo->name = "LO";
+    lo->msb = 3;
+    lo->lsb = 0;
+    d.fieldsByRegister.insert(3, {hi, lo});
+    FacadeRegisterAccess chip(*rig_->comm);
+    RegisterController registers(d, chip, rig_->errors, {}, {}, {}, {});
+    hi->value = 0x5;
+    lo->value = 0xA;
+    QVERIFY(registers.saveRegister(3));
+    hi->value = 0;
+    lo->value = 0;
+    QVERIFY(registers.refreshRegisterFields());
+    QCOMPARE(registers.getRegValueFromApp(3), std::int64_t{0x5A});
+    QCOMPARE(hi->value.value_or(-1), qint64{5});
+    QVERIFY(d.info.maxSampleRateHigh <= 4000);
+    d.clearRegisterMap();
   }
 
   void dacChannelsPreparedStartedStopped() {
