@@ -79,6 +79,12 @@ class AnalysisSimTest : public QObject {
     QVERIFY(!rig_->controller->displayedCodes.empty());
   }
 
+  void offlineFftOfTheBufferedSamples() {
+    rig_->errors.message.clear();
+    QVERIFY(rig_->model->doFFTonOfflineData());
+    QVERIFY(rig_->controller->getFFT().snr > 60);
+  }
+
   void singleShotInlDnl() {
     QVERIFY(runSingle(Analysis::inl));
     QCOMPARE(QString::fromStdString(rig_->model->statusText),
@@ -218,6 +224,84 @@ class AnalysisSimTest : public QObject {
     QCOMPARE(hi->value.value_or(-1), qint64{5});
     QVERIFY(d.info.maxSampleRateHigh <= 4000);
     d.clearRegisterMap();
+  }
+
+  void fftWarningsKeptOnceAndRemovedOnSuccess() {
+    AnalysisController& c = *rig_->controller;
+    c.continuous = false;
+    rig_->errors.reset();
+    c.callbackFFT(-5, -25);
+    c.callbackFFT(-5, -25);
+    QCOMPARE(rig_->errors.message, Errors::kFftUndetectableFrequency);
+    QVERIFY(rig_->errors.hasMessage);
+    QCOMPARE(QString::fromStdString(rig_->model->statusText),
+             QString("Sucessfully completed FFT Analysis. 9:5:3"));
+    c.callbackFFT(-5, -26);
+    c.callbackFFT(-5, 0);
+    QVERIFY(rig_->errors.message.isEmpty());
+    QVERIFY(!rig_->errors.hasMessage);
+    c.callbackFFT(-5, -1);
+    QCOMPARE(QString::fromStdString(rig_->model->statusText), QString("Error on FFT Analysis. 9:5:3"));
+  }
+
+  void stoppedCompletionSwallowedOnce() {
+    AnalysisController& c = *rig_->controller;
+    c.continuous = false;
+    rig_->model->setStatusText("idle");
+    c.stopRequested = true;
+    c.callbackINL(-5, -330);
+    QVERIFY(!c.stopRequested);
+    QCOMPARE(QString::fromStdString(rig_->model->statusText), QString("idle 9:5:3"));
+    c.callbackINL(-5, -330);
+    QCOMPARE(QString::fromStdString(rig_->model->statusText), QString("Error on INL Analysis. 9:5:3"));
+    c.callbackINL(-5, -110);  // superseded: nothing changes
+    QCOMPARE(QString::fromStdString(rig_->model->statusText), QString("Error on INL Analysis. 9:5:3"));
+  }
+
+  void slowdownShowsEveryFourthChunkAndRecordsAll() {
+    AnalysisController& c = *rig_->controller;
+    c.continuous = true;
+    rig_->settings.slowdownFactor = 4;
+    int updates = 0;
+    c.displayedCodes.clear();
+    for (int i = 0; i < 8; ++i) {
+      const int before = rig_->mainPanelRepaints;
+      c.callbackCodes(-5, 0);
+      if (rig_->mainPanelRepaints != before) ++updates;
+    }
+    QCOMPARE(updates, 2);
+    // A recording takes every chunk whatever the factor.
+    const OperationMode mode = rig_->device.info.family.opMode;
+    rig_->device.info.family.opMode = OperationMode::dop_fw_acq_spi;
+    rig_->device.info.sampleRate = 1;  // ksps
+    rig_->settings.secondsToSave = 1;
+    bool complete = false;
+    c.saveData([&](bool ok) { complete = ok; });
+    QCOMPARE(rig_->settings.codesToSave, 1000);
+    QVERIFY(rig_->settings.savingCodes);
+    const int buffer = rig_->settings.getCacheBufferSize(1);
+    for (int i = 0; i < 4 && !complete; ++i) c.callbackCodes(-5, 0);
+    QVERIFY(complete || rig_->model->savedCodes.size() >= static_cast<size_t>(buffer));
+    QVERIFY(!rig_->settings.savingCodes || static_cast<int>(rig_->model->savedCodes.size()) >= buffer);
+    rig_->device.info.family.opMode = mode;
+    rig_->settings.slowdownFactor = 1;
+    rig_->settings.savingCodes = false;
+    c.continuous = false;
+    // Without continuous operation no recording starts.
+    rig_->model->savedCodes = {1};
+    c.saveData([](bool) {});
+    QCOMPARE(rig_->model->savedCodes.size(), size_t{1});
+  }
+
+  void releaseStagesAndCodeLists() {
+    AnalysisController& c = *rig_->controller;
+    c.callbackCleanup(0, 1);
+    QVERIFY(c.acquisitionBusy);
+    c.callbackCleanup(0, 2);
+    QVERIFY(!c.acquisitionBusy);
+    c.displayedCodes = {1, 2};
+    c.clearCodes();
+    QVERIFY(c.displayedCodes.empty() && c.codes.empty());
   }
 
   void dacChannelsPreparedStartedStopped() {
