@@ -52,7 +52,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> DllComm::lastPage() {
     const SampleGeometry geometry = currentGeometry();
     if (!sampleBuffer_.holds(geometry)) return std::nullopt;
     const std::size_t offset = geometry.lastPageOffset();
-    const std::size_t room = (sampleBuffer_.byteSize() - offset) / static_cast<std::size_t>(libraryBytesPerSample());
+    const std::size_t room = (sampleBuffer_.capacity() - offset) / static_cast<std::size_t>(libraryBytesPerSample());
     const std::size_t count = std::min(room, static_cast<std::size_t>(geometry.pageSamples));
     return std::make_pair(static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(count));
 }

@@ -59,9 +59,7 @@ int DllComm::getData(bool continuous, NativeListener callback) {
     } else {
         bringBufferToSettings();
     }
-    // The buffer's own size, but never more samples than its bytes hold in the library's width.
-    const int words = static_cast<int>(sampleBuffer_.byteSize() / static_cast<std::size_t>(libraryBytesPerSample()));
-    const int count = std::min(sampleBuffer_.samples(), words);
+    const int count = sampleBuffer_.samples();  // the block has room for them in any word width
     int status = continuous ? chunk(sampleBuffer_.data(), count, sequenceNumber_, channel_->requestFunction())
                             : single(sampleBuffer_.data(), static_cast<std::uint32_t>(count), sequenceNumber_,
                                      channel_->requestFunction());

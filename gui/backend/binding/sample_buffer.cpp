@@ -17,7 +17,7 @@ bool SampleBuffer::holds(const SampleGeometry& geometry) const {
     if (!geometry.usable() || geometry.bytesPerSample != block_->bytesPerSample) return false;
     std::size_t end = geometry.lastPageOffset() +
                       static_cast<std::size_t>(geometry.pageSamples) * static_cast<std::size_t>(geometry.bytesPerSample);
-    return end <= block_->bytes.size();
+    return end <= byteSize();
 }
 
 std::int64_t SampleBuffer::raw(int index) const {

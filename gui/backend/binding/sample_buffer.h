@@ -8,10 +8,17 @@
 
 namespace vrlgui {
 
+// The library writes words of its active part's width, which a part switch during an
+// acquisition may change; every block has room for its samples in the widest word, so such a
+// write never runs past it.
+inline constexpr int kWidestSampleWord = 4;
+
 struct SampleBlock {
     SampleBlock(int samplesIn, int bytesIn)
         : samples(samplesIn), bytesPerSample(bytesIn),
-          bytes(static_cast<std::size_t>(samplesIn) * static_cast<std::size_t>(bytesIn), 0) {}
+          bytes(static_cast<std::size_t>(samplesIn) *
+                    static_cast<std::size_t>(bytesIn > kWidestSampleWord ? bytesIn : kWidestSampleWord),
+                0) {}
     const int samples;
     const int bytesPerSample;
     std::vector<std::uint8_t> bytes;
@@ -44,7 +51,11 @@ public:
     int bytesPerSample() const { return block_->bytesPerSample; }
     std::uint8_t* data() { return block_->bytes.data(); }
     const std::uint8_t* data() const { return block_->bytes.data(); }
-    std::size_t byteSize() const { return block_->bytes.size(); }
+    // Bytes of the samples (samples x bytes per sample), and of the block with its room.
+    std::size_t byteSize() const {
+        return static_cast<std::size_t>(block_->samples) * static_cast<std::size_t>(block_->bytesPerSample);
+    }
+    std::size_t capacity() const { return block_->bytes.size(); }
     const std::shared_ptr<SampleBlock>& block() const { return block_; }
 
     // The geometry's last page lies inside the block with the block's own bytes per sample.

@@ -165,6 +165,7 @@ private slots:
         comm.fillCodes(codes);
         QCOMPARE(comm.bytesPerSample(), 3);
         QCOMPARE(comm.sampleBuffer().byteSize(), std::size_t{96});
+        QVERIFY(comm.sampleBuffer().capacity() >= std::size_t{32 * kWidestSampleWord});
     }
 
     void aRecordingEndsAtTheFirstReadThatFillsIt() {
