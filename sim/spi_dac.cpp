@@ -4,8 +4,14 @@
 
 namespace qvtr::sim {
 
-SpiDac::SpiDac(uint32_t channels, uint32_t firstChannelAddress)
-    : channels_(std::min<uint32_t>(channels, kRegisterCount)), first_(firstChannelAddress % kRegisterCount) {}
+SpiDac::SpiDac(uint32_t channels, uint32_t firstChannelAddress, const std::vector<MappedRegister>& registerMap)
+    : channels_(std::min<uint32_t>(channels, kRegisterCount)), first_(firstChannelAddress % kRegisterCount) {
+    for (const MappedRegister& r : registerMap) {
+        if (r.address < kRegisterCount && IsChannelRegister(static_cast<uint8_t>(r.address))) {
+            registers_[r.address] = static_cast<uint16_t>(r.resetValue);
+        }
+    }
+}
 
 bool SpiDac::IsChannelRegister(uint8_t address) const { return address >= first_ && address < first_ + channels_; }
 

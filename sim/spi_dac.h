@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/register_map_file.h"
 #include "sim/spi_device.h"
 
 namespace qvtr::sim {
@@ -27,7 +28,8 @@ public:
     static constexpr uint8_t kRead = 6;
     static constexpr size_t kMaxRecorded = size_t{1} << 20;
 
-    SpiDac(uint32_t channels, uint32_t firstChannelAddress);
+    // The channel registers start at the reset values the part's register map gives them.
+    SpiDac(uint32_t channels, uint32_t firstChannelAddress, const std::vector<MappedRegister>& registerMap = {});
 
     void Transfer(const CommandHeader& header, std::span<const uint8_t> tx, std::span<uint8_t> rx, uint8_t slot,
                   const SpiClocking& clocking) override;

@@ -14,22 +14,26 @@ uint8_t ByteOf(uint32_t value, size_t index, size_t width) {
 
 }  // namespace
 
-SpiDeltaSigmaAdc::SpiDeltaSigmaAdc(const ConverterFormat& format, const SignalSpec& signal)
-    : format_(format), signal_(signal) {
+SpiDeltaSigmaAdc::SpiDeltaSigmaAdc(const ConverterFormat& format, const SignalSpec& signal,
+                                   const std::vector<MappedRegister>& registerMap)
+    : format_(format), signal_(signal), bytes_(kRegisterBytes) {
+    for (size_t a = 0; a < kRegisterCount; ++a) readOnly_[a] = a == kDataRegister || a == kChipIdRegister || a == 0xF;
+    resetValues_[kChipIdRegister] = kChipId;
+    for (const MappedRegister& r : registerMap) {
+        if (r.address >= kRegisterCount || r.address == kDataRegister) continue;
+        bytes_[r.address] = static_cast<uint8_t>((r.sizeBits + 7) / 8);
+        readOnly_[r.address] = !r.writable;
+        const uint64_t mask = r.sizeBits >= 32 ? 0xFFFFFFFFull : (uint64_t{1} << r.sizeBits) - 1;
+        resetValues_[r.address] = static_cast<uint32_t>(r.resetValue & mask);
+    }
     ResetRegisters();
 }
 
-size_t SpiDeltaSigmaAdc::RegisterBytes(uint8_t address) { return kRegisterBytes[address % kRegisterCount]; }
+size_t SpiDeltaSigmaAdc::RegisterBytes(uint8_t address) const { return bytes_[address % kRegisterCount]; }
 
-bool SpiDeltaSigmaAdc::IsReadOnly(uint8_t address) {
-    const uint8_t a = address % kRegisterCount;
-    return a == kDataRegister || a == kChipIdRegister || a == 0xF;
-}
+bool SpiDeltaSigmaAdc::IsReadOnly(uint8_t address) const { return readOnly_[address % kRegisterCount]; }
 
-void SpiDeltaSigmaAdc::ResetRegisters() {
-    registers_.fill(0);
-    registers_[kChipIdRegister] = kChipId;
-}
+void SpiDeltaSigmaAdc::ResetRegisters() { registers_ = resetValues_; }
 
 ConverterModel SpiDeltaSigmaAdc::ConverterFor(const ConverterFormat& format, const SignalSpec& signal,
                                               uint32_t periodUs) {

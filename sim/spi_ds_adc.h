@@ -8,11 +8,13 @@
 #pragma once
 
 #include <array>
+#include <vector>
 #include <cstdint>
 #include <memory>
 
 #include "sim/analog_signal.h"
 #include "sim/converter_model.h"
+#include "sim/register_map_file.h"
 #include "sim/spi_device.h"
 
 namespace qvtr::sim {
@@ -31,7 +33,11 @@ public:
 
     enum Kind : uint8_t { kFastCommand = 0, kStaticRead = 1, kIncrementalWrite = 2, kIncrementalRead = 3 };
 
-    SpiDeltaSigmaAdc(const ConverterFormat& format, const SignalSpec& signal);
+    // The registers' widths, write protection and reset values come from the part's register
+    // map where it names them, else from the chip's built-in table (which the shipped map
+    // repeats). The conversion register stays read-only whatever the map says.
+    SpiDeltaSigmaAdc(const ConverterFormat& format, const SignalSpec& signal,
+                     const std::vector<MappedRegister>& registerMap = {});
 
     void Transfer(const CommandHeader& header, std::span<const uint8_t> tx, std::span<uint8_t> rx, uint8_t slot,
                   const SpiClocking& clocking) override;
@@ -40,9 +46,9 @@ public:
     static uint8_t CommandByte(uint8_t address, Kind kind) {
         return static_cast<uint8_t>(kDeviceAddress << 6 | (address & 0x0F) << 2 | kind);
     }
-    // Bytes of a register (1 to 3).
-    static size_t RegisterBytes(uint8_t address);
-    static bool IsReadOnly(uint8_t address);
+    // Bytes of a register (1 to 4).
+    size_t RegisterBytes(uint8_t address) const;
+    bool IsReadOnly(uint8_t address) const;
     uint32_t Register(uint8_t address) const { return registers_[address % kRegisterCount]; }
 
     // The converter that produces conversion n at this period; the tests compute with the same.
@@ -60,6 +66,9 @@ private:
     std::unique_ptr<ConverterModel> converter_;
     uint64_t nextConversion_ = 0;
     std::array<uint32_t, kRegisterCount> registers_{};
+    std::array<uint8_t, kRegisterCount> bytes_{};
+    std::array<bool, kRegisterCount> readOnly_{};
+    std::array<uint32_t, kRegisterCount> resetValues_{};
 };
 
 }  // namespace qvtr::sim

@@ -7,6 +7,8 @@
 #include "gui/backend/settings/settings_model.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QThread>
 #include <climits>
 
 namespace vrlgui {
@@ -14,6 +16,8 @@ namespace {
 
 constexpr int kMissingRate = 1000;
 constexpr int kDefaultOsr = 256;
+constexpr int kBoardModeWaitMs = 3000;
+constexpr int kBoardModePollMs = 20;
 
 // Rates below 1 are no rates; an answer without any gives the single default.
 std::set<int> usableRates(const std::set<int>& rates) {
@@ -156,7 +160,7 @@ bool ConnectionModel::onConnectMCU(qint64 id) {
         if (settingsCallback) settingsCallback(timerId, userValue);
       },
       kSettingsPollMs);
-  const OperationMode boardMode = comm_.getOpMode();
+  const OperationMode boardMode = awaitBoardOpMode();
 
   const QStringList families = getDeviceFamilies();
   QString family = families.isEmpty() ? settings_.familyName : families.first();
@@ -176,6 +180,19 @@ bool ConnectionModel::onConnectMCU(qint64 id) {
   device_.info.family.opMode = boardMode;
   refreshOpMode();
   return true;
+}
+
+OperationMode ConnectionModel::awaitBoardOpMode() {
+  // A freshly connected board reports its mode with its first metadata, a moment after the
+  // connect; asking before that would attribute every board to the first family.
+  QElapsedTimer waited;
+  waited.start();
+  OperationMode mode = comm_.getOpMode();
+  while (mode == OperationMode::dop_unknown && waited.elapsed() < kBoardModeWaitMs) {
+    QThread::msleep(kBoardModePollMs);
+    mode = comm_.getOpMode();
+  }
+  return mode;
 }
 
 void ConnectionModel::disconnectDevice() {

@@ -71,6 +71,8 @@ class ConnectionModel {
 
  private:
   void stopSettingsPoll();
+  // The board's mode once it reported one, waiting up to 3 s; dop_unknown when it never did.
+  OperationMode awaitBoardOpMode();
   void loadRegisterMap();
 
   GenericComm& comm_;

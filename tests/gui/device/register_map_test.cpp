@@ -275,6 +275,34 @@ class RegisterMapTest : public QObject {
     QCOMPARE(device.registerAddresses, QList<int>{4});
   }
 
+  void shippedMapsReadCleanly() {
+    const QDir maps(QStringLiteral(VRL_STAGE_DIR "/devices"));
+    const QStringList files = maps.entryList({QStringLiteral("*.xml")}, QDir::Files);
+    QCOMPARE(files.size(), 39);
+    for (const QString& name : files) {
+      QFile file(maps.filePath(name));
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      Device device;
+      QVERIFY2(device.parseBitFieldsandPopulateDevice(QString::fromUtf8(file.readAll())),
+               qPrintable(name));
+      QVERIFY2(!device.registerAddresses.isEmpty(), qPrintable(name));
+      for (int address : device.registerAddresses) {
+        QVERIFY2(device.fieldsByRegister.contains(address), qPrintable(name));
+      }
+    }
+    Device ds;
+    QFile file(maps.filePath(QStringLiteral("TQD824R.xml")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(ds.parseBitFieldsandPopulateDevice(QString::fromUtf8(file.readAll())));
+    QCOMPARE(ds.registerAddresses.size(), 16);
+    QCOMPARE(ds.registerSizeBits.value(0), 24);
+    QVERIFY(!ds.registerIsWritable.value(0));
+    QVERIFY(ds.registerIsNonVolatile.value(0xA));
+    QCOMPARE(ds.registerResetValue.value(0xE), qint64{0xB});
+    ds.fieldsByName.value(QStringLiteral("OSR"))->value = 3;
+    QCOMPARE(ds.getFieldCurrentEnumeratedName(), std::optional<QString>(QStringLiteral("256")));
+  }
+
   void strictIntegers() {
     QCOMPARE(parseStrictInteger(u" 0x1f "), std::optional<qint64>(31));
     QCOMPARE(parseStrictInteger(u"0X10"), std::optional<qint64>(16));
