@@ -22,6 +22,14 @@ class INL {
   // All numbers 0; inl and dnl 2^resolution zeros each. Run whenever the resolution changes.
   void reset(int resolution);
 
+  // Resets when the part's resolution differs from the one the lists were made for; the part
+  // rebuild runs it so lists and codes never disagree.
+  bool resetIfResolutionChanged(int resolution) {
+    if (resolution == resolution_) return false;
+    reset(resolution);
+    return true;
+  }
+
   int resolution() const { return resolution_; }
 
   // The CSV text; codes start at -(2^resolution / 2) for two's-complement parts, else at 0.

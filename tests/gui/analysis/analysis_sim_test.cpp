@@ -3,6 +3,8 @@
 // injection.
 #include "tests/gui/analysis/analysis_sim_support.h"
 
+#include "gui/backend/registers/register_access.h"
+#include "gui/backend/registers/register_controller.h"
 #include "gui/backend/results/fft_result.h"
 
 #include <QtTest>
@@ -17,6 +19,7 @@ class AnalysisSimTest : public QObject {
 
   bool connectBoard(int id, const QString& part, OperationMode mode) {
     GenericComm& comm = *rig_->comm;
+    comm.disconnectDevice();
     if (!comm.selectPartNumber(part)) return false;
     if (!comm.initializeConnectionToMCU(id)) return false;
     if (!comm.setOpMode(mode)) return false;
@@ -44,7 +47,8 @@ class AnalysisSimTest : public QObject {
  private slots:
   void initTestCase() {
     rig_ = std::make_unique<AnalysisRig>(std::vector<std::string>{
-        "id=1,part=TQS7430D-10,amp_dbfs=-1,noise_dbfs=-80", "id=2,part=TQV6KMB24,mode=3"});
+        "id=1,part=TQS7430D-10,amp_dbfs=-1,noise_dbfs=-80", "id=2,part=TQV6KMB24,mode=3",
+        "id=3,part=TQD824R,mode=3"});
     QVERIFY2(rig_->ok(), rig_->error.c_str());
     rig_->settings.samplesPerBin = 16;
     QVERIFY(connectBoard(1, "TQS7430D-10", OperationMode::dop_fw_acq_spi));
@@ -73,6 +77,12 @@ class AnalysisSimTest : public QObject {
     QVERIFY(fft.fundPower > -3 && fft.fundPower < 0);
     QCOMPARE(static_cast<int>(fft.inputPSD.size()), rig_->settings.sampleCount / 2);
     QVERIFY(!rig_->controller->displayedCodes.empty());
+  }
+
+  void offlineFftOfTheBufferedSamples() {
+    rig_->errors.message.clear();
+    QVERIFY(rig_->model->doFFTonOfflineData());
+    QVERIFY(rig_->controller->getFFT().snr > 60);
   }
 
   void singleShotInlDnl() {
@@ -106,11 +116,20 @@ class AnalysisSimTest : public QObject {
   }
 
   void gapReportReachesErrors() {
-    const int before = rig_->errors.serviceLostBytes;
-    QVERIFY(rig_->armFault("board 1 drop 1000"));
-    QVERIFY(runSingle(Analysis::codes));
-    QVERIFY2(rig_->errors.serviceLostBytes > before || rig_->errors.fwDataLost,
-             std::to_string(rig_->errors.serviceLostBytes).c_str());
+    AnalysisController& c = *rig_->controller;
+    c.setAnalysis(Analysis::codes);
+    c.continuous = true;
+    QVERIFY(c.startAnalysis());
+    QVERIFY(rig_->armFault("board 1 drop 300 count=20"));
+    // Reports are fetched at most once per second of completions: move the clock on.
+    const bool reported = rig_->waitFor([&] {
+      rig_->monotonicMs += 200;
+      return rig_->errors.serviceLostBytes > 0;
+    });
+    c.stopAnalysis();
+    QVERIFY(rig_->waitFor([&] { return rig_->comm->dllComm.listeners().openRequestCount() == 0; }));
+    QVERIFY(reported);
+    QCOMPARE(rig_->errors.serviceLostBytes % 300, 0);
     QCOMPARE(rig_->errors.timestampMs, qint64{1000});
   }
 
@@ -173,6 +192,116 @@ class AnalysisSimTest : public QObject {
     QVERIFY(!c.singleShot);
     QCOMPARE(QString::fromStdString(rig_->model->statusText),
              QString("Error on FFT Analysis. 9:5:3"));
+  }
+
+  void registersReadAndWrittenOnAPartWithRegisters() {
+    QVERIFY(connectBoard(3, "TQD824R", OperationMode::dop_gen_spi));
+    Device& d = rig_->device;
+    d.info.family.deviceType = DeviceType::mdt_DS_ADC;
+    d.clearRegisterMap();
+    d.registerAddresses = {3};
+    d.registerSizeBits.insert(3, 8);
+    d.registerIsWritable.insert(3, true);
+    d.registerResetValue.insert(3, 0);
+    auto hi = std::make_shared<BitField>();
+    hi->name = "HI";
+    hi->msb = 7;
+    hi->lsb = 4;
+    auto lo = std::make_shared<BitField>();
+    lo->name = "LO";
+    lo->msb = 3;
+    lo->lsb = 0;
+    d.fieldsByRegister.insert(3, {hi, lo});
+    FacadeRegisterAccess chip(*rig_->comm);
+    RegisterController registers(d, chip, rig_->errors, {}, {}, {}, {});
+    hi->value = 0x5;
+    lo->value = 0xA;
+    QVERIFY(registers.saveRegister(3));
+    hi->value = 0;
+    lo->value = 0;
+    QVERIFY(registers.refreshRegisterFields());
+    QCOMPARE(registers.getRegValueFromApp(3), std::int64_t{0x5A});
+    QCOMPARE(hi->value.value_or(-1), qint64{5});
+    QVERIFY(d.info.maxSampleRateHigh <= 4000);
+    d.clearRegisterMap();
+  }
+
+  void fftWarningsKeptOnceAndRemovedOnSuccess() {
+    AnalysisController& c = *rig_->controller;
+    c.continuous = false;
+    rig_->errors.reset();
+    c.callbackFFT(-5, -25);
+    c.callbackFFT(-5, -25);
+    QCOMPARE(rig_->errors.message, Errors::kFftUndetectableFrequency);
+    QVERIFY(rig_->errors.hasMessage);
+    QCOMPARE(QString::fromStdString(rig_->model->statusText),
+             QString("Sucessfully completed FFT Analysis. 9:5:3"));
+    c.callbackFFT(-5, -26);
+    c.callbackFFT(-5, 0);
+    QVERIFY(rig_->errors.message.isEmpty());
+    QVERIFY(!rig_->errors.hasMessage);
+    c.callbackFFT(-5, -1);
+    QCOMPARE(QString::fromStdString(rig_->model->statusText), QString("Error on FFT Analysis. 9:5:3"));
+  }
+
+  void stoppedCompletionSwallowedOnce() {
+    AnalysisController& c = *rig_->controller;
+    c.continuous = false;
+    rig_->model->setStatusText("idle");
+    c.stopRequested = true;
+    c.callbackINL(-5, -330);
+    QVERIFY(!c.stopRequested);
+    QCOMPARE(QString::fromStdString(rig_->model->statusText), QString("idle 9:5:3"));
+    c.callbackINL(-5, -330);
+    QCOMPARE(QString::fromStdString(rig_->model->statusText), QString("Error on INL Analysis. 9:5:3"));
+    c.callbackINL(-5, -110);  // superseded: nothing changes
+    QCOMPARE(QString::fromStdString(rig_->model->statusText), QString("Error on INL Analysis. 9:5:3"));
+  }
+
+  void slowdownShowsEveryFourthChunkAndRecordsAll() {
+    AnalysisController& c = *rig_->controller;
+    c.continuous = true;
+    rig_->settings.slowdownFactor = 4;
+    int updates = 0;
+    c.displayedCodes.clear();
+    for (int i = 0; i < 8; ++i) {
+      const int before = rig_->mainPanelRepaints;
+      c.callbackCodes(-5, 0);
+      if (rig_->mainPanelRepaints != before) ++updates;
+    }
+    QCOMPARE(updates, 2);
+    // A recording takes every chunk whatever the factor.
+    const OperationMode mode = rig_->device.info.family.opMode;
+    rig_->device.info.family.opMode = OperationMode::dop_fw_acq_spi;
+    rig_->device.info.sampleRate = 1;  // ksps
+    rig_->settings.secondsToSave = 1;
+    bool complete = false;
+    c.saveData([&](bool ok) { complete = ok; });
+    QCOMPARE(rig_->settings.codesToSave, 1000);
+    QVERIFY(rig_->settings.savingCodes);
+    const int buffer = rig_->settings.getCacheBufferSize(1);
+    for (int i = 0; i < 4 && !complete; ++i) c.callbackCodes(-5, 0);
+    QVERIFY(complete || rig_->model->savedCodes.size() >= static_cast<size_t>(buffer));
+    QVERIFY(!rig_->settings.savingCodes || static_cast<int>(rig_->model->savedCodes.size()) >= buffer);
+    rig_->device.info.family.opMode = mode;
+    rig_->settings.slowdownFactor = 1;
+    rig_->settings.savingCodes = false;
+    c.continuous = false;
+    // Without continuous operation no recording starts.
+    rig_->model->savedCodes = {1};
+    c.saveData([](bool) {});
+    QCOMPARE(rig_->model->savedCodes.size(), size_t{1});
+  }
+
+  void releaseStagesAndCodeLists() {
+    AnalysisController& c = *rig_->controller;
+    c.callbackCleanup(0, 1);
+    QVERIFY(c.acquisitionBusy);
+    c.callbackCleanup(0, 2);
+    QVERIFY(!c.acquisitionBusy);
+    c.displayedCodes = {1, 2};
+    c.clearCodes();
+    QVERIFY(c.displayedCodes.empty() && c.codes.empty());
   }
 
   void dacChannelsPreparedStartedStopped() {

@@ -173,7 +173,9 @@ class ResultsTextsTest : public QObject {
     const auto rows = splitRows(inl.convertToString(false));
     QCOMPARE(rows.size(), size_t{4});
     QCOMPARE(QString::fromStdString(rows[1]), QString("0,0.0,0.0,0.0,0,4095,0,0.0,0.0"));
-    inl.reset(4);
+    QVERIFY(!inl.resetIfResolutionChanged(12));
+    QCOMPARE(inl.maxCode, 4095);
+    QVERIFY(inl.resetIfResolutionChanged(4));
     QCOMPARE(inl.inl.size(), size_t{16});
     QCOMPARE(inl.maxCode, 0);
   }
