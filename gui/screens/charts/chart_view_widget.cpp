@@ -101,6 +101,7 @@ ChartViewWidget::ChartViewWidget(const ChartContext& context, QWidget* parent)
     auto& plot = *chart_;
     drawing_->selectionBand = new QCPItemRect(&plot);
     drawing_->selectionBand->setVisible(false);
+    drawing_->selectionBand->setLayer(QStringLiteral("grid"));  // under the series
     drawing_->touchLine = new QCPItemStraightLine(&plot);
     drawing_->touchLine->setVisible(false);
     QPen touchPen(QColor(chart_colors::red), 3.0, Qt::CustomDashLine);
@@ -224,6 +225,10 @@ void ChartViewWidget::styleAxes(QCustomPlot& plot) {
         axis->setTickLength(0, 4);
         axis->grid()->setVisible(false);
     }
+    // The border's top and right lines lie on the plot's own edge, where an axis line at offset
+    // 0 falls just outside the widget.
+    plot.xAxis2->setOffset(-1);
+    plot.yAxis2->setOffset(data_.twoAxes() ? 0 : -1);
     plot.xAxis2->setTicks(false);
     plot.xAxis2->setTickLabels(false);
     plot.yAxis2->setTicks(data_.twoAxes());
