@@ -141,7 +141,7 @@ void ChartViewWidget::setData(ChartViewData data) {
 void ChartViewWidget::rebuild() {
     const SlotWindow window = context_.store.currentWindow(data_.zoomSlot);
     const SpotLayout layout{isVisible(), static_cast<double>(this->window()->width())};
-    spots_ = generateSpots(data_, window, layout, lineWidth_);
+    spots_ = generateSpots(data_, window, layout, lineWidth_, spots_.spots.releaseStorage());
     lineWidth_ = spots_.lineWidth;
     chart_->rebuild();
 }
@@ -159,6 +159,7 @@ void ChartViewWidget::setUpSeries(QCustomPlot& plot) {
     for (std::size_t i = 0; i < data_.seriesCount(); ++i) {
         QCPGraph* graph = plot.addGraph(plot.xAxis, plot.yAxis);
         graph->setAdaptiveSampling(false);
+        graph->setAntialiased(false);
         const bool dots = i < data_.seriesDots.size() && data_.seriesDots[i];
         if (dots) {
             graph->setLineStyle(QCPGraph::lsNone);
