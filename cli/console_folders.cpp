@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "cli/console_output.h"
+#include "client/dal_library_path.h"
 
 namespace qvtr {
 namespace {
@@ -24,7 +25,7 @@ std::optional<std::string> ProcessEnvironment(const char* name) {
 }
 
 std::string InstallFolder(const EnvironmentLookup& environment, const std::string& defaultHome) {
-    return NonEmpty(environment, "VARNELLO_HOME").value_or(defaultHome);
+    return vrl::client::InstallPrefix(environment, defaultHome);
 }
 
 std::string DocumentFolder(const std::string& installFolder) {

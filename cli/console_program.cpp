@@ -1,8 +1,8 @@
 #include "cli/console_program.h"
 
-#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/command_interpreter_dal.h"
 #include "cli/command_line_interface.h"
@@ -13,10 +13,6 @@
 #include "dal/core/log/log.h"
 #include "platform/console.h"
 #include "platform/shared_library.h"
-
-#ifndef VRL_DEFAULT_HOME
-#define VRL_DEFAULT_HOME ""
-#endif
 
 namespace qvtr {
 namespace {
@@ -39,17 +35,12 @@ void PrintBanner() {
 // The first candidate that exists is the library; one that exists but does not load is a
 // failure, never a reason to load another file from elsewhere.
 std::unique_ptr<vrl::platform::SharedLibrary> LoadDalLibrary() {
-    std::string executable = vrl::platform::ExecutablePath();
-    std::string executableDir = executable.empty() ? std::string() : std::filesystem::path(executable).parent_path().string();
-    for (const std::string& path : DalLibraryCandidates(executableDir, VRL_DEFAULT_HOME)) {
-        std::error_code error;
-        if (!std::filesystem::exists(path, error)) continue;
-        std::string reason;
-        auto library = vrl::platform::SharedLibrary::Open(path, &reason);
-        if (!library) LogMessage(LOG_DEBUG, "%s: %s", path.c_str(), reason.c_str());
-        return library;
-    }
-    return nullptr;
+    std::string path = vrl::client::FindDalLibraryForThisProgram();
+    if (path.empty()) return nullptr;
+    std::string reason;
+    auto library = vrl::platform::SharedLibrary::Open(path, &reason);
+    if (!library) LogMessage(LOG_DEBUG, "%s: %s", path.c_str(), reason.c_str());
+    return library;
 }
 
 void PrintCannotContinue() {
@@ -59,24 +50,6 @@ void PrintCannotContinue() {
 }
 
 }  // namespace
-
-std::vector<std::string> DalLibraryCandidates(const std::string& executableDir, const std::string& installHome) {
-    namespace fs = std::filesystem;
-    std::vector<std::string> candidates;
-    auto add = [&](const fs::path& path) {
-        std::string text = path.lexically_normal().string();
-        if (!path.is_absolute()) return;
-        for (const std::string& known : candidates)
-            if (known == text) return;
-        candidates.push_back(text);
-    };
-    if (!executableDir.empty()) {
-        add(fs::path(executableDir) / kDalLibraryFileName);
-        add(fs::path(executableDir) / ".." / "lib" / kDalLibraryFileName);
-    }
-    if (!installHome.empty()) add(fs::path(installHome) / "lib" / kDalLibraryFileName);
-    return candidates;
-}
 
 int RunConsoleProgram(std::istream& input) {
     PrintBanner();

@@ -2,16 +2,14 @@
 #pragma once
 
 #include <istream>
-#include <string>
-#include <vector>
+
+#include "client/dal_library_path.h"
 
 namespace qvtr {
 
-inline constexpr const char* kDalLibraryFileName = "libqvtr_dal.so";
-
-// Where the library is looked for, in order: the program's own folder, the lib folder beside it,
-// the install folder's lib folder. Never the current folder.
-std::vector<std::string> DalLibraryCandidates(const std::string& executableDir, const std::string& installHome);
+// The library's file and where it is looked for are shared with the desktop program.
+using vrl::client::DalLibraryCandidates;
+using vrl::client::kDalLibraryFileName;
 
 // Prints the banner, loads and binds the library, checks its version and runs the command loop
 // over the input until quit or the end of input. Returns the process exit code: 1 when the

@@ -31,7 +31,9 @@ bool PassDalVersionGate(const DalApiTable& api) {
         devel = 0;
     }
 
-    if (major != kSupportedApiMajor || minor != kSupportedApiMinor) {
+    using vrl::client::ApiVersionVerdict;
+    const ApiVersionVerdict verdict = vrl::client::CompareApiVersion({major, minor, patch, devel}, kConsoleApiRule);
+    if (verdict == ApiVersionVerdict::unsupportedVersion) {
         LogMessage(LOG_ERROR, "%s", kStars);
         LogMessage(LOG_ERROR, "MAJOR ERROR: Unsupported DAL API version !");
         const char* format = "MAJOR ERROR: DAL library version v%d.%d.%d is NOT compatible with supported version "
@@ -40,7 +42,7 @@ bool PassDalVersionGate(const DalApiTable& api) {
         ConsolePrintLine(0, format, major, minor, patch, kSupportedApiMajor, kSupportedApiMinor, kSupportedApiPatch);
         return false;
     }
-    if (devel < kSupportedApiDevel) {
+    if (verdict == ApiVersionVerdict::unsupportedDevel) {
         LogMessage(LOG_ERROR, "%s", kStars);
         LogMessage(LOG_ERROR, "MAJOR ERROR: Unsupported DAL API Development version !");
         const char* format = "MAJOR ERROR: DAL library version v%d.%d.%d.%d is NOT compatible with supported "
@@ -51,12 +53,12 @@ bool PassDalVersionGate(const DalApiTable& api) {
                          kSupportedApiPatch, kSupportedApiDevel);
         return false;
     }
-    if (patch != kSupportedApiPatch) {
+    if (verdict == ApiVersionVerdict::newerPatch) {
         const char* format = "Info: Using a DAL library version v%d.%d.%d newer but compatible with the supported "
                              "version v%d.%d.%d, and no updates are required.";
         LogMessage(LOG_INFO, format, major, minor, patch, kSupportedApiMajor, kSupportedApiMinor, kSupportedApiPatch);
         ConsolePrintLine(0, format, major, minor, patch, kSupportedApiMajor, kSupportedApiMinor, kSupportedApiPatch);
-    } else if (devel > kSupportedApiDevel) {
+    } else if (verdict == ApiVersionVerdict::newerDevel) {
         const char* format = "Info: Using a DAL library version v%d.%d.%d.%d newer but compatible with the "
                              "supported version v%d.%d.%d.%d, and no updates are required.";
         LogMessage(LOG_INFO, format, major, minor, patch, devel, kSupportedApiMajor, kSupportedApiMinor,

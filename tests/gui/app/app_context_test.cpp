@@ -1,0 +1,143 @@
+// The context against a library: the start-up version gate on a stand-in that answers other API
+// versions, the refresh tick on the real library's timer, the fallback when the library has no
+// timer, and the exit clean-up.
+#include <QtTest>
+
+#include <memory>
+
+#include "gui/backend/app/app_context.h"
+#include "gui/backend/app/licence_entries.h"
+#include "platform/shared_library.h"
+#include "tests/gui/app/fake_clock.h"
+#include "tests/gui/standin/stand_in_control.h"
+
+using namespace vrlgui;
+using vrlgui::test::FakeClock;
+
+class AppContextTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<vrl::platform::SharedLibrary> standIn_;  // keeps the stand-in and its script loaded
+    StandInResetFn reset_ = nullptr;
+    StandInSetFn set_ = nullptr;
+    StandInCallsFn calls_ = nullptr;
+
+    static AppContextSetup standInSetup(const MonotonicClock* clock = nullptr) {
+        return AppContextSetup{clock, BindingPaths{VRL_GUI_STAND_IN_DAL_PATH, {}}};
+    }
+
+private slots:
+    void initTestCase() {
+        std::string error;
+        standIn_ = vrl::platform::SharedLibrary::Open(VRL_GUI_STAND_IN_DAL_PATH, &error);
+        QVERIFY2(standIn_ != nullptr, error.c_str());
+        reset_ = standIn_->Bind<StandInResetFn>("StandIn_Reset");
+        set_ = standIn_->Bind<StandInSetFn>("StandIn_Set");
+        calls_ = standIn_->Bind<StandInCallsFn>("StandIn_Calls");
+        QVERIFY(reset_ && set_ && calls_);
+    }
+
+    void init() { reset_(); }
+
+    void versionGate_data() {
+        QTest::addColumn<int>("major");
+        QTest::addColumn<int>("minor");
+        QTest::addColumn<int>("patch");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("1.4.9") << 1 << 4 << 9 << false << true;
+        QTest::newRow("1.5.0") << 1 << 5 << 0 << false << false;
+        QTest::newRow("2.4.0") << 2 << 4 << 0 << false << false;
+        QTest::newRow("query refused") << 1 << 4 << 0 << true << false;
+    }
+
+    void versionGate() {
+        QFETCH(int, major);
+        QFETCH(int, minor);
+        QFETCH(int, patch);
+        QFETCH(bool, refused);
+        QFETCH(bool, passes);
+        set_("api_major", major);
+        set_("api_minor", minor);
+        set_("api_patch", patch);
+        set_("api_fails", refused ? 1 : 0);
+        {
+            AppContext context(standInSetup());
+            QCOMPARE(context.checkApiVersion(), passes);
+            QCOMPARE(context.errors.hasMessage, !passes);
+            QCOMPARE(context.errors.message,
+                     passes ? QString()
+                            : QStringLiteral("Critical error: API mismatch between backend and GUI! Please update "
+                                             "backend/GUI!\n"));
+            // The window opens all the same: its tick runs and the exit cleans up.
+            context.appState.start();
+            QVERIFY(context.appState.usesLibraryTimer() || context.appState.usesFallbackTimer());
+            QVERIFY(context.appState.handleExit());
+            QVERIFY(context.genericComm.dllComm.isCleanedUp());
+        }
+        if (!passes) QCOMPARE(calls_("*other*"), 0);  // of another version only the version and module are asked
+        QCOMPARE(calls_("QVTR_DAL_Cleanup"), passes ? 1 : 0);
+        QCOMPARE(calls_("QVTR_DAL_GetAPIDevelVersion"), 0);
+    }
+
+    void libraryWithoutTimerFallsBackToTheQTimer() {
+        FakeClock clock;
+        AppContext context(standInSetup(&clock));
+        QVERIFY(context.checkApiVersion());
+        context.appState.start();
+        QVERIFY(!context.appState.usesLibraryTimer());
+        QVERIFY(context.appState.usesFallbackTimer());
+        int repaints = 0;
+        connect(&context.homePageController, &HomePageController::refreshed, this, [&] { ++repaints; });
+        context.refreshStateController.onRefreshMainPanel();
+        context.homePageController.dotheActualRefresh();  // the first use of the mark
+        QCOMPARE(repaints, 0);
+        clock.advance(100);
+        QTRY_COMPARE(repaints, 1);
+        QCOMPARE(context.homePageController.shownMainPanelCounter, 1);
+    }
+
+    void missingLibraryOpensWithTheMismatchAndTheFallbackTick() {
+        AppContext context(AppContextSetup{nullptr, BindingPaths{"/nonexistent/libqvtr_dal.so", {}}});
+        QVERIFY(!context.checkApiVersion());
+        QVERIFY(context.errors.message.contains(QStringLiteral("Critical error: API mismatch")));
+        context.appState.start();
+        QVERIFY(context.appState.usesFallbackTimer());
+        QVERIFY(context.appState.handleExit());
+        QVERIFY(!context.appState.handleExit());
+    }
+
+    void realLibraryTimerDrivesTheRepaint() {
+        AppContext context(AppContextSetup{nullptr, BindingPaths{VRL_QVTR_DAL_PATH, {}}});
+        QVERIFY(context.checkApiVersion());
+        QVERIFY(!context.errors.hasMessage);
+        context.appState.start();
+        QVERIFY(context.appState.usesLibraryTimer());
+        QVERIFY(!context.appState.usesFallbackTimer());
+        int repaints = 0;
+        connect(&context.homePageController, &HomePageController::refreshed, this, [&] { ++repaints; });
+        context.homePageController.refreshPlot();
+        QTRY_COMPARE_WITH_TIMEOUT(repaints, 1, 10000);
+        context.homePageController.refreshPlot();
+        QTRY_COMPARE_WITH_TIMEOUT(repaints, 2, 10000);
+        QVERIFY(context.appState.handleExit());
+        QVERIFY(context.genericComm.dllComm.isCleanedUp());
+        context.homePageController.refreshPlot();
+        QTest::qWait(300);  // the library's timer is gone with its clean-up
+        QCOMPARE(repaints, 2);
+    }
+
+    void contextHoldsOneOfEachWithItsDefaults() {
+        AppContext context(standInSetup());
+        QCOMPARE(context.version.getVersionString(), QStringLiteral("Version:1.0.0"));
+        QVERIFY(context.licences.entries().isEmpty());
+        initMyLibrary(context.licences);
+        QCOMPARE(context.licences.entries().size(), 8);
+        QCOMPARE(context.homePageController.backgroundColor, context.appColors.surfaceColor);
+        QVERIFY(context.refreshStateController.onRefreshPlot.isSet());
+        QVERIFY(!context.chartController.maxY[0]);
+    }
+};
+
+QTEST_GUILESS_MAIN(AppContextTest)
+#include "app_context_test.moc"

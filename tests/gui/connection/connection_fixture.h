@@ -1,0 +1,126 @@
+// One program's worth of connection objects over a binding: the models the binding reads
+// adapted from the real Device and SettingsModel, a recording fake and peers that record what
+// the connection flow asked of them.
+#pragma once
+
+#include "gui/backend/analysis/errors.h"
+#include "gui/backend/binding/binding_models.h"
+#include "gui/backend/connection/connection_controller.h"
+#include "gui/backend/connection/connection_model.h"
+#include "gui/backend/connection/connection_peers.h"
+#include "gui/backend/dac/dac_model.h"
+#include "gui/backend/device/device.h"
+#include "gui/backend/facade/generic_comm.h"
+#include "gui/backend/results/histogram.h"
+#include "gui/backend/results/inl.h"
+#include "gui/backend/settings/settings_controller.h"
+#include "gui/backend/settings/settings_model.h"
+
+#include <memory>
+#include <vector>
+
+namespace vrlgui::test {
+
+class DeviceAdapter : public BindingDevice {
+ public:
+  explicit DeviceAdapter(Device& device) : device_(device) {}
+  int sampleRate() const override { return device_.info.sampleRate; }
+  void setSampleRate(int rate) override { device_.info.sampleRate = rate; }
+  int requestedSampleRate() const override { return device_.info.requestedSampleRate; }
+  QString partNumber() const override { return device_.info.partNumber; }
+  QString familyName() const override { return device_.info.family.name; }
+  DeviceType deviceType() const override { return device_.info.family.deviceType; }
+  int resolution() const override { return device_.info.resolution; }
+  void getCodes(std::vector<int>& words) const override { device_.info.getCodes(words); }
+  std::optional<int> registerSizeBits(int address) const override;
+  bool registerIsWritable(int address) const override {
+    return device_.registerIsWritable.value(address, false);
+  }
+
+ private:
+  Device& device_;
+};
+
+class SettingsAdapter : public BindingSettings {
+ public:
+  SettingsAdapter(SettingsModel& settings, Device& device) : settings_(settings), device_(device) {}
+  int sampleCount() const override { return settings_.sampleCount; }
+  int getCacheBufferSize(int rate) const override { return settings_.getCacheBufferSize(rate); }
+  int getNoBytes() const override { return settings_.getNoBytes(); }
+  int getINLLength() const override { return settings_.getINLLength().value_or(0); }
+  bool savingCodes() const override { return settings_.savingCodes; }
+  void setSavingCodes(bool on) override { settings_.savingCodes = on; }
+  long long codesToSave() const override { return settings_.codesToSave; }
+  QString fftWindow() const override { return settings_.fftWindow; }
+  double spectralLeakage() const override { return settings_.spectralLeakage; }
+  double dcLeakage() const override { return settings_.dcLeakage; }
+  void setPeriodoOptions(const QString& family, int rate) override {
+    (void)family;
+    settings_.setPeriodoOptions(device_.info.family, rate);
+  }
+
+ private:
+  SettingsModel& settings_;
+  Device& device_;
+};
+
+class NoRecording : public BindingRecording {
+ public:
+  std::vector<int>& savedCodes() override { return codes_; }
+  void saveResultCallback(bool complete) override { (void)complete; }
+
+ private:
+  std::vector<int> codes_;
+};
+
+class RecordingPeers : public ConnectionPeers {
+ public:
+  bool continuous() const override { return continuousFlag; }
+  bool singleShot() const override { return singleShotFlag; }
+  bool acquisitionBusy() const override { return busyFlag; }
+  void setContinuousFromLibrary(bool running) override { continuousFlag = running; }
+  Analysis analysis() const override { return current; }
+  void setAnalysis(Analysis analysis) override { current = analysis; }
+  void resetBitAnalysis() override { ++bitResets; }
+  void clearResults() override { ++resultClears; }
+  bool injectionRunning() const override { return injecting; }
+  void setInjectionRunning(bool running) override { injecting = running; }
+  void updateDACModelFromDevice(int channelCount) override { dacChannels.push_back(channelCount); }
+  void refreshConnection() override { ++connectionRepaints; }
+  void refreshMainPanel() override { ++mainPanelRepaints; }
+
+  bool continuousFlag = false;
+  bool singleShotFlag = false;
+  bool busyFlag = false;
+  bool injecting = false;
+  Analysis current = Analysis::codes;
+  int bitResets = 0;
+  int resultClears = 0;
+  std::vector<int> dacChannels;
+  int connectionRepaints = 0;
+  int mainPanelRepaints = 0;
+};
+
+// Everything the connection flow needs, over a binding to the library at `libraryPath` (an
+// absent library gives a binding whose every wrapper answers its failure value).
+struct ConnectionFixture {
+  explicit ConnectionFixture(const std::string& libraryPath, const QString& installPrefix = {});
+
+  Device device;
+  SettingsModel settings{device};
+  DeviceAdapter deviceAdapter{device};
+  SettingsAdapter settingsAdapter{settings, device};
+  NoRecording recording;
+  Errors errors;
+  Histogram histogram;
+  INL inl{16};
+  DACModel dac;
+  RecordingPeers peers;
+  std::unique_ptr<GenericComm> comm;
+  std::unique_ptr<ConnectionModel> model;
+  std::unique_ptr<ConnectionController> controller;
+  std::unique_ptr<SettingsController> settingsController;
+  int polls = 0;  // settings polls the library's timer ran
+};
+
+}  // namespace vrlgui::test

@@ -1,0 +1,333 @@
+// A stand-in for the device access library with scripted answers, for what the real one never
+// answers: other API versions, analysis warnings, failing queries, over-long and Latin-1 texts,
+// short metric blocks. Only the exports the tests need are here; the rest are missing on purpose.
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "dal/core/qvtr_dal.h"
+#include "tests/gui/standin/stand_in_control.h"
+
+#define STAND_IN_API extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+struct State {
+    std::map<std::string, int32_t> numbers;
+    std::map<std::string, int32_t> calls;
+    std::vector<int32_t> fftStatuses;
+    std::vector<int32_t> values;
+    std::vector<int32_t> codes;
+    FftMetrics fft{};
+    IdnlMetrics idnl{};
+};
+
+std::mutex& Lock() {
+    static std::mutex lock;
+    return lock;
+}
+
+State& TheState() {
+    static State state;
+    return state;
+}
+
+void Defaults(State& s) {
+    s.numbers = {{"api_major", 1},         {"api_minor", 4},        {"api_patch", 9},       {"api_fails", 0},
+                 {"type_id", 0},           {"op_mode", 2},          {"slot_fails", 0},      {"attr_multiplier_fails", 0},
+                 {"noise_psd_fails", 0},   {"fft_metrics_count", 10}, {"idnl_metrics_count", 8},
+                 {"curve_count", 65536},   {"resolution", 16},      {"psd_count", 2048},    {"harmonic_count", 6},
+                 {"device_ids", 3}};
+    s.calls.clear();
+    s.fftStatuses.clear();
+}
+
+int32_t Number(const char* key) {
+    State& s = TheState();
+    if (s.numbers.empty()) Defaults(s);
+    return s.numbers[key];
+}
+
+// Counts the call; answers the state under its lock.
+State& Called(const char* name) {
+    std::lock_guard<std::mutex> guard(Lock());
+    State& s = TheState();
+    if (s.numbers.empty()) Defaults(s);
+    s.calls[name]++;
+    if (std::strcmp(name, "QVTR_DAL_GetAPIVersion") != 0 && std::strcmp(name, "QVTR_DAL_GetModuleName") != 0 &&
+        std::strcmp(name, "QVTR_DAL_GetModuleVersion") != 0)
+        s.calls["*other*"]++;
+    return s;
+}
+
+// 150 bytes of module name, a family name of 40 bytes and one with a byte above 127.
+const std::string kLongName(150, 'M');
+const char* const kFamilies[] = {"FamilyNameOfFortyBytesXXXXXXXXXXXXXXXXXX", "Fam\xE9"};
+const char* const kSerials[] = {"SN-A", "SN-B", "SN-A"};
+
+const int32_t* Values(State& s, int32_t count, int32_t scale) {
+    s.values.assign(static_cast<size_t>(count), 0);
+    for (int32_t i = 0; i < count; ++i) s.values[static_cast<size_t>(i)] = i * scale;
+    return s.values.data();
+}
+
+}  // namespace
+
+STAND_IN_API void StandIn_Reset() {
+    std::lock_guard<std::mutex> guard(Lock());
+    Defaults(TheState());
+}
+
+STAND_IN_API void StandIn_Set(const char* key, int32_t value) {
+    std::lock_guard<std::mutex> guard(Lock());
+    State& s = TheState();
+    if (s.numbers.empty()) Defaults(s);
+    s.numbers[key] = value;
+}
+
+STAND_IN_API void StandIn_FftStatuses(const int32_t* statuses, int32_t count) {
+    std::lock_guard<std::mutex> guard(Lock());
+    TheState().fftStatuses.assign(statuses, statuses + count);
+}
+
+STAND_IN_API int32_t StandIn_Calls(const char* name) {
+    std::lock_guard<std::mutex> guard(Lock());
+    auto it = TheState().calls.find(name);
+    return it == TheState().calls.end() ? 0 : it->second;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_GetAPIVersion(uint8_t* major, uint8_t* minor, uint8_t* patch) {
+    Called("QVTR_DAL_GetAPIVersion");
+    if (Number("api_fails") != 0) return -300;
+    *major = static_cast<uint8_t>(Number("api_major"));
+    *minor = static_cast<uint8_t>(Number("api_minor"));
+    *patch = static_cast<uint8_t>(Number("api_patch"));
+    return 0;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_GetModuleName(const char** name) {
+    Called("QVTR_DAL_GetModuleName");
+    *name = kLongName.c_str();
+    return 0;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_GetModuleVersion(const char** version) {
+    Called("QVTR_DAL_GetModuleVersion");
+    *version = "7.8.9";
+    return 0;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_Cleanup(void) {
+    Called("QVTR_DAL_Cleanup");
+    return 0;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_GetServiceVersion(uint8_t* major, uint8_t* minor, uint8_t* patch) {
+    Called("QVTR_DAL_GetServiceVersion");
+    *major = 1;
+    *minor = 6;
+    *patch = 2;
+    return 0;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_DeviceGetSupportedFamilies(const char* const** families, int32_t* count) {
+    Called("QVTR_DAL_DeviceGetSupportedFamilies");
+    *families = kFamilies;
+    *count = 2;
+    return 0;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_DeviceGetDefaultPartNo(const char* family, const char** part) {
+    Called("QVTR_DAL_DeviceGetDefaultPartNo");
+    (void)family;
+    *part = "PART\xB5-0123456789012345678901234567890";
+    return 0;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_DeviceGetActiveTypeId(int32_t* type) {
+    Called("QVTR_DAL_DeviceGetActiveTypeId");
+    *type = Number("type_id");
+    return 0;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_GetDeviceOpMode(int32_t* mode) {
+    Called("QVTR_DAL_GetDeviceOpMode");
+    *mode = Number("op_mode");
+    return 0;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_DeviceGetSupportedOpmodes(const char* family, const int32_t** modes, int32_t* count) {
+    Called("QVTR_DAL_DeviceGetSupportedOpmodes");
+    static const int32_t kModes[] = {2, 3};
+    static const int32_t kBadModes[] = {2, 7};
+    if (family != nullptr && std::strcmp(family, "Known") == 0) {
+        *modes = kModes;
+        *count = 2;
+    } else if (family != nullptr && std::strcmp(family, "Odd") == 0) {
+        *modes = kBadModes;
+        *count = 2;
+    } else {
+        *modes = nullptr;
+        *count = 0;
+    }
+    return 0;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_GetActiveMikrobusSlot(uint8_t* slot) {
+    Called("QVTR_DAL_GetActiveMikrobusSlot");
+    if (Number("slot_fails") != 0) return -110;
+    *slot = 2;
+    return 0;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_SetActiveMikrobusSlot(uint8_t slot) {
+    Called("QVTR_DAL_SetActiveMikrobusSlot");
+    return slot == 1 || slot == 2 ? 0 : -301;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_DeviceAttrGetRealOutputMultiplier(int32_t* multiplier) {
+    Called("QVTR_DAL_DeviceAttrGetRealOutputMultiplier");
+    if (Number("attr_multiplier_fails") != 0) return -300;
+    *multiplier = 1000;
+    return 0;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_DeviceAttrGetVref(int32_t* vref) {
+    Called("QVTR_DAL_DeviceAttrGetVref");
+    *vref = 2500;
+    return 0;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_DeviceAttrGetBitResolution(uint8_t* bits) {
+    Called("QVTR_DAL_DeviceAttrGetBitResolution");
+    *bits = static_cast<uint8_t>(Number("resolution"));
+    return 0;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_FindAttachedDevices(int32_t* count) {
+    Called("QVTR_DAL_FindAttachedDevices");
+    *count = Number("device_ids");
+    return 0;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_GetAllDevicesIDs(const int32_t** ids, int32_t* count) {
+    Called("QVTR_DAL_GetAllDevicesIDs");
+    static const int32_t kIds[] = {1, 2, 3};
+    *ids = kIds;
+    *count = Number("device_ids");
+    return 0;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_GetDeviceSN(int32_t id, const char** serial) {
+    Called("QVTR_DAL_GetDeviceSN");
+    if (id < 1 || id > 3) return -130;
+    *serial = kSerials[id - 1];
+    return 0;
+}
+
+// Board 2 is in its bootloader; the query about board 3 fails after setting its cell.
+STAND_IN_API ApiErrorCode QVTR_DAL_IsBootloaderMode(int32_t id, bool* bootloader) {
+    Called("QVTR_DAL_IsBootloaderMode");
+    *bootloader = id >= 2;
+    return id == 3 ? -130 : 0;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_FFT_PerformCalculation(const void* base, uint32_t offset, uint32_t count) {
+    State& s = Called("QVTR_DAL_FFT_PerformCalculation");
+    (void)base;
+    (void)offset;
+    (void)count;
+    std::lock_guard<std::mutex> guard(Lock());
+    if (s.fftStatuses.empty()) return 0;
+    int32_t status = s.fftStatuses.front();
+    s.fftStatuses.erase(s.fftStatuses.begin());
+    return status;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_FFT_GetRealOutputValuesMultiplier(int32_t* multiplier) {
+    Called("QVTR_DAL_FFT_GetRealOutputValuesMultiplier");
+    *multiplier = QVTR_REAL_OUTPUT_VALUES_MULTIPLIER;
+    return 0;
+}
+
+// Each spectrum's entry i is i (scaled); the harmonic lists i + 1000.
+#define STAND_IN_LIST(name, countKey, offset)                                        \
+    STAND_IN_API ApiErrorCode name(const int32_t** values, int32_t* count) {       \
+        State& s = Called(#name);                                                  \
+        *count = Number(countKey);                                                 \
+        *values = Values(s, *count, QVTR_REAL_OUTPUT_VALUES_MULTIPLIER);           \
+        for (int32_t i = 0; i < *count; ++i) s.values[static_cast<size_t>(i)] += (offset); \
+        return 0;                                                                  \
+    }
+STAND_IN_LIST(QVTR_DAL_FFT_GetInputPSD, "psd_count", 0)
+STAND_IN_LIST(QVTR_DAL_FFT_GetSignalPSD, "psd_count", 0)
+STAND_IN_LIST(QVTR_DAL_FFT_GetFreqSpectrum, "psd_count", 0)
+STAND_IN_LIST(QVTR_DAL_FFT_GetHdnDb, "harmonic_count", 1000 * QVTR_REAL_OUTPUT_VALUES_MULTIPLIER)
+STAND_IN_LIST(QVTR_DAL_FFT_GetHarmonicFreq, "harmonic_count", 1000 * QVTR_REAL_OUTPUT_VALUES_MULTIPLIER)
+STAND_IN_LIST(QVTR_DAL_FFT_GetHarmonicTones, "harmonic_count", 1000 * QVTR_REAL_OUTPUT_VALUES_MULTIPLIER)
+
+STAND_IN_API ApiErrorCode QVTR_DAL_FFT_GetNoisePSD(const int32_t** values, int32_t* count) {
+    State& s = Called("QVTR_DAL_FFT_GetNoisePSD");
+    if (Number("noise_psd_fails") != 0) return -250;
+    *count = Number("psd_count");
+    *values = Values(s, *count, QVTR_REAL_OUTPUT_VALUES_MULTIPLIER);
+    return 0;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_FFT_GetMetrics(const FftMetrics** metrics, int32_t* count) {
+    State& s = Called("QVTR_DAL_FFT_GetMetrics");
+    s.fft = FftMetrics{7000000, 7100000, 9000000, -8000000, -100000, 1234500, -3, -25000, -12000000, 1150000};
+    *metrics = &s.fft;
+    *count = Number("fft_metrics_count");
+    return 0;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_IDNL_GetRealOutputValuesMultiplier(int32_t* multiplier) {
+    Called("QVTR_DAL_IDNL_GetRealOutputValuesMultiplier");
+    *multiplier = QVTR_REAL_OUTPUT_VALUES_MULTIPLIER;
+    return 0;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_IDNL_GetMetrics(const IdnlMetrics** metrics, int32_t* count) {
+    State& s = Called("QVTR_DAL_IDNL_GetMetrics");
+    s.idnl = IdnlMetrics{50000, 25000, 9000000, 2, 50000, 60000, -30000, 30000};
+    *metrics = &s.idnl;
+    *count = Number("idnl_metrics_count");
+    return 0;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_IDNL_GetInl(const int32_t** values, int32_t* count) {
+    State& s = Called("QVTR_DAL_IDNL_GetInl");
+    *count = Number("curve_count");
+    *values = Values(s, *count, 1);
+    return 0;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_IDNL_GetDnl(const int32_t** values, int32_t* count) {
+    State& s = Called("QVTR_DAL_IDNL_GetDnl");
+    *count = Number("curve_count");
+    *values = Values(s, *count, 1);
+    return 0;
+}
+
+// The leakage numerators as passed, for the tests to read back.
+STAND_IN_API ApiErrorCode QVTR_DAL_FFT_SetSpectralLeakage(int32_t value, int32_t divisor) {
+    Called("QVTR_DAL_FFT_SetSpectralLeakage");
+    StandIn_Set("spectral_numerator", value);
+    StandIn_Set("spectral_divisor", divisor);
+    return value <= 0 ? -301 : 0;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_FFT_SetDcLeakage(int32_t value, int32_t divisor) {
+    Called("QVTR_DAL_FFT_SetDcLeakage");
+    StandIn_Set("dc_numerator", value);
+    StandIn_Set("dc_divisor", divisor);
+    return value <= 0 ? -301 : 0;
+}
+
+STAND_IN_API int32_t StandIn_Number(const char* key) {
+    std::lock_guard<std::mutex> guard(Lock());
+    return Number(key);
+}
