@@ -61,7 +61,7 @@ FftPlotInput spectrum(int bins) {
 
 struct PlotRig {
     MemoryChartWindowStore store;
-    ChartSelection selection;
+    ChartModel selection;
     PointerMoveThrottle throttle;
     ChartShortcutDispatcher shortcuts;
     std::unique_ptr<ChartViewWidget> view;

@@ -128,6 +128,8 @@ void ChartViewWidget::setTheme(const ChartTheme& theme) {
 }
 
 void ChartViewWidget::setData(ChartViewData data) {
+    // The spots may view the old lists: let go of them before those lists go.
+    spareStorage_ = spots_.spots.releaseStorage();
     data_ = std::move(data);
     yTitle_->setText(QString::fromStdString(data_.yTitle));
     xTitle_->setText(QString::fromStdString(data_.xTitle));
@@ -141,7 +143,11 @@ void ChartViewWidget::setData(ChartViewData data) {
 void ChartViewWidget::rebuild() {
     const SlotWindow window = context_.store.currentWindow(data_.zoomSlot);
     const SpotLayout layout{isVisible(), static_cast<double>(this->window()->width())};
-    spots_ = generateSpots(data_, window, layout, lineWidth_, spots_.spots.releaseStorage());
+    if (spareStorage_.empty()) {
+        spareStorage_ = spots_.spots.releaseStorage();
+    }
+    spots_ = generateSpots(data_, window, layout, lineWidth_, std::move(spareStorage_));
+    spareStorage_.clear();
     lineWidth_ = spots_.lineWidth;
     chart_->rebuild();
 }
@@ -254,7 +260,7 @@ void ChartViewWidget::draw(QCustomPlot& plot, const ChartWindow& window) {
     plot.yAxis2->setRange(y0, y1);
 
     QCPItemRect* band = drawing_->selectionBand;
-    const ChartSelection& selection = context_.selection;
+    const ChartModel& selection = context_.selection;
     band->setVisible(selection.selecting);
     if (selection.selecting) {
         QColor fill = context_.theme.textColor;
