@@ -18,6 +18,20 @@ void ChartSpots::addOwned(std::vector<double> x, std::vector<double> y) {
     series_.push_back(std::move(s));
 }
 
+std::vector<std::vector<double>> ChartSpots::releaseStorage() {
+    std::vector<std::vector<double>> storage;
+    for (Series& s : series_) {
+        for (std::vector<double>* list : {&s.ownX, &s.ownY}) {
+            if (list->capacity() > 0) {
+                list->clear();
+                storage.push_back(std::move(*list));
+            }
+        }
+    }
+    series_.clear();
+    return storage;
+}
+
 int bucketSize(const SpotLayout& layout) {
     if (!layout.mounted) {
         return 1;
@@ -42,9 +56,20 @@ bool checkInVisualRange(double x, const ChartViewData& data, const SlotWindow& w
 
 namespace {
 
-void addBars(ChartSpots& spots, std::span<const double> xs, std::span<const double> ys) {
-    std::vector<double> x;
-    std::vector<double> y;
+std::vector<double> takeList(std::vector<std::vector<double>>& storage) {
+    if (storage.empty()) {
+        return {};
+    }
+    std::vector<double> list = std::move(storage.back());
+    storage.pop_back();
+    list.clear();
+    return list;
+}
+
+void addBars(ChartSpots& spots, std::span<const double> xs, std::span<const double> ys,
+             std::vector<std::vector<double>>& storage) {
+    std::vector<double> x = takeList(storage);
+    std::vector<double> y = takeList(storage);
     const std::size_t n = std::min(xs.size(), ys.size());
     x.reserve(n * 5);
     y.reserve(n * 5);
@@ -63,10 +88,11 @@ void addBars(ChartSpots& spots, std::span<const double> xs, std::span<const doub
 // Largest and smallest point of each bucket of `a` points. A bucket's first finite point starts
 // both searches; a bucket without one emits nothing.
 void addThinned(ChartSpots& spots, std::span<const double> xs, std::span<const double> ys,
-                std::size_t a, const ChartViewData& data, const SlotWindow& window) {
+                std::size_t a, const ChartViewData& data, const SlotWindow& window,
+                std::vector<std::vector<double>>& storage) {
     const std::size_t n = std::min(xs.size(), ys.size());
-    std::vector<double> x;
-    std::vector<double> y;
+    std::vector<double> x = takeList(storage);
+    std::vector<double> y = takeList(storage);
     x.reserve(2 * (n / a + 1));
     y.reserve(2 * (n / a + 1));
     const auto keepIfVisible = [&](std::size_t i) {
@@ -111,13 +137,14 @@ void addThinned(ChartSpots& spots, std::span<const double> xs, std::span<const d
 }  // namespace
 
 GeneratedSpots generateSpots(const ChartViewData& data, const SlotWindow& window,
-                             const SpotLayout& layout, int lineWidth) {
+                             const SpotLayout& layout, int lineWidth,
+                             std::vector<std::vector<double>> storage) {
     GeneratedSpots out;
     out.lineWidth = lineWidth;
     const std::size_t count = data.seriesCount();
     if (data.histogramBars) {
         for (std::size_t i = 0; i < count; ++i) {
-            addBars(out.spots, data.xValues[i], data.yValues[i]);
+            addBars(out.spots, data.xValues[i], data.yValues[i], storage);
         }
         return out;
     }
@@ -138,7 +165,7 @@ GeneratedSpots generateSpots(const ChartViewData& data, const SlotWindow& window
         if (a <= 2 || std::min(xs.size(), ys.size()) < shortestThinnedSeries) {
             out.spots.addWhole(xs, ys);
         } else {
-            addThinned(out.spots, xs, ys, static_cast<std::size_t>(a), data, window);
+            addThinned(out.spots, xs, ys, static_cast<std::size_t>(a), data, window, storage);
         }
     }
     return out;

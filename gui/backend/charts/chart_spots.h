@@ -26,6 +26,8 @@ public:
 
     void addWhole(std::span<const double> x, std::span<const double> y);
     void addOwned(std::vector<double> x, std::vector<double> y);
+    // The owned lists, emptied but with their storage, for the next build to fill again.
+    std::vector<std::vector<double>> releaseStorage();
 
 private:
     struct Series {
@@ -57,7 +59,9 @@ struct GeneratedSpots {
 };
 
 // `lineWidth` carries over from the previous build when the window is not zoomed.
+// `storage`: lists of an earlier build to reuse, so a long series costs no new memory per build.
 GeneratedSpots generateSpots(const ChartViewData& data, const SlotWindow& window,
-                             const SpotLayout& layout, int lineWidth);
+                             const SpotLayout& layout, int lineWidth,
+                             std::vector<std::vector<double>> storage = {});
 
 }  // namespace vrlgui

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vrlgui {
 
@@ -49,37 +50,46 @@ void reduceToPixelColumns(std::span<const double> x, std::span<const double> y, 
         }
     }
     const double perColumn = columns / span;
-    long column = -1;
-    std::size_t minAt = 0;
-    std::size_t maxAt = 0;
-    const auto flush = [&] {
-        if (column < 0) {
-            return;
+    const auto columnOf = [&](double v) { return static_cast<long>((v - minX) * perColumn); };
+    std::size_t i = begin;
+    while (i < end) {
+        // The column's points end where x moves on to the next column; x is in order.
+        const long column = columnOf(x[i]);
+        const std::size_t stop = static_cast<std::size_t>(
+            std::partition_point(x.begin() + static_cast<std::ptrdiff_t>(i),
+                                 x.begin() + static_cast<std::ptrdiff_t>(end),
+                                 [&](double v) { return columnOf(v) <= column; }) -
+            x.begin());
+        std::size_t minAt = stop;
+        std::size_t maxAt = stop;
+        double low = std::numeric_limits<double>::infinity();
+        double high = -std::numeric_limits<double>::infinity();
+        for (std::size_t k = i; k < stop; ++k) {
+            const double v = y[k];
+            if (!(std::abs(v) <= std::numeric_limits<double>::max())) {
+                continue;  // not finite
+            }
+            if (v < low) {
+                low = v;
+                minAt = k;
+            }
+            if (v > high) {
+                high = v;
+                maxAt = k;
+            }
         }
-        if (minAt == maxAt) {
-            keep(minAt);
-        } else {
-            keep(std::min(minAt, maxAt));
-            keep(std::max(minAt, maxAt));
+        if (minAt != stop) {
+            const std::size_t a = std::min(minAt, maxAt);
+            const std::size_t b = std::max(minAt, maxAt);
+            if (std::isfinite(x[a])) {
+                keep(a);
+            }
+            if (b != a && std::isfinite(x[b])) {
+                keep(b);
+            }
         }
-    };
-    for (std::size_t i = begin; i < end; ++i) {
-        const double yi = y[i];
-        if (!finitePoint(x[i], yi)) {
-            continue;
-        }
-        const long c = static_cast<long>((x[i] - minX) * perColumn);
-        if (c != column) {
-            flush();
-            column = c;
-            minAt = maxAt = i;
-        } else if (yi < y[minAt]) {
-            minAt = i;
-        } else if (yi > y[maxAt]) {
-            maxAt = i;
-        }
+        i = std::max(stop, i + 1);
     }
-    flush();
     for (std::size_t i = end; i < n; ++i) {
         if (finitePoint(x[i], y[i])) {
             keep(i);

@@ -9,7 +9,7 @@
 namespace vrlgui {
 
 ZoomableChartLogic::ZoomableChartLogic(const ZoomableChartConfig& config, ChartWindowStore& store,
-                                       ChartSelection& selection, PointerMoveThrottle& throttle,
+                                       ChartModel& selection, PointerMoveThrottle& throttle,
                                        MillisecondClock clock, std::function<void()> refreshPlot)
     : config_(config),
       store_(store),

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "gui/backend/charts/chart_clock.h"
-#include "gui/backend/charts/chart_selection.h"
+#include "gui/backend/app/chart_model.h"
 #include "gui/backend/charts/chart_window_store.h"
 #include "gui/backend/charts/plot_geometry.h"
 #include "gui/backend/charts/pointer_move_throttle.h"
@@ -51,7 +51,7 @@ public:
     static constexpr std::int64_t doubleClickMs = 500;
 
     ZoomableChartLogic(const ZoomableChartConfig& config, ChartWindowStore& store,
-                       ChartSelection& selection, PointerMoveThrottle& throttle,
+                       ChartModel& selection, PointerMoveThrottle& throttle,
                        MillisecondClock clock, std::function<void()> refreshPlot);
 
     // New full ranges at a rebuild; gesture state and histories stay.
@@ -84,7 +84,7 @@ private:
 
     ZoomableChartConfig config_;
     ChartWindowStore& store_;
-    ChartSelection& selection_;
+    ChartModel& selection_;
     PointerMoveThrottle& throttle_;
     MillisecondClock clock_;
     std::function<void()> refreshPlot_;

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "gui/backend/charts/chart_clock.h"
-#include "gui/backend/charts/chart_selection.h"
+#include "gui/backend/app/chart_model.h"
 #include "gui/backend/charts/chart_window_store.h"
 #include "gui/backend/charts/pointer_move_throttle.h"
 #include "gui/screens/charts/chart_theme.h"
@@ -16,7 +16,7 @@ class ChartShortcutDispatcher;
 
 struct ChartContext {
     ChartWindowStore& store;
-    ChartSelection& selection;
+    ChartModel& selection;
     PointerMoveThrottle& throttle;
     MillisecondClock clock;
     std::function<void()> refreshPlot;

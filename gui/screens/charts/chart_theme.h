@@ -3,6 +3,8 @@
 
 #include <QColor>
 
+#include "gui/backend/app/app_colors.h"
+
 namespace vrlgui {
 
 struct ChartTheme {
@@ -12,6 +14,10 @@ struct ChartTheme {
 
     static ChartTheme dark() { return {Qt::white, QColor(0xFF, 0xEB, 0x3B), QColor(0x42, 0x42, 0x42)}; }
     static ChartTheme light() { return {Qt::black, QColor(0xFF, 0x98, 0x00), Qt::white}; }
+    static ChartTheme from(const AppColors& colors) {
+        return {QColor::fromRgba(colors.textColor), QColor::fromRgba(colors.seriesColor),
+                QColor::fromRgba(colors.surfaceColor)};
+    }
 };
 
 }  // namespace vrlgui

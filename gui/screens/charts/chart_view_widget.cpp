@@ -101,6 +101,7 @@ ChartViewWidget::ChartViewWidget(const ChartContext& context, QWidget* parent)
     auto& plot = *chart_;
     drawing_->selectionBand = new QCPItemRect(&plot);
     drawing_->selectionBand->setVisible(false);
+    drawing_->selectionBand->setLayer(QStringLiteral("grid"));  // under the series
     drawing_->touchLine = new QCPItemStraightLine(&plot);
     drawing_->touchLine->setVisible(false);
     QPen touchPen(QColor(chart_colors::red), 3.0, Qt::CustomDashLine);
@@ -127,6 +128,8 @@ void ChartViewWidget::setTheme(const ChartTheme& theme) {
 }
 
 void ChartViewWidget::setData(ChartViewData data) {
+    // The spots may view the old lists: let go of them before those lists go.
+    spareStorage_ = spots_.spots.releaseStorage();
     data_ = std::move(data);
     yTitle_->setText(QString::fromStdString(data_.yTitle));
     xTitle_->setText(QString::fromStdString(data_.xTitle));
@@ -140,7 +143,11 @@ void ChartViewWidget::setData(ChartViewData data) {
 void ChartViewWidget::rebuild() {
     const SlotWindow window = context_.store.currentWindow(data_.zoomSlot);
     const SpotLayout layout{isVisible(), static_cast<double>(this->window()->width())};
-    spots_ = generateSpots(data_, window, layout, lineWidth_);
+    if (spareStorage_.empty()) {
+        spareStorage_ = spots_.spots.releaseStorage();
+    }
+    spots_ = generateSpots(data_, window, layout, lineWidth_, std::move(spareStorage_));
+    spareStorage_.clear();
     lineWidth_ = spots_.lineWidth;
     chart_->rebuild();
 }
@@ -158,6 +165,7 @@ void ChartViewWidget::setUpSeries(QCustomPlot& plot) {
     for (std::size_t i = 0; i < data_.seriesCount(); ++i) {
         QCPGraph* graph = plot.addGraph(plot.xAxis, plot.yAxis);
         graph->setAdaptiveSampling(false);
+        graph->setAntialiased(false);
         const bool dots = i < data_.seriesDots.size() && data_.seriesDots[i];
         if (dots) {
             graph->setLineStyle(QCPGraph::lsNone);
@@ -224,6 +232,10 @@ void ChartViewWidget::styleAxes(QCustomPlot& plot) {
         axis->setTickLength(0, 4);
         axis->grid()->setVisible(false);
     }
+    // The border's top and right lines lie on the plot's own edge, where an axis line at offset
+    // 0 falls just outside the widget.
+    plot.xAxis2->setOffset(-1);
+    plot.yAxis2->setOffset(data_.twoAxes() ? 0 : -1);
     plot.xAxis2->setTicks(false);
     plot.xAxis2->setTickLabels(false);
     plot.yAxis2->setTicks(data_.twoAxes());
@@ -248,7 +260,7 @@ void ChartViewWidget::draw(QCustomPlot& plot, const ChartWindow& window) {
     plot.yAxis2->setRange(y0, y1);
 
     QCPItemRect* band = drawing_->selectionBand;
-    const ChartSelection& selection = context_.selection;
+    const ChartModel& selection = context_.selection;
     band->setVisible(selection.selecting);
     if (selection.selecting) {
         QColor fill = context_.theme.textColor;

@@ -52,6 +52,7 @@ private:
     ChartContext context_;
     ChartViewData data_;
     GeneratedSpots spots_;
+    std::vector<std::vector<double>> spareStorage_;
     int lineWidth_ = 1;
     ChartWindow window_;
     std::unique_ptr<Drawing> drawing_;

@@ -22,7 +22,7 @@ namespace {
 
 struct Rig {
     MemoryChartWindowStore store;
-    ChartSelection selection;
+    ChartModel selection;
     PointerMoveThrottle throttle;
     std::int64_t now = 1'000'000;
     int refreshes = 0;

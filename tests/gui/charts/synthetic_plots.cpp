@@ -40,14 +40,14 @@ FftPlotInput spectrum(int bins) {
     std::mt19937 random(11);
     std::normal_distribution<double> noise(0.0, 3.0);
     const double step = 500.0 / (bins - 1);
-    const double fundamental = 61.0;
+    const double fundamental = step * 1000;  // on a bin
     for (int i = 0; i < bins; ++i) {
         const double f = i * step;
         double power = -118.0 + noise(random);
         for (int h = 1; h <= 7; ++h) {
             const double centre = fundamental * h;
             const double tone = h == 1 ? -1.0 : -75.0 - 6.0 * h;
-            power = std::max(power, tone - 40.0 * std::abs(f - centre) / step);
+            power = std::max(power, tone - 12.0 * std::abs(f - centre) / step);
         }
         input.spectrumFreq.push_back(f);
         input.inputPSD.push_back(power);

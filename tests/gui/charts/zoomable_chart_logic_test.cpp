@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "gui/backend/charts/chart_controller_window_store.h"
 #include "gui/backend/charts/memory_chart_window_store.h"
 #include "gui/backend/charts/zoom_clamp.h"
 #include "gui/backend/charts/zoomable_chart_logic.h"
@@ -21,7 +22,7 @@ ChartKeyEvent ctrlKey(ChartKey key, bool down = true, bool repeat = false) {
 
 struct Rig {
     MemoryChartWindowStore store;
-    ChartSelection selection;
+    ChartModel selection;
     PointerMoveThrottle throttle;
     std::int64_t now = 1'000'000;
     int refreshes = 0;
@@ -318,6 +319,28 @@ private slots:
         QCOMPARE(*rig.store.currentWindow(1).minY, 200.0);
         QCOMPARE(*rig.store.currentWindow(0).minY, 0.0);
         QCOMPARE(*rig.store.currentWindow(0).minX, 100.0);
+    }
+
+    void windowsLiveInTheApplicationsChartController() {
+        ChartController controller;
+        ChartControllerWindowStore store(controller);
+        ChartModel selection;
+        PointerMoveThrottle throttle;
+        std::int64_t now = 0;
+        ZoomableChartConfig config = Rig::defaultConfig();
+        config.zoomKind = 2;
+        config.linkedX = true;
+        ZoomableChartLogic inl(config, store, selection, throttle, [&] { return now; }, [] {});
+        inl.setBox(1000.0, 563.0);
+        inl.pointerDown(left + 100, 100, PointerButton::primary);
+        inl.pointerUp(left + 300, 100);
+        QCOMPARE(*controller.minX[0], 100.0);
+        QCOMPARE(*controller.savedMaxX[2][0], 300.0);
+        QCOMPARE(*controller.maxX[1], 300.0);
+        QVERIFY(!controller.savedMaxX[2][1].has_value());
+        controller.resetTabZoom(2);
+        inl.rebuild();
+        QCOMPARE(inl.window().maxX, 915.0);
     }
 };
 

@@ -1,0 +1,33 @@
+#include "gui/backend/charts/chart_controller_window_store.h"
+
+namespace vrlgui {
+
+namespace {
+
+bool validSlot(int slot) { return slot >= 0 && slot < ChartController::kSlots; }
+
+}  // namespace
+
+SlotWindow ChartControllerWindowStore::currentWindow(int slot) const {
+    if (!validSlot(slot)) {
+        return {};
+    }
+    const auto s = static_cast<std::size_t>(slot);
+    return {controller_.maxY[s], controller_.minY[s], controller_.maxX[s], controller_.minX[s]};
+}
+
+void ChartControllerWindowStore::set(int kind, int slot, double maxY, double minY, double maxX,
+                                     double minX) {
+    controller_.set(kind, slot, maxY, minY, maxX, minX);
+}
+
+void ChartControllerWindowStore::setCurrentX(int slot, double maxX, double minX) {
+    if (!validSlot(slot)) {
+        return;
+    }
+    const auto s = static_cast<std::size_t>(slot);
+    controller_.maxX[s] = maxX;
+    controller_.minX[s] = minX;
+}
+
+}  // namespace vrlgui
