@@ -244,6 +244,11 @@ void FFT_SingleTone::GetOffset(int32_t& integerPart, int32_t& fraction) const {
     fraction = fixed_[kFftOffsetFraction];
 }
 
+FFT_SingleTone::Values FFT_SingleTone::GetValues() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return {sinad_, snr_, sfdr_, thd_, signal_, fundamental_, offset_, noiseFloor_, enob_, harmFreq_, harmTone_, hdn_};
+}
+
 const int32_t* FFT_SingleTone::GetMetrics(int32_t& count) { return Snapshot(metrics_, snapMetrics_, count); }
 
 void FFT_SingleTone::WriteFileTestResults(const std::filesystem::path& folder) {

@@ -242,6 +242,11 @@ void FFT_TwoTone::GetOffset(int32_t& integerPart, int32_t& fraction) const {
     fraction = fixed_[kFft2OffsetFraction];
 }
 
+FFT_TwoTone::Values FFT_TwoTone::GetValues() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return {offset_, noiseFloor_, fund1_, fund2_, signal1_, signal2_, sfdr_, timd_, snr1_, snr2_, imt_, imfp_, imdn_};
+}
+
 const int32_t* FFT_TwoTone::GetMetrics(int32_t& count) { return Snapshot(metrics_, snapMetrics_, count); }
 
 void FFT_TwoTone::WriteFileTestResults(const std::filesystem::path& folder) {
