@@ -10,7 +10,7 @@ namespace {
 
 // Columns in the order of preference: constant (when asked for), cosine, sine.
 double Fit(const double* x, const double* w, uint32_t n, double f, double fs, bool withConstant,
-           double* fit, double* residual) {
+           double* fit, double* residual, SineFit* tone) {
     const PhaseTable table(f / fs);
     double c[kPhaseBlock];
     double s[kPhaseBlock];
@@ -61,6 +61,11 @@ double Fit(const double* x, const double* w, uint32_t n, double f, double fs, bo
     const double constant = withConstant ? sol.coef[0] : 0.0;
     const double cosCoef = sol.coef[cosCol];
     const double sinCoef = sol.coef[sinCol];
+    if (tone != nullptr) {
+        tone->sinCoef = sinCoef;
+        tone->cosCoef = cosCoef;
+        tone->weightedEnergy = sinCoef * sinCoef * sass + 2.0 * sinCoef * cosCoef * sacs + cosCoef * cosCoef * sacc;
+    }
 
     for (uint32_t i0 = 0; i0 < n; i0 += kPhaseBlock) {
         const uint32_t len = std::min(kPhaseBlock, n - i0);
@@ -77,14 +82,16 @@ double Fit(const double* x, const double* w, uint32_t n, double f, double fs, bo
 
 }  // namespace
 
-void FitSineAtFrequency(const double* x, const double* w, uint32_t n, double f, double fs,
-                        double* fit, double* residual) {
-    Fit(x, w, n, f, fs, false, fit, residual);
+SineFit FitSineAtFrequency(const double* x, const double* w, uint32_t n, double f, double fs,
+                           double* fit, double* residual) {
+    SineFit tone;
+    Fit(x, w, n, f, fs, false, fit, residual, &tone);
+    return tone;
 }
 
 double FitToneWithOffset(const double* x, const double* w, uint32_t n, double f, double fs,
                          double* fit, double* residual) {
-    return Fit(x, w, n, f, fs, true, fit, residual);
+    return Fit(x, w, n, f, fs, true, fit, residual, nullptr);
 }
 
 }  // namespace qvtr
