@@ -97,8 +97,6 @@ void Scores(FoldedRecord& r, const double* g, int count, double* score) {
         t.ac = t.acc = r.middleWeight;
         t.yc = r.middleData;
     }
-    double c[kPhaseBlock];
-    double s[kPhaseBlock];
     for (uint32_t m0 = 0; m0 < r.pairs; m0 += kPhaseBlock) {
         const uint32_t len = std::min(kPhaseBlock, r.pairs - m0);
         const double* pa = r.weightSum.data() + m0;
@@ -106,20 +104,38 @@ void Scores(FoldedRecord& r, const double* g, int count, double* score) {
         const double* ye = r.dataSum.data() + m0;
         const double* yo = r.dataDiff.data() + m0;
         for (int p = 0; p < count; ++p) {
-            PhaseBlock(tables[p], m0 + r.tau0, len, c, s);
-            double bac = 0.0, bacc = 0.0, bas = 0.0, bacs = 0.0, byc = 0.0, bys = 0.0;
-            for (uint32_t j = 0; j < len; ++j) {
-                const double t1 = pa[j] * c[j];
-                const double t2 = da[j] * s[j];
-                bac += t1;
-                bacc += t1 * c[j];
-                bas += t2;
-                bacs += t2 * c[j];
-                byc += ye[j] * c[j];
-                bys += yo[j] * s[j];
+            // The phase of each pair from the block's start and the table, inline; two pairs per
+            // step with sums of their own, so the additions do not wait on one another.
+            const PhaseTable& table = tables[p];
+            double cb = 0.0;
+            double sb = 0.0;
+            CosSinOfCycles((m0 + r.tau0) * table.cyclesPerStep, cb, sb);
+            Sums lane[2];
+            uint32_t j = 0;
+            auto add = [&](Sums& t, uint32_t k) {
+                const double c = cb * table.c[k] - sb * table.s[k];
+                const double s = sb * table.c[k] + cb * table.s[k];
+                const double t1 = pa[k] * c;
+                const double t2 = da[k] * s;
+                t.ac += t1;
+                t.acc += t1 * c;
+                t.as += t2;
+                t.acs += t2 * c;
+                t.yc += ye[k] * c;
+                t.ys += yo[k] * s;
+            };
+            for (; j + 1 < len; j += 2) {
+                add(lane[0], j);
+                add(lane[1], j + 1);
             }
+            if (j < len) add(lane[0], j);
             Sums& t = sums[p];
-            t.ac += bac, t.acc += bacc, t.as += bas, t.acs += bacs, t.yc += byc, t.ys += bys;
+            t.ac += lane[0].ac + lane[1].ac;
+            t.acc += lane[0].acc + lane[1].acc;
+            t.as += lane[0].as + lane[1].as;
+            t.acs += lane[0].acs + lane[1].acs;
+            t.yc += lane[0].yc + lane[1].yc;
+            t.ys += lane[0].ys + lane[1].ys;
         }
     }
     for (int p = 0; p < count; ++p) {
@@ -170,9 +186,32 @@ double RefineFrequency(const double* x, const double* w, uint32_t n, double star
     double g[kGrid] = {};
     double score[kGrid] = {};
     for (int round = 0; round < kRounds; ++round) {
+        double previousG[kGrid];
+        double previousScore[kGrid];
+        std::copy(g, g + kGrid, previousG);
+        std::copy(score, score + kGrid, previousScore);
         for (int j = 0; j < kGrid - 1; ++j) g[j] = lo + j * (hi - lo) / kGrid;
         g[kGrid - 1] = hi;
-        Scores(record, g, kGrid, score);
+        // The new interval's ends (and often its middle) are points of the last round: their
+        // scores are known.
+        double wanted[kGrid];
+        int slot[kGrid];
+        int count = 0;
+        for (int j = 0; j < kGrid; ++j) {
+            int known = -1;
+            for (int i = 0; round > 0 && i < kGrid && known < 0; ++i) {
+                if (previousG[i] == g[j] && previousScore[i] == previousScore[i]) known = i;
+            }
+            if (known >= 0) {
+                score[j] = previousScore[known];
+            } else {
+                slot[count] = j;
+                wanted[count++] = g[j];
+            }
+        }
+        double fresh[kGrid];
+        Scores(record, wanted, count, fresh);
+        for (int k = 0; k < count; ++k) score[slot[k]] = fresh[k];
         double bestScore = -1.0;
         for (int j = 0; j < kGrid; ++j) {
             if (g[j] == 0.0) score[j] = std::numeric_limits<double>::quiet_NaN();  // never taken
