@@ -139,8 +139,9 @@ size_t StatusKib(const char* field) {
 }
 void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-// A 24-bit INL/DNL with its results fetched, on a fresh engine each time: the first call's time,
-// a second call's on the same engine, and the peak memory over both (heap and resident).
+// A 24-bit INL/DNL with its results fetched, on a fresh engine each time: the first call's time
+// and resident peak, a second call's time on the same engine while the first results are still
+// held, and the peak over both (heap: what operator new saw; resident: everything).
 void BM_InlDnl24Bit(benchmark::State& state) {
     const auto n = static_cast<uint32_t>(state.range(0));
     qvtr::DeviceManager devices;
@@ -148,6 +149,7 @@ void BM_InlDnl24Bit(benchmark::State& state) {
     const std::vector<uint8_t> raw = vrl::bench::SineRecord24(n);
     size_t heapPeak = 0;
     size_t rssPeak = 0;
+    size_t firstRssPeak = 0;
     double first = 0.0;
     double again = 0.0;
     int64_t runs = 0;
@@ -168,6 +170,7 @@ void BM_InlDnl24Bit(benchmark::State& state) {
             benchmark::DoNotOptimize(engine.PerformHistInlDnlCalculation(raw.data(), 0, n));
             fetch(engine);
             first += std::chrono::duration<double>(Clock::now() - t0).count();
+            firstRssPeak = std::max(firstRssPeak, StatusKib("VmHWM") - std::min(rssBefore, StatusKib("VmHWM")));
             t0 = Clock::now();
             benchmark::DoNotOptimize(engine.PerformHistInlDnlCalculation(raw.data(), 0, n));
             fetch(engine);
@@ -179,7 +182,8 @@ void BM_InlDnl24Bit(benchmark::State& state) {
     }
     const double count = static_cast<double>(std::max<int64_t>(runs, 1));
     state.counters["heap_peak_MiB"] = static_cast<double>(heapPeak) / (1024.0 * 1024.0);
-    state.counters["rss_peak_MiB"] = static_cast<double>(rssPeak) / 1024.0;
+    state.counters["rss_peak_MiB"] = static_cast<double>(rssPeak) / 1024.0;              // both calls
+    state.counters["first_rss_peak_MiB"] = static_cast<double>(firstRssPeak) / 1024.0;  // the first
     state.counters["first_call_ms"] = first / count * 1e3;
     state.counters["second_call_ms"] = again / count * 1e3;
 }

@@ -190,8 +190,10 @@ void InlDnl::ResetResults(int bits) {
     (void)bits;  // the per-code arrays are rewritten whole by the next successful computation
 }
 
-InlDnl::CodeArray& InlDnl::Writable(std::shared_ptr<CodeArray>& published) {
-    if (!published || published.use_count() > 1) published = std::make_shared<CodeArray>();
+InlDnl::CodeArray& InlDnl::Writable(std::shared_ptr<CodeArray>& published, std::shared_ptr<CodeArray>& spare) {
+    if (published && published.use_count() == 1) return *published;
+    if (!spare || spare.use_count() > 1) spare = std::make_shared<CodeArray>();
+    std::swap(published, spare);
     return *published;
 }
 
@@ -325,8 +327,8 @@ int32_t InlDnl::CalculateInlDnl(int bits) {
     // DNL straight into its published array; the INL's best-fit straight line first, in centred
     // coordinates so the sums stay well conditioned, and the INL itself in a second pass that
     // walks the transitions again, so that no array of doubles is kept.
-    CodeArray& inl = Writable(fixedInl_);
-    CodeArray& dnl = Writable(fixedDnl_);
+    CodeArray& inl = Writable(fixedInl_, spareInl_);
+    CodeArray& dnl = Writable(fixedDnl_, spareDnl_);
     inl.assign(static_cast<size_t>(m), 0);
     dnl.assign(static_cast<size_t>(m), 0);
     const double count = static_cast<double>(hi - lo + 1);

@@ -131,8 +131,10 @@ private:
     std::vector<int32_t> codeList_, countList_, snapCodeList_, snapCountList_;
 
     using CodeArray = HugePageVector<int32_t>;
-    // The published array, ready to be rewritten: the same storage unless a snapshot holds it.
-    static CodeArray& Writable(std::shared_ptr<CodeArray>& published);
+    // The published array, ready to be rewritten: the same storage unless a snapshot holds it,
+    // in which case the spare (an array that snapshots held before and let go) takes its place
+    // and the held one becomes the spare.
+    static CodeArray& Writable(std::shared_ptr<CodeArray>& published, std::shared_ptr<CodeArray>& spare);
     const int32_t* Share(const std::shared_ptr<CodeArray>& published, std::shared_ptr<const CodeArray>& snapshot,
                          int32_t& count);
 
@@ -143,7 +145,7 @@ private:
     IdnlMetricBlock fixed_{};
     std::vector<int32_t> metrics_, snapMetrics_;
     // INL and DNL per code, in LSB x 100000: the one set of results, computed in place.
-    std::shared_ptr<CodeArray> fixedInl_, fixedDnl_;
+    std::shared_ptr<CodeArray> fixedInl_, fixedDnl_, spareInl_, spareDnl_;
     std::shared_ptr<const CodeArray> snapInl_, snapDnl_;
 };
 

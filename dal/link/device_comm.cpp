@@ -256,7 +256,14 @@ DataLoss DeviceComm::TakeDataLoss()
 // ---------------------------------------------------------------------------------------------
 // Queue, history and waits.
 
-uint32_t DeviceComm::Post(TxRequest& request, int32_t maxSame) { return queue_.Push(&request, maxSame); }
+uint32_t DeviceComm::Post(TxRequest& request, int32_t maxSame)
+{
+    const uint32_t id = queue_.Push(&request, maxSame);
+    if (id != 0) {
+        pumpTimer_.Nudge();   // an idle pump starts it now rather than at its next tick
+    }
+    return id;
+}
 
 void DeviceComm::ClearQueue() { queue_.Flush(); }
 
