@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <new>
+#include <string>
 #include <numbers>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "dal/analysis/inl_dnl.h"
 #include "dal/analysis/real_transform.h"
 #include "dal/core/catalog/device_manager.h"
+#include "bench/bench_records.h"
 
 // Heap accounting for this program: every plain allocation carries its size in a header.
 namespace {
@@ -58,23 +61,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double kTopKsps = 1000.0;  // the fastest part's rate: a record lasts n / 1000 ms
-
-std::vector<uint8_t> Record16(qvtr::DeviceManager& devices, uint32_t n, bool twoTones) {
-    std::vector<uint8_t> raw(2 * static_cast<size_t>(n));
-    uint64_t state = 12345;
-    for (uint32_t i = 0; i < n; ++i) {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        const double dither = static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5;
-        double v = 20000.0 * std::sin(2.0 * std::numbers::pi * 0.1234567 * i);
-        if (twoTones) v = 0.5 * v + 10000.0 * std::sin(2.0 * std::numbers::pi * 0.2134567 * i + 0.3);
-        const auto code = static_cast<int32_t>(std::lround(v + 2.0 * dither));
-        raw[2 * i] = static_cast<uint8_t>(code);
-        raw[2 * i + 1] = static_cast<uint8_t>(code >> 8);
-    }
-    (void)devices;
-    return raw;
-}
+constexpr double kTopKsps = vrl::bench::kRecordKsps;  // a record lasts n / 1000 ms
 
 // Seconds of one real FFT of n values, best of a few.
 double FftSeconds(uint32_t n) {
@@ -98,7 +85,7 @@ void Analysis(benchmark::State& state, bool twoTones) {
     const auto n = static_cast<uint32_t>(state.range(0));
     qvtr::DeviceManager devices;  // default part: 16 bits, two's complement
     Engine engine(devices);
-    const std::vector<uint8_t> raw = Record16(devices, n, twoTones);
+    const std::vector<uint8_t> raw = vrl::bench::ToneRecord16(n, twoTones);
     // Continuous analysis reuses the engine: time the steady state, not the first touch of its
     // working storage.
     benchmark::DoNotOptimize(engine.PerformCalculation(kTopKsps, raw.data(), 0, n));
@@ -134,33 +121,71 @@ void BM_RealFft(benchmark::State& state) {
     }
 }
 
+// Resident memory of the process in KiB from the kernel's status file: "VmRSS" now, "VmHWM" its
+// peak since the peak was last reset. Heap counting alone misses memory mapped directly.
+size_t StatusKib(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    std::string rest;
+    while (in >> key) {
+        if (key == std::string(field) + ":") {
+            size_t kib = 0;
+            in >> kib;
+            return kib;
+        }
+        std::getline(in, rest);
+    }
+    return 0;
+}
+void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// A 24-bit INL/DNL with its results fetched, on a fresh engine each time: the first call's time
+// and resident peak, a second call's time on the same engine while the first results are still
+// held, and the peak over both (heap: what operator new saw; resident: everything).
 void BM_InlDnl24Bit(benchmark::State& state) {
     const auto n = static_cast<uint32_t>(state.range(0));
     qvtr::DeviceManager devices;
     devices.SelectPartNo("TQD824R");  // 24 bits: 16.8 million codes
-    std::vector<uint8_t> raw(3 * static_cast<size_t>(n));
-    for (uint32_t i = 0; i < n; ++i) {
-        const auto code = static_cast<int32_t>(std::lround(8000000.0 * std::sin(2.0 * std::numbers::pi * 0.0123457 * i)));
-        raw[3 * i] = static_cast<uint8_t>(code);
-        raw[3 * i + 1] = static_cast<uint8_t>(code >> 8);
-        raw[3 * i + 2] = static_cast<uint8_t>(code >> 16);
-    }
-    size_t peak = 0;
+    const std::vector<uint8_t> raw = vrl::bench::SineRecord24(n);
+    size_t heapPeak = 0;
+    size_t rssPeak = 0;
+    size_t firstRssPeak = 0;
+    double first = 0.0;
+    double again = 0.0;
+    int64_t runs = 0;
+    auto fetch = [](qvtr::InlDnl& engine) {
+        int32_t count = 0;
+        benchmark::DoNotOptimize(engine.GetMetrics(count));
+        benchmark::DoNotOptimize(engine.GetInl(count));  // the snapshots a caller fetches
+        benchmark::DoNotOptimize(engine.GetDnl(count));
+    };
     for (auto _ : state) {
-        state.PauseTiming();
-        const size_t before = g_heapNow.load();
-        g_heapPeak.store(before);
-        state.ResumeTiming();
+        const size_t heapBefore = g_heapNow.load();
+        g_heapPeak.store(heapBefore);
+        const size_t rssBefore = StatusKib("VmRSS");
+        ResetPeakRss();
         {
             qvtr::InlDnl engine(devices);
+            auto t0 = Clock::now();
             benchmark::DoNotOptimize(engine.PerformHistInlDnlCalculation(raw.data(), 0, n));
-            int32_t count = 0;
-            benchmark::DoNotOptimize(engine.GetInl(count));  // the snapshot a caller fetches
-            benchmark::DoNotOptimize(engine.GetDnl(count));
+            fetch(engine);
+            first += std::chrono::duration<double>(Clock::now() - t0).count();
+            firstRssPeak = std::max(firstRssPeak, StatusKib("VmHWM") - std::min(rssBefore, StatusKib("VmHWM")));
+            t0 = Clock::now();
+            benchmark::DoNotOptimize(engine.PerformHistInlDnlCalculation(raw.data(), 0, n));
+            fetch(engine);
+            again += std::chrono::duration<double>(Clock::now() - t0).count();
+            rssPeak = std::max(rssPeak, StatusKib("VmHWM") - std::min(rssBefore, StatusKib("VmHWM")));
         }
-        peak = std::max(peak, g_heapPeak.load() - before);
+        heapPeak = std::max(heapPeak, g_heapPeak.load() - heapBefore);
+        ++runs;
     }
-    state.counters["peak_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+    const double count = static_cast<double>(std::max<int64_t>(runs, 1));
+    state.counters["heap_peak_MiB"] = static_cast<double>(heapPeak) / (1024.0 * 1024.0);
+    state.counters["rss_peak_MiB"] = static_cast<double>(rssPeak) / 1024.0;              // both calls
+    state.counters["first_rss_peak_MiB"] = static_cast<double>(firstRssPeak) / 1024.0;  // the first
+    state.counters["first_call_ms"] = first / count * 1e3;
+    state.counters["second_call_ms"] = again / count * 1e3;
 }
 
 // On a shared machine the least disturbed repetition is the figure to read (--benchmark_repetitions).
@@ -168,12 +193,12 @@ double Fastest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::mi
 
 }  // namespace
 
-BENCHMARK(BM_SingleTone)->Arg(4096)->Arg(16384)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_SingleTone)->Arg(4096)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_TwoTone)->Arg(4096)->Arg(16384)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_TwoTone)->Arg(4096)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_RealFft)->Arg(4096)->Arg(16384)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_RealFft)->Arg(4096)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_InlDnl24Bit)->Arg(16384)->Arg(1048576)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_InlDnl24Bit)->Arg(1048576)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -13,6 +13,7 @@
 #include "dal/analysis/real_transform.h"
 #include "dal/analysis/sine_fit.h"
 #include "dal/analysis/spectrum_rules.h"
+#include "dal/analysis/tone_spectrum.h"
 #include "dal/core/status/api_error_code.h"
 
 namespace qvtr {
@@ -95,12 +96,11 @@ int32_t FFT_SingleTone::Compute(const int32_t* codes, uint32_t n) {
 
     SpectralWorkspace& ws = work_;
     ws.Prepare(n);
-    std::vector<double>& w = ws.window;
-    MakeWindow(window_, w.data(), n);
+    ws.UseWindow(window_, n);
+    const std::vector<double>& w = ws.window;
     const int64_t dcBins = LeakageBins(n, fs, dcLeakage_);
     const int64_t leakBins = LeakageBins(n, fs, spectralLeakage_);
-    double sw2 = 0.0;
-    for (const double v : w) sw2 += v * v;
+    const double sw2 = ws.windowSquares;
     std::vector<double>& x = ws.x;
     std::copy(codes, codes + n, x.begin());
     RealTransform& transform = ws.transform;
@@ -110,7 +110,7 @@ int32_t FFT_SingleTone::Compute(const int32_t* codes, uint32_t n) {
     ws.magnitude.resize(ws.input.size());
     for (size_t k = 0; k < ws.input.size(); ++k) ws.magnitude[k] = std::abs(ws.input[k]);
     const int64_t coarse = CoarseToneSearch(ws.magnitude, dcBins + 2, (static_cast<int64_t>(n) - 1) / 2);
-    const double fund = RefineFrequency(x.data(), w.data(), n, static_cast<double>(coarse) / n) * fs;
+    const double fund = RefineFrequency(x.data(), w.data(), n, static_cast<double>(coarse) / n, ws.refinement) * fs;
 
     // The fundamental with its constant kept apart: the tone's own fit gives the signal power,
     // the constant is the offset, and the residual carries neither.
@@ -120,19 +120,42 @@ int32_t FFT_SingleTone::Compute(const int32_t* codes, uint32_t n) {
     ws.residualNd = r;
     const std::vector<double>& rNd = ws.residualNd;
 
+    // Each harmonic serves only its peak and its total power: both come from its fitted
+    // coefficients where the window's transform has a closed form.
     std::vector<double>& fitU = ws.partFit;
-    std::array<PowerSpectrum, kHarmonicCount>& harmonic = ws.parts;
+    const bool closedForm = HasClosedFormSpectrum(window_, n);
+    std::array<double, kHarmonicCount> peak{};
+    std::array<double, kHarmonicCount> hPow{};
     for (int u = 2; u <= 7; ++u) {
+        const int h = u - 2;
         const double f = HarmonicFitFrequency(u, fund, fs);
-        FitSineAtFrequency(r.data(), w.data(), n, f, fs, fitU.data(), r.data());
-        transform.Power(fitU.data(), w.data(), sw2, harmonic[u - 2]);
+        const SineFit tone = FitSineAtFrequency(r.data(), w.data(), n, f, fs, fitU.data(), r.data());
+        if (closedForm) {
+            const TonePeak p = SpectralPeakOfSine(window_, n, f / fs, tone, sw2);
+            peak[h] = p.power;
+            harmFreq_[h] = static_cast<double>(p.bin) * fs / n;
+            hPow[h] = TotalPowerOfSine(tone, sw2);
+            continue;
+        }
+        PowerSpectrum& harmonic = ws.partPower;
+        transform.Power(fitU.data(), w.data(), sw2, harmonic);
+        size_t kh = 0;
+        double best = 0.0;
+        for (size_t k = 0; k < harmonic.size(); ++k) {
+            if (harmonic[k] > best) {
+                best = harmonic[k];
+                kh = k;
+            }
+        }
+        peak[h] = harmonic.empty() ? 0.0 : harmonic[kh];
+        harmFreq_[h] = static_cast<double>(kh) * fs / n;
+        hPow[h] = OneSidedPower(harmonic, n);
     }
 
     transform.Forward(fit0.data(), w.data(), ws.tone1);
     transform.Forward(r.data(), w.data(), ws.noise);
     transform.Forward(x.data(), w.data(), ws.input);
     transform.Forward(rNd.data(), w.data(), ws.noiseAndDistortion);
-    transform.Forward(w.data(), nullptr, ws.windowSpectrum);
     const Spectrum& wSpec = ws.windowSpectrum;
     if (wSpec[0] == std::complex<double>(0.0, 0.0)) return API_ERR_ALGORITHM;
 
@@ -145,20 +168,6 @@ int32_t FFT_SingleTone::Compute(const int32_t* codes, uint32_t n) {
     const PowerSpectrum& ndP = ws.ndPower;
     const PowerSpectrum& fundP = ws.tone1Power;
     const PowerSpectrum& inP = ws.inputPower;
-
-    std::array<double, kHarmonicCount> peak{};
-    for (int h = 0; h < kHarmonicCount; ++h) {
-        size_t kh = 0;
-        double best = 0.0;
-        for (size_t k = 0; k < harmonic[h].size(); ++k) {
-            if (harmonic[h][k] > best) {
-                best = harmonic[h][k];
-                kh = k;
-            }
-        }
-        peak[h] = harmonic[h][kh];
-        harmFreq_[h] = static_cast<double>(kh) * fs / n;
-    }
 
     const ToneZone zone = FindToneZone(fundP, n, dcBins, leakBins);
     const double pFund = OneSidedPower(fundP, n);
@@ -175,12 +184,8 @@ int32_t FFT_SingleTone::Compute(const int32_t* codes, uint32_t n) {
     if (noiseCount == 0 || noiseSum == 0.0) return API_ERR_ALGORITHM;
     const double snr = Db10(pFund / (noiseSum / noiseCount));
 
-    std::array<double, kHarmonicCount> hPow{};
     double hPowSum = 0.0;
-    for (int h = 0; h < kHarmonicCount; ++h) {
-        hPow[h] = OneSidedPower(harmonic[h], n);
-        hPowSum += hPow[h];
-    }
+    for (int h = 0; h < kHarmonicCount; ++h) hPowSum += hPow[h];
     if (pFund == 0.0) return API_ERR_ALGORITHM;
     const double nd = ndCount > 0 ? ndSum / ndCount : 0.0;
     if (ndCount == 0 || nd == 0.0) return API_ERR_ALGORITHM;
@@ -242,6 +247,11 @@ void FFT_SingleTone::GetOffset(int32_t& integerPart, int32_t& fraction) const {
     std::lock_guard<std::mutex> hold(lock_);
     integerPart = fixed_[kFftOffsetInteger];
     fraction = fixed_[kFftOffsetFraction];
+}
+
+FFT_SingleTone::Values FFT_SingleTone::GetValues() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return {sinad_, snr_, sfdr_, thd_, signal_, fundamental_, offset_, noiseFloor_, enob_, harmFreq_, harmTone_, hdn_};
 }
 
 const int32_t* FFT_SingleTone::GetMetrics(int32_t& count) { return Snapshot(metrics_, snapMetrics_, count); }

@@ -56,6 +56,13 @@ public:
     const int32_t* GetHarmonicFreq(int32_t& count) { return Snapshot(fixedHarmFreq_, snapHarmFreq_, count); }
     const int32_t* GetHarmonicTones(int32_t& count) { return Snapshot(fixedHarmTone_, snapHarmTone_, count); }
 
+    // The results of the last computation at full precision, read under the engine lock.
+    struct Values {
+        double sinad, snr, sfdr, thd, signal, fundamental, offset, noiseFloor, enob;
+        std::vector<double> harmFreq, harmTone, hdn;
+    };
+    Values GetValues() const;
+
 protected:
     void WriteFileTestResults(const std::filesystem::path& folder) override;
 

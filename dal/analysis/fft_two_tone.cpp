@@ -14,6 +14,7 @@
 #include "dal/analysis/real_transform.h"
 #include "dal/analysis/sine_fit.h"
 #include "dal/analysis/spectrum_rules.h"
+#include "dal/analysis/tone_spectrum.h"
 #include "dal/core/status/api_error_code.h"
 
 namespace qvtr {
@@ -91,12 +92,11 @@ int32_t FFT_TwoTone::Compute(const int32_t* codes, uint32_t n) {
 
     SpectralWorkspace& ws = work_;
     ws.Prepare(n);
-    std::vector<double>& w = ws.window;
-    MakeWindow(window_, w.data(), n);
+    ws.UseWindow(window_, n);
+    const std::vector<double>& w = ws.window;
     const int64_t dcBins = LeakageBins(n, fs, dcLeakage_);
     const int64_t leakBins = LeakageBins(n, fs, spectralLeakage_);
-    double sw2 = 0.0;
-    for (const double v : w) sw2 += v * v;
+    const double sw2 = ws.windowSquares;
     std::vector<double>& x = ws.x;
     std::copy(codes, codes + n, x.begin());
     RealTransform& transform = ws.transform;
@@ -112,10 +112,10 @@ int32_t FFT_TwoTone::Compute(const int32_t* codes, uint32_t n) {
     std::vector<double>& fit2 = ws.toneFit2;
     std::vector<double>& r = ws.residual;
     const int64_t b1 = CoarseToneSearch(magnitudes(x.data()), dcBins + 2, (static_cast<int64_t>(n) - 1) / 2);
-    double f1 = RefineFrequency(x.data(), w.data(), n, static_cast<double>(b1) / n) * fs;
+    double f1 = RefineFrequency(x.data(), w.data(), n, static_cast<double>(b1) / n, ws.refinement) * fs;
     FitToneWithOffset(x.data(), w.data(), n, f1, fs, fit1.data(), r.data());
     const int64_t b2 = CoarseToneSearch(magnitudes(r.data()), dcBins + 2, n / 2);
-    double f2 = RefineFrequency(r.data(), w.data(), n, static_cast<double>(b2) / n) * fs;
+    double f2 = RefineFrequency(r.data(), w.data(), n, static_cast<double>(b2) / n, ws.refinement) * fs;
     if (f1 > f2) std::swap(f1, f2);
 
     // Both tones fitted again in order, each with its constant kept apart; the residual is free
@@ -126,12 +126,24 @@ int32_t FFT_TwoTone::Compute(const int32_t* codes, uint32_t n) {
     const std::vector<double>& rNd = ws.residualNd;
 
     const double nominal[kProductCount] = {f1 + f2, f2 - f1, 2 * f1 - f2, 2 * f1 + f2, 2 * f2 - f1, 2 * f2 + f1};
-    std::array<PowerSpectrum, kProductCount>& product = ws.parts;
+    // Each product serves only its peak and its total power: both come from its fitted
+    // coefficients where the window's transform has a closed form.
     std::vector<double>& fitP = ws.partFit;
+    const bool closedForm = HasClosedFormSpectrum(window_, n);
+    std::array<double, kProductCount> peak{};
+    std::array<double, kProductCount> imPow{};
     for (int i = 0; i < kProductCount; ++i) {
         imt_[i] = nominal[i] > fs / 2.0 ? fs - nominal[i] : nominal[i];
-        FitSineAtFrequency(r.data(), w.data(), n, imt_[i], fs, fitP.data(), r.data());
-        transform.Power(fitP.data(), w.data(), sw2, product[i]);
+        const SineFit tone = FitSineAtFrequency(r.data(), w.data(), n, imt_[i], fs, fitP.data(), r.data());
+        if (closedForm) {
+            peak[i] = SpectralPeakOfSine(window_, n, imt_[i] / fs, tone, sw2).power;
+            imPow[i] = TotalPowerOfSine(tone, sw2);
+            continue;
+        }
+        PowerSpectrum& product = ws.partPower;
+        transform.Power(fitP.data(), w.data(), sw2, product);
+        peak[i] = product.empty() ? 0.0 : *std::max_element(product.begin(), product.end());
+        imPow[i] = OneSidedPower(product, n);
     }
 
     transform.Forward(fit1.data(), w.data(), ws.tone1);
@@ -139,7 +151,6 @@ int32_t FFT_TwoTone::Compute(const int32_t* codes, uint32_t n) {
     transform.Forward(r.data(), w.data(), ws.noise);
     transform.Forward(x.data(), w.data(), ws.input);
     transform.Forward(rNd.data(), w.data(), ws.noiseAndDistortion);
-    transform.Forward(w.data(), nullptr, ws.windowSpectrum);
     const Spectrum& wSpec = ws.windowSpectrum;
     if (wSpec[0] == std::complex<double>(0.0, 0.0)) return API_ERR_ALGORITHM;
 
@@ -155,8 +166,6 @@ int32_t FFT_TwoTone::Compute(const int32_t* codes, uint32_t n) {
     const PowerSpectrum& s2P = ws.tone2Power;
     const PowerSpectrum& inP = ws.inputPower;
 
-    std::array<double, kProductCount> peak{};
-    for (int i = 0; i < kProductCount; ++i) peak[i] = *std::max_element(product[i].begin(), product[i].end());
 
     const ToneZone z1 = FindToneZone(s1P, n, dcBins, leakBins);
     const ToneZone z2 = FindToneZone(s2P, n, dcBins, leakBins);
@@ -174,12 +183,8 @@ int32_t FFT_TwoTone::Compute(const int32_t* codes, uint32_t n) {
     const double snr1 = Db10(p1 / noiseMean);
     const double snr2 = Db10(p2 / noiseMean);
 
-    std::array<double, kProductCount> imPow{};
     double imPowSum = 0.0;
-    for (int i = 0; i < kProductCount; ++i) {
-        imPow[i] = OneSidedPower(product[i], n);
-        imPowSum += imPow[i];
-    }
+    for (int i = 0; i < kProductCount; ++i) imPowSum += imPow[i];
     const double pMin = std::min(p1, p2);
     if (pMin == 0.0) return API_ERR_ALGORITHM;
     for (int i = 0; i < kProductCount; ++i) imdn_[i] = Db10(imPow[i] / pMin);
@@ -240,6 +245,11 @@ void FFT_TwoTone::GetOffset(int32_t& integerPart, int32_t& fraction) const {
     std::lock_guard<std::mutex> hold(lock_);
     integerPart = fixed_[kFft2OffsetInteger];
     fraction = fixed_[kFft2OffsetFraction];
+}
+
+FFT_TwoTone::Values FFT_TwoTone::GetValues() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return {offset_, noiseFloor_, fund1_, fund2_, signal1_, signal2_, sfdr_, timd_, snr1_, snr2_, imt_, imfp_, imdn_};
 }
 
 const int32_t* FFT_TwoTone::GetMetrics(int32_t& count) { return Snapshot(metrics_, snapMetrics_, count); }

@@ -60,6 +60,13 @@ public:
     const int32_t* GetImfpDb(int32_t& count) { return Snapshot(fixedImfp_, snapImfp_, count); }
     const int32_t* GetImdnDb(int32_t& count) { return Snapshot(fixedImdn_, snapImdn_, count); }
 
+    // The results of the last computation at full precision, read under the engine lock.
+    struct Values {
+        double offset, noiseFloor, fund1, fund2, signal1, signal2, sfdr, timd, snr1, snr2;
+        std::vector<double> imt, imfp, imdn;
+    };
+    Values GetValues() const;
+
 protected:
     void WriteFileTestResults(const std::filesystem::path& folder) override;
 

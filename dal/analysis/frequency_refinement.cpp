@@ -1,6 +1,7 @@
 #include "dal/analysis/frequency_refinement.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -12,25 +13,35 @@ namespace {
 
 constexpr int kRounds = 30;
 constexpr int kGrid = 8;
-// Once the interval is this narrow (in bins) the grid points no longer differ in their scores;
-// further rounds would change nothing but the time taken.
-constexpr double kResolvedBins = 1e-12;
+// The grid ends once its step is this fine (in bins); the score is smooth on the scale of a bin,
+// so a parabola through the best point and its neighbours places the peak far more finely than
+// further rounds would.
+constexpr double kGridStepBins = 1e-3;
+// The second parabola's half-width, as a share of the last grid step: narrow enough that the
+// parabola's own error vanishes, wide enough that the scores still differ well above rounding.
+constexpr double kFineStepShare = 1.0 / 16.0;
 
 // The record folded about its centre: sample pairs at times +tau and -tau, tau = m + tau0. A sine
 // basis in centred time spans the same signals as one in sample time, and the pairs halve the
 // work of each grid point.
 struct FoldedRecord {
+    explicit FoldedRecord(RefinementScratch& s)
+        : weightSum(s.weightSum), weightDiff(s.weightDiff), dataSum(s.dataSum), dataDiff(s.dataDiff),
+          tables(s.tables) {}
     uint32_t pairs = 0;
     double tau0 = 0.0;
-    std::vector<double> weightSum, weightDiff, dataSum, dataDiff;
+    std::vector<double>& weightSum;
+    std::vector<double>& weightDiff;
+    std::vector<double>& dataSum;
+    std::vector<double>& dataDiff;
+    std::vector<PhaseTable>& tables;
     double totalWeight = 0.0;
     double totalData = 0.0;
     double middleWeight = 0.0;  // odd n: the sample at tau = 0
     double middleData = 0.0;
 };
 
-FoldedRecord Fold(const double* x, const double* w, uint32_t n) {
-    FoldedRecord r;
+void Fold(const double* x, const double* w, uint32_t n, FoldedRecord& r) {
     // The weighted mean is fitted by the constant column at every point; removing it first keeps
     // a large DC level from swamping the differences between the points' scores.
     double sa = 0.0;
@@ -69,26 +80,23 @@ FoldedRecord Fold(const double* x, const double* w, uint32_t n) {
         r.totalWeight += r.middleWeight;
         r.totalData += r.middleData;
     }
-    return r;
 }
 
 // Energies of the weighted fits of constant, cosine and sine at each of the count frequencies g
 // (cycles per sample). All points share one pass over the record, block by block, so a long record
 // is read from memory once per round instead of once per point.
-void Scores(const FoldedRecord& r, const double* g, int count, double* score) {
-    std::vector<PhaseTable> tables;
-    tables.reserve(count);
+void Scores(FoldedRecord& r, const double* g, int count, double* score) {
+    std::vector<PhaseTable>& tables = r.tables;
+    tables.clear();
     for (int p = 0; p < count; ++p) tables.emplace_back(g[p]);
     struct Sums {
         double ac = 0.0, acc = 0.0, as = 0.0, acs = 0.0, yc = 0.0, ys = 0.0;
     };
-    std::vector<Sums> sums(count);
+    Sums sums[kGrid];
     for (Sums& t : sums) {
         t.ac = t.acc = r.middleWeight;
         t.yc = r.middleData;
     }
-    double c[kPhaseBlock];
-    double s[kPhaseBlock];
     for (uint32_t m0 = 0; m0 < r.pairs; m0 += kPhaseBlock) {
         const uint32_t len = std::min(kPhaseBlock, r.pairs - m0);
         const double* pa = r.weightSum.data() + m0;
@@ -96,20 +104,38 @@ void Scores(const FoldedRecord& r, const double* g, int count, double* score) {
         const double* ye = r.dataSum.data() + m0;
         const double* yo = r.dataDiff.data() + m0;
         for (int p = 0; p < count; ++p) {
-            PhaseBlock(tables[p], m0 + r.tau0, len, c, s);
-            double bac = 0.0, bacc = 0.0, bas = 0.0, bacs = 0.0, byc = 0.0, bys = 0.0;
-            for (uint32_t j = 0; j < len; ++j) {
-                const double t1 = pa[j] * c[j];
-                const double t2 = da[j] * s[j];
-                bac += t1;
-                bacc += t1 * c[j];
-                bas += t2;
-                bacs += t2 * c[j];
-                byc += ye[j] * c[j];
-                bys += yo[j] * s[j];
+            // The phase of each pair from the block's start and the table, inline; two pairs per
+            // step with sums of their own, so the additions do not wait on one another.
+            const PhaseTable& table = tables[p];
+            double cb = 0.0;
+            double sb = 0.0;
+            CosSinOfCycles((m0 + r.tau0) * table.cyclesPerStep, cb, sb);
+            Sums lane[2];
+            uint32_t j = 0;
+            auto add = [&](Sums& t, uint32_t k) {
+                const double c = cb * table.c[k] - sb * table.s[k];
+                const double s = sb * table.c[k] + cb * table.s[k];
+                const double t1 = pa[k] * c;
+                const double t2 = da[k] * s;
+                t.ac += t1;
+                t.acc += t1 * c;
+                t.as += t2;
+                t.acs += t2 * c;
+                t.yc += ye[k] * c;
+                t.ys += yo[k] * s;
+            };
+            for (; j + 1 < len; j += 2) {
+                add(lane[0], j);
+                add(lane[1], j + 1);
             }
+            if (j < len) add(lane[0], j);
             Sums& t = sums[p];
-            t.ac += bac, t.acc += bacc, t.as += bas, t.acs += bacs, t.yc += byc, t.ys += bys;
+            t.ac += lane[0].ac + lane[1].ac;
+            t.acc += lane[0].acc + lane[1].acc;
+            t.as += lane[0].as + lane[1].as;
+            t.acs += lane[0].acs + lane[1].acs;
+            t.yc += lane[0].yc + lane[1].yc;
+            t.ys += lane[0].ys + lane[1].ys;
         }
     }
     for (int p = 0; p < count; ++p) {
@@ -124,23 +150,68 @@ void Scores(const FoldedRecord& r, const double* g, int count, double* score) {
     }
 }
 
+// Abscissa of the vertex of the parabola through three points; false when they do not form a
+// peak (not concave, or degenerate).
+bool ParabolaVertex(const double x[3], const double y[3], double& vertex) {
+    const double d0 = x[1] - x[0];
+    const double d2 = x[1] - x[2];
+    const double e0 = y[1] - y[0];
+    const double e2 = y[1] - y[2];
+    const double denominator = d0 * e2 - d2 * e0;
+    // Concave with the middle point highest: both differences positive.
+    if (!(e0 >= 0.0 && e2 >= 0.0) || !(denominator != 0.0) || !std::isfinite(denominator)) return false;
+    vertex = x[1] - 0.5 * (d0 * d0 * e2 - d2 * d2 * e0) / denominator;
+    return std::isfinite(vertex) && vertex >= x[0] && vertex <= x[2];
+}
+
 }  // namespace
 
 double RefineFrequency(const double* x, const double* w, uint32_t n, double start) {
+    RefinementScratch scratch;
+    return RefineFrequency(x, w, n, start, scratch);
+}
+
+double RefineFrequency(const double* x, const double* w, uint32_t n, double start, RefinementScratch& scratch) {
     if (n == 0) return 0.0;
-    const FoldedRecord record = Fold(x, w, n);
+    FoldedRecord record(scratch);
+    Fold(x, w, n, record);
     const double span = 2.0 / n;
-    double lo = std::max(0.0, start - span);
+    const double lowest = std::max(0.0, start - span);
+    double lo = lowest;
     double hi = start + span;
     if (hi >= 0.5) hi = 0.5;
+    const double highest = hi;
 
     int best = -1;
     double g[kGrid] = {};
+    double score[kGrid] = {};
     for (int round = 0; round < kRounds; ++round) {
+        double previousG[kGrid];
+        double previousScore[kGrid];
+        std::copy(g, g + kGrid, previousG);
+        std::copy(score, score + kGrid, previousScore);
         for (int j = 0; j < kGrid - 1; ++j) g[j] = lo + j * (hi - lo) / kGrid;
         g[kGrid - 1] = hi;
-        double score[kGrid];
-        Scores(record, g, kGrid, score);
+        // The new interval's ends (and often its middle) are points of the last round: their
+        // scores are known.
+        double wanted[kGrid];
+        int slot[kGrid];
+        int count = 0;
+        for (int j = 0; j < kGrid; ++j) {
+            int known = -1;
+            for (int i = 0; round > 0 && i < kGrid && known < 0; ++i) {
+                if (previousG[i] == g[j] && previousScore[i] == previousScore[i]) known = i;
+            }
+            if (known >= 0) {
+                score[j] = previousScore[known];
+            } else {
+                slot[count] = j;
+                wanted[count++] = g[j];
+            }
+        }
+        double fresh[kGrid];
+        Scores(record, wanted, count, fresh);
+        for (int k = 0; k < count; ++k) score[slot[k]] = fresh[k];
         double bestScore = -1.0;
         for (int j = 0; j < kGrid; ++j) {
             if (g[j] == 0.0) score[j] = std::numeric_limits<double>::quiet_NaN();  // never taken
@@ -149,6 +220,8 @@ double RefineFrequency(const double* x, const double* w, uint32_t n, double star
                 best = j;
             }
         }
+        const double step = (hi - lo) / kGrid;
+        if (step * n < kGridStepBins) break;
         if (best >= 1 && best <= kGrid - 2) {
             lo = g[best - 1];
             hi = g[best + 1];
@@ -158,9 +231,36 @@ double RefineFrequency(const double* x, const double* w, uint32_t n, double star
         } else {
             lo = g[kGrid - 3];
         }
-        if ((hi - lo) * n <= kResolvedBins) break;
     }
-    return best < 0 ? 0.0 : g[best];
+    if (best < 0) return 0.0;
+    const double gridBest = g[best];
+    // At the ends of the grid the peak lies at or beyond the searched range: the grid point stands.
+    if (best < 1 || best > kGrid - 2 || !(score[best] == score[best])) return gridBest;
+
+    // A parabola through the best point and its neighbours, then one more through points much
+    // closer around its vertex.
+    const double coarse[3] = {g[best - 1], g[best], g[best + 1]};
+    const double coarseScore[3] = {score[best - 1], score[best], score[best + 1]};
+    double vertex = 0.0;
+    if (!ParabolaVertex(coarse, coarseScore, vertex)) return gridBest;
+    const double h = (coarse[2] - coarse[0]) * 0.5 * kFineStepShare;
+    double fine[3] = {vertex - h, vertex, vertex + h};
+    if (!(fine[0] > 0.0) || fine[0] < lowest || fine[2] > highest) return gridBest;
+    double fineScore[3];
+    Scores(record, fine, 3, fineScore);
+    double refined = vertex;
+    double refinedScore = fineScore[1];
+    double vertex2 = 0.0;
+    if (ParabolaVertex(fine, fineScore, vertex2)) {
+        double check = 0.0;
+        Scores(record, &vertex2, 1, &check);
+        if (check >= refinedScore) {
+            refined = vertex2;
+            refinedScore = check;
+        }
+    }
+    // Never worse than the grid's own best point.
+    return refinedScore >= score[best] ? refined : gridBest;
 }
 
 }  // namespace qvtr

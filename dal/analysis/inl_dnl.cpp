@@ -49,7 +49,7 @@ int64_t IdealPeak(double a, int64_t lo, int64_t hi, bool upper) {
 }
 
 // The last bin in [lo, hi] holding the range's largest count.
-int64_t LastPeak(const std::vector<uint32_t>& h, int64_t lo, int64_t hi) {
+int64_t LastPeak(const HugePageVector<uint32_t>& h, int64_t lo, int64_t hi) {
     int64_t best = lo;
     uint32_t m = 0;
     for (int64_t i = lo; i <= hi; ++i) {
@@ -187,9 +187,22 @@ void InlDnl::ResetResults(int bits) {
     idealDataRange_ = idealMinCode_ = idealMaxCode_ = 0;
     fixed_.fill(0);
     metrics_.assign(kIdnlMetricCount, 0);
-    const size_t m = bits >= 1 && bits <= kMaxBits ? size_t{1} << bits : 0;
-    inl_.assign(m, 0.0);
-    dnl_.assign(m, 0.0);
+    (void)bits;  // the per-code arrays are rewritten whole by the next successful computation
+}
+
+InlDnl::CodeArray& InlDnl::Writable(std::shared_ptr<CodeArray>& published, std::shared_ptr<CodeArray>& spare) {
+    if (published && published.use_count() == 1) return *published;
+    if (!spare || spare.use_count() > 1) spare = std::make_shared<CodeArray>();
+    std::swap(published, spare);
+    return *published;
+}
+
+const int32_t* InlDnl::Share(const std::shared_ptr<CodeArray>& published, std::shared_ptr<const CodeArray>& snapshot,
+                             int32_t& count) {
+    std::lock_guard<std::mutex> hold(lock_);
+    snapshot = published;
+    count = snapshot ? static_cast<int32_t>(snapshot->size()) : 0;
+    return snapshot ? snapshot->data() : nullptr;
 }
 
 int32_t InlDnl::ComputeHistogramStats(const std::vector<int32_t>& codes) {
@@ -307,34 +320,45 @@ int32_t InlDnl::CalculateInlDnl(int bits) {
     const int64_t hi = last - 1;
     if (hi - lo + 1 < 2) return API_ERR_ALGORITHM;  // no line through fewer than 2 codes
     auto transition = [&](double counted) { return -a * std::cos(std::numbers::pi * counted / k); };
-    double cumulative = static_cast<double>(histogram_[at(first)]);  // bins before first are empty
-    const double tFirst = transition(cumulative);
-    double tPrev = tFirst;
-    // Best-fit straight line, in centred coordinates so the sums stay well conditioned.
+    const double firstCount = static_cast<double>(histogram_[at(first)]);  // bins before first are empty
+    const double tFirst = transition(firstCount);
+    auto rawInl = [&](double t, int64_t j) { return (t - tFirst) / lsb - static_cast<double>(j - first); };
+
+    // DNL straight into its published array; the INL's best-fit straight line first, in centred
+    // coordinates so the sums stay well conditioned, and the INL itself in a second pass that
+    // walks the transitions again, so that no array of doubles is kept.
+    CodeArray& inl = Writable(fixedInl_, spareInl_);
+    CodeArray& dnl = Writable(fixedDnl_, spareDnl_);
+    inl.assign(static_cast<size_t>(m), 0);
+    dnl.assign(static_cast<size_t>(m), 0);
     const double count = static_cast<double>(hi - lo + 1);
     const double mid = 0.5 * static_cast<double>(lo + hi);
     double sy = 0.0, sxy = 0.0, sxx = 0.0;
+    maxDnl_ = 0.0;
+    double cumulative = firstCount;
+    double tPrev = tFirst;
     for (int64_t j = lo; j <= hi; ++j) {
         cumulative += histogram_[at(j)];
         const double t = transition(cumulative);
-        const size_t i = at(j);
-        dnl_[i] = (t - tPrev) / lsb - 1.0;
-        inl_[i] = (t - tFirst) / lsb - static_cast<double>(j - first);
+        const double d = (t - tPrev) / lsb - 1.0;
+        dnl[at(j)] = ToFixedPoint(d);
+        maxDnl_ = std::max(maxDnl_, std::abs(d));
+        const double v = rawInl(t, j);
         tPrev = t;
         const double u = static_cast<double>(j) - mid;
-        sy += inl_[i];
-        sxy += u * inl_[i];
+        sy += v;
+        sxy += u * v;
         sxx += u * u;
     }
     const double intercept = sy / count;
     const double slope = sxy / sxx;
     maxInl_ = 0.0;
-    maxDnl_ = 0.0;
+    cumulative = firstCount;
     for (int64_t j = lo; j <= hi; ++j) {
-        const size_t i = at(j);
-        inl_[i] -= intercept + slope * (static_cast<double>(j) - mid);
-        maxInl_ = std::max(maxInl_, std::abs(inl_[i]));
-        maxDnl_ = std::max(maxDnl_, std::abs(dnl_[i]));
+        cumulative += histogram_[at(j)];
+        const double v = rawInl(transition(cumulative), j) - (intercept + slope * (static_cast<double>(j) - mid));
+        inl[at(j)] = ToFixedPoint(v);
+        maxInl_ = std::max(maxInl_, std::abs(v));
     }
     errorCode_ = 0;
     StoreFixedPointResults();
@@ -352,10 +376,6 @@ void InlDnl::StoreFixedPointResults() {
     fixed_[kIdnlMinCode] = idealMinCode_;
     fixed_[kIdnlMaxCode] = idealMaxCode_;
     metrics_.assign(fixed_.begin(), fixed_.end());
-    fixedInl_.resize(inl_.size());
-    fixedDnl_.resize(dnl_.size());
-    for (size_t i = 0; i < inl_.size(); ++i) fixedInl_[i] = ToFixedPoint(inl_[i]);
-    for (size_t i = 0; i < dnl_.size(); ++i) fixedDnl_[i] = ToFixedPoint(dnl_[i]);
 }
 
 int32_t InlDnl::GetInputSamples(uint8_t* base, uint32_t byteOffset, uint32_t count) {
@@ -391,19 +411,9 @@ const int32_t* InlDnl::GetMetrics(int32_t& count) {
     return snapMetrics_.data();
 }
 
-const int32_t* InlDnl::GetInl(int32_t& count) {
-    std::lock_guard<std::mutex> hold(lock_);
-    snapInl_ = fixedInl_;
-    count = static_cast<int32_t>(snapInl_.size());
-    return snapInl_.data();
-}
+const int32_t* InlDnl::GetInl(int32_t& count) { return Share(fixedInl_, snapInl_, count); }
 
-const int32_t* InlDnl::GetDnl(int32_t& count) {
-    std::lock_guard<std::mutex> hold(lock_);
-    snapDnl_ = fixedDnl_;
-    count = static_cast<int32_t>(snapDnl_.size());
-    return snapDnl_.data();
-}
+const int32_t* InlDnl::GetDnl(int32_t& count) { return Share(fixedDnl_, snapDnl_, count); }
 
 void InlDnl::GetHistogram(const int32_t*& codes, const int32_t*& counts, int32_t& count) {
     std::lock_guard<std::mutex> hold(lock_);

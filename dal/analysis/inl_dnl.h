@@ -4,10 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "dal/analysis/busy_flag.h"
+#include "dal/analysis/huge_page_vector.h"
 #include "dal/analysis/raw_sample_buffer.h"
 
 namespace qvtr {
@@ -68,7 +70,8 @@ public:
     int32_t GetInputSamples(uint8_t* base, uint32_t byteOffset, uint32_t count);
 
     // Fixed-point results, read under the engine lock; arrays are snapshots valid until the same
-    // getter is called again.
+    // getter is called again. The INL and DNL snapshots share the published arrays instead of
+    // copying them; a computation that finds its array still handed out writes a new one.
     const int32_t* GetMetrics(int32_t& count);
     const int32_t* GetInl(int32_t& count);
     const int32_t* GetDnl(int32_t& count);
@@ -127,14 +130,23 @@ private:
     int32_t meanInteger_ = 0, meanFraction_ = 0;
     std::vector<int32_t> codeList_, countList_, snapCodeList_, snapCountList_;
 
-    std::vector<uint32_t> histogram_;  // 2^bits bins, offset binary, as accumulated
+    using CodeArray = HugePageVector<int32_t>;
+    // The published array, ready to be rewritten: the same storage unless a snapshot holds it,
+    // in which case the spare (an array that snapshots held before and let go) takes its place
+    // and the held one becomes the spare.
+    static CodeArray& Writable(std::shared_ptr<CodeArray>& published, std::shared_ptr<CodeArray>& spare);
+    const int32_t* Share(const std::shared_ptr<CodeArray>& published, std::shared_ptr<const CodeArray>& snapshot,
+                         int32_t& count);
+
+    HugePageVector<uint32_t> histogram_;  // 2^bits bins, offset binary, as accumulated
 
     double maxInl_ = 0.0, maxDnl_ = 0.0, loading_ = 0.0, offsetIdeal_ = 0.0;
     int32_t idealDataRange_ = 0, idealMinCode_ = 0, idealMaxCode_ = 0;
-    std::vector<double> inl_, dnl_;
     IdnlMetricBlock fixed_{};
     std::vector<int32_t> metrics_, snapMetrics_;
-    std::vector<int32_t> fixedInl_, fixedDnl_, snapInl_, snapDnl_;
+    // INL and DNL per code, in LSB x 100000: the one set of results, computed in place.
+    std::shared_ptr<CodeArray> fixedInl_, fixedDnl_, spareInl_, spareDnl_;
+    std::shared_ptr<const CodeArray> snapInl_, snapDnl_;
 };
 
 }  // namespace qvtr

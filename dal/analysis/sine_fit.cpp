@@ -10,36 +10,46 @@ namespace {
 
 // Columns in the order of preference: constant (when asked for), cosine, sine.
 double Fit(const double* x, const double* w, uint32_t n, double f, double fs, bool withConstant,
-           double* fit, double* residual) {
+           double* fit, double* residual, SineFit* tone) {
     const PhaseTable table(f / fs);
     double c[kPhaseBlock];
     double s[kPhaseBlock];
 
-    double sa = 0.0, sac = 0.0, sas = 0.0, sacc = 0.0, sacs = 0.0, sass = 0.0;
-    double sy = 0.0, syc = 0.0, sys = 0.0;
+    // Two samples per step with sums of their own, so the additions do not wait on one another.
+    struct Sums {
+        double a = 0.0, ac = 0.0, as = 0.0, acc = 0.0, acs = 0.0, ass = 0.0, y = 0.0, yc = 0.0, ys = 0.0;
+    };
+    Sums lane[2];
     for (uint32_t i0 = 0; i0 < n; i0 += kPhaseBlock) {
         const uint32_t len = std::min(kPhaseBlock, n - i0);
         PhaseBlock(table, i0, len, c, s);
-        double ba = 0.0, bac = 0.0, bas = 0.0, bacc = 0.0, bacs = 0.0, bass = 0.0;
-        double by = 0.0, byc = 0.0, bys = 0.0;
-        for (uint32_t j = 0; j < len; ++j) {
-            const double a = w[i0 + j] * w[i0 + j];
-            const double y = a * x[i0 + j];
+        const double* wb = w + i0;
+        const double* xb = x + i0;
+        auto add = [&](Sums& t, uint32_t j) {
+            const double a = wb[j] * wb[j];
+            const double y = a * xb[j];
             const double ac = a * c[j];
             const double as = a * s[j];
-            ba += a;
-            bac += ac;
-            bas += as;
-            bacc += ac * c[j];
-            bacs += ac * s[j];
-            bass += as * s[j];
-            by += y;
-            byc += y * c[j];
-            bys += y * s[j];
+            t.a += a;
+            t.ac += ac;
+            t.as += as;
+            t.acc += ac * c[j];
+            t.acs += ac * s[j];
+            t.ass += as * s[j];
+            t.y += y;
+            t.yc += y * c[j];
+            t.ys += y * s[j];
+        };
+        uint32_t j = 0;
+        for (; j + 1 < len; j += 2) {
+            add(lane[0], j);
+            add(lane[1], j + 1);
         }
-        sa += ba, sac += bac, sas += bas, sacc += bacc, sacs += bacs, sass += bass;
-        sy += by, syc += byc, sys += bys;
+        if (j < len) add(lane[0], j);
     }
+    const double sa = lane[0].a + lane[1].a, sac = lane[0].ac + lane[1].ac, sas = lane[0].as + lane[1].as;
+    const double sacc = lane[0].acc + lane[1].acc, sacs = lane[0].acs + lane[1].acs, sass = lane[0].ass + lane[1].ass;
+    const double sy = lane[0].y + lane[1].y, syc = lane[0].yc + lane[1].yc, sys = lane[0].ys + lane[1].ys;
 
     double g[3][3] = {};
     double b[3] = {};
@@ -61,6 +71,11 @@ double Fit(const double* x, const double* w, uint32_t n, double f, double fs, bo
     const double constant = withConstant ? sol.coef[0] : 0.0;
     const double cosCoef = sol.coef[cosCol];
     const double sinCoef = sol.coef[sinCol];
+    if (tone != nullptr) {
+        tone->sinCoef = sinCoef;
+        tone->cosCoef = cosCoef;
+        tone->weightedEnergy = sinCoef * sinCoef * sass + 2.0 * sinCoef * cosCoef * sacs + cosCoef * cosCoef * sacc;
+    }
 
     for (uint32_t i0 = 0; i0 < n; i0 += kPhaseBlock) {
         const uint32_t len = std::min(kPhaseBlock, n - i0);
@@ -77,14 +92,16 @@ double Fit(const double* x, const double* w, uint32_t n, double f, double fs, bo
 
 }  // namespace
 
-void FitSineAtFrequency(const double* x, const double* w, uint32_t n, double f, double fs,
-                        double* fit, double* residual) {
-    Fit(x, w, n, f, fs, false, fit, residual);
+SineFit FitSineAtFrequency(const double* x, const double* w, uint32_t n, double f, double fs,
+                           double* fit, double* residual) {
+    SineFit tone;
+    Fit(x, w, n, f, fs, false, fit, residual, &tone);
+    return tone;
 }
 
 double FitToneWithOffset(const double* x, const double* w, uint32_t n, double f, double fs,
                          double* fit, double* residual) {
-    return Fit(x, w, n, f, fs, true, fit, residual);
+    return Fit(x, w, n, f, fs, true, fit, residual, nullptr);
 }
 
 }  // namespace qvtr

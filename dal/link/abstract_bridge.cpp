@@ -228,7 +228,11 @@ int32_t AbstractBridge::SetDeviceOpMode(int32_t mode)
     if (modeByte == kBoardOpmodeNone) {
         return API_ERR_INVALID_INPUT;
     }
-    if (ReadOpModeType() == mode) {
+    const int32_t current = ReadOpModeType();
+    if (!comm_.IsLinkUsable()) {
+        return comm_.DeadLinkCode();   // the board is gone: no request can confirm anything
+    }
+    if (current == mode) {
         // The first request after a connect stops whatever the firmware still runs from before.
         if (comm_.ConsumeBoardAbort()) {
             return AbortMcu();
@@ -248,7 +252,7 @@ int32_t AbstractBridge::ReadOpModeType()
     (void)GetMetadata();
     const auto start = Clock::now();
     uint8_t modeByte = model->GetMetadataActiveModule();
-    while (modeByte == 0 && MsSince(start) <= kOpModeConfirmMs) {
+    while (modeByte == 0 && MsSince(start) <= kOpModeConfirmMs && comm_.IsLinkUsable()) {
         SleepMs(10);
         (void)GetMetadata();
         modeByte = model->GetMetadataActiveModule();
@@ -523,6 +527,9 @@ int32_t AbstractBridge::set_device_opmode_with_confirmation(uint8_t modeByte, bo
             if (code == API_ERR_REQUEST_ON_CLOSED) {
                 return code;   // the link refuses every transaction; asking again changes nothing
             }
+            if (!comm_.IsLinkUsable()) {
+                return comm_.DeadLinkCode();
+            }
             current = model->GetMetadataActiveModule();
             if (current != 0 || MsSince(start) > kOpModeConfirmMs) {
                 break;
@@ -549,6 +556,9 @@ int32_t AbstractBridge::set_device_opmode_with_confirmation(uint8_t modeByte, bo
         code = comm_.SendAscii('m', nullptr);
         if (code == API_ERR_REQUEST_ON_CLOSED) {
             return code;
+        }
+        if (!comm_.IsLinkUsable()) {
+            return comm_.DeadLinkCode();
         }
         if (MsSince(start) > kOpModeConfirmMs) {
             return API_ERR_CONFIRMATION_TIMEOUT;

@@ -137,6 +137,7 @@ void DataPath::OpenLink(vrl::platform::TcpSocket socket) {
     std::memset(metadata_.get(), 0, kServiceMetadataSize);
     linkOpen_ = true;
     linkAlive_ = true;
+    deathCode_ = 0;
 }
 
 int32_t DataPath::CloseSocket() {
@@ -168,6 +169,11 @@ bool DataPath::IsLinkOpen() const {
 bool DataPath::IsLinkAlive() const {
     std::lock_guard<std::mutex> guard(linkLock_);
     return linkAlive_;
+}
+
+int32_t DataPath::DeathCode() const {
+    std::lock_guard<std::mutex> guard(linkLock_);
+    return linkAlive_ ? 0 : deathCode_;
 }
 
 void DataPath::MarkLinkDead() {
@@ -423,7 +429,10 @@ int32_t DataPath::ExecuteRequest(void* destination, int32_t length) {
     status_.state = state_;
     if (upper != nullptr) upper->RequestComplete(&status_);
     std::lock_guard<std::mutex> guard(linkLock_);
-    if (dead) linkAlive_ = false;
+    if (dead) {
+        linkAlive_ = false;
+        deathCode_ = lastCode_;
+    }
     transactionRunning_ = false;
     return result;
 }

@@ -66,6 +66,9 @@ public:
     int32_t CloseSocket();
     bool IsLinkOpen() const;
     bool IsLinkAlive() const;
+    // The code of the transaction that found the link dead; 0 while it lives or when it was
+    // marked dead without one.
+    int32_t DeathCode() const;
     // Gives the link up after an exchange that left the connection out of step.
     void MarkLinkDead();
     void SetHttpLink(bool on) { httpLink_.store(on); }
@@ -178,6 +181,7 @@ private:
     bool pumpBusy_ = false;
     bool linkOpen_ = false;
     bool linkAlive_ = false;
+    int32_t deathCode_ = 0;
 
     // Written by the pump, read by the single-shot loop on a job thread.
     std::atomic<uint32_t> previousDropped_{0};

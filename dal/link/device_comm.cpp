@@ -141,16 +141,21 @@ bool DeviceComm::RunOneRequest()
         if (current_.done != nullptr) {
             current_.done(result, current_.user);
         }
-        std::lock_guard<std::mutex> guard(resultsLock_);
-        HistoryRow& row = history_[static_cast<size_t>(type)];
-        row.entries[static_cast<size_t>(row.next)] = HistoryEntry{current_.id, result};
-        row.next = (row.next + 1) % static_cast<int32_t>(kHistoryDepth);
+        {
+            std::lock_guard<std::mutex> guard(resultsLock_);
+            HistoryRow& row = history_[static_cast<size_t>(type)];
+            row.entries[static_cast<size_t>(row.next)] = HistoryEntry{current_.id, result};
+            row.next = (row.next + 1) % static_cast<int32_t>(kHistoryDepth);
+            ++historyGeneration_;
+        }
+        historyChanged_.notify_all();
     }
 
     dataPath.EndPump();
     if (dataPath.IsLinkAlive()) {
         return IsExecutableRequestType(type);
     }
+    NotifyHistoryWaiters();   // requests queued behind a dead link will never run
     if (TcpBridgeUpperLayerInterface* upper = serviceClient_->UpperLayer()) {
         upper->ConnectionLost();
     }
@@ -251,7 +256,14 @@ DataLoss DeviceComm::TakeDataLoss()
 // ---------------------------------------------------------------------------------------------
 // Queue, history and waits.
 
-uint32_t DeviceComm::Post(TxRequest& request, int32_t maxSame) { return queue_.Push(&request, maxSame); }
+uint32_t DeviceComm::Post(TxRequest& request, int32_t maxSame)
+{
+    const uint32_t id = queue_.Push(&request, maxSame);
+    if (id != 0) {
+        pumpTimer_.Nudge();   // an idle pump starts it now rather than at its next tick
+    }
+    return id;
+}
 
 void DeviceComm::ClearQueue() { queue_.Flush(); }
 
@@ -298,6 +310,36 @@ bool DeviceComm::IsAlive(int32_t type, uint32_t id, bool& inProgress) const
     return inProgress || queue_.IsQueued(id);
 }
 
+uint64_t DeviceComm::HistoryGeneration() const
+{
+    std::lock_guard<std::mutex> guard(resultsLock_);
+    return historyGeneration_;
+}
+
+void DeviceComm::WaitForHistory(uint64_t seen, Clock::time_point until) const
+{
+    std::unique_lock<std::mutex> lock(resultsLock_);
+    historyChanged_.wait_until(lock, until, [&] { return historyGeneration_ != seen; });
+}
+
+void DeviceComm::NotifyHistoryWaiters()
+{
+    {
+        std::lock_guard<std::mutex> guard(resultsLock_);
+        ++historyGeneration_;
+    }
+    historyChanged_.notify_all();
+}
+
+int32_t DeviceComm::DeadLinkCode() const
+{
+    if (serviceClient_ == nullptr) {
+        return API_ERR_REQUEST_ON_CLOSED;
+    }
+    const int32_t code = serviceClient_->GetDataPath().DeathCode();
+    return IsLinkFailure(code) ? code : API_ERR_COMM_UNKNOWN;
+}
+
 int32_t DeviceComm::WaitRequestCompletion(int32_t type, uint32_t id)
 {
     if (!IsExecutableRequestType(type)) {
@@ -311,11 +353,13 @@ int32_t DeviceComm::WaitRequestCompletion(int32_t type, uint32_t id)
     const auto begin = Clock::now();
     auto lastCheck = begin;
     for (;;) {
+        const uint64_t seen = HistoryGeneration();
         int32_t result = 0;
         if (FindInHistory(type, id, result)) {
             return result;
         }
-        if (MsSince(lastCheck) >= kLivenessCheckMs) {
+        // A dead link is tested at once: what waits behind it never runs.
+        if (MsSince(lastCheck) >= kLivenessCheckMs || !IsLinkUsable()) {
             lastCheck = Clock::now();
             bool inProgress = false;
             const bool alive = IsAlive(type, id, inProgress);
@@ -354,7 +398,9 @@ int32_t DeviceComm::WaitRequestCompletion(int32_t type, uint32_t id)
                 return API_ERR_COMM_UNKNOWN;
             }
         }
-        SleepMs(kWaitPollMs);
+        // Woken by the request's result (or any other, or a lost link); the liveness test keeps
+        // its period.
+        WaitForHistory(seen, lastCheck + std::chrono::milliseconds(kLivenessCheckMs));
     }
 }
 
@@ -550,7 +596,11 @@ int32_t DeviceComm::AcquireSamples(uint8_t* buffer, uint32_t samples, std::vecto
             }
         }
 
-        SleepMs(10);
+        // A poll that brought samples is followed by the next at once; one that found none
+        // gives the board time to produce them.
+        if (received == previous) {
+            SleepMs(10);
+        }
         previous = receivedSamples_.load();
         gapPosition = previous * bytesPerSample;
     }

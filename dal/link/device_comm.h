@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -94,6 +95,9 @@ public:
     CommandHeader& Header() { return header_; }
     // The link is open and no transaction found it dead.
     bool IsLinkUsable() const;
+    // The code of the transaction that found the link dead (-199 when none did), for operations
+    // that end at once on a dead link.
+    int32_t DeadLinkCode() const;
     // For the next transaction only.
     void SetNextRetryOverride(int32_t code, int32_t attempts);
     void SilenceNextCode(int32_t code);
@@ -146,6 +150,11 @@ private:
     bool RunOneRequest();
     bool FindInHistory(int32_t type, uint32_t id, int32_t& result) const;
     bool IsAlive(int32_t type, uint32_t id, bool& inProgress) const;
+    // Waiters sleep until the history changes, the link is found dead or until is reached.
+    uint64_t HistoryGeneration() const;
+    void WaitForHistory(uint64_t seen, std::chrono::steady_clock::time_point until) const;
+    void NotifyHistoryWaiters();
+
     void TrackDataLoss(const TransactionStatus& status);
 
     TcpBridge* serviceClient_;
@@ -175,6 +184,8 @@ private:
     int32_t releaseDoneUser_ = 0;
 
     mutable std::mutex resultsLock_;
+    mutable std::condition_variable historyChanged_;
+    uint64_t historyGeneration_ = 0;   // grows with every result and every lost link
     std::array<HistoryRow, kHistoryRows> history_{};
 
     // Loss accounting between data replies; the pump writes, the single-shot loop reads.

@@ -163,11 +163,20 @@ void Timer::Run() {
         if (!keepRunning_.load()) break;
         RunPass();
         std::unique_lock<std::mutex> lock(control_);
-        wake_.wait_for(lock, std::chrono::milliseconds(tickMs_), [this] { return !keepRunning_.load(); });
+        wake_.wait_for(lock, std::chrono::milliseconds(tickMs_), [this] { return !keepRunning_.load() || nudged_; });
+        nudged_ = false;
     }
     LogMessage(LOG_DEBUG, "Exit '%s' timers thread (%s)...", name.c_str(), description.c_str());
     serverId_.store(std::thread::id());
     running_.store(false);
+}
+
+void Timer::Nudge() {
+    {
+        std::lock_guard<std::mutex> guard(control_);
+        nudged_ = true;
+    }
+    wake_.notify_all();
 }
 
 void Timer::RunPass() {

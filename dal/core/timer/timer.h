@@ -48,6 +48,8 @@ public:
     // Asks the serving thread to leave its loop; with wait, returns once it has ended (on the
     // timer's own thread it cannot wait, and the thread ends after its pass).
     void Stop(bool wait);
+    // Ends the current wait between passes: the next pass starts now, not at the end of the tick.
+    void Nudge();
     // From Start until the serving thread has left its loop.
     bool IsRunning() const { return running_.load(); }
     bool IsKeepRunning() const { return keepRunning_.load(); }
@@ -74,7 +76,8 @@ private:
 
     // Start, stop and the sleep between passes.
     std::mutex control_;
-    std::condition_variable wake_;   // ends the sleep between passes early on stop
+    std::condition_variable wake_;   // ends the sleep between passes early on stop or a nudge
+    bool nudged_ = false;            // under control_
     std::condition_variable joined_; // a join by another caller has finished
     bool joining_ = false;
     std::thread thread_;
