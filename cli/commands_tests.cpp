@@ -112,7 +112,7 @@ int CommandInterpreter_dal::RunBenchmark() {
         BenchmarkStep step("QVTR_DAL_EnableBenchmark");
         int32_t status = api_->QVTR_DAL_EnableBenchmark(1);
         if (status != 0) {
-            ReportDalFailure("QVTR_DAL_EnableBenchmark", status);
+            ReportDalFailure(&DalApiTable::QVTR_DAL_EnableBenchmark, status);
             return -1;
         }
     }
@@ -122,7 +122,7 @@ int CommandInterpreter_dal::RunBenchmark() {
                    static_cast<int>(kReadBufferBytes));
         int32_t status = api_->QVTR_DAL_StartContinuousAcquisition(static_cast<uint32_t>(kCaqReadSamples));
         if (status != 0) {
-            ReportDalFailure("QVTR_DAL_StartContinuousAcquisition", status);
+            ReportDalFailure(&DalApiTable::QVTR_DAL_StartContinuousAcquisition, status);
             api_->QVTR_DAL_EnableBenchmark(0);
             return -1;
         }
@@ -147,7 +147,7 @@ int CommandInterpreter_dal::RunBenchmark() {
             int32_t status =
                 api_->QVTR_DAL_GetRingAvailableSamples(readBuffer_.data(), kCaqReadSamples, &read, &available);
             if (status != 0) {
-                ReportDalFailure("QVTR_DAL_GetRingAvailableSamples", status);
+                ReportDalFailure(&DalApiTable::QVTR_DAL_GetRingAvailableSamples, status);
                 received = false;
                 break;
             }
@@ -162,7 +162,7 @@ int CommandInterpreter_dal::RunBenchmark() {
         BenchmarkStep step("QVTR_DAL_StopContinuousAcquisition");
         int32_t status = api_->QVTR_DAL_StopContinuousAcquisition();
         if (status != 0) {
-            ReportDalFailure("QVTR_DAL_StopContinuousAcquisition", status);
+            ReportDalFailure(&DalApiTable::QVTR_DAL_StopContinuousAcquisition, status);
             api_->QVTR_DAL_EnableBenchmark(0);
             return -1;
         }
@@ -177,7 +177,7 @@ int CommandInterpreter_dal::RunBenchmark() {
     int32_t status = api_->QVTR_DAL_ShowBenchmarkResults();
     api_->QVTR_DAL_EnableConsoleLogging(0);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_ShowBenchmarkResults", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_ShowBenchmarkResults, status);
         return -1;
     }
     return 0;
