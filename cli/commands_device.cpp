@@ -131,6 +131,8 @@ CommandLineResult CommandInterpreter_dal::HandleSetdevSr() {
         return CLI_RESULT_DONE;
     }
     if (type == QVTR_MDT_DAC) {
+        // Nothing is sent to the board; without this line the command would end without a word.
+        PrintLine("The sample rate of a DAC part is not set with this command");
         CheckDeviceConfiguration();
         return CLI_RESULT_DONE;
     }

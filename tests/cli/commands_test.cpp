@@ -409,6 +409,14 @@ TEST_F(CommandsTest, SarRatesReadLikeEveryIntegerArgument) {
     EXPECT_EQ(Run("setdev sr 08").output.rfind("  Unsupported sample rate: 0 ksps\n", 0), 0u);
 }
 
+TEST_F(CommandsTest, DacRateIsNotSetAndSaysSo) {
+    Fake().typeId = QVTR_MDT_DAC;
+    LineRun run = Run("setdev sr 100");
+    EXPECT_EQ(run.result, CLI_RESULT_DONE);
+    EXPECT_EQ(run.output, "  The sample rate of a DAC part is not set with this command\n");
+    EXPECT_EQ(CallCount("SetKspsSampleRate") + CallCount("DSAdcSetSampleRate"), 0u);
+}
+
 TEST_F(CommandsTest, DeltaSigmaRatesAreDecimalKsps) {
     Fake().typeId = QVTR_MDT_DS_ADC;
     EXPECT_EQ(Run("setdev sr 2.5").output, "  Sample rate successfully set to: 2.500 ksps\n");
