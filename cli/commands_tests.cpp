@@ -97,7 +97,7 @@ CommandLineResult CommandInterpreter_dal::HandleRunTest() {
 int CommandInterpreter_dal::RunBenchmark() {
     int64_t threshold = kDefaultBenchmarkSamples;
     {
-        BenchmarkStep step("QVTR_DAL_GetKspsSampleRate");
+        BenchmarkStep step(DalExportName(&DalApiTable::QVTR_DAL_GetKspsSampleRate));
         int32_t ksps = 0;
         int32_t status = api_->QVTR_DAL_GetKspsSampleRate(&ksps);
         if (status == 0) {
@@ -109,7 +109,7 @@ int CommandInterpreter_dal::RunBenchmark() {
         if (threshold <= 0) threshold = kDefaultBenchmarkSamples;
     }
     {
-        BenchmarkStep step("QVTR_DAL_EnableBenchmark");
+        BenchmarkStep step(DalExportName(&DalApiTable::QVTR_DAL_EnableBenchmark));
         int32_t status = api_->QVTR_DAL_EnableBenchmark(1);
         if (status != 0) {
             ReportDalFailure(&DalApiTable::QVTR_DAL_EnableBenchmark, status);
@@ -117,7 +117,7 @@ int CommandInterpreter_dal::RunBenchmark() {
         }
     }
     {
-        BenchmarkStep step("QVTR_DAL_StartContinuousAcquisition");
+        BenchmarkStep step(DalExportName(&DalApiTable::QVTR_DAL_StartContinuousAcquisition));
         LogMessage(LOG_DEBUG, "  samples count = %d, buffer bytesize = %d", kCaqReadSamples,
                    static_cast<int>(kReadBufferBytes));
         int32_t status = api_->QVTR_DAL_StartContinuousAcquisition(static_cast<uint32_t>(kCaqReadSamples));
@@ -129,7 +129,7 @@ int CommandInterpreter_dal::RunBenchmark() {
     }
     bool received = true;
     {
-        BenchmarkStep step("QVTR_DAL_GetRingAvailableSamples");
+        BenchmarkStep step(DalExportName(&DalApiTable::QVTR_DAL_GetRingAvailableSamples));
         LogMessage(LOG_DEBUG, "Acquisition threshold samples: %lld", static_cast<long long>(threshold));
         // Five seconds of samples are asked for; a run that has not had them long after has failed.
         const uint64_t deadline = vrl::platform::SteadyMilliseconds() + benchmarkDeadlineMs_;
@@ -159,7 +159,7 @@ int CommandInterpreter_dal::RunBenchmark() {
         }
     }
     {
-        BenchmarkStep step("QVTR_DAL_StopContinuousAcquisition");
+        BenchmarkStep step(DalExportName(&DalApiTable::QVTR_DAL_StopContinuousAcquisition));
         int32_t status = api_->QVTR_DAL_StopContinuousAcquisition();
         if (status != 0) {
             ReportDalFailure(&DalApiTable::QVTR_DAL_StopContinuousAcquisition, status);
@@ -171,7 +171,7 @@ int CommandInterpreter_dal::RunBenchmark() {
         api_->QVTR_DAL_EnableBenchmark(0);
         return -1;
     }
-    BenchmarkStep step("QVTR_DAL_ShowBenchmarkResults");
+    BenchmarkStep step(DalExportName(&DalApiTable::QVTR_DAL_ShowBenchmarkResults));
     // The results are the library's own log lines: its console output is on for them alone.
     api_->QVTR_DAL_EnableConsoleLogging(1);
     int32_t status = api_->QVTR_DAL_ShowBenchmarkResults();
