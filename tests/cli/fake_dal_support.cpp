@@ -8,11 +8,12 @@ namespace {
 
 FakeDalState* g_state = new FakeDalState();
 
-// Records the call and holds the state's lock for the rest of the export.
-#define FAKE_CALL(name)                                                        \
-    FakeDalState& s = Fake();                                                  \
-    std::lock_guard<std::mutex> guard(s.lock);                                 \
-    s.calls.emplace_back(name);                                                \
+// Records the call and holds the state's lock for the rest of the export; an export named in
+// `failing` returns its status at once.
+#define FAKE_CALL(name)                                                  \
+    FakeDalState& s = Fake();                                            \
+    std::lock_guard<std::mutex> guard(s.lock);                           \
+    s.calls.emplace_back(name);                                          \
     if (auto failure = s.failing.find(name); failure != s.failing.end()) \
     return failure->second
 
