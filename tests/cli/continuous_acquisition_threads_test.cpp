@@ -179,6 +179,22 @@ TEST_F(ContinuousAcquisitionTest, FileThatCanNotBeMadeStartsNothing) {
     EXPECT_EQ(console_.GetPrompt(), "> ");
 }
 
+// A folder that goes away while the library starts: nothing would drain the ring, so the
+// library's acquisition is stopped again.
+TEST_F(ContinuousAcquisitionTest, FileThatCanNotBeMadeStopsTheLibrarysAcquisitionAgain) {
+    fs::create_directory("going");
+    {
+        std::lock_guard<std::mutex> guard(Fake().lock);
+        Fake().duringStart = [] { fs::remove_all("going"); };
+    }
+    EXPECT_EQ(Execute("start caq going/x.csv"), CLI_RESULT_FAILED);
+    EXPECT_THAT(Output(), HasSubstr("Error: Unable to create file 'going/x.csv'\n"));
+    EXPECT_FALSE(interpreter_.IsContinuousAcquisitionRunning());
+    EXPECT_EQ(CallCount("StopContinuousAcquisition"), 1u);
+    std::lock_guard<std::mutex> guard(Fake().lock);
+    EXPECT_FALSE(Fake().caqRunning);
+}
+
 // An acquisition the library refuses leaves an existing file as it was.
 TEST_F(ContinuousAcquisitionTest, RefusedStartKeepsTheOldFile) {
     test::WriteFileBytes("old.csv", "kept");

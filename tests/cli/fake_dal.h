@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -47,6 +48,7 @@ struct FakeDalState {
     size_t ringIndex = 0;
     bool caqRunning = false;
     int32_t startStatus = 0;
+    std::function<void()> duringStart;  // runs inside a successful start, as the board starts
     std::vector<int32_t> stopStatuses;  // taken one per stop; 0 once used up
     bool ringFailsWhenStopped = true;   // -330 after a stop, as the library answers
 

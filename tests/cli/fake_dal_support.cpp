@@ -46,7 +46,7 @@ void ResetFake() {
     RESET(hostConnected); RESET(host); RESET(hostConnectStatus); RESET(deviceConnected); RESET(deviceId);
     RESET(attachedIds); RESET(opMode); RESET(opModeStatus); RESET(typeId); RESET(httpConnected); RESET(verdict); RESET(logLevel); RESET(consoleLogging);
     RESET(rawWords); RESET(lastSingleShotCount); RESET(singleShotStatus); RESET(ringSteps); RESET(ringIndex);
-    RESET(caqRunning); RESET(startStatus); RESET(stopStatuses); RESET(ringFailsWhenStopped);
+    RESET(caqRunning); RESET(startStatus); RESET(duringStart); RESET(stopStatuses); RESET(ringFailsWhenStopped);
     RESET(supportedKsps); RESET(dsSetStatus); RESET(lastDsRequest); RESET(lastKspsSet); RESET(lastOpModeSet);
     RESET(lastWaveformSet); RESET(slots); RESET(lastSlotSet); RESET(parts); RESET(lastAnalysisCount);
     RESET(lastWindow); RESET(multiplier); RESET(frequency); RESET(inputPsd); RESET(signalPsd); RESET(noisePsd);
@@ -208,6 +208,7 @@ DalApiTable FakeDalTable() {
     t.QVTR_DAL_StartContinuousAcquisition = [](uint32_t) -> int32_t {
         FAKE_CALL("StartContinuousAcquisition");
         if (s.startStatus != 0) return s.startStatus;
+        if (s.duringStart) s.duringStart();
         s.caqRunning = true;
         return 0;
     };
