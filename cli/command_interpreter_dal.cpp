@@ -7,6 +7,7 @@
 #include "cli/output_file.h"
 #include "dal/core/log/log.h"
 #include "dal/core/status/api_error_code.h"
+#include "platform/memory.h"
 
 #ifndef VRL_DEFAULT_HOME
 #define VRL_DEFAULT_HOME ""
@@ -25,7 +26,10 @@ CommandInterpreter_dal::CommandInterpreter_dal(CommandLineInterface& console)
     : CommandInterpreter_dal(console, ConsoleFoldersFromEnvironment()) {}
 
 CommandInterpreter_dal::CommandInterpreter_dal(CommandLineInterface& console, ConsoleFolderSettings folders)
-    : console_(console), folders_(std::move(folders)), readBuffer_(kReadBufferBytes) {
+    : console_(console),
+      folders_(std::move(folders)),
+      availableMemory_(vrl::platform::AvailableMemoryBytes),
+      readBuffer_(kReadBufferBytes) {
     RegisterCommandTable(kDalCommandTable, kDalCommandCount);
     InitWorkFolder(folders_.workFolderBase);
     timer_.SetName("High-Speed");
@@ -57,12 +61,12 @@ void CommandInterpreter_dal::StopContinuousAcquisitionForExit() {
     timer_.Stop(true);
 }
 
-void CommandInterpreter_dal::ReportDalFailure(const char* exportName, int32_t status) const {
-    LogDalFailure(api_, exportName, status);
+void CommandInterpreter_dal::ReportDalFailureNamed(const char* exportName, int32_t status) const {
+    PrintDalFailure(api_, exportName, status);
 }
 
-void CommandInterpreter_dal::PrintDalFailure(const char* exportName, int32_t status) const {
-    qvtr::PrintDalFailure(api_, exportName, status);
+void CommandInterpreter_dal::LogDalFailureNamed(const char* exportName, int32_t status) const {
+    qvtr::LogDalFailure(api_, exportName, status);
 }
 
 CommandLineResult CommandInterpreter_dal::RefuseWithoutLibrary() {

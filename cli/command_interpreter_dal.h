@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,15 +65,30 @@ public:
     // How long the benchmark waits for its samples before it fails (30 s unless set).
     void SetBenchmarkDeadline(uint32_t milliseconds) { benchmarkDeadlineMs_ = milliseconds; }
 
+    // The memory a single shot's buffer may take at most: the machine's available memory unless a
+    // test gives another answer; nullopt (not known) refuses nothing.
+    using MemoryProbe = std::function<std::optional<uint64_t>()>;
+    void SetAvailableMemoryProbe(MemoryProbe probe) { availableMemory_ = std::move(probe); }
+
     bool IsContinuousAcquisitionRunning() const { return caqState_.load() != kCaqIdle; }
     // Before the program ends: a running continuous acquisition is stopped as `stop caq` stops it
     // (library stop, task and thread waited for, file closed, lines printed).
     void StopContinuousAcquisitionForExit();
 
-    // An unexpected library failure: the debug-level line only, or also an error line for the
-    // user where the command would otherwise print nothing.
-    void ReportDalFailure(const char* exportName, int32_t status) const;
-    void PrintDalFailure(const char* exportName, int32_t status) const;
+    // An unexpected library failure, named by the table entry that was called:
+    // ReportDalFailure(&DalApiTable::QVTR_DAL_HostConnect, status). It logs the debug-level line
+    // "<export> failed with error: <code>: <text>" and prints the same words as an error line, so
+    // the failure says why at every log level; a command that prints a failure line of its own
+    // prints that line first. LogDalFailure: the debug line alone, where the command's own line
+    // already gives the code and its text.
+    template <typename Entry>
+    void ReportDalFailure(Entry DalApiTable::*entry, int32_t status) const {
+        ReportDalFailureNamed(DalExportName(entry), status);
+    }
+    template <typename Entry>
+    void LogDalFailure(Entry DalApiTable::*entry, int32_t status) const {
+        LogDalFailureNamed(DalExportName(entry), status);
+    }
 
     // Adapts a member handler to the table's handler type: Call<&CommandInterpreter_dal::X>.
     // A plain CommandInterpreter that registers this table has no such handler. Every handler
@@ -129,6 +146,9 @@ public:
 private:
     static CommandLineResult RefuseWithoutLibrary();
 
+    void ReportDalFailureNamed(const char* exportName, int32_t status) const;
+    void LogDalFailureNamed(const char* exportName, int32_t status) const;
+
     enum CaqState : int { kCaqIdle, kCaqStarting, kCaqRunning, kCaqStopping };
 
     // Shared checks of the connection and the board configuration: 0 or -1 after their messages.
@@ -179,6 +199,7 @@ private:
     std::atomic<bool> testRunning_{false};
     int32_t testDeviceId_ = -1;
     uint32_t benchmarkDeadlineMs_ = 30000;
+    MemoryProbe availableMemory_;
 
     // Continuous-acquisition state. The task reads the plain fields only while the state is
     // running; they are set before the state becomes running and reset after it has left it.

@@ -4,10 +4,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "cli/command_interpreter_dal.h"
 #include "cli/console_output.h"
+#include "cli/dal_command_table.h"
 #include "cli/number_parse.h"
 #include "cli/output_file.h"
 #include "cli/sample_count.h"
@@ -47,9 +49,8 @@ CommandLineResult CommandInterpreter_dal::HandleDoSaq() {
     int32_t mode = 0;
     int32_t status = api_->QVTR_DAL_GetDeviceOpMode(&mode);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_GetDeviceOpMode", status);
-        // The report is a debug line: without this one the command would end without a word.
         PrintLine("Unable to retrieve the operation mode");
+        ReportDalFailure(&DalApiTable::QVTR_DAL_GetDeviceOpMode, status);
         return CLI_RESULT_DONE;
     }
     const bool firmwareMode = mode == QVTR_DOP_MCU_SIM || mode == QVTR_DOP_FW_ACQ_SPI;
@@ -77,20 +78,35 @@ CommandLineResult CommandInterpreter_dal::HandleDoSaq() {
         return CLI_RESULT_FAILED;
     }
     const uint64_t bytes = static_cast<uint64_t>(count) * bytesPerSample;
+    // Asked before anything is allocated: a buffer beyond the machine's memory would not fail
+    // at once but page the machine to a halt while the board fills it.
+    const std::optional<uint64_t> available = availableMemory_ ? availableMemory_() : std::nullopt;
+    if (available && bytes > *available) {
+        ConsolePrintError(kSingleShotSizeError, sizeText.c_str());
+        PrintLine("A single shot of %s samples needs %llu bytes of memory; this machine has %llu bytes available.",
+                  sizeText.c_str(), static_cast<unsigned long long>(bytes),
+                  static_cast<unsigned long long>(*available));
+        return CLI_RESULT_FAILED;
+    }
+    std::unique_ptr<ReservedOutputFile> reserved =
+        ReservedOutputFile::Reserve(fileName, kOverwriteAcquisition, GetIndentLevel());
+    if (!reserved) return CLI_RESULT_FAILED;
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bytes]());
     if (!buffer) {
-        PrintLine("Unable to allocate memory for %s samples", sizeText.c_str());
+        ConsolePrintError(kSingleShotSizeError, sizeText.c_str());
+        PrintLine("A single shot of %s samples needs %llu bytes of memory, which could not be allocated.",
+                  sizeText.c_str(), static_cast<unsigned long long>(bytes));
         return CLI_RESULT_FAILED;
     }
     PrintLine("Acquiring the requested number of %s samples, please wait...", sizeText.c_str());
     status = api_->QVTR_DAL_GetSingleShotAcquisition(buffer.get(), count);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_GetSingleShotAcquisition", status);
+        LogDalFailure(&DalApiTable::QVTR_DAL_GetSingleShotAcquisition, status);
         PrintLine("Singleshot acquisition failed with error: %d: %s", status, ErrorText(status).c_str());
         return CLI_RESULT_FAILED;
     }
 
-    std::unique_ptr<OutputFile> file = OpenOutputFile(fileName, kOverwriteAcquisition, GetIndentLevel());
+    std::unique_ptr<OutputFile> file = reserved->Open();
     if (!file) return CLI_RESULT_FAILED;
     WarnIfCodesTruncated(format, *attr, GetIndentLevel());
     bool written = WriteSamples(buffer.get(), count, format, *attr, *file);
@@ -135,19 +151,25 @@ CommandLineResult CommandInterpreter_dal::HandleStartCaq() {
         return CLI_RESULT_DONE;
     }
 
+    std::unique_ptr<ReservedOutputFile> reserved =
+        ReservedOutputFile::Reserve(fileName, kOverwriteAcquisition, GetIndentLevel());
+    if (!reserved) {
+        caqState_.store(kCaqIdle);
+        return CLI_RESULT_FAILED;
+    }
     int32_t status = api_->QVTR_DAL_StartContinuousAcquisition(static_cast<uint32_t>(kCaqReadSamples));
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_StartContinuousAcquisition", status);
+        LogDalFailure(&DalApiTable::QVTR_DAL_StartContinuousAcquisition, status);
         PrintLine("Start continuous acquisition failed with error: %d: %s", status, ErrorText(status).c_str());
         caqState_.store(kCaqIdle);
         return CLI_RESULT_FAILED;
     }
     std::shared_ptr<DeviceAttr> attr = deviceManager_.GetActiveAttr();
-    std::unique_ptr<OutputFile> file = OpenOutputFile(fileName, kOverwriteAcquisition, GetIndentLevel());
+    std::unique_ptr<OutputFile> file = reserved->Open();
     if (!file) {
         // Nothing would drain the ring: the library's acquisition ends with the command.
         status = api_->QVTR_DAL_StopContinuousAcquisition();
-        if (status != 0) ReportDalFailure("QVTR_DAL_StopContinuousAcquisition", status);
+        if (status != 0) ReportDalFailure(&DalApiTable::QVTR_DAL_StopContinuousAcquisition, status);
         caqState_.store(kCaqIdle);
         return CLI_RESULT_FAILED;
     }
@@ -203,7 +225,7 @@ void CommandInterpreter_dal::PollCaq() {
             console_.PrintPrompt();
             return;
         }
-        ReportDalFailure("QVTR_DAL_GetRingAvailableSamples", status);
+        LogDalFailure(&DalApiTable::QVTR_DAL_GetRingAvailableSamples, status);
         ConsolePrintLine(kTaskIndent, "Get continuous acquisition failed with error: %d: %s", status,
                          ErrorText(status).c_str());
         console_.PrintPrompt();
@@ -234,7 +256,7 @@ CommandLineResult CommandInterpreter_dal::FinishCaqStop(bool wait, int indentLev
     LogMessage(LOG_DEBUG, "QVTR_DAL_StopContinuousAcquisition done.");
     // Not running: the library ended it by itself; the file is closed all the same.
     if (status != 0 && status != API_ERR_CAQ_NOT_RUNNING) {
-        ReportDalFailure("QVTR_DAL_StopContinuousAcquisition", status);
+        LogDalFailure(&DalApiTable::QVTR_DAL_StopContinuousAcquisition, status);
         ConsolePrintLine(indentLevel, "Stop continuous acquisition failed with error: %d: %s", status,
                          ErrorText(status).c_str());
         caqState_.store(kCaqRunning);

@@ -16,6 +16,12 @@ namespace qvtr {
 namespace {
 
 constexpr uint32_t kMinFftSamples = 8192;
+constexpr const char* kOverwriteFft =
+    "         This file will be overwritten with the new FFT results, and all existing data will be lost!";
+constexpr const char* kOverwriteHistogram =
+    "         This file will be overwritten with the new Histogram vector, and all existing data will be lost!";
+constexpr const char* kOverwriteInlDnl =
+    "         This file will be overwritten with the new INL/DNL vectors, and all existing data will be lost!";
 constexpr const char* kIdnlSizes[] = {"128ks", "256ks", "512ks", "1Ms", "2Ms", "4Ms", "8Ms", "16Ms", "32Ms"};
 
 struct FftWindowName {
@@ -90,46 +96,46 @@ CommandLineResult CommandInterpreter_dal::HandleComputeFft() {
         return CLI_RESULT_FAILED;
     }
 
+    // The result file is made sure of before the board is asked for anything.
+    std::unique_ptr<ReservedOutputFile> reserved;
+    if (!fileName.empty() && !(reserved = ReservedOutputFile::Reserve(fileName, kOverwriteFft, GetIndentLevel())))
+        return CLI_RESULT_FAILED;
     PrintLine("Acquiring the requested number of %s samples and performing FFT computation, please wait...",
               sizeText.c_str());
     int32_t status = api_->QVTR_DAL_FFT_SetActiveWindow(window->window);
     if (status != 0) {
         PrintLine("SetActiveWindow for FFT calculation failed...");
-        ReportDalFailure("QVTR_DAL_FFT_SetActiveWindow", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_FFT_SetActiveWindow, status);
         return CLI_RESULT_FAILED;
     }
     status = api_->QVTR_DAL_FFT_SingleShotAcqCalculate(count);
     if (!IsApiSuccess(status)) {
         PrintLine("Singleshot acquisition for FFT calculation failed...");
-        ReportDalFailure("QVTR_DAL_FFT_SingleShotAcqCalculate", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_FFT_SingleShotAcqCalculate, status);
         return CLI_RESULT_FAILED;
     }
 
     int32_t multiplier = 0;
     if ((status = api_->QVTR_DAL_FFT_GetRealOutputValuesMultiplier(&multiplier)) != 0) {
-        PrintDalFailure("QVTR_DAL_FFT_GetRealOutputValuesMultiplier", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_FFT_GetRealOutputValuesMultiplier, status);
         return CLI_RESULT_FAILED;
     }
     using ArrayGetter = int32_t (*)(const int32_t**, int32_t*);
     struct Curve {
-        const char* exportName;
-        ArrayGetter getter;
+        ArrayGetter DalApiTable::*entry;
         std::span<const int32_t> values;
     };
     Curve curves[] = {
-        {"QVTR_DAL_FFT_GetSignalPSD", api_->QVTR_DAL_FFT_GetSignalPSD, {}},
-        {"QVTR_DAL_FFT_GetInputPSD", api_->QVTR_DAL_FFT_GetInputPSD, {}},
-        {"QVTR_DAL_FFT_GetNoisePSD", api_->QVTR_DAL_FFT_GetNoisePSD, {}},
-        {"QVTR_DAL_FFT_GetFreqSpectrum", api_->QVTR_DAL_FFT_GetFreqSpectrum, {}},
-        {"QVTR_DAL_FFT_GetHdnDb", api_->QVTR_DAL_FFT_GetHdnDb, {}},
-        {"QVTR_DAL_FFT_GetHarmonicFreq", api_->QVTR_DAL_FFT_GetHarmonicFreq, {}},
-        {"QVTR_DAL_FFT_GetHarmonicTones", api_->QVTR_DAL_FFT_GetHarmonicTones, {}},
+        {&DalApiTable::QVTR_DAL_FFT_GetSignalPSD, {}},   {&DalApiTable::QVTR_DAL_FFT_GetInputPSD, {}},
+        {&DalApiTable::QVTR_DAL_FFT_GetNoisePSD, {}},    {&DalApiTable::QVTR_DAL_FFT_GetFreqSpectrum, {}},
+        {&DalApiTable::QVTR_DAL_FFT_GetHdnDb, {}},       {&DalApiTable::QVTR_DAL_FFT_GetHarmonicFreq, {}},
+        {&DalApiTable::QVTR_DAL_FFT_GetHarmonicTones, {}},
     };
     for (Curve& curve : curves) {
         const int32_t* values = nullptr;
         int32_t valueCount = 0;
-        if ((status = curve.getter(&values, &valueCount)) != 0) {
-            PrintDalFailure(curve.exportName, status);
+        if ((status = (api_->*curve.entry)(&values, &valueCount)) != 0) {
+            ReportDalFailure(curve.entry, status);
             return CLI_RESULT_FAILED;
         }
         curve.values = LibraryArray(values, valueCount);
@@ -137,7 +143,7 @@ CommandLineResult CommandInterpreter_dal::HandleComputeFft() {
     const FftMetrics* block = nullptr;
     int32_t fields = 0;
     if ((status = api_->QVTR_DAL_FFT_GetMetrics(&block, &fields)) != 0) {
-        PrintDalFailure("QVTR_DAL_FFT_GetMetrics", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_FFT_GetMetrics, status);
         return CLI_RESULT_FAILED;
     }
 
@@ -152,10 +158,7 @@ CommandLineResult CommandInterpreter_dal::HandleComputeFft() {
     data.metrics = CopyMetrics(block, fields);
 
     if (!fileName.empty()) {
-        std::unique_ptr<OutputFile> file = OpenOutputFile(
-            fileName,
-            "         This file will be overwritten with the new FFT results, and all existing data will be lost!",
-            GetIndentLevel());
+        std::unique_ptr<OutputFile> file = reserved->Open();
         if (!file) return CLI_RESULT_FAILED;
         bool written = WriteFftResultFile(data, *file);
         if (!(file->Close() && written)) {
@@ -202,12 +205,16 @@ CommandLineResult CommandInterpreter_dal::HandleComputeHist() {
         PrintLine("Histogram calculation in continuous acquisition mode is not supported...");
         return CLI_RESULT_DONE;
     }
+    // The result file is made sure of before the board is asked for anything.
+    std::unique_ptr<ReservedOutputFile> reserved;
+    if (!fileName.empty() && !(reserved = ReservedOutputFile::Reserve(fileName, kOverwriteHistogram, GetIndentLevel())))
+        return CLI_RESULT_FAILED;
     PrintLine("Acquiring the requested number of %s samples and performing Histogram calculation, please wait...",
               sizeText.c_str());
     int32_t status = api_->QVTR_DAL_IDNL_SingleShotAcqCalculateHistogram(count);
     if (!IsApiSuccess(status)) {
         PrintLine("Singleshot acquisition for histogram calculation failed...");
-        ReportDalFailure("QVTR_DAL_IDNL_SingleShotAcqCalculateHistogram", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_IDNL_SingleShotAcqCalculateHistogram, status);
         return CLI_RESULT_FAILED;
     }
     const int32_t* codes = nullptr;
@@ -216,14 +223,11 @@ CommandLineResult CommandInterpreter_dal::HandleComputeHist() {
     status = api_->QVTR_DAL_IDNL_GetHistogram(&codes, &counts, &entries);
     if (status != 0) {
         PrintLine("Histogram calculation failed...");
-        ReportDalFailure("QVTR_DAL_IDNL_GetHistogram", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_IDNL_GetHistogram, status);
         return CLI_RESULT_FAILED;
     }
     if (!fileName.empty()) {
-        std::unique_ptr<OutputFile> file = OpenOutputFile(
-            fileName,
-            "         This file will be overwritten with the new Histogram vector, and all existing data will be lost!",
-            GetIndentLevel());
+        std::unique_ptr<OutputFile> file = reserved->Open();
         if (!file) return CLI_RESULT_FAILED;
         bool written = WriteHistogramFile(LibraryArray(codes, entries), LibraryArray(counts, entries), *file);
         if (!(file->Close() && written)) {
@@ -253,17 +257,21 @@ CommandLineResult CommandInterpreter_dal::HandleComputeInlDnl() {
         PrintLine("INL/DNL calculation in continuous acquisition mode is not supported...");
         return CLI_RESULT_DONE;
     }
+    // The result file is made sure of before the board is asked for anything.
+    std::unique_ptr<ReservedOutputFile> reserved;
+    if (!fileName.empty() && !(reserved = ReservedOutputFile::Reserve(fileName, kOverwriteInlDnl, GetIndentLevel())))
+        return CLI_RESULT_FAILED;
     PrintLine("Acquiring the requested number of %s samples and performing INL/DNL calculation, please wait...",
               sizeText.c_str());
     int32_t status = api_->QVTR_DAL_IDNL_SingleShotAcqCalculateHistogramInlDnl(count);
     if (!IsApiSuccess(status)) {
         PrintLine("Singleshot acquisition for INL/DNL calculation failed...");
-        ReportDalFailure("QVTR_DAL_IDNL_SingleShotAcqCalculateHistogramInlDnl", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_IDNL_SingleShotAcqCalculateHistogramInlDnl, status);
         return CLI_RESULT_FAILED;
     }
     int32_t algorithmError = 0;
     if ((status = api_->QVTR_DAL_IDNL_GetErrorCode(&algorithmError)) != 0) {
-        PrintDalFailure("QVTR_DAL_IDNL_GetErrorCode", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_IDNL_GetErrorCode, status);
         return CLI_RESULT_FAILED;
     }
     if (algorithmError != 0) {
@@ -272,25 +280,25 @@ CommandLineResult CommandInterpreter_dal::HandleComputeInlDnl() {
     }
     int32_t multiplier = 0;
     if ((status = api_->QVTR_DAL_IDNL_GetRealOutputValuesMultiplier(&multiplier)) != 0) {
-        PrintDalFailure("QVTR_DAL_IDNL_GetRealOutputValuesMultiplier", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_IDNL_GetRealOutputValuesMultiplier, status);
         return CLI_RESULT_FAILED;
     }
     const int32_t* inl = nullptr;
     int32_t inlCount = 0;
     if ((status = api_->QVTR_DAL_IDNL_GetInl(&inl, &inlCount)) != 0) {
-        PrintDalFailure("QVTR_DAL_IDNL_GetInl", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_IDNL_GetInl, status);
         return CLI_RESULT_FAILED;
     }
     const int32_t* dnl = nullptr;
     int32_t dnlCount = 0;
     if ((status = api_->QVTR_DAL_IDNL_GetDnl(&dnl, &dnlCount)) != 0) {
-        PrintDalFailure("QVTR_DAL_IDNL_GetDnl", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_IDNL_GetDnl, status);
         return CLI_RESULT_FAILED;
     }
     const IdnlMetrics* block = nullptr;
     int32_t fields = 0;
     if ((status = api_->QVTR_DAL_IDNL_GetMetrics(&block, &fields)) != 0) {
-        PrintDalFailure("QVTR_DAL_IDNL_GetMetrics", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_IDNL_GetMetrics, status);
         return CLI_RESULT_FAILED;
     }
 
@@ -306,10 +314,7 @@ CommandLineResult CommandInterpreter_dal::HandleComputeInlDnl() {
     }
 
     if (!fileName.empty()) {
-        std::unique_ptr<OutputFile> file = OpenOutputFile(
-            fileName,
-            "         This file will be overwritten with the new INL/DNL vectors, and all existing data will be lost!",
-            GetIndentLevel());
+        std::unique_ptr<OutputFile> file = reserved->Open();
         if (!file) return CLI_RESULT_FAILED;
         bool written = WriteInlDnlFile(data, *file);
         if (!(file->Close() && written)) {

@@ -2,9 +2,12 @@
 // attached boards, supported parts and library functions.
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/command_interpreter_dal.h"
 #include "cli/console_output.h"
+#include "cli/dal_failure_report.h"
 #include "cli/number_parse.h"
 #include "dal/core/status/api_error_code.h"
 
@@ -29,7 +32,7 @@ int CommandInterpreter_dal::CheckConnected(int32_t* deviceId) {
     const char* host = nullptr;
     int32_t status = api_->QVTR_DAL_HostGetConnectionStatus(&hostConnected, &host);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_HostGetConnectionStatus", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_HostGetConnectionStatus, status);
         return -1;
     }
     if (!hostConnected) {
@@ -41,7 +44,7 @@ int CommandInterpreter_dal::CheckConnected(int32_t* deviceId) {
     int32_t id = -1;
     status = api_->QVTR_DAL_DeviceGetConnectionStatus(&deviceConnected, &id, &online);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_DeviceGetConnectionStatus", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_DeviceGetConnectionStatus, status);
         return -1;
     }
     if (!deviceConnected) {
@@ -56,7 +59,7 @@ int CommandInterpreter_dal::CheckDeviceConfiguration() {
     int32_t verdict = 0;
     int32_t status = api_->QVTR_DAL_ValidateDeviceConfiguration(&verdict);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_ValidateDeviceConfiguration", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_ValidateDeviceConfiguration, status);
         return -1;
     }
     switch (verdict) {
@@ -76,7 +79,7 @@ int CommandInterpreter_dal::RefreshAttachedDevices() {
     int32_t count = 0;
     int32_t status = api_->QVTR_DAL_FindAttachedDevices(&count);
     if (status != 0) {
-        PrintLine("QVTR_DAL_FindAttachedDevices failed with error: %d: %s", status, ErrorText(status).c_str());
+        PrintLine("%s", FormatDalFailure(api_, DalExportName(&DalApiTable::QVTR_DAL_FindAttachedDevices), status).c_str());
         return -1;
     }
     if (count <= 0) return 0;
@@ -84,7 +87,7 @@ int CommandInterpreter_dal::RefreshAttachedDevices() {
     int32_t idCount = 0;
     status = api_->QVTR_DAL_GetAllDevicesIDs(&ids, &idCount);
     if (status != 0) {
-        PrintLine("QVTR_DAL_GetAllDevicesIDs failed with error: %d: %s", status, ErrorText(status).c_str());
+        PrintLine("%s", FormatDalFailure(api_, DalExportName(&DalApiTable::QVTR_DAL_GetAllDevicesIDs), status).c_str());
         return -1;
     }
     if (ids == nullptr) return 0;
@@ -97,13 +100,13 @@ CommandLineResult CommandInterpreter_dal::HandleVersion() {
     const char* version = nullptr;
     int32_t status = api_->QVTR_DAL_GetModuleVersion(&version);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_GetModuleVersion", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_GetModuleVersion, status);
         return CLI_RESULT_FAILED;
     }
     const char* name = nullptr;
     status = api_->QVTR_DAL_GetModuleName(&name);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_GetModuleName", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_GetModuleName, status);
         return CLI_RESULT_FAILED;
     }
     PrintLine("%s version: %s", "Varnello CLI", "1.0.0");
@@ -121,7 +124,7 @@ CommandLineResult CommandInterpreter_dal::HandleDesc() {
     const char* description = nullptr;
     int32_t status = api_->QVTR_DAL_GetModuleDescription(&description);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_GetModuleDescription", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_GetModuleDescription, status);
         return CLI_RESULT_FAILED;
     }
     PrintLine("Varnello CLI is a command line interface tool used for a wide range of Quelmor Mixed-Signal devices.");
@@ -136,7 +139,7 @@ CommandLineResult CommandInterpreter_dal::HandleConnectHost() {
     const char* host = nullptr;
     int32_t status = api_->QVTR_DAL_HostGetConnectionStatus(&connected, &host);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_HostGetConnectionStatus", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_HostGetConnectionStatus, status);
         return CLI_RESULT_FAILED;
     }
     if (connected) {
@@ -147,7 +150,7 @@ CommandLineResult CommandInterpreter_dal::HandleConnectHost() {
             return CLI_RESULT_FAILED;
         }
         if (status != 0) {
-            ReportDalFailure("QVTR_DAL_HostDisconnect", status);
+            LogDalFailure(&DalApiTable::QVTR_DAL_HostDisconnect, status);
             PrintLine("Disconnection from Host failed with error: %d: %s", status, ErrorText(status).c_str());
             return CLI_RESULT_FAILED;
         }
@@ -155,13 +158,13 @@ CommandLineResult CommandInterpreter_dal::HandleConnectHost() {
     PrintLine("Connecting to host: %s, please wait...", address.c_str());
     status = api_->QVTR_DAL_HostConnect(address.c_str());
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_HostConnect", status);
+        LogDalFailure(&DalApiTable::QVTR_DAL_HostConnect, status);
         PrintLine("Connection to Host %s failed with error: %d: %s", address.c_str(), status, ErrorText(status).c_str());
         return CLI_RESULT_FAILED;
     }
     status = api_->QVTR_DAL_HostGetConnectionStatus(&connected, &host);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_HostGetConnectionStatus", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_HostGetConnectionStatus, status);
         return CLI_RESULT_FAILED;
     }
     if (connected) {
@@ -180,7 +183,7 @@ CommandLineResult CommandInterpreter_dal::HandleDisconnectHost() {
     const char* host = nullptr;
     int32_t status = api_->QVTR_DAL_HostGetConnectionStatus(&connected, &host);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_HostGetConnectionStatus", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_HostGetConnectionStatus, status);
         return CLI_RESULT_FAILED;
     }
     if (!connected) {
@@ -201,13 +204,13 @@ CommandLineResult CommandInterpreter_dal::HandleDisconnectHost() {
         return CLI_RESULT_FAILED;
     }
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_HostDisconnect", status);
+        LogDalFailure(&DalApiTable::QVTR_DAL_HostDisconnect, status);
         PrintLine("Disconnection from Host failed with error: %d: %s", status, ErrorText(status).c_str());
         return CLI_RESULT_FAILED;
     }
     status = api_->QVTR_DAL_HostGetConnectionStatus(&connected, &host);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_HostGetConnectionStatus", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_HostGetConnectionStatus, status);
         return CLI_RESULT_FAILED;
     }
     if (connected)
@@ -225,7 +228,7 @@ CommandLineResult CommandInterpreter_dal::HandleConnectDevice() {
     const char* host = nullptr;
     int32_t status = api_->QVTR_DAL_HostGetConnectionStatus(&connected, &host);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_HostGetConnectionStatus", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_HostGetConnectionStatus, status);
         return CLI_RESULT_DONE;
     }
     if (!connected) {
@@ -246,15 +249,15 @@ CommandLineResult CommandInterpreter_dal::HandleConnectDevice() {
     PrintLine("Connecting to Device ID: %d, please wait...", id);
     status = api_->QVTR_DAL_DeviceConnect(id);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_DeviceConnect", status);
         PrintLine("Connection to Device ID %d failed", id);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_DeviceConnect, status);
         return CLI_RESULT_FAILED;
     }
     bool online = false;
     int32_t reportedId = -1;
     status = api_->QVTR_DAL_DeviceGetConnectionStatus(&connected, &reportedId, &online);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_DeviceGetConnectionStatus", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_DeviceGetConnectionStatus, status);
         return CLI_RESULT_FAILED;
     }
     if (connected)
@@ -271,7 +274,7 @@ CommandLineResult CommandInterpreter_dal::HandleDisconnectDevice() {
     int32_t id = -1;
     int32_t status = api_->QVTR_DAL_DeviceGetConnectionStatus(&connected, &id, &online);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_DeviceGetConnectionStatus", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_DeviceGetConnectionStatus, status);
         return CLI_RESULT_FAILED;
     }
     if (!connected) {
@@ -288,14 +291,14 @@ CommandLineResult CommandInterpreter_dal::HandleDisconnectDevice() {
         return CLI_RESULT_FAILED;
     }
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_DeviceDisconnect", status);
+        LogDalFailure(&DalApiTable::QVTR_DAL_DeviceDisconnect, status);
         PrintLine("Disconnection from Device failed with error: %d: %s", status, ErrorText(status).c_str());
         return CLI_RESULT_FAILED;
     }
     int32_t laterId = -1;
     status = api_->QVTR_DAL_DeviceGetConnectionStatus(&connected, &laterId, &online);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_DeviceGetConnectionStatus", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_DeviceGetConnectionStatus, status);
         return CLI_RESULT_FAILED;
     }
     if (connected)
@@ -311,7 +314,7 @@ CommandLineResult CommandInterpreter_dal::HandleConnectHttp() {
     const char* host = nullptr;
     int32_t status = api_->QVTR_DAL_HostGetConnectionStatus(&connected, &host);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_HostGetConnectionStatus", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_HostGetConnectionStatus, status);
         return CLI_RESULT_DONE;
     }
     if (!connected) {
@@ -320,15 +323,15 @@ CommandLineResult CommandInterpreter_dal::HandleConnectHttp() {
     }
     status = api_->QVTR_DAL_HttpConnect();
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_HttpConnect", status);
         PrintLine("Connection to HTTP port failed");
+        ReportDalFailure(&DalApiTable::QVTR_DAL_HttpConnect, status);
         return CLI_RESULT_FAILED;
     }
     bool open = false;
     int32_t port = 0;
     status = api_->QVTR_DAL_HttpGetConnectionStatus(&open, &port);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_HttpGetConnectionStatus", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_HttpGetConnectionStatus, status);
         return CLI_RESULT_FAILED;
     }
     if (open)
@@ -344,7 +347,7 @@ CommandLineResult CommandInterpreter_dal::HandleDisconnectHttp() {
     int32_t port = 0;
     int32_t status = api_->QVTR_DAL_HttpGetConnectionStatus(&open, &port);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_HttpGetConnectionStatus", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_HttpGetConnectionStatus, status);
         return CLI_RESULT_FAILED;
     }
     if (!open) {
@@ -353,12 +356,12 @@ CommandLineResult CommandInterpreter_dal::HandleDisconnectHttp() {
     }
     status = api_->QVTR_DAL_HttpDisconnect();
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_HttpDisconnect", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_HttpDisconnect, status);
         return CLI_RESULT_FAILED;
     }
     status = api_->QVTR_DAL_HttpGetConnectionStatus(&open, &port);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_HttpGetConnectionStatus", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_HttpGetConnectionStatus, status);
         return CLI_RESULT_FAILED;
     }
     if (open)
@@ -373,7 +376,7 @@ void CommandInterpreter_dal::PrintConnectionStatus() {
     const char* host = nullptr;
     int32_t status = api_->QVTR_DAL_HostGetConnectionStatus(&connected, &host);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_HostGetConnectionStatus", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_HostGetConnectionStatus, status);
         return;
     }
     if (connected)
@@ -384,7 +387,7 @@ void CommandInterpreter_dal::PrintConnectionStatus() {
     int32_t id = -1;
     status = api_->QVTR_DAL_DeviceGetConnectionStatus(&connected, &id, &online);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_DeviceGetConnectionStatus", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_DeviceGetConnectionStatus, status);
         return;
     }
     if (connected)
@@ -395,7 +398,7 @@ void CommandInterpreter_dal::PrintConnectionStatus() {
     int32_t port = 0;
     status = api_->QVTR_DAL_HttpGetConnectionStatus(&open, &port);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_HttpGetConnectionStatus", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_HttpGetConnectionStatus, status);
         return;
     }
     if (open)
@@ -416,7 +419,7 @@ CommandLineResult CommandInterpreter_dal::HandleListDevices() {
     const char* host = nullptr;
     int32_t status = api_->QVTR_DAL_HostGetConnectionStatus(&connected, &host);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_HostGetConnectionStatus", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_HostGetConnectionStatus, status);
         return CLI_RESULT_DONE;
     }
     if (!connected) {
@@ -432,31 +435,34 @@ CommandLineResult CommandInterpreter_dal::HandleListDevices() {
     PrintLine("Number of devices attached to Host: %d", count);
     PrintLine("| Devices attached to Host: --------------------------------------------------------------------------|");
     PrintLine(kDeviceRow, "ID", "Bridge", "S/N", "Fw version", "Target Device");
-    // A board text the library can not give leaves its column empty.
-    auto text = [this](const char* exportName, int32_t result, const char* value, bool reportFailure) {
+    // A board text the library can not give leaves its column empty; the reasons follow the
+    // table, so that they do not break it.
+    std::vector<std::pair<const char*, int32_t>> failures;
+    auto text = [&failures](const char* exportName, int32_t result, const char* value, bool reportFailure) {
         if (result == 0) return TextOrEmpty(value);
-        if (reportFailure) ReportDalFailure(exportName, result);
+        if (reportFailure) failures.emplace_back(exportName, result);
         return std::string();
     };
     const std::vector<int32_t> ids = attachedIds_;
     for (int32_t id : ids) {
         const char* value = nullptr;
         int32_t result = api_->QVTR_DAL_GetBridgeName(id, &value);
-        const std::string bridge = text("QVTR_DAL_GetBridgeName", result, value, true);
+        const std::string bridge = text(DalExportName(&DalApiTable::QVTR_DAL_GetBridgeName), result, value, true);
         value = nullptr;
         result = api_->QVTR_DAL_GetDeviceSN(id, &value);
-        const std::string serial = text("QVTR_DAL_GetDeviceSN", result, value, true);
+        const std::string serial = text(DalExportName(&DalApiTable::QVTR_DAL_GetDeviceSN), result, value, true);
         value = nullptr;
         result = api_->QVTR_DAL_GetFwVersion(id, &value);
-        const std::string firmware = text("QVTR_DAL_GetFwVersion", result, value, true);
+        const std::string firmware = text(DalExportName(&DalApiTable::QVTR_DAL_GetFwVersion), result, value, true);
         value = nullptr;
         result = api_->QVTR_DAL_GetDeviceName(id, &value);
-        const std::string target =
-            text("QVTR_DAL_GetDeviceName", result, value, result != API_ERR_LINK_NOT_SUPPORTED);
+        const std::string target = text(DalExportName(&DalApiTable::QVTR_DAL_GetDeviceName), result, value,
+                                        result != API_ERR_LINK_NOT_SUPPORTED);
         PrintLine(kDeviceRow, std::to_string(id).c_str(), bridge.c_str(), serial.c_str(), firmware.c_str(),
                   target.c_str());
     }
     PrintLine("|-----------------------------------------------------------------------------------------------------|");
+    for (const auto& [exportName, result] : failures) ReportDalFailureNamed(exportName, result);
     ConsolePrint("\n");
     return CLI_RESULT_DONE;
 }
@@ -467,7 +473,7 @@ CommandLineResult CommandInterpreter_dal::HandleListAdc() {
     int32_t familyCount = 0;
     int32_t status = api_->QVTR_DAL_DeviceGetSupportedFamilies(&families, &familyCount);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_DeviceGetSupportedFamilies", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_DeviceGetSupportedFamilies, status);
         return CLI_RESULT_DONE;
     }
     std::vector<std::string> names;
@@ -478,7 +484,7 @@ CommandLineResult CommandInterpreter_dal::HandleListAdc() {
         int32_t partCount = 0;
         status = api_->QVTR_DAL_DeviceGetSupportedPartNo(family.c_str(), &parts, &partCount);
         if (status != 0) {
-            ReportDalFailure("QVTR_DAL_DeviceGetSupportedPartNo", status);
+            ReportDalFailure(&DalApiTable::QVTR_DAL_DeviceGetSupportedPartNo, status);
             continue;
         }
         PrintLine("%s family:", family.c_str());
@@ -494,11 +500,11 @@ CommandLineResult CommandInterpreter_dal::HandleListApi() {
     uint8_t major = 0, minor = 0, patch = 0, devel = 0;
     int32_t status = api_->QVTR_DAL_GetAPIVersion(&major, &minor, &patch);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_GetAPIVersion", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_GetAPIVersion, status);
         return CLI_RESULT_DONE;
     }
     status = api_->QVTR_DAL_GetAPIDevelVersion(&devel);
-    if (status != 0) ReportDalFailure("QVTR_DAL_GetAPIDevelVersion", status);
+    if (status != 0) ReportDalFailure(&DalApiTable::QVTR_DAL_GetAPIDevelVersion, status);
     PrintLine("DAL (Device Access Layer) API v%d.%d.%d.%d", major, minor, patch, devel);
     {
         IndentScope deeper(*this);

@@ -72,7 +72,7 @@ CommandLineResult CommandInterpreter_dal::HandleSetdevSlot() {
     uint8_t count = 0;
     int32_t status = api_->QVTR_DAL_GetSupportedMikrobusSlots(&count);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_GetSupportedMikrobusSlots", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_GetSupportedMikrobusSlots, status);
         return CLI_RESULT_FAILED;
     }
     if (slot < 0 || slot > count) {
@@ -90,7 +90,7 @@ CommandLineResult CommandInterpreter_dal::HandleSetdevSlot() {
         return CLI_RESULT_DONE;
     }
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_SetActiveMikrobusSlot", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_SetActiveMikrobusSlot, status);
         return CLI_RESULT_FAILED;
     }
     PrintLine("Active mikroBUS slot successfully set to: %lld", static_cast<long long>(slot));
@@ -101,11 +101,16 @@ CommandLineResult CommandInterpreter_dal::HandleSetdevSlot() {
 CommandLineResult CommandInterpreter_dal::HandleSetdevSr() {
     IndentScope indent(*this);
     const std::string text = GetPositional(0);
+    // One acquisition file holds one rate: nothing in it could tell two rates apart.
+    if (IsContinuousAcquisitionRunning()) {
+        PrintLine("Cannot change the sample rate while continuous acquisition is running...");
+        return CLI_RESULT_DONE;
+    }
     if (CheckConnected(nullptr) != 0) return CLI_RESULT_DONE;
     int32_t type = -1;
     int32_t status = api_->QVTR_DAL_DeviceGetActiveTypeId(&type);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_DeviceGetActiveTypeId", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_DeviceGetActiveTypeId, status);
         return CLI_RESULT_FAILED;
     }
     constexpr const char* kRefused = "The requested sample rate is not supported by this device";
@@ -118,7 +123,7 @@ CommandLineResult CommandInterpreter_dal::HandleSetdevSr() {
             return CLI_RESULT_DONE;
         }
         if (status != 0) {
-            ReportDalFailure("QVTR_DAL_DSAdcSetSampleRate", status);
+            ReportDalFailure(&DalApiTable::QVTR_DAL_DSAdcSetSampleRate, status);
             return CLI_RESULT_FAILED;
         }
         PrintLine("Sample rate successfully set to: %.03f ksps", actual / 1000.0);
@@ -126,22 +131,25 @@ CommandLineResult CommandInterpreter_dal::HandleSetdevSr() {
         return CLI_RESULT_DONE;
     }
     if (type == QVTR_MDT_DAC) {
+        // Nothing is sent to the board; without this line the command would end without a word.
+        PrintLine("The sample rate of a DAC part is not set with this command");
         CheckDeviceConfiguration();
         return CLI_RESULT_DONE;
     }
 
-    // SAR parts take whole ksps: the digits before any decimal point.
-    const auto ksps = static_cast<int32_t>(KspsTextToSamplesPerSecond(text) / 1000);
+    // SAR parts take whole ksps, read as every integer argument is (a leading "0" is octal), up to
+    // the first character that is no digit. Validation capped the text far below 32 bits.
+    const auto ksps = static_cast<int32_t>(ParseLeadingInteger(text).value_or(0));
     const int32_t* rates = nullptr;
     int32_t rateCount = 0;
     status = api_->QVTR_DAL_GetSupportedKsps(&rates, &rateCount);
     if (status == API_ERR_DATA_NOT_AVAILABLE) {
         PrintLine("Data not available: the current device operation mode is not yet available");
-        ReportDalFailure("QVTR_DAL_GetSupportedKsps", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_GetSupportedKsps, status);
         return CLI_RESULT_FAILED;
     }
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_GetSupportedKsps", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_GetSupportedKsps, status);
         return CLI_RESULT_FAILED;
     }
     const std::vector<int32_t> supported(rates, rates + (rates != nullptr ? std::max(rateCount, 0) : 0));
@@ -159,7 +167,7 @@ CommandLineResult CommandInterpreter_dal::HandleSetdevSr() {
         return CLI_RESULT_DONE;
     }
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_SetKspsSampleRate", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_SetKspsSampleRate, status);
         return CLI_RESULT_FAILED;
     }
     PrintLine("Sample rate successfully set to: %d ksps", ksps);
@@ -197,14 +205,14 @@ CommandLineResult CommandInterpreter_dal::HandleSetdevOpmode() {
     }
     int32_t status = api_->QVTR_DAL_SetDeviceOpMode(mode->value);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_SetDeviceOpMode", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_SetDeviceOpMode, status);
         return CLI_RESULT_FAILED;
     }
     PrintLine("Operation mode successfully set to: %s", mode->name);
     if (waveform != nullptr) {
         status = api_->QVTR_DAL_SetMcuSimulatedWaveform(waveform->value);
         if (status != 0) {
-            ReportDalFailure("QVTR_DAL_SetMcuSimulatedWaveform", status);
+            ReportDalFailure(&DalApiTable::QVTR_DAL_SetMcuSimulatedWaveform, status);
             return CLI_RESULT_FAILED;
         }
         PrintLine("MCU simulated waveform successfully set to: %s", waveform->name);
@@ -225,8 +233,8 @@ CommandLineResult CommandInterpreter_dal::HandlePrintdev() {
     } else if (status == API_ERR_DATA_NOT_AVAILABLE) {
         PrintLine("Operation mode: N/A");
     } else {
-        ReportDalFailure("QVTR_DAL_GetDeviceOpMode", status);
         PrintLine("Unable to retrieve the operation mode");
+        ReportDalFailure(&DalApiTable::QVTR_DAL_GetDeviceOpMode, status);
         return CLI_RESULT_FAILED;
     }
 
@@ -240,8 +248,8 @@ CommandLineResult CommandInterpreter_dal::HandlePrintdev() {
         } else if (result == API_ERR_INVALID_REQUEST) {
             LogMessage(LOG_DEBUG, "MCU simulated waveform doesn't make sense for currently selected operation mode");
         } else {
-            ReportDalFailure("QVTR_DAL_GetMcuSimulatedWaveform", result);
             PrintLine("Unable to retrieve the MCU simulated waveform");
+            ReportDalFailure(&DalApiTable::QVTR_DAL_GetMcuSimulatedWaveform, result);
             return CLI_RESULT_FAILED;
         }
     }
@@ -256,8 +264,8 @@ CommandLineResult CommandInterpreter_dal::HandlePrintdev() {
         PrintLine("Active mikroBUS slot: N/A (for current operation mode)");
         LogMessage(LOG_DEBUG, "mikroBUS slot selection doesn't make sense for currently selected operation mode");
     } else {
-        ReportDalFailure("QVTR_DAL_GetActiveMikrobusSlot", status);
         PrintLine("Unable to retrieve the active mikroBUS slot");
+        ReportDalFailure(&DalApiTable::QVTR_DAL_GetActiveMikrobusSlot, status);
         return CLI_RESULT_FAILED;
     }
 
@@ -269,16 +277,16 @@ CommandLineResult CommandInterpreter_dal::HandlePrintdev() {
         int32_t sps = 0;
         int32_t result = api_->QVTR_DAL_GetSampleRate(&sps);
         if (result != 0) {
-            ReportDalFailure("QVTR_DAL_GetSampleRate", result);
             PrintLine("Unable to retrieve ADC sample rate");
+            ReportDalFailure(&DalApiTable::QVTR_DAL_GetSampleRate, result);
             return CLI_RESULT_FAILED;
         }
         PrintLine("Sample rate: %.03f ksps", sps / 1000.0);
     } else if (status == API_ERR_DATA_NOT_AVAILABLE) {
         PrintLine("Sample rate: N/A");
     } else {
-        ReportDalFailure("QVTR_DAL_GetKspsSampleRate", status);
         PrintLine("Unable to retrieve ADC sample rate");
+        ReportDalFailure(&DalApiTable::QVTR_DAL_GetKspsSampleRate, status);
         return CLI_RESULT_FAILED;
     }
     return CLI_RESULT_DONE;
@@ -296,7 +304,7 @@ CommandLineResult CommandInterpreter_dal::HandleSetadc() {
     int32_t partCount = 0;
     int32_t status = api_->QVTR_DAL_DeviceGetSupportedPartNo(nullptr, &parts, &partCount);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_DeviceGetSupportedPartNo", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_DeviceGetSupportedPartNo, status);
         return CLI_RESULT_FAILED;
     }
     std::vector<std::string> supported;
@@ -311,7 +319,7 @@ CommandLineResult CommandInterpreter_dal::HandleSetadc() {
         return CLI_RESULT_FAILED;
     }
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_DeviceSelectPartNo", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_DeviceSelectPartNo, status);
         return CLI_RESULT_FAILED;
     }
     if (deviceManager_.SelectPartNo(part.c_str()) != 0)
@@ -330,8 +338,8 @@ CommandLineResult CommandInterpreter_dal::HandlePrintadc() {
     } else if (status == API_ERR_DATA_NOT_AVAILABLE) {
         PrintLine("Active ADC device: N/A");
     } else {
-        ReportDalFailure("QVTR_DAL_DeviceGetActivePartNo", status);
         PrintLine("Unable to retrieve the ADC Part number");
+        ReportDalFailure(&DalApiTable::QVTR_DAL_DeviceGetActivePartNo, status);
         return CLI_RESULT_FAILED;
     }
 
@@ -341,8 +349,8 @@ CommandLineResult CommandInterpreter_dal::HandlePrintadc() {
         uint32_t ksps = 0;
         int32_t result = api_->QVTR_DAL_ConvertQvtrToKspsSampleRate(static_cast<uint32_t>(code), &ksps);
         if (result != 0) {
-            ReportDalFailure("QVTR_DAL_ConvertQvtrToKspsSampleRate", result);
             PrintLine("Unable to convert ADC top sample rate to ksps");
+            ReportDalFailure(&DalApiTable::QVTR_DAL_ConvertQvtrToKspsSampleRate, result);
             return CLI_RESULT_FAILED;
         }
         PrintLine("Top sample rate: %d ksps", static_cast<int32_t>(ksps));
@@ -351,16 +359,16 @@ CommandLineResult CommandInterpreter_dal::HandlePrintadc() {
         int32_t sps = 0;
         int32_t result = api_->QVTR_DAL_DeviceAttrGetTopSampleRate(&sps);
         if (result != 0) {
-            ReportDalFailure("QVTR_DAL_DeviceAttrGetTopSampleRate", result);
             PrintLine("Unable to retrieve ADC top sample rate");
+            ReportDalFailure(&DalApiTable::QVTR_DAL_DeviceAttrGetTopSampleRate, result);
             return CLI_RESULT_FAILED;
         }
         PrintLine("Top sample rate: %.03f ksps", sps / 1000.0);
     } else if (status == API_ERR_DATA_NOT_AVAILABLE) {
         PrintLine("Top sample rate: N/A");
     } else {
-        ReportDalFailure("QVTR_DAL_DeviceAttrGetTopQvtrSampleRate", status);
         PrintLine("Unable to retrieve the ADC top sample rate");
+        ReportDalFailure(&DalApiTable::QVTR_DAL_DeviceAttrGetTopQvtrSampleRate, status);
         return CLI_RESULT_FAILED;
     }
 
@@ -371,8 +379,8 @@ CommandLineResult CommandInterpreter_dal::HandlePrintadc() {
     } else if (status == API_ERR_DATA_NOT_AVAILABLE) {
         PrintLine("Bit resolution: N/A");
     } else {
-        ReportDalFailure("QVTR_DAL_DeviceAttrGetBitResolution", status);
         PrintLine("Unable to retrieve the ADC bit resolution");
+        ReportDalFailure(&DalApiTable::QVTR_DAL_DeviceAttrGetBitResolution, status);
         return CLI_RESULT_FAILED;
     }
 
@@ -387,8 +395,8 @@ CommandLineResult CommandInterpreter_dal::HandlePrintadc() {
     } else if (status == API_ERR_DATA_NOT_AVAILABLE) {
         PrintLine("Input mode: N/A");
     } else {
-        ReportDalFailure("QVTR_DAL_DeviceAttrGetInputMode", status);
         PrintLine("Unable to retrieve the ADC input mode");
+        ReportDalFailure(&DalApiTable::QVTR_DAL_DeviceAttrGetInputMode, status);
         return CLI_RESULT_FAILED;
     }
 
@@ -402,8 +410,8 @@ CommandLineResult CommandInterpreter_dal::HandlePrintadc() {
     } else if (status == API_ERR_DATA_NOT_AVAILABLE) {
         PrintLine("Encoding scheme: N/A");
     } else {
-        ReportDalFailure("QVTR_DAL_DeviceAttrGetEncodingScheme", status);
         PrintLine("Unable to retrieve the ADC encoding scheme");
+        ReportDalFailure(&DalApiTable::QVTR_DAL_DeviceAttrGetEncodingScheme, status);
         return CLI_RESULT_FAILED;
     }
     return CLI_RESULT_DONE;

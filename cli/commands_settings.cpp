@@ -64,7 +64,7 @@ int CommandInterpreter_dal::SetAppSetting(const std::string& name, const std::st
         }
         int32_t status = ApplyLogLevel(*level);
         if (status != 0) {
-            ReportDalFailure("QVTR_DAL_SetLogLevel", status);
+            ReportDalFailure(&DalApiTable::QVTR_DAL_SetLogLevel, status);
             return -1;
         }
         return 0;
@@ -154,6 +154,8 @@ CommandLineResult CommandInterpreter_dal::HandlePingHost() {
     IndentScope indent(*this);
     // Validation let only host names and address literals through.
     const std::string address = GetPositional(0);
+    // ping writes straight to the console: its first line must not run on from the prompt's.
+    ConsolePrint("\n");
     if (PingHost(address))
         PrintLine("Ping to host: %s succeeded.", address.c_str());
     else

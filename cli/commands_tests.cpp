@@ -97,7 +97,7 @@ CommandLineResult CommandInterpreter_dal::HandleRunTest() {
 int CommandInterpreter_dal::RunBenchmark() {
     int64_t threshold = kDefaultBenchmarkSamples;
     {
-        BenchmarkStep step("QVTR_DAL_GetKspsSampleRate");
+        BenchmarkStep step(DalExportName(&DalApiTable::QVTR_DAL_GetKspsSampleRate));
         int32_t ksps = 0;
         int32_t status = api_->QVTR_DAL_GetKspsSampleRate(&ksps);
         if (status == 0) {
@@ -109,27 +109,27 @@ int CommandInterpreter_dal::RunBenchmark() {
         if (threshold <= 0) threshold = kDefaultBenchmarkSamples;
     }
     {
-        BenchmarkStep step("QVTR_DAL_EnableBenchmark");
+        BenchmarkStep step(DalExportName(&DalApiTable::QVTR_DAL_EnableBenchmark));
         int32_t status = api_->QVTR_DAL_EnableBenchmark(1);
         if (status != 0) {
-            ReportDalFailure("QVTR_DAL_EnableBenchmark", status);
+            ReportDalFailure(&DalApiTable::QVTR_DAL_EnableBenchmark, status);
             return -1;
         }
     }
     {
-        BenchmarkStep step("QVTR_DAL_StartContinuousAcquisition");
+        BenchmarkStep step(DalExportName(&DalApiTable::QVTR_DAL_StartContinuousAcquisition));
         LogMessage(LOG_DEBUG, "  samples count = %d, buffer bytesize = %d", kCaqReadSamples,
                    static_cast<int>(kReadBufferBytes));
         int32_t status = api_->QVTR_DAL_StartContinuousAcquisition(static_cast<uint32_t>(kCaqReadSamples));
         if (status != 0) {
-            ReportDalFailure("QVTR_DAL_StartContinuousAcquisition", status);
+            ReportDalFailure(&DalApiTable::QVTR_DAL_StartContinuousAcquisition, status);
             api_->QVTR_DAL_EnableBenchmark(0);
             return -1;
         }
     }
     bool received = true;
     {
-        BenchmarkStep step("QVTR_DAL_GetRingAvailableSamples");
+        BenchmarkStep step(DalExportName(&DalApiTable::QVTR_DAL_GetRingAvailableSamples));
         LogMessage(LOG_DEBUG, "Acquisition threshold samples: %lld", static_cast<long long>(threshold));
         // Five seconds of samples are asked for; a run that has not had them long after has failed.
         const uint64_t deadline = vrl::platform::SteadyMilliseconds() + benchmarkDeadlineMs_;
@@ -147,7 +147,7 @@ int CommandInterpreter_dal::RunBenchmark() {
             int32_t status =
                 api_->QVTR_DAL_GetRingAvailableSamples(readBuffer_.data(), kCaqReadSamples, &read, &available);
             if (status != 0) {
-                ReportDalFailure("QVTR_DAL_GetRingAvailableSamples", status);
+                ReportDalFailure(&DalApiTable::QVTR_DAL_GetRingAvailableSamples, status);
                 received = false;
                 break;
             }
@@ -159,10 +159,10 @@ int CommandInterpreter_dal::RunBenchmark() {
         }
     }
     {
-        BenchmarkStep step("QVTR_DAL_StopContinuousAcquisition");
+        BenchmarkStep step(DalExportName(&DalApiTable::QVTR_DAL_StopContinuousAcquisition));
         int32_t status = api_->QVTR_DAL_StopContinuousAcquisition();
         if (status != 0) {
-            ReportDalFailure("QVTR_DAL_StopContinuousAcquisition", status);
+            ReportDalFailure(&DalApiTable::QVTR_DAL_StopContinuousAcquisition, status);
             api_->QVTR_DAL_EnableBenchmark(0);
             return -1;
         }
@@ -171,13 +171,13 @@ int CommandInterpreter_dal::RunBenchmark() {
         api_->QVTR_DAL_EnableBenchmark(0);
         return -1;
     }
-    BenchmarkStep step("QVTR_DAL_ShowBenchmarkResults");
+    BenchmarkStep step(DalExportName(&DalApiTable::QVTR_DAL_ShowBenchmarkResults));
     // The results are the library's own log lines: its console output is on for them alone.
     api_->QVTR_DAL_EnableConsoleLogging(1);
     int32_t status = api_->QVTR_DAL_ShowBenchmarkResults();
     api_->QVTR_DAL_EnableConsoleLogging(0);
     if (status != 0) {
-        ReportDalFailure("QVTR_DAL_ShowBenchmarkResults", status);
+        ReportDalFailure(&DalApiTable::QVTR_DAL_ShowBenchmarkResults, status);
         return -1;
     }
     return 0;

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "dal/core/qvtr_dal.h"
@@ -21,6 +22,29 @@ struct DalApiTable {
 #include "dal/core/qvtr_dal_exports.h"
 #undef QVTR_DAL_EXPORT
 };
+
+// Position of each entry in the table, under the export's own name.
+namespace dal_entry_index {
+enum : int {
+#define QVTR_DAL_EXPORT(name) name,
+#include "dal/core/qvtr_dal_exports.h"
+#undef QVTR_DAL_EXPORT
+};
+}  // namespace dal_entry_index
+
+// The export name of a table entry, from DalFunctionNames:
+// DalExportName(&DalApiTable::QVTR_DAL_HostConnect) is "QVTR_DAL_HostConnect". Callers that
+// report a failure name the entry they called, so the name can never drift from the call.
+template <typename Entry>
+const char* DalExportName(Entry DalApiTable::*entry) {
+#define QVTR_DAL_EXPORT(name)                                                               \
+    if constexpr (std::is_same_v<Entry DalApiTable::*, decltype(&DalApiTable::name)>) {     \
+        if (entry == &DalApiTable::name) return DalFunctionNames[dal_entry_index::name];    \
+    }
+#include "dal/core/qvtr_dal_exports.h"
+#undef QVTR_DAL_EXPORT
+    return "unknown export";
+}
 
 // Finds one export by name in the loaded library; null when it is not there.
 using DalSymbolLookup = std::function<void*(const char* name)>;

@@ -135,7 +135,7 @@ const CommandDescriptor kDoSubcommands[] = {
      {Required("filename", kFile, kFileError,
                "The parameter 'filename' identifies the file required to save the acquired data."),
       Flag("-csv", kCsvHelp), Flag("-bin", kBinHelp),
-      Checked(Option("-s", "size", kSize, "The parameter '%s' is not a valid samples acquisition size.",
+      Checked(Option("-s", "size", kSize, kSingleShotSizeError,
                      "The parameter 'size' specifies the size of the acquisition. It can be entered in samples, "
                      "ksamples or Msamples."),
               CheckSampleCount)}},

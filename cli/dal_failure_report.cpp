@@ -15,14 +15,20 @@ std::string GetDalErrorText(const DalApiTable* api, int32_t status) {
     return "Unknown error";
 }
 
+std::string FormatDalFailure(const DalApiTable* api, const char* exportName, int32_t status) {
+    return std::string(exportName) + " failed with error: " + std::to_string(status) + ": " +
+           GetDalErrorText(api, status);
+}
+
 void LogDalFailure(const DalApiTable* api, const char* exportName, int32_t status) {
     if (GetLogLevel() < LOG_DEBUG) return;  // spares the text look-up
-    LogMessage(LOG_DEBUG, "%s failed with error: %d: %s", exportName, status, GetDalErrorText(api, status).c_str());
+    LogMessage(LOG_DEBUG, "%s", FormatDalFailure(api, exportName, status).c_str());
 }
 
 void PrintDalFailure(const DalApiTable* api, const char* exportName, int32_t status) {
-    LogDalFailure(api, exportName, status);
-    ConsolePrintError("%s failed with error: %d: %s", exportName, status, GetDalErrorText(api, status).c_str());
+    const std::string words = FormatDalFailure(api, exportName, status);
+    LogMessage(LOG_DEBUG, "%s", words.c_str());
+    ConsolePrintError("%s", words.c_str());
 }
 
 }  // namespace qvtr

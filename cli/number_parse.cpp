@@ -33,6 +33,21 @@ std::optional<int64_t> ParseInteger(std::string_view text) {
                                          : -static_cast<int64_t>(magnitude);
 }
 
+std::optional<uint32_t> ParseLeadingInteger(std::string_view text) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    } else if (!text.empty() && text[0] == '0') {
+        base = 8;  // the "0" itself is the first octal digit
+    }
+    if (text.empty() || text.front() == '-' || text.front() == '+') return std::nullopt;
+    uint32_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc() || end == text.data()) return std::nullopt;
+    return value;
+}
+
 std::optional<double> ParseDecimal(std::string_view text) {
     size_t dot = text.find('.');
     std::string_view whole = text.substr(0, dot);

@@ -12,6 +12,11 @@ namespace qvtr {
 // int64_t gives nullopt, so callers never act on a cut or wrapped value.
 std::optional<int64_t> ParseInteger(std::string_view text);
 
+// Reads the digits at the start of the text with the same base detection, up to the first
+// character that is no digit of that base ("0500" is 320, "500.5" is 500, "08" is 0); nullopt
+// when no digit comes first or the value does not fit uint32_t.
+std::optional<uint32_t> ParseLeadingInteger(std::string_view text);
+
 // Reads the whole text as an unsigned decimal number: digits with at most one '.', and at least
 // one digit after a '.' ("2.5", "500", ".5"). Anything else gives nullopt ("1.2.3", "5.", ".").
 std::optional<double> ParseDecimal(std::string_view text);

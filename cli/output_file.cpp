@@ -10,6 +10,8 @@
 namespace qvtr {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr size_t kFileBufferBytes = 1u << 20;
 
 }  // namespace
@@ -57,22 +59,53 @@ bool OutputFile::Close() {
     return !failed_;
 }
 
-std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path, const char* overwriteNotice, int indentLevel) {
-    namespace fs = std::filesystem;
+ReservedOutputFile::ReservedOutputFile(std::string path, bool createdByCheck)
+    : path_(std::move(path)), createdByCheck_(createdByCheck) {}
+
+ReservedOutputFile::~ReservedOutputFile() {
+    if (opened_ || !createdByCheck_) return;
+    // Only the empty file the check made goes; anything written there since stays.
+    std::error_code error;
+    if (fs::is_regular_file(path_, error) && fs::file_size(path_, error) == 0 && !error) fs::remove(path_, error);
+}
+
+std::unique_ptr<ReservedOutputFile> ReservedOutputFile::Reserve(const std::string& path, const char* overwriteNotice,
+                                                                int indentLevel) {
     std::error_code error;
     fs::file_status status = fs::status(path, error);
     if (fs::is_directory(status)) {
         ConsolePrintError("'%s' is a directory", path.c_str());
         return nullptr;
     }
-    if (fs::exists(status)) {
-        // The old content stays until the new file is open: it is truncated, never deleted first.
+    const bool existed = fs::exists(status);
+    // Append mode writes nothing and truncates nothing: an existing file keeps its content until
+    // the data to replace it is there; a missing one is created, which proves its folder.
+    std::FILE* probe = std::fopen(path.c_str(), "ab");
+    if (probe == nullptr) {
+        ConsolePrintError("Unable to create file '%s'", path.c_str());
+        return nullptr;
+    }
+    std::fclose(probe);
+    if (existed) {
         ConsolePrintLine(indentLevel, "Warning: A file with the specified name '%s' already exists.", path.c_str());
         ConsolePrintLine(indentLevel, "%s", overwriteNotice);
     }
-    std::unique_ptr<OutputFile> file = OutputFile::Create(path);
-    if (!file) ConsolePrintError("Unable to create file '%s'", path.c_str());
+    return std::unique_ptr<ReservedOutputFile>(new ReservedOutputFile(path, !existed));
+}
+
+std::unique_ptr<OutputFile> ReservedOutputFile::Open() {
+    std::unique_ptr<OutputFile> file = OutputFile::Create(path_);
+    if (!file) {
+        ConsolePrintError("Unable to create file '%s'", path_.c_str());
+        return nullptr;
+    }
+    opened_ = true;
     return file;
+}
+
+std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path, const char* overwriteNotice, int indentLevel) {
+    std::unique_ptr<ReservedOutputFile> reserved = ReservedOutputFile::Reserve(path, overwriteNotice, indentLevel);
+    return reserved ? reserved->Open() : nullptr;
 }
 
 void PrintWriteFailure(const OutputFile& file) { ConsolePrintError("Unable to write file '%s'", file.Path().c_str()); }

@@ -39,10 +39,35 @@ private:
     bool failed_ = false;
 };
 
-// Opens a command's output file by the console's rules: a directory is refused ("Error: '%s' is a
+// A command's output file, checked before the data it will hold is acquired, so that nothing is
+// acquired that could not be kept. The console's rules: a directory is refused ("Error: '%s' is a
 // directory"); an existing file is announced with the warning line and the command's notice (the
-// second line, already indented as it is printed) and then truncated; a file that can not be
-// created gets "Error: Unable to create file '%s'". Null when refused.
+// second line, already indented as it is printed) and keeps its content until Open; a file that
+// can not be created gets "Error: Unable to create file '%s'". A file the check had to create is
+// removed again when the command never opens it (its acquisition failed).
+class ReservedOutputFile {
+public:
+    // Null when refused, after the refusal's line.
+    static std::unique_ptr<ReservedOutputFile> Reserve(const std::string& path, const char* overwriteNotice,
+                                                       int indentLevel);
+    ~ReservedOutputFile();
+    ReservedOutputFile(const ReservedOutputFile&) = delete;
+    ReservedOutputFile& operator=(const ReservedOutputFile&) = delete;
+
+    // Creates or truncates the file for writing; null after "Error: Unable to create file '%s'"
+    // (the folder went away since the check).
+    std::unique_ptr<OutputFile> Open();
+    const std::string& Path() const { return path_; }
+
+private:
+    ReservedOutputFile(std::string path, bool createdByCheck);
+
+    std::string path_;
+    bool createdByCheck_;
+    bool opened_ = false;
+};
+
+// Reserve and Open at once, for data that is already at hand.
 std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path, const char* overwriteNotice, int indentLevel);
 
 // "Error: Unable to write file '%s'": a write or the close failed.

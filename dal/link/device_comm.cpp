@@ -1,6 +1,7 @@
 #include "dal/link/device_comm.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -545,7 +546,7 @@ int32_t DeviceComm::AcquireSamples(uint8_t* buffer, uint32_t samples, std::vecto
     (void)SetPacketLength(packetLength);
 
     uint32_t previous = 0;
-    uint32_t gapPosition = 0;
+    uint64_t gapPosition = 0;  // a buffer may pass 4 GiB
     int32_t cyclesWithoutProgress = 0;
     auto idleSince = Clock::now();
     for (;;) {
@@ -558,7 +559,8 @@ int32_t DeviceComm::AcquireSamples(uint8_t* buffer, uint32_t samples, std::vecto
         const DataLoss loss = TakeDataLoss();
         if (gapPosition != 0 && loss.Any()) {
             if (gaps != nullptr) {
-                gaps->push_back(GapRecord{gapPosition, loss.serviceDroppedBytes, loss.mcuDropped, 0});
+                const auto position = static_cast<uint32_t>(std::min<uint64_t>(gapPosition, UINT32_MAX));
+                gaps->push_back(GapRecord{position, loss.serviceDroppedBytes, loss.mcuDropped, 0});
             }
             // What was stored so far no longer joins what follows.
             code = API_ERR_DATA_LOSS;
@@ -567,8 +569,8 @@ int32_t DeviceComm::AcquireSamples(uint8_t* buffer, uint32_t samples, std::vecto
 
         const uint32_t received = receivedSamples_.load();
         if (received >= samples) {
-            LogMessage(LOG_INFO, "Requested continuous data was entirely received: %u samples (= %u bytes)", samples,
-                       samples * bytesPerSample);
+            LogMessage(LOG_INFO, "Requested continuous data was entirely received: %u samples (= %llu bytes)", samples,
+                       static_cast<unsigned long long>(uint64_t{samples} * bytesPerSample));
             break;
         }
 
@@ -602,7 +604,7 @@ int32_t DeviceComm::AcquireSamples(uint8_t* buffer, uint32_t samples, std::vecto
             SleepMs(10);
         }
         previous = receivedSamples_.load();
-        gapPosition = previous * bytesPerSample;
+        gapPosition = uint64_t{previous} * bytesPerSample;
     }
 
     bridge->StopContinuousAcquisition();

@@ -26,7 +26,8 @@ TEST(CommandInterpreterDalTest, ServesTheWholeTableBeforeTheLibraryIsAccepted) {
     EXPECT_NE(output.find("\nError: The device access library is not loaded\n"), std::string::npos);
 }
 
-// Library failures the user would otherwise not see get an error line of their own.
+// A failure is reported under the name of the table entry that was called: once as an error line
+// for the user, or as a debug line alone where the command prints the cause itself.
 TEST(CommandInterpreterDalTest, PrintedFailureNamesTheExportCodeAndText) {
     CommandLineInterface console;
     CommandInterpreter_dal interpreter(console, NoFolders());
@@ -37,10 +38,18 @@ TEST(CommandInterpreterDalTest, PrintedFailureNamesTheExportCodeAndText) {
     };
     interpreter.SetDalInterface(&api);
     testing::internal::CaptureStdout();
-    interpreter.ReportDalFailure("QVTR_DAL_DeviceConnect", -126);  // a debug-level line only
-    interpreter.PrintDalFailure("QVTR_DAL_DeviceConnect", -126);
+    interpreter.LogDalFailure(&DalApiTable::QVTR_DAL_HostConnect, -126);  // a debug-level line only
+    interpreter.ReportDalFailure(&DalApiTable::QVTR_DAL_DeviceConnect, -126);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Error: QVTR_DAL_DeviceConnect failed with error: -126: No device connected\n");
+}
+
+// Entries of one type are told apart by the entry, not by the type.
+TEST(CommandInterpreterDalTest, EveryEntryKnowsItsExportName) {
+    EXPECT_STREQ(DalExportName(&DalApiTable::QVTR_DAL_Cleanup), "QVTR_DAL_Cleanup");
+    EXPECT_STREQ(DalExportName(&DalApiTable::QVTR_DAL_FFT_GetSignalPSD), "QVTR_DAL_FFT_GetSignalPSD");
+    EXPECT_STREQ(DalExportName(&DalApiTable::QVTR_DAL_FFT_GetInputPSD), "QVTR_DAL_FFT_GetInputPSD");
+    EXPECT_STREQ(DalExportName(&DalApiTable::QVTR_DAL_DAC_IsInjectionRunning), "QVTR_DAL_DAC_IsInjectionRunning");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "cli/command_interpreter_dal.h"
@@ -112,7 +113,9 @@ TEST_F(CommandsTest, SingleShotOnABoardWithoutAModeSaysSoAndAcquiresNothing) {
     Fake().opModeStatus = -203;  // no mode reported yet
     LineRun run = Run("do saq f.csv");
     EXPECT_EQ(run.result, CLI_RESULT_DONE);
-    EXPECT_EQ(run.output, "  Unable to retrieve the operation mode\n");
+    EXPECT_EQ(run.output,
+              "  Unable to retrieve the operation mode\n"
+              "Error: QVTR_DAL_GetDeviceOpMode failed with error: -203: Fake failure\n");
     EXPECT_EQ(CallCount("GetSingleShotAcquisition"), 0u);
 }
 
@@ -142,16 +145,50 @@ TEST_F(CommandsTest, SingleShotFileRules) {
                           "will be lost!\n"));
     EXPECT_EQ(ReadFileBytes("old.csv"), "-2\r\n-2\r\n");
 
+    // A file that could not be kept is refused before the board acquires anything.
+    const size_t acquisitions = CallCount("GetSingleShotAcquisition");
     fs::create_directory("folder.csv");
     LineRun directory = Run("do saq folder.csv -s 2");
     EXPECT_EQ(directory.result, CLI_RESULT_FAILED);
-    EXPECT_THAT(directory.output, HasSubstr("Error: 'folder.csv' is a directory\n"));
-    EXPECT_THAT(directory.output, Not(HasSubstr("saved")));
+    EXPECT_EQ(directory.output, "Error: 'folder.csv' is a directory\n");
 
     LineRun uncreatable = Run("do saq missing/f.csv -s 2");
     EXPECT_EQ(uncreatable.result, CLI_RESULT_FAILED);
-    EXPECT_THAT(uncreatable.output, HasSubstr("Error: Unable to create file 'missing/f.csv'\n"));
-    EXPECT_THAT(uncreatable.output, Not(HasSubstr("saved")));
+    EXPECT_EQ(uncreatable.output, "Error: Unable to create file 'missing/f.csv'\n");
+    EXPECT_EQ(CallCount("GetSingleShotAcquisition"), acquisitions);
+    EXPECT_FALSE(fs::exists("missing"));
+}
+
+// The existing file is announced before the acquisition and keeps its content when it fails; a
+// file the check made is gone again.
+TEST_F(CommandsTest, SingleShotThatFailsKeepsTheOldFile) {
+    test::WriteFileBytes("old.csv", "kept\r\n");
+    Fake().singleShotStatus = -126;
+    LineRun run = Run("do saq old.csv -s 2");
+    EXPECT_EQ(run.result, CLI_RESULT_FAILED);
+    EXPECT_EQ(run.output.find("  Warning: A file with the specified name 'old.csv' already exists.\n"), 0u) << run.output;
+    EXPECT_LT(run.output.find("Warning"), run.output.find("Acquiring"));
+    EXPECT_EQ(ReadFileBytes("old.csv"), "kept\r\n");
+    Run("do saq new.csv -s 2");
+    EXPECT_FALSE(fs::exists("new.csv"));
+}
+
+TEST_F(CommandsTest, SingleShotBeyondTheMachinesMemoryIsRefusedBeforeAllocating) {
+    interpreter_.SetAvailableMemoryProbe([] { return std::optional<uint64_t>(1000000); });
+    LineRun refused = Run("do saq big.bin -bin -s 1Ms");  // 2 bytes a sample
+    EXPECT_EQ(refused.result, CLI_RESULT_FAILED);
+    EXPECT_EQ(refused.output,
+              "Error: The parameter '1Ms' is not a valid samples acquisition size.\n"
+              "  A single shot of 1Ms samples needs 2000000 bytes of memory; this machine has 1000000 bytes "
+              "available.\n");
+    EXPECT_EQ(CallCount("GetSingleShotAcquisition"), 0u);
+    EXPECT_FALSE(fs::exists("big.bin"));
+
+    EXPECT_EQ(Run("do saq fits.bin -bin -s 500000").result, CLI_RESULT_DONE);
+    EXPECT_EQ(fs::file_size("fits.bin"), 1000000u);
+    // Nothing known about the machine: nothing refused for it.
+    interpreter_.SetAvailableMemoryProbe([] { return std::optional<uint64_t>(); });
+    EXPECT_EQ(Run("do saq more.bin -bin -s 600000").result, CLI_RESULT_DONE);
 }
 
 TEST_F(CommandsTest, SingleShotFailureWritesNoFile) {
@@ -305,6 +342,32 @@ TEST_F(CommandsTest, InlDnlCodesFollowTheEncodingOfTheConsolesPart) {
     EXPECT_THAT(failed.output, HasSubstr("  INL/DNL Algorithm failed with error 1...\n"));
 }
 
+TEST_F(CommandsTest, AnalysisResultFilesAreCheckedBeforeAcquiring) {
+    fs::create_directory("dir.csv");
+    const struct {
+        const char* line;
+        const char* analysis;
+    } cases[] = {
+        {"compute fft 8192 dir.csv", "FFT_SingleShotAcqCalculate"},
+        {"compute hist 1Ms missing/h.csv", "IDNL_SingleShotAcqCalculateHistogram"},
+        {"compute inldnl 1Ms dir.csv", "IDNL_SingleShotAcqCalculateHistogramInlDnl"},
+    };
+    for (const auto& c : cases) {
+        LineRun run = Run(c.line);
+        EXPECT_EQ(run.result, CLI_RESULT_FAILED) << c.line;
+        EXPECT_THAT(run.output, HasSubstr("Error: ")) << c.line;
+        EXPECT_THAT(run.output, Not(HasSubstr("Acquiring"))) << c.line;
+        EXPECT_EQ(CallCount(c.analysis), 0u) << c.line;
+    }
+
+    // An old result file stays when the analysis fails.
+    test::WriteFileBytes("r.csv", "old");
+    Fake().failing["FFT_SingleShotAcqCalculate"] = -252;
+    LineRun failed = Run("compute fft 8192 r.csv");
+    EXPECT_THAT(failed.output, HasSubstr("  Warning: A file with the specified name 'r.csv' already exists.\n"));
+    EXPECT_EQ(ReadFileBytes("r.csv"), "old");
+}
+
 TEST_F(CommandsTest, AnalysesNeedAConnectionAndAValidConfiguration) {
     Fake().verdict = QVTR_CONFIG_RATE_UNSUPPORTED;
     LineRun run = Run("compute fft 8192");
@@ -329,6 +392,29 @@ TEST_F(CommandsTest, SarRatesMustBeInTheBoardsList) {
               "  Sample rates supported by this device:\n"
               "    50 ksps\n    100 ksps\n    500 ksps\n    1000 ksps\n");
     EXPECT_EQ(CallCount("SetKspsSampleRate"), 1u);
+}
+
+// A SAR rate is an integer argument like every other: a leading 0 reads as octal.
+TEST_F(CommandsTest, SarRatesReadLikeEveryIntegerArgument) {
+    Fake().supportedKsps = {8, 320, 500};
+    const struct {
+        const char* value;
+        uint32_t ksps;
+    } cases[] = {{"0500", 320}, {"010", 8}, {"500.9", 500}, {"500", 500}};
+    for (const auto& c : cases) {
+        LineRun run = Run(std::string("setdev sr ") + c.value);
+        EXPECT_EQ(run.output, "  Sample rate successfully set to: " + std::to_string(c.ksps) + " ksps\n") << c.value;
+        EXPECT_EQ(Fake().lastKspsSet, c.ksps) << c.value;
+    }
+    EXPECT_EQ(Run("setdev sr 08").output.rfind("  Unsupported sample rate: 0 ksps\n", 0), 0u);
+}
+
+TEST_F(CommandsTest, DacRateIsNotSetAndSaysSo) {
+    Fake().typeId = QVTR_MDT_DAC;
+    LineRun run = Run("setdev sr 100");
+    EXPECT_EQ(run.result, CLI_RESULT_DONE);
+    EXPECT_EQ(run.output, "  The sample rate of a DAC part is not set with this command\n");
+    EXPECT_EQ(CallCount("SetKspsSampleRate") + CallCount("DSAdcSetSampleRate"), 0u);
 }
 
 TEST_F(CommandsTest, DeltaSigmaRatesAreDecimalKsps) {
@@ -415,6 +501,7 @@ TEST_F(CommandsTest, DeviceTableOfTheAttachedBoards) {
               "  | 1   | QVTR data capture board       | QVB00001                         | 2.4.1      |               |\n"
               "  | 2   | second board                  |                                  | 2.4.1      |               |\n"
               "  |-----------------------------------------------------------------------------------------------------|\n"
+              "Error: QVTR_DAL_GetDeviceSN failed with error: -130: Fake failure\n"
               "\n");
 }
 
@@ -430,6 +517,95 @@ TEST_F(CommandsTest, PartSelectionGoesToTheLibraryThenToTheConsolesCatalogue) {
     LineRun set = Run("setadc TQD821R");
     EXPECT_EQ(set.output, "  Active ADC part number successfully set to: TQD821R\n");
     EXPECT_STREQ(interpreter_.GetDeviceManager().GetActivePartNo(), "TQD821R");
+}
+
+// ---- failures say why ------------------------------------------------------------------------
+
+// Every unexpected library failure ends with the line "Error: <export> failed with error: <code>:
+// <text>"; where the command prints a failure line of its own, that line comes first.
+TEST_F(CommandsTest, EveryLibraryFailureSaysWhyAtTheDefaultLevel) {
+    const struct {
+        const char* line;
+        const char* failing;  // export, without the prefix
+        int32_t code;
+        const char* before;   // the command's own line just before the error line, if any
+        int32_t typeId = QVTR_MDT_SAR_ADC;
+        bool httpConnected = false;
+    } cases[] = {
+        {"version", "GetModuleVersion", -300, nullptr},
+        {"desc", "GetModuleDescription", -300, nullptr},
+        {"setdev opmode gen-spi", "SetDeviceOpMode", -343, nullptr},
+        {"setdev opmode fw-spi", "SetDeviceOpMode", -340, nullptr},
+        {"setdev slot 1", "SetActiveMikrobusSlot", -110, nullptr},
+        {"setdev sr 1000", "DSAdcSetSampleRate", -136, nullptr, QVTR_MDT_DS_ADC},
+        {"setdev sr 500", "SetKspsSampleRate", -300, nullptr},
+        {"setdev sr 100", "ValidateDeviceConfiguration", -300, nullptr, QVTR_MDT_DAC},
+        {"setadc TQD821R", "DeviceSelectPartNo", -300, nullptr},
+        {"disconnect http", "HttpDisconnect", -300, nullptr, QVTR_MDT_SAR_ADC, true},
+        {"connect http", "HttpConnect", -127, "  Connection to HTTP port failed"},
+        {"connect device 1", "DeviceConnect", -126, "  Connection to Device ID 1 failed"},
+        {"printdev", "GetDeviceOpMode", -300, "    Unable to retrieve the operation mode"},
+        {"compute fft 8192", "FFT_SingleShotAcqCalculate", -252, "  Singleshot acquisition for FFT calculation failed..."},
+        {"compute fft 8192", "FFT_SetActiveWindow", -301, "  SetActiveWindow for FFT calculation failed..."},
+        {"compute fft 8192", "ValidateDeviceConfiguration", -300, nullptr},
+        {"compute hist 1Ms", "IDNL_GetHistogram", -300, "  Histogram calculation failed..."},
+        {"run test benchmark", "EnableBenchmark(1)", -300, nullptr},
+        {"run test benchmark", "ValidateDeviceConfiguration", -300, nullptr},
+        {"setcli loglevel dbg", "SetLogLevel", -300, nullptr},
+        {"connect host 10.0.0.1", "HostGetConnectionStatus", -300, nullptr},
+        {"connect device 1", "HostGetConnectionStatus", -300, nullptr},
+        {"disconnect host", "HostGetConnectionStatus", -300, nullptr},
+        {"list devices", "HostGetConnectionStatus", -300, nullptr},
+        {"status conn", "HostGetConnectionStatus", -300, nullptr},
+        {"do saq f.csv", "HostGetConnectionStatus", -300, nullptr},
+        {"do saq f.csv", "DeviceGetConnectionStatus", -300, nullptr},
+        {"compute fft 8192", "HostGetConnectionStatus", -300, nullptr},
+        {"setdev slot 1", "HostGetConnectionStatus", -300, nullptr},
+        {"run test benchmark", "HostGetConnectionStatus", -300, nullptr},
+    };
+    interpreter_.ApplyLogLevel(2);  // as the accepted library leaves it
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " / " + c.failing);
+        test::ResetFake();
+        Fake().failing[c.failing] = c.code;
+        Fake().typeId = c.typeId;
+        Fake().httpConnected = c.httpConnected;
+        LineRun run = Run(c.line);
+        std::string exportName = c.failing;
+        exportName = exportName.substr(0, exportName.find('('));  // "EnableBenchmark(1)" is a call of EnableBenchmark
+        const std::string error = "Error: QVTR_DAL_" + exportName + " failed with error: " + std::to_string(c.code) +
+                                  ": Fake failure\n";
+        const size_t at = run.output.find(error);
+        ASSERT_NE(at, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find(error, at + 1), std::string::npos) << "once only:\n" << run.output;
+        if (c.before != nullptr) {
+            const std::string before = std::string(c.before) + "\n";
+            ASSERT_GE(at, before.size()) << run.output;
+            EXPECT_EQ(run.output.substr(at - before.size(), before.size()), before) << run.output;
+        }
+    }
+}
+
+// Where the command's own line already gives the code and its text, nothing is said twice.
+TEST_F(CommandsTest, FailureLinesWithTheirCauseAreNotRepeated) {
+    const struct {
+        const char* line;
+        const char* failing;
+        const char* own;
+    } cases[] = {
+        {"do saq f.csv -s 10", "GetSingleShotAcquisition", "  Singleshot acquisition failed with error: -126: Fake failure\n"},
+        {"connect host 10.0.0.1", "HostConnect", "  Connection to Host 10.0.0.1 failed with error: -126: Fake failure\n"},
+        {"list devices", "FindAttachedDevices", "  QVTR_DAL_FindAttachedDevices failed with error: -126: Fake failure\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        test::ResetFake();
+        Fake().hostConnected = std::string(c.failing) != "HostConnect";
+        Fake().failing[c.failing] = -126;
+        LineRun run = Run(c.line);
+        EXPECT_THAT(run.output, HasSubstr(c.own));
+        EXPECT_THAT(run.output, Not(HasSubstr("Error: ")));
+    }
 }
 
 // ---- settings, ping and tests -----------------------------------------------------------------
@@ -505,6 +681,15 @@ TEST_F(CommandsTest, PingRefusesAddressesThatAreNoHosts) {
                   0u)
             << run.output;
     }
+}
+
+// ping's own lines go straight to the console; they begin on a line of their own.
+TEST_F(CommandsTest, PingOutputBeginsOnALineOfItsOwn) {
+    LineRun run = Run("ping host 127.0.0.1");
+    EXPECT_EQ(run.result, CLI_RESULT_DONE);
+    ASSERT_FALSE(run.output.empty());
+    EXPECT_EQ(run.output.front(), '\n');
+    EXPECT_THAT(run.output, testing::MatchesRegex("(.|\n)*  Ping to host: 127\\.0\\.0\\.1 (succeeded|failed)\\.\n"));
 }
 
 TEST_F(CommandsTest, TestsNeedAConnection) {

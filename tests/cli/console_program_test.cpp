@@ -220,6 +220,29 @@ TEST_F(ConsoleProgramTest, LibraryInTheCurrentFolderIsNeverLoaded) {
     }
 }
 
+// The build stages the three guides in the install folder's doc folder; `show ug` and `show qrg`
+// hand them to the desktop's opener, here a stand-in that notes what it was given.
+TEST_F(ConsoleProgramTest, ShowOpensTheStagedGuides) {
+    const fs::path docs = fs::path(VRL_STAGE_DIR) / "doc";
+    for (const char* guide :
+         {"Varnello-CLI-User-Guide.pdf", "Varnello-CLI-Quick-Reference-Guide.pdf", "Varnello-GUI-User-Guide.pdf"}) {
+        std::string head(5, '\0');
+        std::ifstream(docs / guide, std::ios::binary).read(head.data(), 5);
+        EXPECT_EQ(head, "%PDF-") << guide;
+    }
+    fs::create_directories(dir_ / "opener");
+    const fs::path opener = dir_ / "opener" / "xdg-open";
+    std::ofstream(opener) << "#!/bin/sh\necho \"$1\" >> " << Quoted(dir_ / "opened.txt") << "\n";
+    fs::permissions(opener, fs::perms::owner_all);
+    ProgramRun run = RunProgram(InstallProgram(VRL_STAND_IN_DAL_PATH), "show ug\nshow qrg\nquit\n",
+                                "PATH=" + Quoted(dir_ / "opener") + ":\"$PATH\" VARNELLO_HOME=" + Quoted(VRL_STAGE_DIR));
+    EXPECT_EQ(run.output.find("not found"), std::string::npos) << run.output;
+    std::stringstream opened;
+    opened << std::ifstream(dir_ / "opened.txt").rdbuf();
+    EXPECT_EQ(opened.str(), (docs / "Varnello-CLI-User-Guide.pdf").string() + "\n" +
+                                (docs / "Varnello-CLI-Quick-Reference-Guide.pdf").string() + "\n");
+}
+
 TEST(DalLibraryCandidatesTest, OwnFolderThenLibBesideItThenInstallFolder) {
     using Paths = std::vector<std::string>;
     EXPECT_EQ(DalLibraryCandidates("/opt/v/bin", "/usr/local"),

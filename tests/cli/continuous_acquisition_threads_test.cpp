@@ -165,13 +165,49 @@ TEST_F(ContinuousAcquisitionTest, FailedStopKeepsTheAcquisitionRunning) {
     EXPECT_EQ(ReadFileBytes("x.csv"), "5\r\n");
 }
 
+// The file is made sure of before the library starts anything that could not be kept.
+TEST_F(ContinuousAcquisitionTest, FileThatCanNotBeMadeStartsNothing) {
+    fs::create_directory("dir.csv");
+    for (const char* name : {"missing/x.csv", "dir.csv"}) {
+        Capture();
+        EXPECT_EQ(Execute(std::string("start caq ") + name), CLI_RESULT_FAILED) << name;
+        EXPECT_THAT(Output(), HasSubstr("Error: ")) << name;
+        EXPECT_FALSE(interpreter_.IsContinuousAcquisitionRunning());
+    }
+    EXPECT_EQ(CallCount("StartContinuousAcquisition"), 0u);
+    EXPECT_EQ(CallCount("StopContinuousAcquisition"), 0u);
+    EXPECT_EQ(console_.GetPrompt(), "> ");
+}
+
+// A folder that goes away while the library starts: nothing would drain the ring, so the
+// library's acquisition is stopped again.
 TEST_F(ContinuousAcquisitionTest, FileThatCanNotBeMadeStopsTheLibrarysAcquisitionAgain) {
-    EXPECT_EQ(Execute("start caq missing/x.csv"), CLI_RESULT_FAILED);
-    EXPECT_THAT(Output(), HasSubstr("Error: Unable to create file 'missing/x.csv'\n"));
+    fs::create_directory("going");
+    {
+        std::lock_guard<std::mutex> guard(Fake().lock);
+        Fake().duringStart = [] { fs::remove_all("going"); };
+    }
+    EXPECT_EQ(Execute("start caq going/x.csv"), CLI_RESULT_FAILED);
+    EXPECT_THAT(Output(), HasSubstr("Error: Unable to create file 'going/x.csv'\n"));
     EXPECT_FALSE(interpreter_.IsContinuousAcquisitionRunning());
     EXPECT_EQ(CallCount("StopContinuousAcquisition"), 1u);
     std::lock_guard<std::mutex> guard(Fake().lock);
     EXPECT_FALSE(Fake().caqRunning);
+}
+
+// An acquisition the library refuses leaves an existing file as it was.
+TEST_F(ContinuousAcquisitionTest, RefusedStartKeepsTheOldFile) {
+    test::WriteFileBytes("old.csv", "kept");
+    {
+        std::lock_guard<std::mutex> guard(Fake().lock);
+        Fake().startStatus = -126;
+    }
+    EXPECT_EQ(Execute("start caq old.csv"), CLI_RESULT_FAILED);
+    EXPECT_THAT(Output(), HasSubstr("  Start continuous acquisition failed with error: -126: Fake failure\n"));
+    EXPECT_EQ(ReadFileBytes("old.csv"), "kept");
+    Capture();
+    EXPECT_EQ(Execute("start caq new.csv"), CLI_RESULT_FAILED);
+    EXPECT_FALSE(fs::exists("new.csv"));
 }
 
 TEST_F(ContinuousAcquisitionTest, OtherWorkIsRefusedWhileItRuns) {
@@ -188,6 +224,7 @@ TEST_F(ContinuousAcquisitionTest, OtherWorkIsRefusedWhileItRuns) {
         {"compute inldnl 1Ms", "INL/DNL calculation in continuous acquisition mode is not supported..."},
         {"run test benchmark", "Cannot run a test while continuous acquisition is running..."},
         {"setadc TQD821R", "Cannot change the active ADC part while continuous acquisition is running..."},
+        {"setdev sr 500", "Cannot change the sample rate while continuous acquisition is running..."},
         {"status caq", "Continuous acquisition is running on device id: 1 (for 0 seconds)"},
     };
     for (const auto& c : cases) {
@@ -197,6 +234,7 @@ TEST_F(ContinuousAcquisitionTest, OtherWorkIsRefusedWhileItRuns) {
     }
     EXPECT_FALSE(fs::exists("other.csv"));
     EXPECT_STREQ(interpreter_.GetDeviceManager().GetActivePartNo(), "TQS7430D-10");
+    EXPECT_EQ(CallCount("SetKspsSampleRate"), 0u);
 
     // The program's end stops it as stop caq does.
     Capture();

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@ namespace qvtr::test {
 struct FakeDalState {
     std::mutex lock;                 // the acquisition task calls from its own thread
     std::vector<std::string> calls;  // export names without the prefix, in call order
+    // Exports (names as in calls) that fail with the given status before doing anything.
+    std::map<std::string, int32_t> failing;
 
     bool hostConnected = true;
     std::string host = "127.0.0.1";
@@ -24,6 +28,7 @@ struct FakeDalState {
     int32_t opMode = QVTR_DOP_FW_ACQ_SPI;
     int32_t opModeStatus = 0;  // what the mode query returns; not 0: the board has not told yet
     int32_t typeId = QVTR_MDT_SAR_ADC;
+    bool httpConnected = false;
     int32_t verdict = QVTR_CONFIG_VALID;
     int32_t logLevel = -1;
     bool consoleLogging = false;
@@ -43,6 +48,7 @@ struct FakeDalState {
     size_t ringIndex = 0;
     bool caqRunning = false;
     int32_t startStatus = 0;
+    std::function<void()> duringStart;  // runs inside a successful start, as the board starts
     std::vector<int32_t> stopStatuses;  // taken one per stop; 0 once used up
     bool ringFailsWhenStopped = true;   // -330 after a stop, as the library answers
 

@@ -8,11 +8,14 @@ namespace {
 
 FakeDalState* g_state = new FakeDalState();
 
-// Records the call and holds the state's lock for the rest of the export.
-#define FAKE_CALL(name)                              \
-    FakeDalState& s = Fake();                        \
-    std::lock_guard<std::mutex> guard(s.lock);       \
-    s.calls.emplace_back(name)
+// Records the call and holds the state's lock for the rest of the export; an export named in
+// `failing` returns its status at once.
+#define FAKE_CALL(name)                                                  \
+    FakeDalState& s = Fake();                                            \
+    std::lock_guard<std::mutex> guard(s.lock);                           \
+    s.calls.emplace_back(name);                                          \
+    if (auto failure = s.failing.find(name); failure != s.failing.end()) \
+    return failure->second
 
 int32_t Array(const std::vector<int32_t>& values, const int32_t** out, int32_t* count) {
     *out = values.empty() ? nullptr : values.data();
@@ -38,11 +41,12 @@ void ResetFake() {
     std::lock_guard<std::mutex> guard(s.lock);
     FakeDalState defaults;
     s.calls.clear();
+    s.failing.clear();
 #define RESET(field) s.field = defaults.field
     RESET(hostConnected); RESET(host); RESET(hostConnectStatus); RESET(deviceConnected); RESET(deviceId);
-    RESET(attachedIds); RESET(opMode); RESET(opModeStatus); RESET(typeId); RESET(verdict); RESET(logLevel); RESET(consoleLogging);
+    RESET(attachedIds); RESET(opMode); RESET(opModeStatus); RESET(typeId); RESET(httpConnected); RESET(verdict); RESET(logLevel); RESET(consoleLogging);
     RESET(rawWords); RESET(lastSingleShotCount); RESET(singleShotStatus); RESET(ringSteps); RESET(ringIndex);
-    RESET(caqRunning); RESET(startStatus); RESET(stopStatuses); RESET(ringFailsWhenStopped);
+    RESET(caqRunning); RESET(startStatus); RESET(duringStart); RESET(stopStatuses); RESET(ringFailsWhenStopped);
     RESET(supportedKsps); RESET(dsSetStatus); RESET(lastDsRequest); RESET(lastKspsSet); RESET(lastOpModeSet);
     RESET(lastWaveformSet); RESET(slots); RESET(lastSlotSet); RESET(parts); RESET(lastAnalysisCount);
     RESET(lastWindow); RESET(multiplier); RESET(frequency); RESET(inputPsd); RESET(signalPsd); RESET(noisePsd);
@@ -79,6 +83,44 @@ DalApiTable FakeDalTable() {
     t.QVTR_DAL_EnableConsoleLogging = [](int32_t on) -> int32_t {
         FAKE_CALL(on ? "EnableConsoleLogging(1)" : "EnableConsoleLogging(0)");
         s.consoleLogging = on != 0;
+        return 0;
+    };
+    t.QVTR_DAL_GetModuleVersion = [](const char** version) -> int32_t {
+        FAKE_CALL("GetModuleVersion");
+        *version = "1.4.0";
+        return 0;
+    };
+    t.QVTR_DAL_GetModuleName = [](const char** name) -> int32_t {
+        FAKE_CALL("GetModuleName");
+        *name = "qvtr_dal";
+        return 0;
+    };
+    t.QVTR_DAL_GetModuleDescription = [](const char** description) -> int32_t {
+        FAKE_CALL("GetModuleDescription");
+        *description = "Device access layer";
+        return 0;
+    };
+    t.QVTR_DAL_GetServiceVersion = [](uint8_t* major, uint8_t* minor, uint8_t* patch) -> int32_t {
+        FAKE_CALL("GetServiceVersion");
+        *major = 2;
+        *minor = 1;
+        *patch = 0;
+        return 0;
+    };
+    t.QVTR_DAL_HttpConnect = [](void) -> int32_t {
+        FAKE_CALL("HttpConnect");
+        s.httpConnected = true;
+        return 0;
+    };
+    t.QVTR_DAL_HttpDisconnect = [](void) -> int32_t {
+        FAKE_CALL("HttpDisconnect");
+        s.httpConnected = false;
+        return 0;
+    };
+    t.QVTR_DAL_HttpGetConnectionStatus = [](bool* connected, int32_t* port) -> int32_t {
+        FAKE_CALL("HttpGetConnectionStatus");
+        *connected = s.httpConnected;
+        *port = s.httpConnected ? 12110 : 0;
         return 0;
     };
     t.QVTR_DAL_HostGetConnectionStatus = [](bool* connected, const char** host) -> int32_t {
@@ -166,6 +208,7 @@ DalApiTable FakeDalTable() {
     t.QVTR_DAL_StartContinuousAcquisition = [](uint32_t) -> int32_t {
         FAKE_CALL("StartContinuousAcquisition");
         if (s.startStatus != 0) return s.startStatus;
+        if (s.duringStart) s.duringStart();
         s.caqRunning = true;
         return 0;
     };

@@ -114,7 +114,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DiscardRingBufferStaleData(void) {
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetSingleShotAcquisition(void* buffer, uint32_t count) {
-    Trace("QVTR_DAL_GetSingleShotAcquisition: sampleCount = %d", static_cast<int32_t>(count));
+    Trace("QVTR_DAL_GetSingleShotAcquisition: sampleCount = %u", count);
     if (buffer == nullptr) return RefuseNull("QVTR_DAL_GetSingleShotAcquisition");
     return WithRoot("QVTR_DAL_GetSingleShotAcquisition", [&](DeviceAccess& root) -> ApiErrorCode {
         if (int32_t code = CheckHost(root); code != API_OK) return code;
@@ -126,7 +126,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_GetSingleShotAcquisition(void* buffer, uint32
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DoSingleShotAcquisition(void* buffer, uint32_t count, int32_t userValue,
                                                           ResultCallback callback) {
-    Trace("QVTR_DAL_DoSingleShotAcquisition: sampleCount = %d", static_cast<int32_t>(count));
+    Trace("QVTR_DAL_DoSingleShotAcquisition: sampleCount = %u", count);
     if (buffer == nullptr) return RefuseNull("QVTR_DAL_DoSingleShotAcquisition");
     return WithRoot("QVTR_DAL_DoSingleShotAcquisition", [&](DeviceAccess& root) -> ApiErrorCode {
         if (int32_t code = CheckHost(root); code != API_OK) return code;
