@@ -5,6 +5,7 @@
 //
 //   acquisition_soak [--seconds N] [--part P] [--ksps K] [--chunk SAMPLES] [--drops N]
 //                    [--mcu-drops N] [--drop-bytes B] [--first-reply-drop] [--progress SECONDS]
+//                    [--library PATH]
 //
 // Prints samples received and expected, mismatches, gaps reported and injected, and the memory
 // of the process (library and simulator) at the start and the end. Exit 0 when every sample was
@@ -46,6 +47,7 @@ struct Options {
     int32_t dropBytes = 4000;
     bool firstReplyDrop = false;
     int64_t progressSeconds = 60;
+    std::string library = VRL_QVTR_DAL_PATH;   // a copy keeps a long run apart from rebuilds
 };
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -69,6 +71,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             else if (name == "--mcu-drops") o.mcuDrops = std::stoi(value);
             else if (name == "--drop-bytes") o.dropBytes = std::stoi(value);
             else if (name == "--progress") o.progressSeconds = std::stoll(value);
+            else if (name == "--library") o.library = value;
             else {
                 std::fprintf(stderr, "unknown option %s\n", name.c_str());
                 return false;
@@ -172,7 +175,7 @@ int main(int argc, char** argv) {
     SetEnvironment("QVTR_DAL_CONTROL_PORT", std::to_string(server->ControlPort()));
     SetEnvironment("QVTR_DAL_HTTP_PORT", std::to_string(server->HttpPort()));
     SetEnvironment("QVTR_DAL_DEBUG_OUTPUT", (home / "library.log").string());
-    auto library = vrl::platform::SharedLibrary::Open(VRL_QVTR_DAL_PATH, &error);
+    auto library = vrl::platform::SharedLibrary::Open(o.library, &error);
     if (!library) {
         std::fprintf(stderr, "the library did not load: %s\n", error.c_str());
         return 2;
