@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "dal/link/control_path.h"
+#include "dal/link/data_path.h"
 #include "dal/link/tcp_bridge.h"
 #include "fuzz/support/loopback_peer.h"
 

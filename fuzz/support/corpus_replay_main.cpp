@@ -38,7 +38,10 @@ int main(int argc, char** argv) {
                 if (entry.is_regular_file()) files.push_back(entry.path());
             }
             std::sort(files.begin(), files.end());
-            for (const auto& file : files) ok = Replay(file) && ok, ++inputs;
+            for (const auto& file : files) {
+                ok = Replay(file) && ok;
+                ++inputs;
+            }
         } else {
             ok = Replay(given) && ok;
             ++inputs;
