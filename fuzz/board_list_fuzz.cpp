@@ -12,7 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = (vrl::fuzz::SilenceLogs(), true);
     (void)quiet;
     const std::string text(reinterpret_cast<const char*>(data), size);   // replies are read as text
-    qvtr::TcpBridge bridge(nullptr);
+    // One client for the run, as in the program: its buffers are large, and a list parse
+    // replaces whatever the last input left.
+    static qvtr::TcpBridge bridge(nullptr);
     qvtr::DataPath& path = bridge.GetDataPath();
     path.ParseDeviceList(text.c_str());
     const qvtr::DeviceListSet lists = path.Lists().GetPublished();
