@@ -1,14 +1,17 @@
-// The console's command line: the program's own command table, tokenised and validated as the
-// interpreter does for every line typed, with handlers that only read the arguments back (the
-// real handlers would reach the library, files and other programs). Numbers and sample counts
-// of every argument go through the program's readers.
+// The console's command line: the input is what the program reads on its standard input, split
+// into lines and length-checked by the console front end, then tokenised and validated by the
+// interpreter over the program's own command table, with handlers that only read the arguments
+// back (the real handlers would reach the library, files and other programs). Numbers and
+// sample counts of every argument go through the program's readers.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <string_view>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "cli/command_interpreter.h"
+#include "cli/command_line_interface.h"
 #include "cli/dal_command_table.h"
 #include "cli/number_parse.h"
 #include "cli/sample_count.h"
@@ -58,13 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const StubTable table;
     qvtr::CommandInterpreter interpreter;
     interpreter.RegisterCommandTable(table.Root(), qvtr::kDalCommandCount);
-    // The console hands over one line at a time.
-    std::string_view rest(reinterpret_cast<const char*>(data), size);
-    while (!rest.empty()) {
-        const size_t end = rest.find('\n');
-        interpreter.ExecuteLine(rest.substr(0, end));
-        if (end == std::string_view::npos) break;
-        rest.remove_prefix(end + 1);
-    }
+    qvtr::CommandLineInterface console;
+    console.SetLineCallback([&](const std::string& line) {
+        return interpreter.ExecuteLine(line) == qvtr::CLI_RESULT_QUIT ? 1 : 0;
+    });
+    std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
+    console.Run(input);
     return 0;
 }
