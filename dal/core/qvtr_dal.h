@@ -213,7 +213,9 @@ QVTR_DAL_STATIC_ASSERT(sizeof(bool) == 1, "boolean out-values are one byte");
 /* ---- Module ------------------------------------------------------------------------------- */
 
 /* Full teardown: stops and joins workers and timers, waits for jobs, disconnects; 0. Afterwards
- * exports that need the library's state return -300 until it is loaded anew. */
+ * exports that need the library's state return -300 until it is loaded anew. The snapshot texts
+ * and arrays that exports handed out (gap records, ids, serials, analysis arrays and metric
+ * blocks) end with it: callers must not read them after this call. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_Cleanup(void);
 /* Constant texts; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetModuleVersion(const char** version);
@@ -235,7 +237,9 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_GetErrorMessage(ApiErrorCode code, const char
 /* Blocks: for "localhost", "local", "127.0.0.1" runs $VARNELLO_HOME/bin/start_service first (a
  * missing one is skipped), then stores the host and reads the board list at the control port
  * (QVTR_DAL_CONTROL_PORT, default 12120); -148 a host that is no IPv4 or IPv6 literal and no name of
- * letters, digits, '-' and '.' (1 to 253), -116 host not reachable (host forgotten). */
+ * letters, digits, '-' and '.' (1 to 253), -116 host not reachable (host forgotten); a reply that
+ * is no board list forgets the host too: -102 cut by the service closing, -144 too long, -108 not
+ * a JSON board list, -106 the service reports failure. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HostConnect(const char* host);
 /* Disconnects device and HTTP, stops acquisition, forgets the host; -332 while continuous
  * acquisition runs and force is 0 (nothing disconnected). */
@@ -335,7 +339,9 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcSetSampleRate(uint32_t sampleRate, int32
 
 /* ---- Attached devices and external timers -------------------------------------------------- */
 
-/* Blocks: rescans boards (bootloaders while the HTTP link is open); count = boards + bootloaders. */
+/* Blocks: rescans boards (bootloaders while the HTTP link is open); count = boards + bootloaders.
+ * A reply that is no board list keeps the previous lists and returns the link code that says so
+ * (-102, -144, -108, -106, as QVTR_DAL_HostConnect); so does the periodic rescan. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FindAttachedDevices(int32_t* count);
 /* Rescans the board list every periodSeconds on a library timer; -301 outside 1 to 4294967. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetPeriodicUpdateForAttachedDevices(int32_t periodSeconds);

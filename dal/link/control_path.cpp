@@ -114,7 +114,7 @@ int32_t ControlPath::SendCommand(size_t length) {
     return 0;
 }
 
-int32_t ControlPath::ReceiveReply(bool listCommand) {
+int32_t ControlPath::ReceiveReply(bool listCommand, ReplyEnd& end) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timings_.replyTimeoutMs);
     char buffer[4096];
@@ -134,15 +134,22 @@ int32_t ControlPath::ReceiveReply(bool listCommand) {
             controlSocket_.Receive(buffer, room < sizeof buffer ? room : sizeof buffer, static_cast<int32_t>(left));
         if (r.ok()) {
             reply_.append(buffer, r.bytes);
-            if (EndsWithLineEnd(reply_)) return 0;
+            if (EndsWithLineEnd(reply_)) {
+                end = ReplyEnd::kLineEnd;
+                return 0;
+            }
             if (reply_.size() >= kReplyCapacity) {
                 CP_LOG(LOG_WARNING, "Control reply cut at %u bytes", static_cast<unsigned>(kReplyCapacity));
+                end = ReplyEnd::kCapacity;
                 return 0;
             }
             continue;
         }
         if (r.kind == SocketErrorKind::kTimedOut) continue;   // the deadline decides
-        if (r.kind == SocketErrorKind::kPeerClosed && !reply_.empty()) return 0;
+        if (r.kind == SocketErrorKind::kPeerClosed && !reply_.empty()) {
+            end = ReplyEnd::kPeerClosed;   // whole only if it parses
+            return 0;
+        }
         errorCode = r.errorCode;
         break;
     }
@@ -161,10 +168,24 @@ int32_t ControlPath::SendListCommand() {
     CP_LOG(LOG_INFO, "Sending 'lst' command: %s", command_.c_str());
     if (SendCommand(command_.size()) != 0) return -1;
     CP_LOG(LOG_INFO, "Command 'lst' sent");
-    if (ReceiveReply(true) != 0) return -1;
+    ReplyEnd end = ReplyEnd::kLineEnd;
+    if (ReceiveReply(true, end) != 0) return -1;
     CP_LOG(LOG_INFO, "Response: %s", reply_.c_str());
-    dataPath_->ParseDeviceList(reply_.c_str());
-    return COMM_OK;
+    const int32_t code = dataPath_->ParseDeviceList(reply_.c_str());
+    if (code == COMM_OK) return COMM_OK;
+    switch (end) {
+        case ReplyEnd::kPeerClosed:
+            CP_LOG(LOG_ERROR, "The service closed the control connection before the reply to 'lst' was whole");
+            return COMM_CONNECTION_SHUTDOWN;
+        case ReplyEnd::kCapacity: return COMM_RX_TOO_LONG;
+        case ReplyEnd::kLineEnd: break;
+    }
+    return code;
+}
+
+bool ControlPath::IsBrokenListReply(int32_t code) {
+    return code == COMM_CONNECTION_SHUTDOWN || code == COMM_RX_TOO_LONG || code == COMM_OUT_OF_SYNC ||
+           code == COMM_REQUEST_DENIED;
 }
 
 int32_t ControlPath::RequestDevicePort(int32_t id, int32_t& port) {
@@ -183,7 +204,8 @@ int32_t ControlPath::RequestDevicePort(int32_t id, int32_t& port) {
     CP_LOG(LOG_INFO, "Sending 'bxy' command: %s", command_.c_str());
     if (SendCommand(command_.size()) != 0) return -1;
     CP_LOG(LOG_INFO, "Command 'bxy' sent");
-    if (ReceiveReply(false) != 0) return -1;
+    ReplyEnd end = ReplyEnd::kLineEnd;
+    if (ReceiveReply(false, end) != 0) return -1;
     CP_LOG(LOG_INFO, "Response: %s", reply_.c_str());
     dataPath_->parse_response(id, reply_.c_str());
     int32_t found = dataPath_->GetBoardPort(id);
@@ -201,7 +223,7 @@ int32_t ControlPath::RefreshDeviceList() {
     if (code == COMM_OK) code = SendListCommand();
     if (code == COMM_OK) code = CloseControlPort();
     if (code != COMM_OK) {
-        dataPath_->ClearDeviceLists();
+        if (!IsBrokenListReply(code)) dataPath_->ClearDeviceLists();
         CloseControlPort();
     }
     return code;

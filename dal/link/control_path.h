@@ -59,18 +59,26 @@ public:
     int32_t CloseControlPort();     // 0
     // Opens a socket to the host at `port`; the receive time-out is in ms (0 = none). 0 or -1.
     int32_t OpenSocket(vrl::platform::TcpSocket& out, uint16_t port, int32_t receiveTimeoutMs);
-    int32_t SendListCommand();                            // 0, -1, -120
+    // 0, -1, -120; a reply that is no board list leaves the lists as they were: -102 when the
+    // service closed before the reply was whole, -144 when it was cut at kReplyCapacity, else
+    // the list parser's code (-106, -108).
+    int32_t SendListCommand();
     int32_t RequestDevicePort(int32_t id, int32_t& port);  // 0, -1, -120, -128
-    // Connect, list, close under the control lock; on failure the lists are emptied.
+    // Connect, list, close under the control lock; on failure the lists are emptied, except
+    // after a reply that is no board list (the codes of SendListCommand): a broken reply says
+    // nothing about which boards are attached.
     int32_t RefreshDeviceList();
+    static bool IsBrokenListReply(int32_t code);
     int32_t CloseDeviceSocket();   // 0
     int32_t DisconnectHost();      // 0
 
 private:
     // Sends the command text; 0 or -1.
     int32_t SendCommand(size_t length);
+    // How a received reply ended.
+    enum class ReplyEnd { kLineEnd, kPeerClosed, kCapacity };
     // Reads one reply until CR LF, the peer's close or the reply time-out; 0 or -1.
-    int32_t ReceiveReply(bool listCommand);
+    int32_t ReceiveReply(bool listCommand, ReplyEnd& end);
 
     TcpBridge* owner_;
     DataPath* dataPath_;

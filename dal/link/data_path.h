@@ -129,7 +129,7 @@ public:
     // --- Device lists -----------------------------------------------------------------------
     DeviceLists& Lists() { return lists_; }
     const DeviceLists& Lists() const { return lists_; }
-    void ParseDeviceList(const char* text) { lists_.ParseDeviceList(text); }
+    int32_t ParseDeviceList(const char* text) { return lists_.ParseDeviceList(text); }
     void parse_response(int32_t id, const char* text) { lists_.parse_response(id, text); }
     void ClearDeviceLists() { lists_.ClearDeviceLists(); }
     void PublishDeviceLists() { lists_.PublishDeviceLists(); }

@@ -37,13 +37,16 @@ void DeviceLists::PublishDeviceLists() {
     PublishLocked();
 }
 
-void DeviceLists::ParseDeviceList(const char* text) {
-    if (text == nullptr || *text == '\0') return;
+int32_t DeviceLists::ParseDeviceList(const char* text) {
+    if (text == nullptr || *text == '\0') return COMM_OK;
     std::lock_guard<std::mutex> guard(listLock_);
-    working_ = DeviceListSet{};
-    extractor_.ParseList(text, working_.boards, working_.bootloaders);
+    DeviceListSet parsed;
+    const int32_t code = extractor_.ParseList(text, parsed.boards, parsed.bootloaders);
+    if (code != COMM_OK) return code;
+    working_ = std::move(parsed);
     RebuildIds(working_);
     PublishLocked();
+    return COMM_OK;
 }
 
 void DeviceLists::parse_response(int32_t id, const char* text) {

@@ -20,9 +20,10 @@ public:
 
     void SetLogger(LoggerInterface* logger) { logger_ = logger; }
 
-    // Replaces the lists by those of a list reply and publishes them; an empty text changes
-    // nothing, a text that does not parse empties them.
-    void ParseDeviceList(const char* text);
+    // Replaces the lists by those of a list reply and publishes them; 0. An empty text changes
+    // nothing (0); a text that is no board list changes nothing either and gives the extractor's
+    // code (-106, -108), so that a broken reply never reads as "no boards attached".
+    int32_t ParseDeviceList(const char* text);
     // Applies a board reply to the record of that board and publishes.
     void parse_response(int32_t id, const char* text);
     void ClearDeviceLists();

@@ -5,6 +5,7 @@
 
 #include "dal/core/json/json_value.h"
 #include "dal/core/log/log.h"
+#include "dal/link/comm_error_code.h"
 #include "dal/link/logger_interface.h"
 
 namespace qvtr {
@@ -49,6 +50,19 @@ bool LogLeaf(LoggerInterface* logger, const JsonValue& value) {
     }
 }
 
+// 0 when the tree is a board list, else the link code that says why not.
+int32_t CheckListTree(const JsonValue* tree) {
+    if (tree == nullptr || tree->Kind() != JSON_OBJECT) return COMM_OUT_OF_SYNC;
+    if (const JsonValue* status = tree->Child("status")) {
+        if (status->Kind() != JSON_STRING || status->StringValue() != "success") return COMM_REQUEST_DENIED;
+    }
+    auto isArray = [tree](const char* name) {
+        const JsonValue* member = tree->Child(name);
+        return member != nullptr && member->Kind() == JSON_ARRAY;
+    };
+    return isArray("boards") || isArray("bootloaders") ? COMM_OK : COMM_OUT_OF_SYNC;
+}
+
 }  // namespace
 
 std::string BoundPeerText(const std::string& text) {
@@ -59,9 +73,14 @@ std::string BoundPeerText(const std::string& text) {
     return out;
 }
 
-bool DevinfoExtractor::ParseList(const char* text, std::vector<BoardInfo>& boards,
-                                 std::vector<BootloaderInfo>& bootloaders) {
+int32_t DevinfoExtractor::ParseList(const char* text, std::vector<BoardInfo>& boards,
+                                    std::vector<BootloaderInfo>& bootloaders) {
     std::lock_guard<std::mutex> guard(lock_);
+    std::unique_ptr<JsonValue> tree = JsonValue::Parse(text != nullptr ? text : "");
+    if (const int32_t code = CheckListTree(tree.get()); code != COMM_OK) {
+        if (logger_ != nullptr) logger_->LogLine(LOG_ERROR, "The board list reply is no board list (code: %d)", code);
+        return code;
+    }
     boards_.clear();
     bootloaders_.clear();
     boardTarget_ = &boards_;
@@ -70,14 +89,13 @@ bool DevinfoExtractor::ParseList(const char* text, std::vector<BoardInfo>& board
     index_ = 0;
     section_ = kBoards;
     nextBootloaderId_ = FirstBootloaderId;
-    std::unique_ptr<JsonValue> tree = JsonValue::Parse(text != nullptr ? text : "");
-    if (tree) Extract(*tree);
+    Extract(*tree);
     boardTarget_ = nullptr;
     bootloaderTarget_ = nullptr;
     wholeList_ = false;
     boards = boards_;
     bootloaders = bootloaders_;
-    return tree != nullptr;
+    return COMM_OK;
 }
 
 bool DevinfoExtractor::ParseBoard(const char* text, std::vector<BoardInfo>& boards, int32_t index) {

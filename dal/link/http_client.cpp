@@ -369,12 +369,16 @@ int32_t HTTPClient::ProcessRequest(TxRequest& request)
     case RequestType::HttpBootloaderStatus: {
         const char* path = request.type == T(RequestType::HttpBootloaderScan) ? http_text::kScanPath
                                                                                 : http_text::kStatusPath;
+        listCode_ = API_OK;
         int32_t code = SendGet(path);
         if (code != API_OK) {
             return code;
         }
         if (!ReplyIsOk()) {
             return API_ERR_HTTP_CONNECT;
+        }
+        if (listCode_ != API_OK) {
+            return listCode_;   // the previous lists stay
         }
         LogMessage(LOG_INFO, "operation succeeded: HTTP GET request");
         return API_OK;
@@ -407,7 +411,7 @@ void HTTPClient::ProcessReply(const TxRequest& request, const TransactionStatus&
         return;
     }
     const std::string body = TakeReplyBody(status);
-    Link().ParseDeviceList(body.c_str());
+    listCode_ = Link().ParseDeviceList(body.c_str());
 }
 
 std::string HTTPClient::TakeReplyBody(const TransactionStatus& status)

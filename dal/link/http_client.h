@@ -122,6 +122,9 @@ private:
 
     mutable std::mutex replyLock_;
     std::string reply_;
+    // What the list parse of the running scan or status request said (pump thread only): a body
+    // that is no board list fails the request instead of reading as "no boards attached".
+    int32_t listCode_ = 0;
 };
 
 }  // namespace qvtr

@@ -168,15 +168,15 @@ TEST_F(ApiAcquisitionThreadsTest, AServiceLossShowsInTheGapReports) {
     EXPECT_EQ(mcu, 0);
     EXPECT_EQ(service, 200u);
     EXPECT_EQ(backend, 0u);
-    // The first loss after the start is listed, not summed; the next one is both.
+    // Every loss is listed and summed, the first one after the start too.
     ASSERT_EQ(DAL(QVTR_DAL_GetAccumulatedGapsReport)(&mcu, &service, &backend), 0);
-    EXPECT_EQ(service, 0u);
+    EXPECT_EQ(service, 200u);
     ASSERT_EQ(Sim().Command("fault board 1 drop 300").rfind("ok", 0), 0u);
     gaps = readUntilGap();
     ASSERT_EQ(gaps.size(), 1u);
     EXPECT_EQ(gaps[0].serviceDroppedBytes, 300u);
     ASSERT_EQ(DAL(QVTR_DAL_GetAccumulatedGapsReport)(&mcu, &service, &backend), 0);
-    EXPECT_EQ(service, 300u);
+    EXPECT_EQ(service, 500u);
     ASSERT_EQ(DAL(QVTR_DAL_ResetAccumulatedGapsReport)(), 0);
     ASSERT_EQ(DAL(QVTR_DAL_GetAccumulatedGapsReport)(&mcu, &service, &backend), 0);
     EXPECT_EQ(service, 0u);
@@ -191,6 +191,37 @@ TEST_F(ApiAcquisitionThreadsTest, AServiceLossShowsInTheGapReports) {
     ASSERT_EQ(DAL(QVTR_DAL_GetLastAcquisitionGapsReport)(&mcu, &service, &backend), 0);
     EXPECT_EQ(service, 0u);
     ASSERT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), 0);
+}
+
+TEST_F(ApiAcquisitionThreadsTest, LossesInTheFirstDataReplyReachTheGapReports) {
+    struct Case {
+        const char* fault;
+        uint32_t serviceBytes;
+        uint32_t mcuFlag;
+    };
+    ConnectBoard();
+    ASSERT_EQ(DAL(QVTR_DAL_SetQvtrSampleRate)(5), 0);
+    std::vector<uint8_t> chunk(kBytesPerSample * 20000);
+    for (const Case& c : {Case{"fault board 1 drop 400", 400, 0}, Case{"fault board 1 mcudrop 0", 0, 1}}) {
+        SCOPED_TRACE(c.fault);
+        ASSERT_EQ(Sim().Command(c.fault).rfind("ok", 0), 0u);
+        ASSERT_EQ(DAL(QVTR_DAL_StartContinuousAcquisition)(0), 0);
+        ASSERT_EQ(DAL(QVTR_DAL_GetChunkContinuousAcquisition)(chunk.data(), 20000), 0);
+        const std::vector<GapRecord> gaps = LastGaps();
+        ASSERT_EQ(gaps.size(), 1u);
+        EXPECT_EQ(gaps[0].position, 0u);
+        EXPECT_EQ(gaps[0].serviceDroppedBytes, c.serviceBytes);
+        EXPECT_EQ(gaps[0].mcuDroppedFlag, c.mcuFlag);
+        uint8_t mcu = 0;
+        uint32_t service = 0, backend = 0;
+        ASSERT_EQ(DAL(QVTR_DAL_GetLastAcquisitionGapsReport)(&mcu, &service, &backend), 0);
+        EXPECT_EQ(service, c.serviceBytes);
+        EXPECT_EQ(mcu, c.mcuFlag);
+        ASSERT_EQ(DAL(QVTR_DAL_GetAccumulatedGapsReport)(&mcu, &service, &backend), 0);
+        EXPECT_EQ(service, c.serviceBytes);
+        EXPECT_EQ(mcu, c.mcuFlag);
+        ASSERT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), 0);
+    }
 }
 
 TEST_F(ApiAcquisitionThreadsTest, SingleShotsBlockingAndOnAJobThread) {

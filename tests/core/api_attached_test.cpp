@@ -1,6 +1,8 @@
 // The attached-devices and connection exports against the simulator, through the loaded library.
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/core/api_test_support.h"
@@ -66,6 +68,62 @@ TEST_F(ApiAttachedTest, ListsBoardsAndBootloadersWithTheirTexts) {
     EXPECT_EQ(Text(serial, 7, -130), "untouched");
     EXPECT_EQ(Text(name, 7, -130), "untouched");
     EXPECT_EQ(Text(DAL(QVTR_DAL_GetDeviceName), 1, -150), "Unknown");
+}
+
+TEST_F(ApiAttachedTest, ABrokenBoardListFailsWithItsCodeAndKeepsTheLists) {
+    struct Case {
+        const char* fault;
+        int32_t code;
+    };
+    const Case controlCases[] = {
+        {"fault control close on=lst", -102},      // cut by the service closing
+        {"fault control badjson on=lst", -108},    // not JSON
+        {"fault control garbage 0x7f on=lst", -108},
+    };
+    const std::vector<int32_t> all{1, 2, 10001};
+    ConnectHost();
+    int32_t count = -1;
+    for (const Case& c : controlCases) {
+        SCOPED_TRACE(c.fault);
+        ASSERT_EQ(Sim().Command(c.fault).rfind("ok", 0), 0u);
+        count = -1;
+        EXPECT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), c.code);
+        EXPECT_EQ(count, -1);
+        EXPECT_EQ(Ids(), all);
+        EXPECT_EQ(Text(DAL(QVTR_DAL_GetDeviceSN), 2), "QVB-TWO");
+    }
+
+    // The periodic rescan keeps them too.
+    ASSERT_EQ(Sim().Command("fault control badjson on=lst count=100").rfind("ok", 0), 0u);
+    ASSERT_EQ(DAL(QVTR_DAL_SetPeriodicUpdateForAttachedDevices)(1), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_EQ(DAL(QVTR_DAL_EndPeriodicUpdateForAttachedDevices)(), 0);
+    EXPECT_EQ(Ids(), all);
+    ASSERT_EQ(Sim().Command("clear control").rfind("ok", 0), 0u);
+
+    // A host whose service answers with no list is not connected.
+    for (const Case& c : controlCases) {
+        SCOPED_TRACE(c.fault);
+        ASSERT_EQ(Sim().Command(c.fault).rfind("ok", 0), 0u);
+        EXPECT_EQ(DAL(QVTR_DAL_HostConnect)("127.0.0.1"), c.code);
+        bool connected = true;
+        const char* host = nullptr;
+        ASSERT_EQ(DAL(QVTR_DAL_HostGetConnectionStatus)(&connected, &host), 0);
+        EXPECT_FALSE(connected);
+    }
+
+    // The bootloader scan over HTTP: a body that is no list, or one that reports failure.
+    ConnectHost();
+    ASSERT_EQ(DAL(QVTR_DAL_HttpConnect)(), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), 0);
+    ASSERT_EQ(Ids(), all);
+    for (const Case& c : {Case{"fault http badjson on=scan", -108}, Case{"fault http fail on=scan", -106}}) {
+        SCOPED_TRACE(c.fault);
+        ASSERT_EQ(Sim().Command(c.fault).rfind("ok", 0), 0u);
+        EXPECT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), c.code);
+        EXPECT_EQ(Ids(), all);
+    }
+    EXPECT_EQ(DAL(QVTR_DAL_HttpDisconnect)(), 0);
 }
 
 TEST_F(ApiAttachedTest, HandedOutListsAndTextsAreTheExportsOwnCopies) {

@@ -88,17 +88,17 @@ TEST(RingBufferTest, OverflowKeepsTheNewestDataAndReportsBackendDrops) {
     EXPECT_EQ(quiet.GetTotals().backendDroppedBytes, 0u);
 }
 
-TEST(RingBufferTest, FirstLossAfterResetIsListedButNotSummed) {
+TEST(RingBufferTest, EveryLossIsListedAndSummedAlsoTheFirstAfterAReset) {
     RingBuffer ring(100);
     auto block = Bytes(10, 0);
     ring.Write(block.data(), 10, 1, 7);
     GapTotals totals = ring.GetTotals();
-    EXPECT_EQ(totals.mcuDroppedFlag, 0u);
-    EXPECT_EQ(totals.serviceDroppedBytes, 0u);
+    EXPECT_EQ(totals.mcuDroppedFlag, 1u);
+    EXPECT_EQ(totals.serviceDroppedBytes, 7u);
     ring.Write(block.data(), 10, 1, 5);
     totals = ring.GetTotals();
     EXPECT_EQ(totals.mcuDroppedFlag, 1u);
-    EXPECT_EQ(totals.serviceDroppedBytes, 5u);
+    EXPECT_EQ(totals.serviceDroppedBytes, 12u);
 
     std::vector<uint8_t> out(20);
     std::vector<GapRecord> gaps;
@@ -108,10 +108,12 @@ TEST(RingBufferTest, FirstLossAfterResetIsListedButNotSummed) {
     EXPECT_TRUE(SameGap(gaps[1], GapRecord{10, 5, 1, 0}));
 
     ring.ResetTotals();
-    ring.Write(block.data(), 10, 0, 3);
     EXPECT_EQ(ring.GetTotals().serviceDroppedBytes, 0u);
     ring.Write(block.data(), 10, 0, 3);
     EXPECT_EQ(ring.GetTotals().serviceDroppedBytes, 3u);
+    ring.Reset();
+    ring.Write(block.data(), 10, 1, 0);
+    EXPECT_EQ(ring.GetTotals().mcuDroppedFlag, 1u);
 }
 
 TEST(RingBufferTest, GapRecordsGoWithTheDataTheyDescribe) {

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "dal/link/comm_error_code.h"
 #include "tests/link/link_harness.h"
@@ -168,6 +169,34 @@ TEST_F(ControlPathTest, FailedExchangesEmptyTheListsAndCloseTheConnection) {
     EXPECT_EQ(h.control().RefreshDeviceList(), -1);   // a reply that never ends
     EXPECT_EQ(h.control().RefreshDeviceList(), COMM_OK);   // a fresh connection each time
     EXPECT_EQ(peer.Connections(), 4);
+}
+
+TEST_F(ControlPathTest, BrokenListRepliesFailWithTheirCodeAndKeepTheLists) {
+    struct Case {
+        std::string reply;
+        int32_t code;
+    };
+    const std::vector<Case> cases{
+        {kList.substr(0, kList.size() / 2), COMM_CONNECTION_SHUTDOWN},   // cut by the close
+        {"\x7f" + kList, COMM_OUT_OF_SYNC},                              // a stray byte first
+        {"garbage\r\n", COMM_OUT_OF_SYNC},
+        {"{\"status\":\"error\"}\r\n", COMM_REQUEST_DENIED},
+        {std::string(ControlPath::kReplyCapacity + 10, 'x'), COMM_RX_TOO_LONG},
+    };
+    ScriptedPeer peer([&cases](int index, PeerConnection& c) {
+        c.ReadUntil("\r\n");
+        c.Send(index == 0 ? kList : cases[static_cast<size_t>(index - 1) % cases.size()].reply);
+    });
+    UsePeer(peer);
+    ASSERT_EQ(h.control().RefreshDeviceList(), COMM_OK);
+    const std::vector<int32_t> listed{3, 12, 10001, 10002};
+    ASSERT_EQ(h.data().Lists().GetDeviceIds(), listed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(h.control().RefreshDeviceList(), c.code);
+        EXPECT_FALSE(h.control().IsControlOpen());
+        EXPECT_EQ(h.data().Lists().GetDeviceIds(), listed);
+    }
 }
 
 TEST_F(ControlPathTest, MissingHostOrServiceAndClosedConnection) {

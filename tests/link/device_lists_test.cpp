@@ -45,12 +45,29 @@ TEST_F(DeviceListsTest, BoardsThenBootloadersNumberedFromTheFirstBootloaderId) {
     EXPECT_EQ(lists().GetDeviceIds(), (std::vector<int32_t>{3, 10001, 10002}));
 }
 
-TEST_F(DeviceListsTest, EmptyTextKeepsAndMalformedTextEmptiesTheLists) {
-    lists().ParseDeviceList("{\"boards\":[{\"id\":4}]}");
-    lists().ParseDeviceList("");
-    lists().ParseDeviceList(nullptr);
-    EXPECT_EQ(lists().GetDeviceIds(), (std::vector<int32_t>{4}));
-    lists().ParseDeviceList("{\"boards\":[{\"id\":4}]");   // cut
+TEST_F(DeviceListsTest, EmptyOrBrokenTextsKeepTheListsAndBrokenOnesSaySo) {
+    ASSERT_EQ(lists().ParseDeviceList("{\"boards\":[{\"id\":4}],\"bootloaders\":[{\"serial\":\"B\"}]}"), COMM_OK);
+    EXPECT_EQ(lists().ParseDeviceList(""), COMM_OK);
+    EXPECT_EQ(lists().ParseDeviceList(nullptr), COMM_OK);
+    struct Case {
+        const char* text;
+        int32_t code;
+    };
+    for (const Case& c : {
+             Case{"{\"boards\":[{\"id\":5}]", COMM_OUT_OF_SYNC},   // cut
+             Case{"\x01\xfe garbage", COMM_OUT_OF_SYNC},
+             Case{"[{\"id\":5}]", COMM_OUT_OF_SYNC},               // not an object
+             Case{"{\"id\":5}", COMM_OUT_OF_SYNC},                 // an object without lists
+             Case{"{\"boards\":{\"id\":5}}", COMM_OUT_OF_SYNC},    // "boards" is no array
+             Case{"{\"status\":\"error\",\"message\":\"Simulated failure\"}", COMM_REQUEST_DENIED},
+             Case{"{\"status\":false,\"boards\":[]}", COMM_REQUEST_DENIED},
+         }) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(lists().ParseDeviceList(c.text), c.code);
+        EXPECT_EQ(lists().GetDeviceIds(), (std::vector<int32_t>{4, 10001}));
+    }
+    // A list that says it succeeded, or has only one of the two arrays, is a list.
+    EXPECT_EQ(lists().ParseDeviceList("{\"status\":\"success\",\"bootloaders\":[]}"), COMM_OK);
     EXPECT_TRUE(lists().GetDeviceIds().empty());
 }
 

@@ -121,6 +121,40 @@ TEST_F(AcquisitionOnSim, ContinuousDataFillsTheRingAndALossBehindAKeepAliveIsSti
     EXPECT_TRUE(data == expected) << "the samples on both sides of the gap are the board's, in order";
 }
 
+TEST_F(AcquisitionOnSim, LossesInTheFirstDataReplyOfAContinuousAcquisitionAreGaps)
+{
+    UseRate(5);
+    AbstractBridge& bridge = rig.Active();
+    RingBuffer& ring = rig.Comm().Ring();
+    struct Case {
+        const char* fault;
+        uint32_t serviceBytes;
+        uint32_t mcuFlag;
+    };
+    for (const Case& c : {Case{"fault board 1 drop 200 on=p", 200, 0}, Case{"fault board 1 mcudrop 0 on=p", 0, 1}}) {
+        SCOPED_TRACE(c.fault);
+        ring.Reset();
+        ASSERT_TRUE(sim.Command(c.fault));
+        ASSERT_EQ(bridge.StartContinuousAcquisition(0), API_OK);
+        ASSERT_EQ(rig.Comm().SetPacketLength(bridge.GetContinuousPacketLength()), API_OK);
+        for (int cycle = 0; cycle < 1000 && ring.Fill() < 20000; ++cycle) {
+            (void)bridge.AcquireData(nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(bridge.StopContinuousAcquisition(), API_OK);
+        (void)bridge.WaitLatestRequest(T(RequestType::DataPolling));
+
+        std::vector<uint8_t> data(ring.Fill());
+        std::vector<GapRecord> gaps;
+        uint32_t fill = 0;
+        ASSERT_EQ(ring.Read(data.data(), static_cast<uint32_t>(data.size()), &fill, &gaps, false), data.size());
+        ASSERT_EQ(gaps.size(), 1u);
+        EXPECT_EQ(gaps[0].position, 0u);
+        EXPECT_EQ(gaps[0].serviceDroppedBytes, c.serviceBytes);
+        EXPECT_EQ(gaps[0].mcuDroppedFlag, c.mcuFlag);
+    }
+}
+
 TEST_F(AcquisitionOnSim, ASingleShotEndsAtOnceWhenTheLinkDies)
 {
     ASSERT_TRUE(sim.Command("fault board 1 close on=p"));

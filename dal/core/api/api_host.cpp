@@ -204,9 +204,13 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_HostConnect(const char* host) {
         if (local) RunServiceStartScript(root);
         ControlPath& control = root.ServiceClient().GetControlPath();
         control.SetHost(local ? std::string(kLocalAddress) : given);
-        if (control.RefreshDeviceList() != 0) {
+        if (const int32_t code = control.RefreshDeviceList(); code != 0) {
             control.SetHost("");
-            return API_ERR_HOST_NOT_AVAILABLE;
+            if (!qvtr::ControlPath::IsBrokenListReply(code)) return API_ERR_HOST_NOT_AVAILABLE;
+            // The service answered with no board list: say so, and keep no lists of a host that
+            // is forgotten.
+            root.ServiceClient().GetDataPath().ClearDeviceLists();
+            return code;
         }
         return API_OK;
     });

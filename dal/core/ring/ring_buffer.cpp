@@ -42,7 +42,6 @@ void RingBuffer::ResetLocked() {
     fill_ = valid_ = 0;
     std::memset(data_.get(), 0, dirtyEnd_);
     dirtyEnd_ = 0;
-    resetPending_ = true;
     totals_ = GapTotals{};
     gaps_.clear();
     freshGaps_ = 0;
@@ -112,13 +111,11 @@ uint32_t RingBuffer::Write(const void* source, uint32_t count, uint8_t mcuDroppe
     if (mcuDroppedFlag != 0 || serviceDroppedBytes != 0 || backend != 0) {
         gaps_.push_back(GapRecord{start, serviceDroppedBytes, mcuDroppedFlag, backend});
         if (count == 0) ++freshGaps_;
-        // The first block after a reset still carries the losses from before it.
-        if (!resetPending_) {
-            if (mcuDroppedFlag != 0) totals_.mcuDroppedFlag = 1;
-            totals_.serviceDroppedBytes += serviceDroppedBytes;
-        }
+        // Every listed loss is summed, the first one after a reset too: the data stream
+        // accounts a loss only from its start on, so the first block holds no older ones.
+        if (mcuDroppedFlag != 0) totals_.mcuDroppedFlag = 1;
+        totals_.serviceDroppedBytes += serviceDroppedBytes;
         totals_.backendDroppedBytes += backend;
-        resetPending_ = false;
         LogMessage(LOG_DEBUG,
                    "Data loss detected before Ring buffer Index: %u: McuDroppedDataFlag = %u | "
                    "ServiceDroppedBytes = %u | BackendDroppedBytes = %u",
@@ -183,7 +180,6 @@ GapTotals RingBuffer::GetTotals() const {
 void RingBuffer::ResetTotals() {
     std::lock_guard<std::mutex> guard(lock_);
     totals_ = GapTotals{};
-    resetPending_ = true;
 }
 
 void RingBuffer::SetReportBackendDrops(bool on) {

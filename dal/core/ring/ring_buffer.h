@@ -52,7 +52,7 @@ public:
     void DiscardStaleData();
 
     GapTotals GetTotals() const;
-    // Zeroes the totals; the next reported loss is listed but not summed.
+    // Zeroes the totals.
     void ResetTotals();
 
     void SetReportBackendDrops(bool on);
@@ -86,7 +86,6 @@ private:
     uint32_t readIndex_ = 0;
     uint32_t writeIndex_ = 0;
     GapTotals totals_;
-    bool resetPending_ = true;
     bool reportBackendDrops_ = false;
     std::vector<GapRecord> gaps_;
     // Records at the end of gaps_ made by zero-length writes: they mark the write index, so they
