@@ -7,22 +7,6 @@
 
 namespace vrlgui {
 
-std::string integerText(std::int64_t value) {
-    std::array<char, 32> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return std::string(buffer.data(), result.ptr);
-}
-
-std::string fixedText(double value, int decimals) {
-    std::array<char, 400> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::fixed, decimals);
-    if (result.ec != std::errc{}) {
-        return {};
-    }
-    return std::string(buffer.data(), result.ptr);
-}
-
 std::string defaultAxisText(double value) {
     if (value == 0.0) {
         return "0";  // never "-0"

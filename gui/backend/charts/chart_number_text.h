@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "gui/backend/results/number_text.h"
+
 namespace vrlgui {
 
-std::string integerText(std::int64_t value);
-// Fixed point with the given decimals: 0.125 with 7 reads 0.1250000.
-std::string fixedText(double value, int decimals);
+// integerText and fixedText come from the shared number texts.
 // Up to six significant digits, no trailing zeros: the chart's own label of a grid position.
 std::string defaultAxisText(double value);
 // Thousands, millions, ... shortened: 32768 reads 33K, 1250 reads 1.3K, 999 reads 999.
