@@ -20,7 +20,9 @@ namespace vrlgui {
 namespace {
 
 void fillWith(QWidget* widget, uint32_t argbColor) {
-    QPalette palette = widget->palette();
+    // Only the background is the widget's own; texts follow the theme's palette.
+    QPalette palette;
+    palette.setResolveMask(0);
     palette.setColor(QPalette::Window, QColor::fromRgba(argbColor));
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);

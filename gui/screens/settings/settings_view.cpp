@@ -34,6 +34,7 @@ SettingsView::SettingsView(SettingsModel& settings, AppColors& colors, HomePageC
     setObjectName(QStringLiteral("settingsView"));
     setAccessibleName(QStringLiteral("Settings"));
     setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* table = new QFrame(this);
     table->setObjectName(QStringLiteral("settingsTable"));
     table->setFrameShape(QFrame::Box);
@@ -42,6 +43,7 @@ SettingsView::SettingsView(SettingsModel& settings, AppColors& colors, HomePageC
     slowdown_ = addRow(grid, 1, kSlowdownLabel, table);
     theme_ = addRow(grid, 2, kThemeLabel, table);
     grid->setRowStretch(3, 1);
+    grid->setColumnStretch(0, 1);
     setWidget(table);
 
     seconds_->setOnChanged([this](std::optional<QString> value) {

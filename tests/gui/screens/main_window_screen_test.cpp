@@ -69,6 +69,7 @@ QString downloads() { return QStandardPaths::writableLocation(QStandardPaths::Do
 
 void saveShot(QWidget* window, const QString& name) {
     QDir().mkpath(QStringLiteral(VRL_SCREENSHOT_DIR));
+    QApplication::processEvents();  // layouts and palette changes are posted events
     QVERIFY(window->grab().save(QStringLiteral(VRL_SCREENSHOT_DIR "/") + name + QStringLiteral(".png")));
 }
 
