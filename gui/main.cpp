@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     context.checkApiVersion();  // a mismatch still opens the window, with the message among the errors
     vrlgui::initMyLibrary(context.licences);
 
-    vrlgui::MainWindow window(context.appState, context.version);
+    vrlgui::MainWindow window(context);
     // The window's close event is the exit; quitting without one still cleans up, once.
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &context.appState, &vrlgui::MyAppState::handleExit);
     QObject::connect(&stopRequests, &vrlgui::StopRequestWatcher::stopRequested, &window, &QWidget::close);

@@ -1,30 +1,39 @@
-// The program's one window. Until the screens exist it holds an empty panel; closing it is the
-// program's exit request and runs the library clean-up before the event loop ends.
+// The program's one window. Made with the application's context it holds the home page with its
+// menus, ribbon and panels; made with the application state alone it holds an empty panel.
+// Closing it is the program's exit request and runs the library clean-up before the event loop
+// ends.
 #pragma once
 
 #include <QMainWindow>
 
 #include "gui/backend/app/my_app_state.h"
 #include "gui/backend/app/version.h"
+#include "gui/screens/mainwindow/home_page_services.h"
 
 class QCloseEvent;
 
 namespace vrlgui {
+
+class AppContext;
+class MyHomePage;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
     MainWindow(MyAppState& appState, const Version& version, QWidget* parent = nullptr);
+    explicit MainWindow(AppContext& context, HomePageServices services = {}, QWidget* parent = nullptr);
 
-    QWidget* mainPanel() const { return mainPanel_; }
+    QWidget* mainPanel() const;
+    MyHomePage* homePage() const { return homePage_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     MyAppState& appState_;
-    QWidget* mainPanel_;
+    QWidget* mainPanel_ = nullptr;
+    MyHomePage* homePage_ = nullptr;
 };
 
 }  // namespace vrlgui

@@ -1,0 +1,179 @@
+#include "gui/screens/mainwindow/my_home_page.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "gui/backend/app/app_context.h"
+#include "gui/backend/app/app_titles.h"
+#include "gui/screens/connection/connection_status_row.h"
+#include "gui/screens/mainwindow/app_theme.h"
+#include "gui/screens/mainwindow/ribbon.h"
+#include "gui/screens/mainwindow/ui_menu.h"
+#include "gui/screens/settings/settings_view.h"
+
+namespace vrlgui {
+
+namespace {
+
+void fillWith(QWidget* widget, uint32_t argbColor) {
+    // Only the background is the widget's own; texts follow the theme's palette.
+    QPalette palette;
+    palette.setResolveMask(0);
+    palette.setColor(QPalette::Window, QColor::fromRgba(argbColor));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+MyHomePage::MyHomePage(AppContext& context, HomePageServices services, QMenuBar* menuBar, QWidget* parent)
+    : QWidget(parent), context_(context), services_(std::move(services)), title_(homePageTitle(context.version)),
+      menuBar_(menuBar) {
+    setObjectName(QStringLiteral("homePage"));
+    // The page's title has a title bar of zero height: named for assistive tools, never drawn.
+    setAccessibleName(title_);
+
+    ribbon_ = new Ribbon(context_.homePageController, [this] { return isDataExchangeRunning(); },
+                         [this] {
+                             if (services_.refreshRegisterFields) services_.refreshRegisterFields();
+                         },
+                         this);
+    registerPanel_ = new QWidget(this);
+    registerPanel_->setObjectName(QStringLiteral("registerPanel"));
+    registerPanel_->setAccessibleName(QStringLiteral("Register View"));
+    registerPanel_->setFixedWidth(kRegisterPanelWidth);
+    new QVBoxLayout(registerPanel_);
+    settingsPanel_ = new QWidget(this);
+    settingsPanel_->setObjectName(QStringLiteral("settingsPanel"));
+    settingsPanel_->setFixedWidth(kSettingsPanelWidth);
+    auto* settingsLayout = new QVBoxLayout(settingsPanel_);
+    settingsLayout->setContentsMargins(4, 4, 4, 4);
+    screenshotFrame_ = new QFrame(this);
+    screenshotFrame_->setObjectName(QStringLiteral("screenshotFrame"));
+    auto* frameLayout = new QVBoxLayout(screenshotFrame_);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    connectionBar_ = new QWidget(this);
+    connectionBar_->setObjectName(QStringLiteral("connectionBar"));
+    connectionBar_->setAccessibleName(QStringLiteral("Connection"));
+    connectionBar_->setFixedHeight(80);
+    hideConnection_ = new QToolButton(connectionBar_);
+    hideConnection_->setArrowType(Qt::DownArrow);
+    hideConnection_->setToolTip(QStringLiteral("Hide Connection View"));
+    hideConnection_->setAccessibleName(hideConnection_->toolTip());
+    showConnection_ = new QToolButton(this);
+    showConnection_->setArrowType(Qt::UpArrow);
+    showConnection_->setToolTip(QStringLiteral("Show Connection View"));
+    showConnection_->setAccessibleName(showConnection_->toolTip());
+    statusRow_ = new ConnectionStatusRow(context_.errors, context_.analysisModel, context_.homePageController,
+                                         context_.appColors, nullptr, connectionBar_);
+    auto* barLayout = new QVBoxLayout(connectionBar_);
+    barLayout->setContentsMargins(4, 2, 4, 2);
+    auto* firstRow = new QHBoxLayout;
+    firstRow->addWidget(hideConnection_);
+    firstRow->addStretch(1);
+    barLayout->addLayout(firstRow);
+    barLayout->addWidget(statusRow_);
+    connect(hideConnection_, &QToolButton::clicked, this,
+            [this] { context_.homePageController.toggleVisibleConnectionView(); });
+    connect(showConnection_, &QToolButton::clicked, this,
+            [this] { context_.homePageController.toggleVisibleConnectionView(); });
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(ribbon_);
+    row->addWidget(registerPanel_);
+    row->addWidget(settingsPanel_);
+    row->addWidget(screenshotFrame_, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(row, 1);
+    layout->addWidget(connectionBar_);
+    layout->addWidget(showConnection_, 0, Qt::AlignHCenter);
+
+    menu_ = new UIMenu(context_, services_, menuBar_, screenshotFrame_, this);
+    connect(&context_.homePageController, &HomePageController::refreshed, this, &MyHomePage::refresh);
+    refresh();
+}
+
+bool MyHomePage::isDataExchangeRunning() const {
+    return services_.isDataExchGoingOn && services_.isDataExchGoingOn();
+}
+
+void MyHomePage::refresh() {
+    HomePageController& home = context_.homePageController;
+    const DeviceType type = context_.device.info.family.deviceType;
+    const bool hasRegisters = services_.hasRegisters ? services_.hasRegisters() : context_.genericComm.hasRegisters();
+    refreshTheme();
+    ribbon_->refresh(RibbonState{hasRegisters, type != DeviceType::mdt_DAC, isDataExchangeRunning()});
+    registerPanel_->setVisible(home.registerViewVisible);
+    // While a data exchange runs the register panel stays on screen but takes no pointer input.
+    registerPanel_->setAttribute(Qt::WA_TransparentForMouseEvents, isDataExchangeRunning());
+    refreshSettingsPanel();
+    refreshMainPanel();
+    connectionBar_->setVisible(home.connectionViewVisible);
+    showConnection_->setVisible(!home.connectionViewVisible);
+    statusRow_->refresh();
+}
+
+void MyHomePage::refreshSettingsPanel() {
+    const bool visible = context_.homePageController.settingsVisible;
+    settingsPanel_->setVisible(visible);
+    // The panel is made when shown and dropped when hidden.
+    if (visible && settingsView_ == nullptr) {
+        settingsView_ = new SettingsView(context_.settingsModel, context_.appColors, context_.homePageController,
+                                         settingsPanel_);
+        settingsPanel_->layout()->addWidget(settingsView_);
+    } else if (!visible && settingsView_ != nullptr) {
+        delete settingsView_;
+        settingsView_ = nullptr;
+    }
+    if (settingsView_ != nullptr) {
+        settingsView_->refresh();
+    }
+}
+
+void MyHomePage::refreshMainPanel() {
+    QString kind;
+    if (services_.fwMode && services_.fwMode()) {
+        kind = QStringLiteral("emptyPanel");
+    } else if (context_.device.info.family.deviceType == DeviceType::mdt_DAC) {
+        kind = QStringLiteral("dacPanel");
+    } else {
+        kind = QStringLiteral("analysisPanel");
+    }
+    if (mainPanel_ != nullptr && mainPanel_->objectName() == kind) {
+        return;
+    }
+    delete mainPanel_;
+    // The analysis and DAC screens take this place; until then it is an empty panel.
+    mainPanel_ = new QWidget(screenshotFrame_);
+    mainPanel_->setObjectName(kind);
+    screenshotFrame_->layout()->addWidget(mainPanel_);
+}
+
+void MyHomePage::refreshTheme() {
+    const HomePageController& home = context_.homePageController;
+    if (themeShown_ == context_.settingsModel.theme && backgroundShown_ == home.backgroundColor) {
+        return;
+    }
+    themeShown_ = context_.settingsModel.theme;
+    backgroundShown_ = home.backgroundColor;
+    const AppColors& colors = context_.appColors;
+    applyTheme(colors, home.backgroundColor);
+    fillWith(ribbon_, colors.barColor);
+    fillWith(connectionBar_, colors.barColor);
+    fillWith(settingsPanel_, colors.surfaceColor);
+    fillWith(registerPanel_, colors.surfaceColor);
+    fillWith(screenshotFrame_, home.backgroundColor);
+    menuBar_->setStyleSheet(QStringLiteral("QMenuBar { background: %1; color: %2; }")
+                                .arg(QColor::fromRgba(colors.menuColor).name(QColor::HexArgb),
+                                     QColor::fromRgba(colors.textColor).name()));
+}
+
+}  // namespace vrlgui

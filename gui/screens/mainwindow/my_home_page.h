@@ -1,0 +1,71 @@
+// The window's fixed arrangement: the ribbon, the register and settings side panels, the main
+// panel inside the screenshot frame, and the connection bar at the bottom. Everything is rebuilt
+// from the models when the home page controller repaints; no panel keeps state of its own.
+#pragma once
+
+#include <QWidget>
+
+#include "gui/screens/mainwindow/home_page_services.h"
+
+class QFrame;
+class QToolButton;
+class QMenuBar;
+
+namespace vrlgui {
+
+class AppContext;
+class ConnectionStatusRow;
+class Ribbon;
+class SettingsView;
+class UIMenu;
+
+class MyHomePage : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kRegisterPanelWidth = 500;
+    static constexpr int kSettingsPanelWidth = 450;
+
+    MyHomePage(AppContext& context, HomePageServices services, QMenuBar* menuBar, QWidget* parent = nullptr);
+
+    void refresh();
+
+    QString title() const { return title_; }
+    Ribbon* ribbon() const { return ribbon_; }
+    UIMenu* menu() const { return menu_; }
+    QWidget* registerPanel() const { return registerPanel_; }
+    QWidget* settingsPanel() const { return settingsPanel_; }
+    SettingsView* settingsView() const { return settingsView_; }
+    QFrame* screenshotFrame() const { return screenshotFrame_; }
+    QWidget* mainPanel() const { return mainPanel_; }
+    QWidget* connectionBar() const { return connectionBar_; }
+    QToolButton* hideConnectionButton() const { return hideConnection_; }
+    QToolButton* showConnectionButton() const { return showConnection_; }
+    ConnectionStatusRow* statusRow() const { return statusRow_; }
+
+private:
+    void refreshSettingsPanel();
+    void refreshMainPanel();
+    void refreshTheme();
+    bool isDataExchangeRunning() const;
+
+    AppContext& context_;
+    HomePageServices services_;
+    QString title_;
+    QMenuBar* menuBar_;
+    Ribbon* ribbon_;
+    QWidget* registerPanel_;
+    QWidget* settingsPanel_;
+    SettingsView* settingsView_ = nullptr;
+    QFrame* screenshotFrame_;
+    QWidget* mainPanel_ = nullptr;
+    QWidget* connectionBar_;
+    QToolButton* hideConnection_;
+    QToolButton* showConnection_;
+    ConnectionStatusRow* statusRow_;
+    UIMenu* menu_;
+    int themeShown_ = -1;
+    uint32_t backgroundShown_ = 0;
+};
+
+}  // namespace vrlgui

@@ -1,0 +1,149 @@
+#include "gui/screens/mainwindow/ui_menu.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+
+#include "gui/backend/app/app_context.h"
+#include "gui/screens/controls/notice_bar.h"
+#include "gui/screens/mainwindow/about_box.h"
+#include "gui/screens/mainwindow/sample_buffer_csv.h"
+
+namespace vrlgui {
+
+namespace {
+
+std::optional<QString> pickWithDialog(const QString& extension) {
+    const QString path = QFileDialog::getOpenFileName(nullptr, QString(), QString(),
+                                                      QStringLiteral("*.") + extension);
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+}  // namespace
+
+UIMenu::UIMenu(AppContext& context, const HomePageServices& services, QMenuBar* menuBar, QWidget* frame,
+               QWidget* noticeCaller)
+    : QObject(menuBar), context_(context), services_(services), frame_(frame), noticeCaller_(noticeCaller) {
+    QMenu* file = menuBar->addMenu(QStringLiteral("&File"));
+    export_ = file->addAction(QStringLiteral("&Export sample buffer"));
+    import_ = file->addAction(QStringLiteral("&Import sample buffer"));
+    screenshot_ = file->addAction(QStringLiteral("&Save GUI screenshot"));
+    QMenu* help = menuBar->addMenu(QStringLiteral("&Help"));
+    help_ = help->addAction(QStringLiteral("&GUI Help"));
+    about_ = help->addAction(QStringLiteral("&About"));
+    file->setAccessibleName(QStringLiteral("File"));
+    help->setAccessibleName(QStringLiteral("Help"));
+
+    connect(export_, &QAction::triggered, this, [this] {
+        if (downloadCSV()) {
+            showSnackBar(noticeCaller_, QStringLiteral("Sample buffer was saved in a file in Downloads folder!"));
+        } else {
+            showSnackBar(noticeCaller_, QStringLiteral("Sample buffer could not be saved in Downloads folder!"), true);
+        }
+    });
+    connect(import_, &QAction::triggered, this, [this] {
+        if (!importcsv()) {
+            showSnackBar(noticeCaller_, QStringLiteral("Error occured!"), true);
+        }
+    });
+    connect(screenshot_, &QAction::triggered, this, [this] {
+        if (saveImage()) {
+            showSnackBar(noticeCaller_, QStringLiteral("File saved with succes in Downloads!"));
+        } else {
+            showSnackBar(noticeCaller_, QStringLiteral("Error occured!"), true);
+        }
+    });
+    connect(help_, &QAction::triggered, this, &UIMenu::openUserGuide);
+    connect(about_, &QAction::triggered, this, &UIMenu::showAbout);
+}
+
+bool UIMenu::downloadCSV() {
+    const SaveToDownloads save = services_.saveToDownloads ? services_.saveToDownloads : saveToDownloadsFolder;
+    return save(QStringLiteral("Periodogram_CSV"), QStringLiteral("csv"),
+                codesToCsv(context_.analysisController.displayedCodes))
+        .has_value();
+}
+
+bool UIMenu::importcsv() {
+    const PickFileToOpen pick = services_.pickFileToOpen ? services_.pickFileToOpen : pickWithDialog;
+    const std::optional<QString> path = pick(QStringLiteral("csv"));
+    if (!path) {
+        return true;  // cancelled
+    }
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const DeviceInfo& info = context_.device.info;
+    const int64_t span = int64_t{1} << std::clamp(info.resolution, 1, 31);
+    const int64_t minCode = info.twosComplement ? -span / 2 : 0;
+    const int64_t maxCode = (info.twosComplement ? span / 2 : span) - 1;
+    std::optional<std::vector<int>> codes =
+        codesFromCsv(file.readAll(), context_.settingsModel.sampleCount, minCode, maxCode);
+    if (!codes) {
+        return false;
+    }
+    info.convertBackCodesToInput(*codes);
+    context_.genericComm.fillCommwithBuffer(*codes);
+    context_.analysisController.getCodesFromDllCommBuffer();
+    context_.refreshStateController.onRefreshMainPanel();
+    return true;
+}
+
+bool UIMenu::saveImage() {
+    if (!frame_) {
+        return false;
+    }
+    const QPixmap capture = frame_->grab();
+    if (capture.isNull()) {
+        return false;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !capture.save(&buffer, "PNG")) {
+        return false;
+    }
+    const SaveToDownloads save = services_.saveToDownloads ? services_.saveToDownloads : saveToDownloadsFolder;
+    const auto now = services_.utcClock ? services_.utcClock() : std::chrono::system_clock::now();
+    return save(QStringLiteral("captureGUI_") + fileTimeStamp(now), QStringLiteral("png"), bytes).has_value();
+}
+
+QUrl UIMenu::userGuideAddress() const {
+    QString prefix = services_.installPrefix;
+    if (prefix.isEmpty()) {
+        prefix = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+    }
+    return QUrl::fromLocalFile(QDir::cleanPath(prefix + QStringLiteral("/doc/Varnello-GUI-User-Guide.pdf")));
+}
+
+void UIMenu::openUserGuide() {
+    const QUrl address = userGuideAddress();
+    const bool opened = services_.openDocument ? services_.openDocument(address)
+                                               : (QFile::exists(address.toLocalFile()) && QDesktopServices::openUrl(address));
+    if (!opened) {
+        showSnackBar(noticeCaller_, QStringLiteral("Could not open ") + address.toString());
+    }
+}
+
+void UIMenu::showAbout() {
+    // Taken now, so the service version is what the library reports at this moment.
+    const QString legal = context_.genericComm.getModuleNameandDescription() + QStringLiteral("\n") +
+                          context_.genericComm.getServiceVersion();
+    auto* box = new AboutBox(context_.version.getVersionString(), legal, context_.licences,
+                             noticeCaller_ ? noticeCaller_->window() : nullptr);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("aboutBox"));
+    box->open();
+}
+
+}  // namespace vrlgui

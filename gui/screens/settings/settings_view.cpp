@@ -1,0 +1,83 @@
+#include "gui/screens/settings/settings_view.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+
+#include "gui/backend/app/app_colors.h"
+#include "gui/backend/app/home_page_controller.h"
+#include "gui/backend/settings/settings_model.h"
+#include "gui/screens/controls/drop_down_custom_widget.h"
+
+namespace vrlgui {
+
+namespace {
+
+const QString kSecondsLabel = QStringLiteral("No. of sec. of data to save  ");
+const QString kSlowdownLabel = QStringLiteral("Slowdown display factor (Time Domain) ");
+const QString kThemeLabel = QStringLiteral("Theme");
+
+DropDownCustomWidget* addRow(QGridLayout* grid, int row, const QString& label, QWidget* parent) {
+    auto* text = new QLabel(label, parent);
+    auto* dropDown = new DropDownCustomWidget(100, 100, 25, parent);
+    dropDown->setAccessibleName(label);
+    text->setBuddy(dropDown);
+    grid->addWidget(text, row, 0);
+    grid->addWidget(dropDown, row, 1);
+    return dropDown;
+}
+
+}  // namespace
+
+SettingsView::SettingsView(SettingsModel& settings, AppColors& colors, HomePageController& homePage, QWidget* parent)
+    : QScrollArea(parent), settings_(settings), colors_(colors), homePage_(homePage) {
+    setObjectName(QStringLiteral("settingsView"));
+    setAccessibleName(QStringLiteral("Settings"));
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* table = new QFrame(this);
+    table->setObjectName(QStringLiteral("settingsTable"));
+    table->setFrameShape(QFrame::Box);
+    auto* grid = new QGridLayout(table);
+    seconds_ = addRow(grid, 0, kSecondsLabel, table);
+    slowdown_ = addRow(grid, 1, kSlowdownLabel, table);
+    theme_ = addRow(grid, 2, kThemeLabel, table);
+    grid->setRowStretch(3, 1);
+    grid->setColumnStretch(0, 1);
+    setWidget(table);
+
+    seconds_->setOnChanged([this](std::optional<QString> value) {
+        settings_.secondsToSave = value.value_or(QStringLiteral("5")).toInt();
+        homePage_.refreshMainPanel();
+    });
+    slowdown_->setOnChanged([this](std::optional<QString> value) {
+        settings_.slowdownFactor = value.value_or(QStringLiteral("1")).toInt();
+        homePage_.refreshMainPanel();
+    });
+    theme_->setOnChanged([this](std::optional<QString> value) { changeTheme(value.value_or(QString())); });
+    refresh();
+}
+
+void SettingsView::changeTheme(const QString& value) {
+    const bool light = value == QStringLiteral("Light");
+    settings_.theme = light ? AppColors::kLightTheme : 0;
+    colors_.setTheme(settings_.theme);
+    homePage_.updateTheme(light ? Brightness::light : Brightness::dark);
+    homePage_.updateColor(settings_.theme == AppColors::kLightTheme ? argb::white : argb::grey800);
+}
+
+void SettingsView::refresh() {
+    const QColor border = QColor::fromRgba(colors_.textColor);
+    const QColor list = QColor::fromRgba(colors_.surfaceColor);
+    seconds_->setState(QString::number(settings_.secondsToSave),
+                       {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("15"),
+                        QStringLiteral("20")},
+                       border, list, border);
+    slowdown_->setState(QString::number(settings_.slowdownFactor),
+                        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("8")}, border,
+                        list, border);
+    theme_->setState(settings_.theme == AppColors::kLightTheme ? QStringLiteral("Light") : QStringLiteral("Dark"),
+                     {QStringLiteral("Dark"), QStringLiteral("Light")}, border, list, border);
+}
+
+}  // namespace vrlgui

@@ -1,0 +1,96 @@
+// The settings panel: its rows and labels, the model's values shown, picks stored, themes.
+#include <QLabel>
+#include <QTest>
+
+#include "gui/backend/app/app_colors.h"
+#include "gui/backend/app/home_page_controller.h"
+#include "gui/backend/app/monotonic_clock.h"
+#include "gui/backend/app/refresh_state_controller.h"
+#include "gui/backend/device/device.h"
+#include "gui/backend/settings/settings_model.h"
+#include "gui/screens/controls/drop_down_custom_widget.h"
+#include "gui/screens/settings/settings_view.h"
+
+using namespace vrlgui;
+
+namespace {
+
+struct Fixture {
+    SteadyMonotonicClock clock;
+    RefreshStateController refreshState;
+    HomePageController homePage{refreshState, clock};
+    AppColors colors;
+    Device device;
+    SettingsModel settings{device};
+    SettingsView view{settings, colors, homePage};
+
+    Fixture() {
+        view.resize(450, 300);
+        view.show();
+    }
+};
+
+QStringList itemsOf(const DropDownCustomWidget* dropDown) {
+    QStringList items;
+    for (int i = 0; i < dropDown->count(); ++i) items.append(dropDown->itemText(i));
+    return items;
+}
+
+void pick(DropDownCustomWidget* dropDown, const QString& text) {
+    dropDown->setFocus();
+    const int target = dropDown->findText(text);
+    QVERIFY(target >= 0);
+    while (dropDown->currentIndex() < target) QTest::keyClick(dropDown, Qt::Key_Down);
+    while (dropDown->currentIndex() > target) QTest::keyClick(dropDown, Qt::Key_Up);
+}
+
+}  // namespace
+
+class SettingsViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rowsShowTheModel() {
+        Fixture f;
+        QStringList labels;
+        for (const QLabel* label : f.view.findChildren<QLabel*>()) labels.append(label->text());
+        QCOMPARE(labels, (QStringList{"No. of sec. of data to save  ", "Slowdown display factor (Time Domain) ", "Theme"}));
+        QCOMPARE(itemsOf(f.view.secondsDropDown()), (QStringList{"1", "5", "10", "15", "20"}));
+        QCOMPARE(itemsOf(f.view.slowdownDropDown()), (QStringList{"1", "2", "4", "8"}));
+        QCOMPARE(itemsOf(f.view.themeDropDown()), (QStringList{"Dark", "Light"}));
+        QCOMPARE(f.view.secondsDropDown()->value().value_or(""), QStringLiteral("5"));
+        QCOMPARE(f.view.themeDropDown()->value().value_or(""), QStringLiteral("Dark"));
+        QCOMPARE(f.view.secondsDropDown()->accessibleName(), QStringLiteral("No. of sec. of data to save  "));
+        QCOMPARE(f.view.secondsDropDown()->size(), QSize(100, 25));
+        f.settings.secondsToSave = 7;  // not an item: no selection
+        f.settings.slowdownFactor = 8;
+        f.view.refresh();
+        QVERIFY(!f.view.secondsDropDown()->value().has_value());
+        QCOMPARE(f.view.slowdownDropDown()->value().value_or(""), QStringLiteral("8"));
+    }
+
+    void picksAreStored() {
+        Fixture f;
+        pick(f.view.secondsDropDown(), "15");
+        pick(f.view.slowdownDropDown(), "4");
+        QCOMPARE(f.settings.secondsToSave, 15);
+        QCOMPARE(f.settings.slowdownFactor, 4);
+    }
+
+    void themeChoices() {
+        Fixture f;
+        pick(f.view.themeDropDown(), "Light");
+        QCOMPARE(f.settings.theme, 1);
+        QCOMPARE(f.homePage.backgroundColor, argb::white);
+        QCOMPARE(f.homePage.brightness, Brightness::light);
+        QCOMPARE(f.colors.textColor, argb::black);
+        pick(f.view.themeDropDown(), "Dark");
+        QCOMPARE(f.settings.theme, 0);
+        QCOMPARE(f.homePage.backgroundColor, argb::grey800);
+        QCOMPARE(f.homePage.brightness, Brightness::dark);
+        QCOMPARE(f.colors.textColor, argb::white);
+    }
+};
+
+QTEST_MAIN(SettingsViewTest)
+#include "settings_view_test.moc"
