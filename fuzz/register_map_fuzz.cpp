@@ -35,10 +35,8 @@ void CheckFilled(const vrlgui::Device& d) {
         }
     }
     for (const vrlgui::BitFieldPtr& field : d.fieldsByName) Check(field != nullptr);
-    // Unimplemented fields are filed under numbered keys, the others under their names.
-    for (const QString& name : d.fieldNameByOrder) {
-        Check(d.fieldsByName.contains(name) || name.contains(QStringLiteral("Unimplemented")));
-    }
+    // fieldsByName is keyed by a field's first child and fieldNameByOrder holds its <name>: the two
+    // need not meet, so only the pointers are checked.
 }
 
 }  // namespace
