@@ -2,6 +2,7 @@
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and UBSan) and runs each for the
 # given number of seconds (default 60), starting from its seed corpus.
 # Usage: tools/fuzz.sh [seconds] [target...]; FUZZ_PARALLEL=n runs n targets at a time (default 1).
+# FUZZ_GUI=ON adds the desktop program's targets (register_map, gui_csv), which need Qt.
 # Left in build/fuzz/runs/<target>/: new inputs (corpus/), crash and timeout inputs, and the log
 # with the stack of any crash. A crash input belongs in fuzz/corpus/<target>/ with its fix.
 set -uo pipefail
@@ -15,7 +16,7 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
   -DVRL_FUZZ=ON -DVRL_SANITIZE=address,undefined -DVRL_BUILD_TESTS=OFF -DVRL_BUILD_BENCH=OFF \
-  -DVRL_BUILD_GUI=OFF >/dev/null || exit 1
+  -DVRL_BUILD_GUI="${FUZZ_GUI:-OFF}" >/dev/null || exit 1
 mapfile -t all < "$build/fuzz_targets.txt"
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
