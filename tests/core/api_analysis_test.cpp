@@ -63,8 +63,9 @@ TEST_F(ApiAnalysisTest, CoherentToneMeetsTheQuantisationLimit) {
     EXPECT_EQ(perform(nullptr, 0, 4096), -301);
 
     // Placed behind a header of 6 bytes that must not be read as samples.
-    std::vector<uint8_t> framed(6, 0x7F);
-    framed.insert(framed.end(), raw.begin(), raw.end());
+    // Built in one go: growing a 6-byte vector by insert trips a false -Warray-bounds in g++ 12.
+    std::vector<uint8_t> framed(6 + raw.size(), 0x7F);
+    std::copy(raw.begin(), raw.end(), framed.begin() + 6);
     ASSERT_EQ(perform(framed.data(), 6, 4096), 0);
 
     // 16 bits, 1 dB below full scale: SNR = 6.02 x 16 + 1.76 - 1 dB.
