@@ -2,12 +2,6 @@
 
 namespace vrlgui::test {
 
-std::optional<int> DeviceAdapter::registerSizeBits(int address) const {
-  const auto size = device_.registerSizeBits.constFind(address);
-  if (size == device_.registerSizeBits.cend()) return std::nullopt;
-  return *size;
-}
-
 ConnectionFixture::ConnectionFixture(const std::string& libraryPath, const QString& installPrefix) {
   BindingModels models{settingsAdapter, deviceAdapter, recording, errors, histogram, inl, dac,
                        [this](bool on) {

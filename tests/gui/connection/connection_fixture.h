@@ -3,6 +3,7 @@
 // the connection flow asked of them.
 #pragma once
 
+#include "gui/backend/app/binding_adapters.h"
 #include "gui/backend/analysis/errors.h"
 #include "gui/backend/binding/binding_models.h"
 #include "gui/backend/connection/connection_controller.h"
@@ -21,48 +22,9 @@
 
 namespace vrlgui::test {
 
-class DeviceAdapter : public BindingDevice {
- public:
-  explicit DeviceAdapter(Device& device) : device_(device) {}
-  int sampleRate() const override { return device_.info.sampleRate; }
-  void setSampleRate(int rate) override { device_.info.sampleRate = rate; }
-  int requestedSampleRate() const override { return device_.info.requestedSampleRate; }
-  QString partNumber() const override { return device_.info.partNumber; }
-  QString familyName() const override { return device_.info.family.name; }
-  DeviceType deviceType() const override { return device_.info.family.deviceType; }
-  int resolution() const override { return device_.info.resolution; }
-  void getCodes(std::vector<int>& words) const override { device_.info.getCodes(words); }
-  std::optional<int> registerSizeBits(int address) const override;
-  bool registerIsWritable(int address) const override {
-    return device_.registerIsWritable.value(address, false);
-  }
-
- private:
-  Device& device_;
-};
-
-class SettingsAdapter : public BindingSettings {
- public:
-  SettingsAdapter(SettingsModel& settings, Device& device) : settings_(settings), device_(device) {}
-  int sampleCount() const override { return settings_.sampleCount; }
-  int getCacheBufferSize(int rate) const override { return settings_.getCacheBufferSize(rate); }
-  int getNoBytes() const override { return settings_.getNoBytes(); }
-  int getINLLength() const override { return settings_.getINLLength().value_or(0); }
-  bool savingCodes() const override { return settings_.savingCodes; }
-  void setSavingCodes(bool on) override { settings_.savingCodes = on; }
-  long long codesToSave() const override { return settings_.codesToSave; }
-  QString fftWindow() const override { return settings_.fftWindow; }
-  double spectralLeakage() const override { return settings_.spectralLeakage; }
-  double dcLeakage() const override { return settings_.dcLeakage; }
-  void setPeriodoOptions(const QString& family, int rate) override {
-    (void)family;
-    settings_.setPeriodoOptions(device_.info.family, rate);
-  }
-
- private:
-  SettingsModel& settings_;
-  Device& device_;
-};
+// The binding's views of the real models, as the program wires them.
+using SettingsAdapter = SettingsBindingAdapter;
+using DeviceAdapter = DeviceBindingAdapter;
 
 class NoRecording : public BindingRecording {
  public:
