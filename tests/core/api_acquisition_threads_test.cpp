@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tests/core/api_test_support.h"
@@ -193,7 +194,12 @@ TEST_F(ApiAcquisitionThreadsTest, AServiceLossShowsInTheGapReports) {
     ASSERT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), 0);
 }
 
-TEST_F(ApiAcquisitionThreadsTest, LossesInTheFirstDataReplyReachTheGapReports) {
+// One case per connection: a reply still in flight from an earlier acquisition would take the
+// fault meant for the first reply of the next one.
+class LossesInTheFirstDataReply : public ApiAcquisitionThreadsTest,
+                                  public ::testing::WithParamInterface<std::tuple<const char*, uint32_t, uint32_t>> {};
+
+TEST_P(LossesInTheFirstDataReply, ReachTheGapReports) {
     struct Case {
         const char* fault;
         uint32_t serviceBytes;
@@ -202,7 +208,7 @@ TEST_F(ApiAcquisitionThreadsTest, LossesInTheFirstDataReplyReachTheGapReports) {
     ConnectBoard();
     ASSERT_EQ(DAL(QVTR_DAL_SetQvtrSampleRate)(5), 0);
     std::vector<uint8_t> chunk(kBytesPerSample * 20000);
-    for (const Case& c : {Case{"fault board 1 drop 400", 400, 0}, Case{"fault board 1 mcudrop 0", 0, 1}}) {
+    for (const Case& c : {Case{std::get<0>(GetParam()), std::get<1>(GetParam()), std::get<2>(GetParam())}}) {
         SCOPED_TRACE(c.fault);
         ASSERT_EQ(Sim().Command(c.fault).rfind("ok", 0), 0u);
         ASSERT_EQ(DAL(QVTR_DAL_StartContinuousAcquisition)(0), 0);
@@ -223,6 +229,10 @@ TEST_F(ApiAcquisitionThreadsTest, LossesInTheFirstDataReplyReachTheGapReports) {
         ASSERT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), 0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ServiceAndMcu, LossesInTheFirstDataReply,
+                         ::testing::Values(std::make_tuple("fault board 1 drop 400", 400u, 0u),
+                                           std::make_tuple("fault board 1 mcudrop 0", 0u, 1u)));
 
 TEST_F(ApiAcquisitionThreadsTest, SingleShotsBlockingAndOnAJobThread) {
     std::vector<uint8_t> buffer(kBytesPerSample * 20000);
