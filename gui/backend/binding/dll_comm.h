@@ -193,6 +193,11 @@ private:
     void advanceSequence();
     void deliver(int kind, int first, int second);
     int libraryBytesPerSample();
+    // Posts one of the analysis requests: the single-shot export sizes the sample buffer to the
+    // settings first when `sizesBuffer`; a count below 1 is refused before the library is asked.
+    template <typename Export>
+    int requestAnalysis(Export chunk, Export single, bool continuous, int count, bool sizesBuffer,
+                        NativeListener callback);
     int acceptRequest(int status, NativeListener callback, bool holdsBuffer, bool chunk);
     using FftArrayExport = ApiErrorCode (*)(const std::int32_t**, std::int32_t*);
     using IdnlArrayExport = FftArrayExport;

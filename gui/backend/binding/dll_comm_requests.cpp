@@ -66,36 +66,32 @@ int DllComm::getData(bool continuous, NativeListener callback) {
     return acceptRequest(status, std::move(callback), true, continuous);
 }
 
-int DllComm::doFFT(bool continuous, NativeListener callback) {
-    auto chunk = VRL_DAL(QVTR_DAL_FFT_DoChunkContinuousAcqCalculate);
-    auto single = VRL_DAL(QVTR_DAL_FFT_DoSingleShotAcqCalculate);
+template <typename Export>
+int DllComm::requestAnalysis(Export chunk, Export single, bool continuous, int count, bool sizesBuffer,
+                             NativeListener callback) {
     if (chunk == nullptr || single == nullptr || !channel_) return kNoLibraryStatus;
-    const int count = models_.settings.sampleCount();
-    if (!continuous) bringBufferToSettings();
+    if (sizesBuffer && !continuous) bringBufferToSettings();
     if (count <= 0) return kInvalidArgumentStatus;
     int status = (continuous ? chunk : single)(count, sequenceNumber_, channel_->requestFunction());
     return acceptRequest(status, std::move(callback), false, false);
+}
+
+int DllComm::doFFT(bool continuous, NativeListener callback) {
+    return requestAnalysis(VRL_DAL(QVTR_DAL_FFT_DoChunkContinuousAcqCalculate),
+                           VRL_DAL(QVTR_DAL_FFT_DoSingleShotAcqCalculate), continuous,
+                           models_.settings.sampleCount(), true, std::move(callback));
 }
 
 int DllComm::doINL(bool continuous, NativeListener callback) {
-    auto chunk = VRL_DAL(QVTR_DAL_IDNL_DoChunkContinuousAcqCalculate);
-    auto single = VRL_DAL(QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogramInlDnl);
-    if (chunk == nullptr || single == nullptr || !channel_) return kNoLibraryStatus;
-    const int count = models_.settings.getINLLength();
-    if (count <= 0) return kInvalidArgumentStatus;
-    int status = (continuous ? chunk : single)(count, sequenceNumber_, channel_->requestFunction());
-    return acceptRequest(status, std::move(callback), false, false);
+    return requestAnalysis(VRL_DAL(QVTR_DAL_IDNL_DoChunkContinuousAcqCalculate),
+                           VRL_DAL(QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogramInlDnl), continuous,
+                           models_.settings.getINLLength(), false, std::move(callback));
 }
 
 int DllComm::doHistogram(bool continuous, NativeListener callback) {
-    auto chunk = VRL_DAL(QVTR_DAL_IDNL_DoChunkContinuousAcqHistogram);
-    auto single = VRL_DAL(QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogram);
-    if (chunk == nullptr || single == nullptr || !channel_) return kNoLibraryStatus;
-    const int count = models_.settings.sampleCount();
-    if (!continuous) bringBufferToSettings();
-    if (count <= 0) return kInvalidArgumentStatus;
-    int status = (continuous ? chunk : single)(count, sequenceNumber_, channel_->requestFunction());
-    return acceptRequest(status, std::move(callback), false, false);
+    return requestAnalysis(VRL_DAL(QVTR_DAL_IDNL_DoChunkContinuousAcqHistogram),
+                           VRL_DAL(QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogram), continuous,
+                           models_.settings.sampleCount(), true, std::move(callback));
 }
 
 int DllComm::fwUpdate(const QString& serial, const QString& zipFile, NativeListener callback) {

@@ -32,5 +32,20 @@ std::vector<int> CoherentSine(int n, int cycles, int bits, double amplitude) {
     return codes;
 }
 
+std::vector<int> RawWords(const std::vector<int>& codes, int bits) {
+    const int shift = 8 * ((bits + 4) / 8) - bits;
+    std::vector<int> raw;
+    for (int code : codes) raw.push_back(static_cast<int>(static_cast<std::uint32_t>(code) << shift));
+    return raw;
+}
+
+std::vector<std::uint8_t> Bytes(const std::vector<int>& raw, int bytes) {
+    std::vector<std::uint8_t> out;
+    for (int word : raw)
+        for (int k = 0; k < bytes; ++k)
+            out.push_back(static_cast<std::uint8_t>((static_cast<std::uint32_t>(word) >> (8 * k)) & 0xFF));
+    return out;
+}
+
 }  // namespace test
 }  // namespace vrlgui

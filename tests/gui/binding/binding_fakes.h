@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <vector>
@@ -113,5 +114,10 @@ std::string StandInLibraryPath();
 
 // Codes of a sine that repeats exactly `cycles` times in n samples, at `amplitude` of full scale.
 std::vector<int> CoherentSine(int n, int cycles, int bits, double amplitude);
+
+// Codes as the raw little-endian words of the binding's buffer for that resolution.
+std::vector<int> RawWords(const std::vector<int>& codes, int bits);
+// The words' low `bytes` bytes each, least significant first.
+std::vector<std::uint8_t> Bytes(const std::vector<int>& raw, int bytes);
 
 }  // namespace vrlgui::test

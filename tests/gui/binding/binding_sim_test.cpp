@@ -21,20 +21,6 @@ namespace {
 
 BindingPaths RealPaths() { return BindingPaths{RealLibraryPath(), {}}; }
 
-std::vector<int> RawWords(const std::vector<int>& codes, int bits) {
-    const int shift = 8 * ((bits + 4) / 8) - bits;
-    std::vector<int> raw;
-    for (int code : codes) raw.push_back(static_cast<int>(static_cast<std::uint32_t>(code) << shift));
-    return raw;
-}
-
-std::vector<std::uint8_t> Bytes(const std::vector<int>& raw, int bytes) {
-    std::vector<std::uint8_t> out;
-    for (int word : raw)
-        for (int k = 0; k < bytes; ++k) out.push_back(static_cast<std::uint8_t>((static_cast<std::uint32_t>(word) >> (8 * k)) & 0xFF));
-    return out;
-}
-
 // One completion as it arrived.
 struct Arrival {
     int first = 0;
