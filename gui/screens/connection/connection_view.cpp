@@ -264,6 +264,11 @@ void ConnectionView::onBoardSelected(const std::optional<QString>& entry) {
         return;
     }
     const int id = controller.deviceIdBySerial.value(serial);
+    if (!controller.fwMode && m_.connectionModel.mcuConnected && m_.connectionModel.deviceId != id) {
+        // The library keeps the previous board's mode until the new board reports its own, so
+        // the new board's part is chosen from the mode only after going offline first.
+        controller.disconnectDevice();
+    }
     const QPointer<ConnectionView> self(this);
     const bool connected = controller.fwMode ? true : controller.onConnectMCU(id);
     if (self) updateConnectedFlags();
