@@ -393,6 +393,19 @@ bool ConnectionView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void ConnectionView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) {
+        // Style sheets polished before the theme was applied keep drawing with the old palette.
+        for (QWidget* child : findChildren<QWidget*>()) {
+            const QString sheet = child->styleSheet();
+            if (sheet.isEmpty()) continue;
+            child->setStyleSheet(QString());
+            child->setStyleSheet(sheet);
+        }
+    }
+}
+
 void ConnectionView::refresh() {
     const bool exchange = exchangeGoingOn();
     refreshServiceGroup(exchange);

@@ -54,6 +54,7 @@ private:
         for (const bool light : {false, true}) {
             setTheme(light);
             repaint();
+            QTest::qWait(100);  // style sheets and palettes are applied by posted events
             QDir().mkpath(QStringLiteral(VRL_SCREENSHOT_DIR));
             const QString path = QStringLiteral(VRL_SCREENSHOT_DIR "/") + state +
                                  (light ? QStringLiteral("_light.png") : QStringLiteral("_dark.png"));
