@@ -446,6 +446,12 @@ void ConnectionView::refreshServiceGroup(bool exchange) {
     if (connectionMode_->property("iconColour").value<QColor>() != text) {
         connectionMode_->setIcon(cableIcon(text));
         connectionMode_->setProperty("iconColour", text);
+        // The selected one of the two stands out in either theme.
+        modeToggle_->setStyleSheet(
+            QStringLiteral("QToolButton { border: 1px solid %1; padding: 2px; background: transparent; } "
+                           "QToolButton:checked { background: %2; border: 2px solid %3; }")
+                .arg(QColor::fromRgba(argb::grey).name(), QColor::fromRgba(m_.colors.accentColor).name(),
+                     text.name()));
     }
 }
 
