@@ -373,6 +373,13 @@ private slots:
         QTRY_COMPARE(view()->firmwarePathField()->text(), *rig_->pickedFirmware);
         view()->refresh();
         QCOMPARE(view()->firmwarePathField()->toolTip(), *rig_->pickedFirmware);
+        // Typed texts stay through refreshes.
+        QTRY_VERIFY(view()->firmwarePathField()->hasFocus());
+        QTest::keyClick(view()->firmwarePathField(), Qt::Key_End);
+        QTest::keyClicks(view()->firmwarePathField(), QStringLiteral("x"));
+        view()->refresh();
+        QCOMPARE(view()->firmwarePathField()->text(), *rig_->pickedFirmware + QStringLiteral("x"));
+        QCOMPARE(view()->hostField()->text(), kSimHost);
     }
 
     void refusedUploadFailsAndKeepsTheOldMark() {
