@@ -61,10 +61,21 @@ void ConnectionStatusRow::refresh() {
         errorButton_->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border-radius: 4px; }")
                                         .arg(colour.name(), held ? colour.name() : QStringLiteral("transparent")));
     }
-    state_->setText(connectionStateText(homePage_.mcuConnected, homePage_.hostConnected));
+    const ConnectionState shown =
+        stateSource_ ? stateSource_() : ConnectionState{homePage_.mcuConnected, homePage_.hostConnected};
+    state_->setText(connectionStateText(shown.mcuConnected, shown.hostConnected));
     state_->setAccessibleName(state_->text());
     status_->setText(QString::fromStdString(analysis_.statusText));
     status_->setAccessibleName(status_->text());
+    // The bar's own background sits behind these texts, so they take the theme's text colour
+    // rather than whatever palette they inherit.
+    if (textColourShown_ != colors_.textColor) {
+        textColourShown_ = colors_.textColor;
+        const QString style =
+            QStringLiteral("QLabel { color: %1; }").arg(QColor::fromRgba(colors_.textColor).name());
+        state_->setStyleSheet(style);
+        status_->setStyleSheet(style);
+    }
 }
 
 }  // namespace vrlgui

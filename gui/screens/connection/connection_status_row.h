@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 
 class QLabel;
@@ -21,10 +22,17 @@ class ConnectionStatusRow : public QWidget {
 
 public:
     using NowMs = std::function<qint64()>;  // wall-clock milliseconds since the epoch
+    struct ConnectionState {
+        bool mcuConnected = false;
+        bool hostConnected = false;
+    };
+    using StateSource = std::function<ConnectionState()>;
 
     ConnectionStatusRow(Errors& errors, const AnalysisModel& analysis, HomePageController& homePage,
                         const AppColors& colors, NowMs nowMs, QWidget* parent = nullptr);
 
+    // Where the connection state is read; none: the home page's flags.
+    void setStateSource(StateSource source) { stateSource_ = std::move(source); }
     void refresh();
 
     QToolButton* errorButton() const { return errorButton_; }
@@ -43,7 +51,9 @@ private:
     QToolButton* errorButton_;
     QLabel* state_;
     QLabel* status_;
+    StateSource stateSource_;
     bool showsErrors_ = false;
+    uint32_t textColourShown_ = 0;
 };
 
 }  // namespace vrlgui

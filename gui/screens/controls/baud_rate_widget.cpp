@@ -55,7 +55,7 @@ void BaudRateWidget::modifyBR(const QString& text) {
     if (accepted) {
         settings_.spiBaudRate = static_cast<int>(value);
     } else {
-        showSnackBar(this, QStringLiteral("Save baud rate failed!"));
+        showSnackBar(this, QStringLiteral("Save baud rate failed!"), true);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "gui/screens/mainwindow/my_home_page.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -10,6 +12,7 @@
 #include "gui/backend/app/app_context.h"
 #include "gui/backend/app/app_titles.h"
 #include "gui/screens/connection/connection_status_row.h"
+#include "gui/screens/connection/connection_view.h"
 #include "gui/screens/mainwindow/app_theme.h"
 #include "gui/screens/mainwindow/ribbon.h"
 #include "gui/screens/mainwindow/ui_menu.h"
@@ -60,25 +63,30 @@ MyHomePage::MyHomePage(AppContext& context, HomePageServices services, QMenuBar*
     connectionBar_->setObjectName(QStringLiteral("connectionBar"));
     connectionBar_->setAccessibleName(QStringLiteral("Connection"));
     connectionBar_->setFixedHeight(80);
-    hideConnection_ = new QToolButton(connectionBar_);
-    hideConnection_->setArrowType(Qt::DownArrow);
-    hideConnection_->setToolTip(QStringLiteral("Hide Connection View"));
-    hideConnection_->setAccessibleName(hideConnection_->toolTip());
     showConnection_ = new QToolButton(this);
     showConnection_->setArrowType(Qt::UpArrow);
     showConnection_->setToolTip(QStringLiteral("Show Connection View"));
     showConnection_->setAccessibleName(showConnection_->toolTip());
-    statusRow_ = new ConnectionStatusRow(context_.errors, context_.analysisModel, context_.homePageController,
-                                         context_.appColors, nullptr, connectionBar_);
+    ConnectionViewServices connectionServices;
+    connectionServices.installPrefix = services_.installPrefix.isEmpty()
+                                           ? QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))
+                                           : services_.installPrefix;
+    if (services_.utcClock) {
+        connectionServices.nowMs = [clock = services_.utcClock] {
+            return qint64{std::chrono::duration_cast<std::chrono::milliseconds>(clock().time_since_epoch()).count()};
+        };
+    }
+    connectionView_ = new ConnectionView(
+        ConnectionViewModels{context_.connectionModel, context_.connectionController, context_.settingsModel,
+                             context_.device, context_.genericComm, context_.errors, context_.analysisModel,
+                             context_.analysisController, context_.chartController, context_.homePageController,
+                             context_.appColors},
+        std::move(connectionServices), connectionBar_);
+    hideConnection_ = connectionView_->hideButton();
+    statusRow_ = connectionView_->statusRow();
     auto* barLayout = new QVBoxLayout(connectionBar_);
-    barLayout->setContentsMargins(4, 2, 4, 2);
-    auto* firstRow = new QHBoxLayout;
-    firstRow->addWidget(hideConnection_);
-    firstRow->addStretch(1);
-    barLayout->addLayout(firstRow);
-    barLayout->addWidget(statusRow_);
-    connect(hideConnection_, &QToolButton::clicked, this,
-            [this] { context_.homePageController.toggleVisibleConnectionView(); });
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->addWidget(connectionView_);
     connect(showConnection_, &QToolButton::clicked, this,
             [this] { context_.homePageController.toggleVisibleConnectionView(); });
 
@@ -118,7 +126,7 @@ void MyHomePage::refresh() {
     refreshMainPanel();
     connectionBar_->setVisible(home.connectionViewVisible);
     showConnection_->setVisible(!home.connectionViewVisible);
-    statusRow_->refresh();
+    connectionView_->refresh();
 }
 
 void MyHomePage::refreshSettingsPanel() {

@@ -15,6 +15,7 @@ namespace vrlgui {
 
 class AppContext;
 class ConnectionStatusRow;
+class ConnectionView;
 class Ribbon;
 class SettingsView;
 class UIMenu;
@@ -42,6 +43,7 @@ public:
     QToolButton* hideConnectionButton() const { return hideConnection_; }
     QToolButton* showConnectionButton() const { return showConnection_; }
     ConnectionStatusRow* statusRow() const { return statusRow_; }
+    ConnectionView* connectionView() const { return connectionView_; }
 
 private:
     void refreshSettingsPanel();
@@ -63,6 +65,7 @@ private:
     QToolButton* hideConnection_;
     QToolButton* showConnection_;
     ConnectionStatusRow* statusRow_;
+    ConnectionView* connectionView_;
     UIMenu* menu_;
     int themeShown_ = -1;
     uint32_t backgroundShown_ = 0;

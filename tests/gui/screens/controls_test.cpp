@@ -124,7 +124,7 @@ private slots:
         NoticeBar* bar = barOf(host.window);
         QCOMPARE(bar ? bar->lastText() : QString(), notice);
         if (bar) {
-            QVERIFY(!bar->lastWasError());  // the plain form
+            QVERIFY(bar->lastWasError());  // a failure is an error notice
             QCOMPARE(field->text(), typed);  // the typed text stays
         }
     }

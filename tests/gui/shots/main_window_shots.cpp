@@ -1,0 +1,165 @@
+// The main window against the simulator, in each connection state and both themes, saved as PNG
+// files in the build folder. The window is driven through the connection bar as the user would.
+#include <QtTest>
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "gui/backend/app/app_context.h"
+#include "gui/backend/app/licence_entries.h"
+#include "gui/screens/connection/connection_view.h"
+#include "gui/screens/mainwindow/main_window.h"
+#include "gui/screens/mainwindow/my_home_page.h"
+#include "sim/sim_launch.h"
+#include "sim/sim_server.h"
+
+using namespace vrlgui;
+
+namespace {
+
+const QString kHost = QStringLiteral("127.0.0.2");  // not the local host: no start script
+
+}  // namespace
+
+class MainWindowShots : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir home_;
+    std::unique_ptr<qvtr::sim::SimServer> sim_;
+    std::unique_ptr<AppContext> context_;
+    std::unique_ptr<MainWindow> window_;
+
+    ConnectionView* bar() const { return window_->homePage()->connectionView(); }
+
+    void repaint() {
+        window_->homePage()->refresh();
+        QApplication::processEvents();
+    }
+
+    void setTheme(bool light) {
+        SettingsModel& settings = context_->settingsModel;
+        settings.theme = light ? AppColors::kLightTheme : 0;
+        context_->appColors.setTheme(settings.theme);
+        context_->homePageController.updateTheme(light ? Brightness::light : Brightness::dark);
+        context_->homePageController.updateColor(light ? argb::white : argb::grey800);
+        repaint();
+    }
+
+    void shoot(const QString& state) {
+        for (const bool light : {false, true}) {
+            setTheme(light);
+            repaint();
+            QTest::qWait(100);  // style sheets and palettes are applied by posted events
+            QDir().mkpath(QStringLiteral(VRL_SCREENSHOT_DIR));
+            const QString path = QStringLiteral(VRL_SCREENSHOT_DIR "/") + state +
+                                 (light ? QStringLiteral("_light.png") : QStringLiteral("_dark.png"));
+            QVERIFY2(window_->grab().save(path), qPrintable(path));
+        }
+        setTheme(false);
+    }
+
+    QString entryOf(const QString& serial) const {
+        for (const QString& entry : context_->connectionController.deviceList) {
+            if (entry.contains(QStringLiteral("SN:") + serial + QLatin1Char(' '))) return entry;
+        }
+        return {};
+    }
+
+    void pickBoard(const QString& serial) {
+        const QString entry = entryOf(serial);
+        QVERIFY(!entry.isEmpty());
+        bar()->onBoardSelected(entry);
+        QVERIFY(context_->connectionModel.mcuConnected);
+        repaint();
+    }
+
+private slots:
+    void initTestCase() {
+        std::string error;
+        sim_ = qvtr::sim::StartSimServer(
+            {"--address", kHost.toStdString(), "--control-port", "0", "--http-port", "0", "--verbose", "0", "--fast",
+             "--board", "id=1,part=TQS7430D-10,serial=SNSAR1,fw=25.05.001", "--board",
+             "id=2,part=TQD824R,serial=SNDS2,fw=25.05.001,mode=3", "--board",
+             "id=3,part=TQV6KMB24,serial=SNDAC3,fw=25.05.001,mode=3"},
+            error);
+        QVERIFY2(sim_, error.c_str());
+        qputenv("QVTR_DAL_CONTROL_PORT", QByteArray::number(sim_->ControlPort()));
+        qputenv("QVTR_DAL_HTTP_PORT", QByteArray::number(sim_->HttpPort()));
+        qputenv("VARNELLO_HOME", home_.path().toUtf8());
+        context_ = std::make_unique<AppContext>(
+            AppContextSetup{.paths = BindingPaths{VRL_QVTR_DAL_PATH, QStringLiteral(VRL_STAGE_DIR)}});
+        initMyLibrary(context_->licences);
+        HomePageServices services;
+        services.installPrefix = QStringLiteral("/opt/varnello");
+        services.fwMode = [this] { return context_->connectionController.fwMode; };
+        services.isDataExchGoingOn = [this] { return context_->connectionController.isDataExchGoingOn(); };
+        services.utcClock = [] { return std::chrono::system_clock::time_point(std::chrono::milliseconds(1741083330123)); };
+        window_ = std::make_unique<MainWindow>(*context_, services);
+        window_->resize(1400, 850);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+    void cleanupTestCase() {
+        window_.reset();
+        if (context_) context_->genericComm.cleanupResources();
+        context_.reset();
+        if (sim_) sim_->Stop();
+    }
+
+    void offline() { shoot(QStringLiteral("offline")); }
+
+    void connectedToTheService() {
+        bar()->hostField()->setText(kHost);
+        bar()->onConnectPressed();
+        QVERIFY(context_->connectionModel.hostConnected);
+        shoot(QStringLiteral("service"));
+    }
+
+    void sarPart() {
+        pickBoard(QStringLiteral("SNSAR1"));
+        QCOMPARE(context_->device.info.family.deviceType, DeviceType::mdt_SAR_ADC);
+        shoot(QStringLiteral("sar_part"));
+    }
+
+    void deltaSigmaPartWithRegisters() {
+        pickBoard(QStringLiteral("SNDS2"));
+        QCOMPARE(context_->device.info.family.deviceType, DeviceType::mdt_DS_ADC);
+        if (!context_->homePageController.registerViewVisible) context_->homePageController.toggleVisibleRegisterView();
+        shoot(QStringLiteral("ds_part_registers"));
+        context_->homePageController.closeVisibleRegisterView();
+    }
+
+    void dacPart() {
+        pickBoard(QStringLiteral("SNDAC3"));
+        // The board's mode is shared by the delta-sigma and DAC families: the user picks the family.
+        for (const QString& family : context_->settingsModel.deviceFamilies) {
+            if (family.startsWith(QStringLiteral("TQV6"))) bar()->onFamilySelected(family);
+        }
+        repaint();
+        QCOMPARE(context_->device.info.family.deviceType, DeviceType::mdt_DAC);
+        shoot(QStringLiteral("dac_part"));
+    }
+
+    void firmwareUpdateMode() {
+        bar()->onModeToggled(1);
+        QVERIFY(context_->connectionController.fwMode);
+        context_->connectionController.fwVersion = QStringLiteral("25.04.000");
+        shoot(QStringLiteral("firmware_mode_old_firmware"));
+        bar()->onModeToggled(0);
+    }
+
+    void collapsedBar() {
+        context_->homePageController.toggleVisibleConnectionView();
+        shoot(QStringLiteral("bar_collapsed"));
+        context_->homePageController.toggleVisibleConnectionView();
+    }
+};
+
+QTEST_MAIN(MainWindowShots)
+#include "main_window_shots.moc"
