@@ -1,5 +1,8 @@
 // The settings panel: its rows and labels, the model's values shown, picks stored, themes.
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 
 #include "gui/backend/app/app_colors.h"
@@ -9,6 +12,7 @@
 #include "gui/backend/device/device.h"
 #include "gui/backend/settings/settings_model.h"
 #include "gui/screens/controls/drop_down_custom_widget.h"
+#include "gui/screens/mainwindow/app_theme.h"
 #include "gui/screens/settings/settings_view.h"
 
 using namespace vrlgui;
@@ -89,6 +93,31 @@ private slots:
         QCOMPARE(f.homePage.backgroundColor, argb::grey800);
         QCOMPARE(f.homePage.brightness, Brightness::dark);
         QCOMPARE(f.colors.textColor, argb::white);
+    }
+
+    // A panel too short for its table shows the vertical scroll bar; the drop-downs stay whole
+    // beside it, in both themes.
+    void dropDownsFitBesideTheScrollBar() {
+        for (const int theme : {0, AppColors::kLightTheme}) {
+            Fixture f;
+            f.colors.setTheme(theme);
+            applyTheme(f.colors, theme == AppColors::kLightTheme ? argb::white : argb::grey800);
+            f.view.refresh();
+            f.view.resize(SettingsView::kPanelWidth - 8, 70);
+            QApplication::processEvents();
+            QVERIFY(f.view.verticalScrollBar()->isVisible());
+            const QRect visible = f.view.viewport()->rect();
+            for (const DropDownCustomWidget* dropDown :
+                 {f.view.secondsDropDown(), f.view.slowdownDropDown(), f.view.themeDropDown()}) {
+                const QRect shown(dropDown->mapTo(f.view.viewport(), QPoint(0, 0)), dropDown->size());
+                QVERIFY2(shown.right() <= visible.right(), qPrintable(dropDown->accessibleName()));
+            }
+            QVERIFY(f.view.widget()->width() <= visible.width());
+            QDir().mkpath(QStringLiteral(VRL_SCREENSHOT_DIR));
+            QVERIFY(f.view.grab().save(QStringLiteral(VRL_SCREENSHOT_DIR "/settings_panel_scrolled_") +
+                                       (theme == 0 ? QStringLiteral("dark") : QStringLiteral("light")) +
+                                       QStringLiteral(".png")));
+        }
     }
 };
 
