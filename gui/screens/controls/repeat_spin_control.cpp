@@ -59,8 +59,13 @@ void RepeatSpinControl::setSignColor(const QColor& color) {
         return;
     }
     signColor_ = color;
+    // Outlined in the same colour, so that a red or green sign stands out on either theme.
     const QString style = color.isValid()
-                              ? QStringLiteral("QToolButton { color: %1; font-weight: bold; }").arg(color.name())
+                              ? QStringLiteral("QToolButton { color: %1; border: 1px solid %1; border-radius: 4px; "
+                                               "font-weight: bold; font-size: 15px; min-width: 22px; min-height: 22px; "
+                                               "padding: 0px; }"
+                                               " QToolButton:disabled { color: gray; border-color: gray; }")
+                                    .arg(color.name())
                               : QString();
     minus_->setStyleSheet(style);
     plus_->setStyleSheet(style);

@@ -56,7 +56,7 @@ RegisterView::RegisterView(RegisterViewContext context, QWidget* parent)
     revert_ = makeToolButton(this,
                              QStringLiteral("Revert registers values to defaults. This only imports them into the GUI. To "
                                             "save them to the device press save button next to each field."),
-                             QStyle::SP_DialogResetButton, kToolButtonSize);
+                             QStyle::SP_ArrowBack, kToolButtonSize);
     read_ = makeToolButton(this, QStringLiteral("Get registers from the chip"), QStyle::SP_BrowserReload,
                            kToolButtonSize);
     toggle_ = makeToolButton(this, QStringLiteral("Toggle between the different views of Register View!"),

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "gui/backend/app/app_colors.h"
 #include "gui/backend/app/home_page_controller.h"
@@ -95,28 +96,41 @@ private slots:
         QCOMPARE(f.colors.textColor, argb::white);
     }
 
-    // A panel too short for its table shows the vertical scroll bar; the drop-downs stay whole
-    // beside it, in both themes.
+    // The panel as the window opens it: made inside a shown 450-pixel side panel, tall or too short
+    // for its table (then with the vertical scroll bar). The drop-downs stay whole beside the
+    // scroll bar, in both themes.
     void dropDownsFitBesideTheScrollBar() {
         for (const int theme : {0, AppColors::kLightTheme}) {
-            Fixture f;
-            f.colors.setTheme(theme);
-            applyTheme(f.colors, theme == AppColors::kLightTheme ? argb::white : argb::grey800);
-            f.view.refresh();
-            f.view.resize(SettingsView::kPanelWidth - 8, 70);
-            QApplication::processEvents();
-            QVERIFY(f.view.verticalScrollBar()->isVisible());
-            const QRect visible = f.view.viewport()->rect();
-            for (const DropDownCustomWidget* dropDown :
-                 {f.view.secondsDropDown(), f.view.slowdownDropDown(), f.view.themeDropDown()}) {
-                const QRect shown(dropDown->mapTo(f.view.viewport(), QPoint(0, 0)), dropDown->size());
-                QVERIFY2(shown.right() <= visible.right(), qPrintable(dropDown->accessibleName()));
+            for (const int height : {700, 70}) {
+                SteadyMonotonicClock clock;
+                RefreshStateController refreshState;
+                HomePageController homePage{refreshState, clock};
+                AppColors colors;
+                Device device;
+                SettingsModel settings{device};
+                colors.setTheme(theme);
+                applyTheme(colors, theme == AppColors::kLightTheme ? argb::white : argb::grey800);
+                QWidget panel;
+                panel.resize(SettingsView::kPanelWidth, height);
+                auto* layout = new QVBoxLayout(&panel);
+                layout->setContentsMargins(4, 4, 4, 4);
+                panel.show();
+                auto* view = new SettingsView(settings, colors, homePage, &panel);
+                layout->addWidget(view);
+                QApplication::processEvents();
+                const QRect visible = view->viewport()->rect();
+                QCOMPARE(view->verticalScrollBar()->isVisible(), height < 100);
+                for (const DropDownCustomWidget* dropDown :
+                     {view->secondsDropDown(), view->slowdownDropDown(), view->themeDropDown()}) {
+                    const QRect shown(dropDown->mapTo(view->viewport(), QPoint(0, 0)), dropDown->size());
+                    QVERIFY2(shown.right() <= visible.right(), qPrintable(dropDown->accessibleName()));
+                }
+                QVERIFY(view->widget()->width() <= visible.width());
+                QDir().mkpath(QStringLiteral(VRL_SCREENSHOT_DIR));
+                QVERIFY(panel.grab().save(QStringLiteral(VRL_SCREENSHOT_DIR "/settings_panel_") +
+                                          (theme == 0 ? QStringLiteral("dark_") : QStringLiteral("light_")) +
+                                          QString::number(height) + QStringLiteral(".png")));
             }
-            QVERIFY(f.view.widget()->width() <= visible.width());
-            QDir().mkpath(QStringLiteral(VRL_SCREENSHOT_DIR));
-            QVERIFY(f.view.grab().save(QStringLiteral(VRL_SCREENSHOT_DIR "/settings_panel_scrolled_") +
-                                       (theme == 0 ? QStringLiteral("dark") : QStringLiteral("light")) +
-                                       QStringLiteral(".png")));
         }
     }
 };
