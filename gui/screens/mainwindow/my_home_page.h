@@ -15,6 +15,7 @@ namespace vrlgui {
 
 class AppContext;
 class ConnectionStatusRow;
+class RegisterView;
 class Ribbon;
 class SettingsView;
 class UIMenu;
@@ -34,6 +35,7 @@ public:
     Ribbon* ribbon() const { return ribbon_; }
     UIMenu* menu() const { return menu_; }
     QWidget* registerPanel() const { return registerPanel_; }
+    RegisterView* registerView() const { return registerView_; }
     QWidget* settingsPanel() const { return settingsPanel_; }
     SettingsView* settingsView() const { return settingsView_; }
     QFrame* screenshotFrame() const { return screenshotFrame_; }
@@ -55,6 +57,7 @@ private:
     QMenuBar* menuBar_;
     Ribbon* ribbon_;
     QWidget* registerPanel_;
+    RegisterView* registerView_;
     QWidget* settingsPanel_;
     SettingsView* settingsView_ = nullptr;
     QFrame* screenshotFrame_;
