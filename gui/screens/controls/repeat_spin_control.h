@@ -1,7 +1,9 @@
-// A 32-bit value field between a "-" and a "+" button that repeat every 100 ms while held. The
-// field commits like every other field; steps and commits clamp to the range.
+// A 64-bit value field between a "-" and a "+" button that repeat every 100 ms while held. The
+// field commits like every other field; steps and commits clamp to the range, and only a value
+// that differs from the held one is passed on.
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 #include <cstdint>
@@ -18,28 +20,35 @@ class RepeatSpinControl : public QWidget {
 
 public:
     static constexpr int kRepeatMilliseconds = 100;
-    using ValueHandler = std::function<void(uint32_t)>;
+    using ValueHandler = std::function<void(uint64_t)>;
 
     RepeatSpinControl(const QString& name, ValueHandler onValue, QWidget* parent = nullptr);
 
-    void setState(uint32_t value, uint32_t minimum, uint32_t maximum, bool enabled);
-    uint32_t value() const { return value_; }
+    void setState(uint64_t value, uint64_t minimum, uint64_t maximum, bool enabled);
+    // Colour of the "-" and "+" signs; an invalid colour leaves them to the palette.
+    void setSignColor(const QColor& color);
+    uint64_t value() const { return value_; }
+    uint64_t minimum() const { return minimum_; }
+    uint64_t maximum() const { return maximum_; }
+    QColor signColor() const { return signColor_; }
     CommitLineEdit* field() const { return field_; }
     QToolButton* minusButton() const { return minus_; }
     QToolButton* plusButton() const { return plus_; }
 
 private:
-    void step(int64_t delta);
+    void stepDown();
+    void stepUp();
     void commitText(const QString& text);
-    void setValue(uint32_t value);
+    void setValue(uint64_t value);
 
     CommitLineEdit* field_;
     QToolButton* minus_;
     QToolButton* plus_;
     ValueHandler onValue_;
-    uint32_t value_ = 0;
-    uint32_t minimum_ = 0;
-    uint32_t maximum_ = UINT32_MAX;
+    uint64_t value_ = 0;
+    uint64_t minimum_ = 0;
+    uint64_t maximum_ = UINT64_MAX;
+    QColor signColor_;
 };
 
 }  // namespace vrlgui

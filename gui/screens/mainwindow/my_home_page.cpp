@@ -16,6 +16,7 @@
 #include "gui/screens/mainwindow/app_theme.h"
 #include "gui/screens/mainwindow/ribbon.h"
 #include "gui/screens/mainwindow/ui_menu.h"
+#include "gui/screens/registers/register_view.h"
 #include "gui/screens/settings/settings_view.h"
 
 namespace vrlgui {
@@ -50,6 +51,14 @@ MyHomePage::MyHomePage(AppContext& context, HomePageServices services, QMenuBar*
     registerPanel_->setAccessibleName(QStringLiteral("Register View"));
     registerPanel_->setFixedWidth(kRegisterPanelWidth);
     new QVBoxLayout(registerPanel_);
+    registerView_ = new RegisterView(
+        RegisterViewContext{context_.device, context_.registerController, context_.homePageController, context_.appColors,
+                            [this] {
+                                return services_.isDataExchGoingOn ? services_.isDataExchGoingOn()
+                                                                   : context_.connectionController.isDataExchGoingOn();
+                            }},
+        registerPanel_);
+    registerPanel_->layout()->addWidget(registerView_);
     settingsPanel_ = new QWidget(this);
     settingsPanel_->setObjectName(QStringLiteral("settingsPanel"));
     settingsPanel_->setFixedWidth(kSettingsPanelWidth);
@@ -120,6 +129,7 @@ void MyHomePage::refresh() {
     refreshTheme();
     ribbon_->refresh(RibbonState{hasRegisters, type != DeviceType::mdt_DAC, isDataExchangeRunning()});
     registerPanel_->setVisible(home.registerViewVisible);
+    if (home.registerViewVisible) registerView_->refresh();
     // While a data exchange runs the register panel stays on screen but takes no pointer input.
     registerPanel_->setAttribute(Qt::WA_TransparentForMouseEvents, isDataExchangeRunning());
     refreshSettingsPanel();

@@ -16,6 +16,7 @@ namespace vrlgui {
 class AppContext;
 class ConnectionStatusRow;
 class ConnectionView;
+class RegisterView;
 class Ribbon;
 class SettingsView;
 class UIMenu;
@@ -35,6 +36,7 @@ public:
     Ribbon* ribbon() const { return ribbon_; }
     UIMenu* menu() const { return menu_; }
     QWidget* registerPanel() const { return registerPanel_; }
+    RegisterView* registerView() const { return registerView_; }
     QWidget* settingsPanel() const { return settingsPanel_; }
     SettingsView* settingsView() const { return settingsView_; }
     QFrame* screenshotFrame() const { return screenshotFrame_; }
@@ -57,6 +59,7 @@ private:
     QMenuBar* menuBar_;
     Ribbon* ribbon_;
     QWidget* registerPanel_;
+    RegisterView* registerView_;
     QWidget* settingsPanel_;
     SettingsView* settingsView_ = nullptr;
     QFrame* screenshotFrame_;

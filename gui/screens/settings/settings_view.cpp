@@ -58,6 +58,14 @@ SettingsView::SettingsView(SettingsModel& settings, AppColors& colors, HomePageC
     refresh();
 }
 
+void SettingsView::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    // The scroll area places its vertical bar before it learns the table's range at the new
+    // size, so a bar from an earlier, shorter size could stay, covering the drop-downs' right
+    // edges. Setting the policy again places the bar and the table anew.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
 void SettingsView::changeTheme(const QString& value) {
     const bool light = value == QStringLiteral("Light");
     settings_.theme = light ? AppColors::kLightTheme : 0;

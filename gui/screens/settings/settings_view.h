@@ -27,6 +27,9 @@ public:
     DropDownCustomWidget* slowdownDropDown() const { return slowdown_; }
     DropDownCustomWidget* themeDropDown() const { return theme_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     SettingsModel& settings_;
     AppColors& colors_;

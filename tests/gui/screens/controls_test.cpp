@@ -198,6 +198,26 @@ private slots:
         QVERIFY(!spin->plusButton()->isEnabled());
     }
 
+    void spinControlHoldsSixtyFourBitsAndPassesOnlyChanges() {
+        Host host;
+        QList<uint64_t> values;
+        auto* spin = new RepeatSpinControl(QStringLiteral("WIDE"), [&](uint64_t v) { values.append(v); });
+        host.show(spin);
+        spin->setState(UINT64_MAX - 1, 0, UINT64_MAX, true);
+        QTest::mouseClick(spin->plusButton(), Qt::LeftButton);
+        QTest::mouseClick(spin->plusButton(), Qt::LeftButton);  // at the top: no change
+        QCOMPARE(values, QList<uint64_t>{UINT64_MAX});
+        QCOMPARE(spin->field()->text(), QStringLiteral("18446744073709551615"));
+        spin->field()->setFocus();
+        spin->field()->selectAll();
+        QTest::keyClicks(spin->field(), QStringLiteral("18446744073709551615"));
+        QTest::keyClick(spin->field(), Qt::Key_Return);  // the held value again
+        QCOMPARE(values.size(), 1);
+        spin->setSignColor(Qt::red);
+        QCOMPARE(spin->signColor(), QColor(Qt::red));
+        QVERIFY(spin->plusButton()->styleSheet().contains(QColor(Qt::red).name()));
+    }
+
     void noticesKeepTheLastTextAndForm() {
         Host host;
         auto* caller = new QLabel(QStringLiteral("caller"));

@@ -27,6 +27,7 @@
 #include "gui/screens/mainwindow/ribbon.h"
 #include "gui/screens/mainwindow/sample_buffer_csv.h"
 #include "gui/screens/mainwindow/ui_menu.h"
+#include "gui/screens/registers/register_view.h"
 #include "gui/screens/settings/settings_view.h"
 
 using namespace vrlgui;
@@ -132,6 +133,7 @@ private slots:
         QCOMPARE(s.registerReads, 1);
         s.repaint();
         QCOMPARE(s.page()->registerPanel()->width(), 500);
+        QVERIFY(s.page()->registerView() != nullptr && s.page()->registerView()->isVisible());
         QTest::mouseClick(s.page()->ribbon()->resultsButton(), Qt::LeftButton);
         QVERIFY(!home.metricsVisible);
         QTest::mouseClick(s.page()->ribbon()->settingsButton(), Qt::LeftButton);

@@ -1,6 +1,10 @@
 // The settings panel: its rows and labels, the model's values shown, picks stored, themes.
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "gui/backend/app/app_colors.h"
 #include "gui/backend/app/home_page_controller.h"
@@ -9,6 +13,7 @@
 #include "gui/backend/device/device.h"
 #include "gui/backend/settings/settings_model.h"
 #include "gui/screens/controls/drop_down_custom_widget.h"
+#include "gui/screens/mainwindow/app_theme.h"
 #include "gui/screens/settings/settings_view.h"
 
 using namespace vrlgui;
@@ -89,6 +94,44 @@ private slots:
         QCOMPARE(f.homePage.backgroundColor, argb::grey800);
         QCOMPARE(f.homePage.brightness, Brightness::dark);
         QCOMPARE(f.colors.textColor, argb::white);
+    }
+
+    // The panel as the window opens it: made inside a shown 450-pixel side panel, tall or too short
+    // for its table (then with the vertical scroll bar). The drop-downs stay whole beside the
+    // scroll bar, in both themes.
+    void dropDownsFitBesideTheScrollBar() {
+        for (const int theme : {0, AppColors::kLightTheme}) {
+            for (const int height : {700, 70}) {
+                SteadyMonotonicClock clock;
+                RefreshStateController refreshState;
+                HomePageController homePage{refreshState, clock};
+                AppColors colors;
+                Device device;
+                SettingsModel settings{device};
+                colors.setTheme(theme);
+                applyTheme(colors, theme == AppColors::kLightTheme ? argb::white : argb::grey800);
+                QWidget panel;
+                panel.resize(SettingsView::kPanelWidth, height);
+                auto* layout = new QVBoxLayout(&panel);
+                layout->setContentsMargins(4, 4, 4, 4);
+                panel.show();
+                auto* view = new SettingsView(settings, colors, homePage, &panel);
+                layout->addWidget(view);
+                QApplication::processEvents();
+                const QRect visible = view->viewport()->rect();
+                QCOMPARE(view->verticalScrollBar()->isVisible(), height < 100);
+                for (const DropDownCustomWidget* dropDown :
+                     {view->secondsDropDown(), view->slowdownDropDown(), view->themeDropDown()}) {
+                    const QRect shown(dropDown->mapTo(view->viewport(), QPoint(0, 0)), dropDown->size());
+                    QVERIFY2(shown.right() <= visible.right(), qPrintable(dropDown->accessibleName()));
+                }
+                QVERIFY(view->widget()->width() <= visible.width());
+                QDir().mkpath(QStringLiteral(VRL_SCREENSHOT_DIR));
+                QVERIFY(panel.grab().save(QStringLiteral(VRL_SCREENSHOT_DIR "/settings_panel_") +
+                                          (theme == 0 ? QStringLiteral("dark_") : QStringLiteral("light_")) +
+                                          QString::number(height) + QStringLiteral(".png")));
+            }
+        }
     }
 };
 
