@@ -78,6 +78,7 @@ void ChannelsScreen::layOut(const std::vector<int>& selected, int columns) {
             card = new ChannelWidget(actions_, channel, [this, channel] { actions_.removeChannel(channel); }, table_);
         }
         grid_->addWidget(card, position / columns, position % columns);
+        card->show();  // a layout shows a new child only later
         ++position;
     }
     for (int c = 0; c < columns; ++c) {

@@ -9,6 +9,7 @@
 #include "gui/screens/controls/drop_down_custom_widget.h"
 #include "gui/screens/controls/input_field_custom_widget.h"
 #include "gui/screens/dac/dac_actions.h"
+#include "gui/screens/dac/dac_field_width.h"
 
 namespace vrlgui {
 
@@ -38,6 +39,7 @@ ConfigChannel::ConfigChannel(DacActions& actions, int channel, QWidget* parent)
                                             [this](const QString& text) { actions_.commitFrequency(channel_, text); },
                                             this);
     setTip(frequency_, QStringLiteral("Input Signal Frequency must be significantly smaller than the Actual Sample Rate"));
+    fitFieldToLabel(frequency_);
     dcCode_ = new InputFieldCustomWidget(
         QStringLiteral("DC Code"),
         [this](const QString& text) { actions_.commitCode(channel_, DacCodeField::dcCode, text); }, this);

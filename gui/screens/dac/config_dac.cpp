@@ -1,6 +1,7 @@
 #include "gui/screens/dac/config_dac.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -14,6 +15,7 @@
 #include "gui/screens/controls/input_field_custom_widget.h"
 #include "gui/screens/dac/dac_actions.h"
 #include "gui/screens/dac/dac_channel_selection.h"
+#include "gui/screens/dac/dac_field_width.h"
 
 namespace vrlgui {
 
@@ -22,6 +24,23 @@ namespace {
 void setTip(InputFieldCustomWidget* field, const QString& tip) {
     field->setToolTip(tip);
     field->field()->setToolTip(tip);
+    fitFieldToLabel(field);
+}
+
+// Play and stop drawn in the theme's text colour, which the style's own icons ignore.
+QIcon playIcon(bool stop, const QColor& color) {
+    QPixmap pixmap(28, 28);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    if (stop) {
+        painter.drawRoundedRect(QRectF(6, 6, 16, 16), 2, 2);
+    } else {
+        painter.drawPolygon(QPolygonF({QPointF(7, 4), QPointF(24, 14), QPointF(7, 24)}));
+    }
+    return QIcon(pixmap);
 }
 
 }  // namespace
@@ -98,9 +117,10 @@ void ConfigDAC::refresh() {
     actualRate_->setState(QString::fromStdString(integerText(info.sampleRate)), false);
     maxRate_->setState(QStringLiteral(" 4000"), false);
 
-    if (showsStop_ != context.dac.injectionRunning || play_->icon().isNull()) {
+    if (showsStop_ != context.dac.injectionRunning || iconColor_ != text || play_->icon().isNull()) {
         showsStop_ = context.dac.injectionRunning;
-        play_->setIcon(style()->standardIcon(showsStop_ ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+        iconColor_ = text;
+        play_->setIcon(playIcon(showsStop_, text));
     }
 }
 

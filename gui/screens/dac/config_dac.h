@@ -3,6 +3,7 @@
 // pointer input.
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 class QToolButton;
@@ -38,6 +39,7 @@ private:
     InputFieldCustomWidget* maxRate_;
     QToolButton* play_;
     bool showsStop_ = false;
+    QColor iconColor_;
 };
 
 }  // namespace vrlgui

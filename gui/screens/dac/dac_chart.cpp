@@ -33,7 +33,8 @@ DACChart::DACChart(QWidget* parent)
     plot_->setInteractions(QCP::iNone);
     plot_->setNoAntialiasingOnDrag(true);
     plot_->axisRect()->setAutoMargins(QCP::msNone);
-    plot_->axisRect()->setMargins(QMargins(kLeftAxisWidth, 4, 4, kBottomAxisHeight));
+    // Room above and right for the labels at the axes' ends.
+    plot_->axisRect()->setMargins(QMargins(kLeftAxisWidth, 10, 14, kBottomAxisHeight));
     plot_->yAxis->setTicker(QSharedPointer<ChartAxisTicker>::create(
         [this](double v, double) { return dacCodeAxisLabel(v, maxCode_); }, 0.0));
     plot_->xAxis->setTicker(

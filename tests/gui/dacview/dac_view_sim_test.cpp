@@ -9,6 +9,7 @@
 
 #include "gui/backend/dac/dac_model.h"
 #include "gui/screens/controls/drop_down_custom_widget.h"
+#include "gui/screens/controls/notice_bar.h"
 #include "gui/screens/controls/input_field_custom_widget.h"
 #include "gui/screens/dac/dac_actions.h"
 #include "gui/screens/dac/channel_widget.h"
@@ -46,8 +47,11 @@ class DacViewSimTest : public QObject {
     DACDigipotView* panel() { return qobject_cast<DACDigipotView*>(page()->mainPanel()); }
     void repaint() { page()->refresh(); }
 
-    void shot(const QString& name) {
+    void shot(const QString& name, bool keepNotice = false) {
         repaint();
+        if (NoticeBar* bar = window_->findChild<NoticeBar*>(QStringLiteral("noticeBar")); bar && !keepNotice) {
+            bar->hide();
+        }
         QApplication::processEvents();
         QDir().mkpath(QStringLiteral(VRL_SCREENSHOT_DIR));
         QVERIFY(window_->grab().save(QStringLiteral(VRL_SCREENSHOT_DIR "/") + name + QStringLiteral(".png")));
@@ -127,6 +131,7 @@ private slots:
         // The library refuses a new signal while it injects; the panel does not even ask.
         typeAndCommit(sine->frequencyField(), QStringLiteral("50"));
         QCOMPARE(dac().channels[0].frequency, 100);
+        shot(QStringLiteral("dac_change_refused_while_playing_dark"), true);
 
         QTest::mouseClick(row->playButton(), Qt::LeftButton);
         QVERIFY(!dac().injectionRunning);
