@@ -3,7 +3,6 @@
 #include <QVBoxLayout>
 
 #include "gui/backend/app/home_page_controller.h"
-#include "gui/backend/metrics/formulas.h"
 #include "gui/screens/controls/notice_bar.h"
 #include "gui/screens/dac/channels_screen.h"
 #include "gui/screens/dac/config_dac.h"
@@ -32,8 +31,6 @@ DACDigipotView::~DACDigipotView() {
     delete channels_;
     delete config_;
 }
-
-void DACDigipotView::keep(std::unique_ptr<Formulas> formulas) { formulas_ = std::move(formulas); }
 
 void DACDigipotView::refresh() {
     channels_->setAttribute(Qt::WA_TransparentForMouseEvents, actions_->busy());

@@ -11,7 +11,6 @@
 namespace vrlgui {
 
 class ChannelsScreen;
-class Formulas;
 class ConfigDAC;
 class DacActions;
 
@@ -30,11 +29,7 @@ public:
     ChannelsScreen* channels() const { return channels_; }
     DacActions& actions() const { return *actions_; }
 
-    // Code limits that live as long as the panel.
-    void keep(std::unique_ptr<Formulas> formulas);
-
 private:
-    std::unique_ptr<Formulas> formulas_;
     std::unique_ptr<DacActions> actions_;
     ConfigDAC* config_;
     ChannelsScreen* channels_;

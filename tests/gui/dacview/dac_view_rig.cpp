@@ -29,13 +29,6 @@ DacViewRig::DacViewRig(const std::vector<std::string>& simBoards) {
         qputenv("VARNELLO_HOME", home.path().toUtf8());
     }
     context = std::make_unique<AppContext>(AppContextSetup{nullptr, BindingPaths{VRL_QVTR_DAL_PATH, {}}});
-    formulas = std::make_unique<Formulas>([this] {
-        PartFigures figures;
-        figures.resolution = context->device.info.resolution;
-        figures.twosComplement = context->device.info.twosComplement;
-        figures.sampleRate = context->device.info.sampleRate;
-        return figures;
-    });
 }
 
 DacViewRig::~DacViewRig() {
@@ -85,7 +78,7 @@ DACDigipotView* DacViewRig::showPanel(int width, int height) {
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     view = new DACDigipotView(DacScreenContext{context->dacModel, context->device, context->genericComm,
-                                               context->homePageController, context->appColors, *formulas,
+                                               context->homePageController, context->appColors, context->formulas,
                                                [this] { return exchange; }},
                               window.get());
     layout->addWidget(view);

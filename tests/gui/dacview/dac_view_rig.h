@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "gui/backend/app/app_context.h"
-#include "gui/backend/metrics/formulas.h"
 #include "gui/screens/dac/dac_digipot_view.h"
 
 namespace qvtr::sim {
@@ -43,7 +42,6 @@ public:
     QTemporaryDir home;
     std::unique_ptr<qvtr::sim::SimServer> server;
     std::unique_ptr<AppContext> context;
-    std::unique_ptr<Formulas> formulas;
     bool exchange = false;  // another data exchange runs
     std::unique_ptr<QWidget> window;
     DACDigipotView* view = nullptr;
