@@ -4,6 +4,8 @@
 #include <QtTest>
 
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QToolButton>
 
@@ -146,6 +148,15 @@ private slots:
         shot(QStringLiteral("dac_one_channel_dark"));
         setTheme(QStringLiteral("Light"));
         shot(QStringLiteral("dac_one_channel_light"));
+        view->actions().toggleChannel(QStringLiteral("Channel 2"));
+        repaint();
+        // The open list: unselected channels unticked first, then the selection ticked.
+        static_cast<QComboBox*>(view->config()->channelPicker())->showPopup();
+        QApplication::processEvents();
+        QVERIFY(view->config()->channelPicker()->view()->window()->grab().save(
+            QStringLiteral(VRL_SCREENSHOT_DIR "/dac_channel_picker_open_light.png")));
+        view->config()->channelPicker()->hidePopup();
+        view->actions().toggleChannel(QStringLiteral("Channel 2"));
         view->actions().toggleChannel(QStringLiteral("Channel 1"));
         view->actions().toggleChannel(QStringLiteral("Channel 2"));
         view->actions().toggleChannel(QStringLiteral("Channel 3"));
