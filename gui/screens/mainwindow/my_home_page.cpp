@@ -13,6 +13,7 @@
 #include "gui/backend/app/app_titles.h"
 #include "gui/screens/connection/connection_status_row.h"
 #include "gui/screens/connection/connection_view.h"
+#include "gui/screens/dac/dac_panel_mount.h"
 #include "gui/screens/mainwindow/app_theme.h"
 #include "gui/screens/mainwindow/ribbon.h"
 #include "gui/screens/mainwindow/ui_menu.h"
@@ -166,11 +167,16 @@ void MyHomePage::refreshMainPanel() {
         kind = QStringLiteral("analysisPanel");
     }
     if (mainPanel_ != nullptr && mainPanel_->objectName() == kind) {
+        refreshDacPanel(mainPanel_);
         return;
     }
     delete mainPanel_;
     // The analysis and DAC screens take this place; until then it is an empty panel.
-    mainPanel_ = new QWidget(screenshotFrame_);
+    if (kind == QStringLiteral("dacPanel")) {
+        mainPanel_ = makeDacPanel(context_, [this] { return isDataExchangeRunning(); }, screenshotFrame_);
+    } else {
+        mainPanel_ = new QWidget(screenshotFrame_);
+    }
     mainPanel_->setObjectName(kind);
     screenshotFrame_->layout()->addWidget(mainPanel_);
 }
