@@ -1,5 +1,5 @@
-// The commits that several analysis settings views share. Each refuses with an error notice
-// while a data exchange runs and leaves the stored setting as it was.
+// The commits that several analysis settings views share. While a data exchange runs each keeps
+// the stored setting, and a commit that would change it gets an error notice.
 #pragma once
 
 class QWidget;

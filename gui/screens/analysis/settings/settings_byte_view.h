@@ -14,7 +14,7 @@ class SettingsByteView : public SettingsTable {
 public:
     explicit SettingsByteView(AnalysisSettingsContext context, QWidget* parent = nullptr);
 
-    void refresh();
+    void refresh() override;
 
     DecimalField* vrefField() const { return vref_; }
 

@@ -18,7 +18,7 @@ class SettingsCodesView : public SettingsTable {
 public:
     explicit SettingsCodesView(AnalysisSettingsContext context, QWidget* parent = nullptr);
 
-    void refresh();
+    void refresh() override;
 
     SampleNoWidget* sampleNo() const { return sampleNo_; }
     SampleRateWidget* sampleRate() const { return sampleRate_; }

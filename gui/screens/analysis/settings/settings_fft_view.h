@@ -19,7 +19,7 @@ class SettingsFFTView : public SettingsTable {
 public:
     explicit SettingsFFTView(AnalysisSettingsContext context, QWidget* parent = nullptr);
 
-    void refresh();
+    void refresh() override;
     // A pick in the window drop-down; none stands for "Blackman".
     void chooseWindow(const std::optional<QString>& value);
 

@@ -15,7 +15,7 @@ class SettingsHistogramView : public SettingsTable {
 public:
     explicit SettingsHistogramView(AnalysisSettingsContext context, QWidget* parent = nullptr);
 
-    void refresh();
+    void refresh() override;
 
     SampleNoWidget* sampleNo() const { return sampleNo_; }
     SampleRateWidget* sampleRate() const { return sampleRate_; }

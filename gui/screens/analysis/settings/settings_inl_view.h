@@ -18,7 +18,7 @@ class SettingsINLView : public SettingsTable {
 public:
     explicit SettingsINLView(AnalysisSettingsContext context, QWidget* parent = nullptr);
 
-    void refresh();
+    void refresh() override;
     // A pick in the samples-per-code drop-down; none stands for 16.
     void chooseSamplesPerBin(const std::optional<QString>& value);
 

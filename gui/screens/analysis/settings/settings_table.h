@@ -18,6 +18,9 @@ class SettingsTable : public QScrollArea {
 public:
     SettingsTable(const QString& name, const AppColors& colors, QWidget* parent = nullptr);
 
+    // Shows the stored settings; the repaint tick calls it on the visible view.
+    virtual void refresh() = 0;
+
     int rowCount() const;
     QString rowLabel(int row) const;
     bool rowShown(int row) const;
