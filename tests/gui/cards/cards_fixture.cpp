@@ -4,12 +4,16 @@
 
 namespace vrlgui::test {
 
-void ShownWindow::show(QWidget* widget, QSize size) {
+bool ShownWindow::show(QWidget* widget, QSize size) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(widget);
+    layout->addWidget(other);
+    // A window shown before shows a new child only from the event loop; notices need it now.
+    widget->show();
+    other->show();
     window.resize(size);
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    return QTest::qWaitForWindowExposed(&window);
 }
 
 NoticeBar* ShownWindow::bar() const { return window.findChild<NoticeBar*>(QStringLiteral("noticeBar")); }

@@ -3,6 +3,7 @@
 // notice bar the tests read.
 #pragma once
 
+#include <QLineEdit>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -25,12 +26,14 @@
 
 namespace vrlgui::test {
 
-// A window that shows one widget; notices go to its bar.
+// A window that shows one widget above a spare field to move the focus to; notices go to its bar.
 struct ShownWindow {
     QWidget window;
     QVBoxLayout* layout = new QVBoxLayout(&window);
+    QLineEdit* other = new QLineEdit(&window);
 
-    void show(QWidget* widget, QSize size = QSize(450, 400));
+    // True once the window is on screen.
+    bool show(QWidget* widget, QSize size = QSize(450, 400));
     NoticeBar* bar() const;
     QString lastNotice() const;
     bool lastWasError() const;

@@ -52,7 +52,8 @@ private slots:
         std::string error;
         sim_ = qvtr::sim::StartSimServer({"--address", kHost.toStdString(), "--control-port", "0", "--http-port", "0",
                                           "--verbose", "0", "--fast", "--board",
-                                          "id=1,part=TQS7430D-10,serial=SNSAR1,fw=25.05.001"},
+                                          "id=1,part=TQS7430D-10,serial=SNSAR1,fw=25.05.001", "--board",
+                                          "id=3,part=TQD824R,serial=SNDS3,fw=25.05.001"},
                                          error);
         QVERIFY2(sim_, error.c_str());
         QVERIFY(home_.isValid());
@@ -105,9 +106,14 @@ private slots:
     }
 
     void typedRateSetsTheLeakagesInGenericSpiMode() {
-        QVERIFY(w_->connection.model->setOpMode(OperationMode::dop_gen_spi));
-        w_->connection.controller->refreshSettings();
-        w_->connection.model->refreshOpMode();
+        // The delta-sigma part takes its rate in samples per second.
+        const int id = w_->connection.controller->deviceIdBySerial.value(QStringLiteral("SNDS3"), -1);
+        QVERIFY(w_->connection.controller->onConnectMCU(id));
+        QCOMPARE(w_->connection.device.info.family.deviceType, DeviceType::mdt_DS_ADC);
+        if (!w_->connection.device.info.family.isGenericSpi()) {
+            QVERIFY(w_->connection.model->setOpMode(OperationMode::dop_gen_spi));
+            w_->connection.controller->refreshSettings();
+        }
         QVERIFY(w_->connection.device.info.family.isGenericSpi());
         SettingsCodesView view(w_->context);
         w_->shown.show(&view);
@@ -124,8 +130,10 @@ private slots:
         QCOMPARE(w_->connection.settings.spiBaudRate.value_or(0), 1000000);
         QCOMPARE(w_->connection.comm->getSpiBaudrate().value_or(0), 1000000);
 
-        QVERIFY(w_->connection.model->setOpMode(OperationMode::dop_fw_acq_spi));
-        w_->connection.controller->refreshSettings();
+        // Back to the SAR part outside generic-SPI mode: the drop-down again, no SPI clock row.
+        QVERIFY(w_->connection.controller->onConnectMCU(
+            w_->connection.controller->deviceIdBySerial.value(QStringLiteral("SNSAR1"), -1)));
+        QVERIFY(!w_->connection.device.info.family.isGenericSpi());
         view.refresh();
         QVERIFY(!view.sampleRate()->fieldFormShown());
         QVERIFY(!view.rowShown(2));

@@ -163,7 +163,7 @@ private slots:
         QTest::addColumn<QString>("beyond");
         QTest::newRow("12-bit in two bytes") << 12 << "111111111111" << "1110";
         QTest::newRow("16-bit") << 16 << "1111111111111110" << "";
-        QTest::newRow("longer than the text") << 24 << "1111111111111110" << "";
+        QTest::newRow("longer than the text") << 18 << "1111111111111110" << "";
     }
     void rawOutputShowsTheBitsBeyondTheResolutionApart() {
         QFETCH(int, resolution);

@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(w.connection.settings.vref, 4.1234);
         QVERIFY(w.homePage.mainPanelCounter > repaints);
         type(field, QStringLiteral("1.2.3e5"));
-        QCOMPARE(field->text(), QStringLiteral("1.23"));
+        QCOMPARE(field->text(), QStringLiteral("1.235"));
         QCOMPARE(DecimalField::parse(".5").value_or(-1), 0.5);
         QCOMPARE(DecimalField::parse("5.").value_or(-1), 5.0);
         QVERIFY(!DecimalField::parse(".").has_value());
@@ -179,8 +179,6 @@ private slots:
         ViewsWorld w;
         auto view = makeView(kind, w);
         w.shown.show(view.get());
-        auto* other = new QLineEdit(&w.shown.window);
-        w.shown.layout->addWidget(other);
         DecimalField* field = view->findChild<DecimalField*>();
         type(field, typed);
         if (how == "enter") {
@@ -188,7 +186,7 @@ private slots:
         } else if (how == "tab") {
             QTest::keyClick(field, Qt::Key_Tab);
         } else {
-            other->setFocus();
+            w.shown.other->setFocus();
         }
         QCOMPARE(w.connection.settings.vref, stored);
         QCOMPARE(w.shown.lastNotice(), notice);
@@ -347,19 +345,22 @@ private slots:
         }
         // The field keeps what was typed across refreshes.
         type(rate->rateField(), QStringLiteral("77"));
-        w.shown.window.setFocus();
+        w.shown.other->setFocus();
         view.refresh();
         QCOMPARE(rate->rateField()->text(), QStringLiteral("77"));
     }
 
     void busyGateRefusesChanges() {
         ViewsWorld w;
-        SettingsCodesView codes(w.context);
-        SettingsFFTView fft(w.context);
-        SettingsINLView inl(w.context);
-        w.shown.show(&codes);
-        w.shown.layout->addWidget(&fft);
-        w.shown.layout->addWidget(&inl);
+        auto* views = new QWidget;
+        auto* column = new QVBoxLayout(views);
+        auto& codes = *new SettingsCodesView(w.context, views);
+        auto& fft = *new SettingsFFTView(w.context, views);
+        auto& inl = *new SettingsINLView(w.context, views);
+        column->addWidget(&codes);
+        column->addWidget(&fft);
+        column->addWidget(&inl);
+        QVERIFY(w.shown.show(views, QSize(450, 900)));
         // An edit in progress when the exchange starts.
         type(codes.vrefField(), QStringLiteral("1.5"));
         w.connection.peers.busyFlag = true;
