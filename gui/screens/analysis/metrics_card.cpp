@@ -52,8 +52,9 @@ MetricsCard::MetricsCard(Analysis analysis, MetricsModel& model, MetricsControll
     setObjectName(QStringLiteral("metricsCard"));
     setAccessibleName(analysisTitle(analysis));
     setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    auto* box = new QFrame(this);
+    setFrameShape(QFrame::StyledPanel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* box = new QWidget(this);
     box->setObjectName(QStringLiteral("metricsBox"));
     body_ = box;
     auto* grid = new QGridLayout(box);
@@ -116,12 +117,14 @@ void MetricsCard::refresh() {
     model_.calculateOrGetValues();
     const QColor text = QColor::fromRgba(colors_.textColor);
     const QColor extra = QColor::fromRgba(argb::blueGrey);
-    const QString style = QStringLiteral("QFrame#metricsBox { border: 1px solid %1; border-radius: 4px; } "
-                                         "QFrame#metricsBox QLabel { color: %1; } "
-                                         "QFrame#metricsBox QLabel#extraBits { color: %2; }")
+    // The border is the scroll area's own, so it frames the visible part of a long table.
+    const QString style = QStringLiteral("QScrollArea#metricsCard { border: 1px solid %1; border-radius: 4px; } "
+                                         "QWidget#metricsBox { background: transparent; } "
+                                         "QWidget#metricsBox QLabel { color: %1; } "
+                                         "QWidget#metricsBox QLabel#extraBits { color: %2; }")
                               .arg(text.name(), extra.name());
-    if (body_->styleSheet() != style) {
-        body_->setStyleSheet(style);
+    if (styleSheet() != style) {
+        setStyleSheet(style);
     }
     const int resolution = device_.info.resolution;
     for (Row& row : rows_) {

@@ -87,6 +87,7 @@ private slots:
 
         QWidget column;
         auto* layout = new QVBoxLayout(&column);
+        layout->setContentsMargins(0, 0, 0, 0);
         auto view = makeView(tab, views);
         auto card = std::make_unique<MetricsCard>(tab, metrics.model, metrics.controller, metrics.device,
                                                   metrics.colors, metrics.homePage);

@@ -42,16 +42,17 @@ SampleRateWidget::SampleRateWidget(AnalysisSettingsContext context, QWidget* par
     rates_ = new DropDownCustomWidget(100, 100, 20, this);
     rates_->setAccessibleName(QStringLiteral("Sample Rate (kSample/sec)"));
     rates_->setOnChanged([this](std::optional<QString> value) { chooseRate(value); });
-    auto* dropDownForm = new QWidget(this);
-    auto* dropDownRow = new QHBoxLayout(dropDownForm);
+    dropDownForm_ = new QWidget(this);
+    auto* dropDownRow = new QHBoxLayout(dropDownForm_);
     dropDownRow->setContentsMargins(0, 0, 0, 0);
     dropDownRow->addWidget(rates_);
     dropDownRow->addStretch(1);
-    forms_->addWidget(dropDownForm);
+    forms_->addWidget(dropDownForm_);
 
     fieldForm_ = new QWidget(this);
     auto* fieldRow = new QHBoxLayout(fieldForm_);
     fieldRow->setContentsMargins(0, 0, 0, 0);
+    fieldRow->setSpacing(4);
     field_ = new CommitLineEdit(fieldForm_);
     field_->setFixedSize(120, 30);
     field_->setAccessibleName(QStringLiteral("Sample rate (Sample/sec)"));
@@ -76,6 +77,18 @@ QString SampleRateWidget::actualRateText(int actualRate, int maxLow, int maxHigh
            QStringLiteral("-") + number(maxHigh);
 }
 
+void SampleRateWidget::showForm(QWidget* form) {
+    // The hidden form takes no room, so the row is as high as the form it shows.
+    for (QWidget* each : {dropDownForm_, fieldForm_}) {
+        const auto policy = each == form ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        each->setSizePolicy(policy, policy);
+    }
+    if (forms_->currentWidget() != form) {
+        forms_->setCurrentWidget(form);
+    }
+    updateGeometry();
+}
+
 bool SampleRateWidget::fieldFormShown() const { return forms_->currentWidget() == fieldForm_; }
 
 void SampleRateWidget::refresh() {
@@ -87,14 +100,14 @@ void SampleRateWidget::refresh() {
             field_->setText(number(info.requestedSampleRate));
             fieldFormWasShown_ = true;
         }
-        forms_->setCurrentWidget(fieldForm_);
+        showForm(fieldForm_);
         actual_->setText(actualRateText(info.sampleRate, info.maxSampleRateLow, info.maxSampleRateHigh));
         actual_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(context_.colors.textColor).name()));
         field_->setEnabled(!busy);
         return;
     }
     fieldFormWasShown_ = false;
-    forms_->setCurrentIndex(0);
+    showForm(dropDownForm_);
     QStringList items;
     for (const int option : info.sampleRateOptions) {
         items.append(number(option));

@@ -38,8 +38,11 @@ public:
     static QString actualRateText(int actualRate, int maxLow, int maxHigh);
 
 private:
+    void showForm(QWidget* form);
+
     AnalysisSettingsContext context_;
     QStackedLayout* forms_;
+    QWidget* dropDownForm_;
     DropDownCustomWidget* rates_;
     QWidget* fieldForm_;
     CommitLineEdit* field_;

@@ -10,16 +10,20 @@ namespace vrlgui {
 
 SettingsTable::SettingsTable(const QString& name, const AppColors& colors, QWidget* parent)
     : QScrollArea(parent), colors_(colors) {
-    setObjectName(name);
+    setObjectName(QStringLiteral("analysisSettings"));
     setAccessibleName(name);
     setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    auto* box = new QFrame(this);
+    setFrameShape(QFrame::StyledPanel);
+    // The border is the scroll area's own, so it stays whole when a wide row is clipped.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* box = new QWidget(this);
     box->setObjectName(QStringLiteral("settingsBox"));
     body_ = box;
     grid_ = new QGridLayout(box);
-    grid_->setContentsMargins(8, 8, 8, 8);
-    grid_->setHorizontalSpacing(12);
+    // Tight margins: the generic-SPI rate row (label, field, 150-pixel rate box) nearly fills
+    // the 450-pixel column.
+    grid_->setContentsMargins(4, 6, 4, 6);
+    grid_->setHorizontalSpacing(4);
     // Both columns as wide as their widest cell; the spare width goes to a third, empty one.
     grid_->setColumnStretch(2, 1);
     setWidget(box);
@@ -34,6 +38,7 @@ int SettingsTable::addRow(const QString& label, QWidget* control) {
     }
     grid_->addWidget(text, row, 0, Qt::AlignVCenter | Qt::AlignLeft);
     grid_->addWidget(control, row, 1, Qt::AlignVCenter | Qt::AlignLeft);
+    grid_->setRowMinimumHeight(row, kRowHeight);
     grid_->setRowStretch(row, 0);
     grid_->setRowStretch(row + 1, 1);
     labels_.append(text);
@@ -64,12 +69,23 @@ void SettingsTable::setRowShown(int row, bool shown) {
 
 void SettingsTable::refreshTable() {
     const QString text = QColor::fromRgba(colors_.textColor).name();
-    const QString style = QStringLiteral("QFrame#settingsBox { border: 1px solid %1; border-radius: 4px; } "
-                                         "QFrame#settingsBox > QLabel { color: %1; }")
+    const QString style = QStringLiteral("QScrollArea#analysisSettings { border: 1px solid %1; border-radius: 4px; } "
+                                         "QWidget#settingsBox { background: transparent; } "
+                                         "QWidget#settingsBox > QLabel { color: %1; }")
                               .arg(text);
-    if (body_->styleSheet() != style) {
-        body_->setStyleSheet(style);
+    if (styleSheet() != style) {
+        setStyleSheet(style);
     }
+}
+
+QSize SettingsTable::minimumSizeHint() const {
+    const int frame = 2 * frameWidth();
+    return QSize(QScrollArea::minimumSizeHint().width(), body_->sizeHint().height() + frame);
+}
+
+QSize SettingsTable::sizeHint() const {
+    const int frame = 2 * frameWidth();
+    return QSize(body_->sizeHint().width() + frame, body_->sizeHint().height() + frame);
 }
 
 }  // namespace vrlgui

@@ -16,7 +16,13 @@ class SettingsTable : public QScrollArea {
     Q_OBJECT
 
 public:
+    static constexpr int kRowHeight = 34;  // the 30-pixel fields with a little air
+
     SettingsTable(const QString& name, const AppColors& colors, QWidget* parent = nullptr);
+
+    // As high as all its rows, so a column that holds the view scrolls rather than squeezes it.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
     // Shows the stored settings; the repaint tick calls it on the visible view.
     virtual void refresh() = 0;
