@@ -3,10 +3,12 @@
 #include <QLocale>
 
 #include <clocale>
+#include <utility>
 
 #include "gui/backend/app/app_context.h"
 #include "gui/backend/app/licence_entries.h"
 #include "gui/backend/app/stop_request_watcher.h"
+#include "gui/screens/mainwindow/file_open_dialog.h"
 #include "gui/screens/mainwindow/main_window.h"
 
 int main(int argc, char** argv) {
@@ -19,7 +21,9 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     vrlgui::StopRequestWatcher stopRequests;
 
-    vrlgui::AppContext context;
+    vrlgui::AppContextSetup setup;
+    setup.pickFileToOpen = vrlgui::pickWithDialog;
+    vrlgui::AppContext context(std::move(setup));
     context.checkApiVersion();  // a mismatch still opens the window, with the message among the errors
     vrlgui::initMyLibrary(context.licences);
 

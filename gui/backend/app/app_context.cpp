@@ -9,6 +9,18 @@
 
 namespace vrlgui {
 
+PartFigures partFiguresOf(const Device& device, const SettingsModel& settings) {
+    PartFigures figures;
+    figures.resolution = device.info.resolution;
+    figures.twosComplement = device.info.twosComplement;
+    figures.vref = settings.vref;
+    figures.sampleCount = settings.sampleCount;
+    figures.rateKsps = device.info.getSampleRateForMath();
+    figures.sampleRate = device.info.sampleRate;
+    figures.bytesPerSample = settings.getNoBytes();
+    return figures;
+}
+
 AppContext::AppContext(AppContextSetup setup)
     : clock(setup.clock != nullptr ? *setup.clock : steadyClock),
       homePageController(refreshStateController, clock),
@@ -26,6 +38,20 @@ AppContext::AppContext(AppContextSetup setup)
                                         clock.now().time_since_epoch())
                                  .count();
                          }),
+      settingsController(settingsModel, device, connectionModel, genericComm,
+                         [this] { refreshStateController.onRefreshMainPanel(); }),
+      formulas([this] { return partFiguresOf(device, settingsModel); }),
+      metricsModel(MetricsSources{[this] { return analysisController.displayedCodes; },
+                                  [this]() -> const FFTResult& { return analysisController.getFFT(); },
+                                  [this] { return analysisController.sampleBytes; },
+                                  [this](std::int64_t raw) { return device.info.codeOf(raw); }},
+                   formulas, inl, histogram),
+      registerController(device, registerAccess, errors,
+                         RegisterHooks{[this] { refreshStateController.onRefreshRegisters(); },
+                                       [this] { refreshStateController.onRefreshMainPanel(); }},
+                         setup.saveToDownloads ? std::move(setup.saveToDownloads) : SaveToDownloads(saveToDownloadsFolder),
+                         std::move(setup.pickFileToOpen),
+                         setup.utcClock ? std::move(setup.utcClock) : UtcClock([] { return std::chrono::system_clock::now(); })),
       appState(homePageController, AppLibraryHooks::of(genericComm)) {
     bindingRecording.attach(&analysisModel);
 }

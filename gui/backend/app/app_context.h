@@ -17,22 +17,39 @@
 #include "gui/backend/app/licence_registry.h"
 #include "gui/backend/app/monotonic_clock.h"
 #include "gui/backend/app/my_app_state.h"
+#include "gui/backend/app/program_connection_peers.h"
 #include "gui/backend/app/refresh_state_controller.h"
 #include "gui/backend/app/version.h"
+#include "gui/backend/connection/connection_controller.h"
+#include "gui/backend/connection/connection_model.h"
 #include "gui/backend/dac/dac_model.h"
 #include "gui/backend/device/device.h"
 #include "gui/backend/facade/generic_comm.h"
+#include "gui/backend/metrics/formulas.h"
+#include "gui/backend/metrics/metrics_controller.h"
+#include "gui/backend/metrics/metrics_model.h"
+#include "gui/backend/registers/register_access.h"
+#include "gui/backend/registers/register_controller.h"
+#include "gui/backend/results/downloads_file.h"
 #include "gui/backend/results/histogram.h"
 #include "gui/backend/results/inl.h"
+#include "gui/backend/settings/settings_controller.h"
 #include "gui/backend/settings/settings_model.h"
 
 namespace vrlgui {
 
-// What the program injects: the clock of the repaint throttle and where the library is.
+// What the program injects: the clock of the repaint throttle, where the library is, and the
+// file services of the register files.
 struct AppContextSetup {
     const MonotonicClock* clock = nullptr;  // none: the steady clock
-    BindingPaths paths;                     // empty: the standard places
+    BindingPaths paths{};                     // empty: the standard places
+    SaveToDownloads saveToDownloads{};        // none: the Downloads folder
+    PickFileToOpen pickFileToOpen{};          // none: every pick is cancelled
+    UtcClock utcClock{};                      // none: the system clock
 };
+
+// The selected part's figures as the formulas and the metrics read them.
+PartFigures partFiguresOf(const Device& device, const SettingsModel& settings);
 
 class AppContext {
 public:
@@ -67,6 +84,17 @@ public:
     GenericComm genericComm;  // opens the library
     AnalysisModel analysisModel;
     AnalysisController analysisController;  // installs the acquisition-release listener
+    ProgramConnectionPeers connectionPeers{analysisController, genericComm, device, settingsModel,
+                                           inl, histogram, dacModel, refreshStateController};
+    ConnectionModel connectionModel{genericComm, device, settingsModel, connectionPeers};
+    ConnectionController connectionController{connectionModel, genericComm, device, settingsModel,
+                                              connectionPeers};
+    SettingsController settingsController;
+    Formulas formulas;
+    MetricsModel metricsModel;
+    MetricsController metricsController{metricsModel};
+    FacadeRegisterAccess registerAccess{genericComm};
+    RegisterController registerController;
     MyAppState appState;  // refresh tick and exit; cleans up before anything above goes
 };
 

@@ -168,6 +168,8 @@ public:
     void fillCommwithBuffer(const std::vector<int>& list);
     std::vector<int> fillBytes();
     void deleteListener(int sequence);
+    // Both FFT results as a fresh one of sampleCount samples at rateKsps; the next fill starts over.
+    void clearFFT(int sampleCount, double rateKsps);
 
     // State the facade and tests read.
     bool fftReady() const { return fftReady_; }

@@ -243,4 +243,10 @@ void DllComm::getINLMetrics() {
     inl.maxCode = block->maxCode;
 }
 
+void DllComm::clearFFT(int sampleCount, double rateKsps) {
+    publishedFft_.clear(sampleCount, rateKsps);
+    workingFft_ = publishedFft_;
+    fftReady_ = false;
+}
+
 }  // namespace vrlgui

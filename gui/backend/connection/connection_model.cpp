@@ -99,6 +99,7 @@ bool ConnectionModel::createDeviceAndSettings(const QString& part, OperationMode
   DeviceInfo info(*twosComplement, family, part, channels, *resolution, {});
   if (currentMode != defaultMode) setOpMode(defaultMode);
   device_.info = std::move(info);
+  peers_.deviceRebuilt(*resolution);
 
   const int rate = comm_.getActualSampleRateFromComm().value_or(kMissingRate);
   std::set<int> options = usableRates(comm_.getSampleRateOptions().value_or(std::set<int>{}));

@@ -22,6 +22,8 @@ class ConnectionPeers {
   virtual void resetBitAnalysis() = 0;
   // The FFT result, the INL result, the histogram and the codes, as after a start.
   virtual void clearResults() = 0;
+  // The part description was rebuilt; results sized by resolution follow it.
+  virtual void deviceRebuilt(int resolution) = 0;
 
   // DAC model.
   virtual bool injectionRunning() const = 0;

@@ -119,6 +119,8 @@ public:
     const FFTResult& getFFT() const;
     // Passes the channel's signal on (DC at 10 with codes 0 when the channel is unknown).
     void setSignal(int channel);
+    // The FFT result as after a start, for going offline.
+    void clearFFT(int sampleCount, double rateKsps) { dllComm.clearFFT(sampleCount, rateKsps); }
 
     // Exit clean-up of the binding; runs once.
     void cleanupResources() { dllComm.cleanupResources(); }

@@ -6,7 +6,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
@@ -14,22 +13,10 @@
 #include "gui/backend/app/app_context.h"
 #include "gui/screens/controls/notice_bar.h"
 #include "gui/screens/mainwindow/about_box.h"
+#include "gui/screens/mainwindow/file_open_dialog.h"
 #include "gui/screens/mainwindow/sample_buffer_csv.h"
 
 namespace vrlgui {
-
-namespace {
-
-std::optional<QString> pickWithDialog(const QString& extension) {
-    const QString path = QFileDialog::getOpenFileName(nullptr, QString(), QString(),
-                                                      QStringLiteral("*.") + extension);
-    if (path.isEmpty()) {
-        return std::nullopt;
-    }
-    return path;
-}
-
-}  // namespace
 
 UIMenu::UIMenu(AppContext& context, const HomePageServices& services, QMenuBar* menuBar, QWidget* frame,
                QWidget* noticeCaller)

@@ -23,7 +23,7 @@ class AppContextTest : public QObject {
     StandInCallsFn calls_ = nullptr;
 
     static AppContextSetup standInSetup(const MonotonicClock* clock = nullptr) {
-        return AppContextSetup{clock, BindingPaths{VRL_GUI_STAND_IN_DAL_PATH, {}}};
+        return AppContextSetup{.clock = clock, .paths = BindingPaths{VRL_GUI_STAND_IN_DAL_PATH, {}}};
     }
 
 private slots:
@@ -98,7 +98,7 @@ private slots:
     }
 
     void missingLibraryOpensWithTheMismatchAndTheFallbackTick() {
-        AppContext context(AppContextSetup{nullptr, BindingPaths{"/nonexistent/libqvtr_dal.so", {}}});
+        AppContext context(AppContextSetup{.paths = BindingPaths{"/nonexistent/libqvtr_dal.so", {}}});
         QVERIFY(!context.checkApiVersion());
         QVERIFY(context.errors.message.contains(QStringLiteral("Critical error: API mismatch")));
         context.appState.start();
@@ -108,7 +108,7 @@ private slots:
     }
 
     void realLibraryTimerDrivesTheRepaint() {
-        AppContext context(AppContextSetup{nullptr, BindingPaths{VRL_QVTR_DAL_PATH, {}}});
+        AppContext context(AppContextSetup{.paths = BindingPaths{VRL_QVTR_DAL_PATH, {}}});
         QVERIFY(context.checkApiVersion());
         QVERIFY(!context.errors.hasMessage);
         context.appState.start();

@@ -46,7 +46,7 @@ private slots:
     }
 
     void closingTheWindowCleansUpTheRealLibrary() {
-        AppContext context(AppContextSetup{nullptr, BindingPaths{VRL_QVTR_DAL_PATH, {}}});
+        AppContext context(AppContextSetup{.paths = BindingPaths{VRL_QVTR_DAL_PATH, {}}});
         QVERIFY(context.checkApiVersion());
         context.appState.start();
         QVERIFY(context.appState.usesLibraryTimer());

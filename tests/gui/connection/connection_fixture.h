@@ -45,6 +45,7 @@ class RecordingPeers : public ConnectionPeers {
   void setAnalysis(Analysis analysis) override { current = analysis; }
   void resetBitAnalysis() override { ++bitResets; }
   void clearResults() override { ++resultClears; }
+  void deviceRebuilt(int resolution) override { rebuiltResolutions.push_back(resolution); }
   bool injectionRunning() const override { return injecting; }
   void setInjectionRunning(bool running) override { injecting = running; }
   void updateDACModelFromDevice(int channelCount) override { dacChannels.push_back(channelCount); }
@@ -58,6 +59,7 @@ class RecordingPeers : public ConnectionPeers {
   Analysis current = Analysis::codes;
   int bitResets = 0;
   int resultClears = 0;
+  std::vector<int> rebuiltResolutions;
   std::vector<int> dacChannels;
   int connectionRepaints = 0;
   int mainPanelRepaints = 0;

@@ -56,7 +56,7 @@ private slots:
     }
 
     void buttonClearsErrorsAndRowShowsTheState() {
-        AppContext context(AppContextSetup{nullptr, BindingPaths{VRL_QVTR_DAL_PATH, {}}});
+        AppContext context(AppContextSetup{.paths = BindingPaths{VRL_QVTR_DAL_PATH, {}}});
         Errors& errors = context.errors;
         HomePageController& homePage = context.homePageController;
         errors.append(QStringLiteral("Something failed\n"));

@@ -34,7 +34,7 @@ using namespace vrlgui;
 namespace {
 
 struct Screen {
-    AppContext context{AppContextSetup{nullptr, BindingPaths{VRL_QVTR_DAL_PATH, {}}}};
+    AppContext context{AppContextSetup{.paths = BindingPaths{VRL_QVTR_DAL_PATH, {}}}};
     bool exchange = false;
     bool registers = true;
     int registerReads = 0;
