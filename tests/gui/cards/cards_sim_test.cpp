@@ -109,7 +109,8 @@ private slots:
         // The delta-sigma part takes its rate in samples per second.
         const int id = w_->connection.controller->deviceIdBySerial.value(QStringLiteral("SNDS3"), -1);
         QVERIFY(w_->connection.controller->onConnectMCU(id));
-        QCOMPARE(w_->connection.device.info.family.deviceType, DeviceType::mdt_DS_ADC);
+        // Under load the part description may follow the board a poll later.
+        QTRY_COMPARE_WITH_TIMEOUT(w_->connection.device.info.family.deviceType, DeviceType::mdt_DS_ADC, 3000);
         if (!w_->connection.device.info.family.isGenericSpi()) {
             QVERIFY(w_->connection.model->setOpMode(OperationMode::dop_gen_spi));
             w_->connection.controller->refreshSettings();

@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "cards_fixture.h"
+#include "gui/backend/app/app_context.h"
+#include "gui/screens/analysis/metrics_card.h"
 #include "gui/screens/analysis/settings/decimal_field.h"
 #include "gui/screens/analysis/settings/sample_no_widget.h"
 #include "gui/screens/analysis/settings/sample_rate_widget.h"
@@ -348,6 +350,24 @@ private slots:
         w.shown.other->setFocus();
         view.refresh();
         QCOMPARE(rate->rateField()->text(), QStringLiteral("77"));
+    }
+
+    // The analysis panel builds the views and cards over the program's context.
+    void viewsAndCardsOverTheProgramsContext() {
+        AppContext app{AppContextSetup{nullptr, BindingPaths{VRL_QVTR_DAL_PATH, {}}}};
+        const AnalysisSettingsContext context = analysisSettingsContextOf(app);
+        QCOMPARE(&context.settings, &app.settingsModel);
+        QCOMPARE(&context.peers, static_cast<ConnectionPeers*>(&app.connectionPeers));
+        SettingsFFTView fft(context);
+        MetricsCard card(Analysis::fft, app.metricsModel, app.metricsController, app.device, app.appColors,
+                         app.homePageController);
+        app.analysisController.analysis = Analysis::fft;
+        app.chartController.set(chartKindFft, 0, 1.0, 0.0, 1.0, 0.0);
+        pick(fft.sampleNo(), QStringLiteral("8192"));
+        QCOMPARE(app.settingsModel.sampleCount, 8192);
+        QVERIFY(!app.chartController.savedMaxY[chartKindFft][0].has_value());
+        card.refresh();
+        QCOMPARE(card.nameText(0), QStringLiteral("Offset"));
     }
 
     void busyGateRefusesChanges() {

@@ -1,5 +1,6 @@
 #include "gui/screens/analysis/settings/analysis_settings_context.h"
 
+#include "gui/backend/app/app_context.h"
 #include "gui/backend/app/chart_controller.h"
 #include "gui/backend/app/home_page_controller.h"
 #include "gui/backend/connection/connection_controller.h"
@@ -15,6 +16,13 @@ bool AnalysisSettingsContext::dataExchangeGoingOn() const { return connectionCon
 void AnalysisSettingsContext::resetCurrentTabZoom() const { chartController.resetTabZoom(zoomKindOf(peers.analysis())); }
 
 void AnalysisSettingsContext::repaintMainPanel() const { homePage.refreshMainPanel(); }
+
+AnalysisSettingsContext analysisSettingsContextOf(AppContext& app) {
+    return AnalysisSettingsContext{app.settingsModel,     app.settingsController,   app.device,
+                                   app.connectionModel,   app.connectionController, app.connectionPeers,
+                                   app.genericComm,       app.chartController,      app.homePageController,
+                                   app.appColors};
+}
 
 int zoomKindOf(Analysis analysis) {
     switch (analysis) {

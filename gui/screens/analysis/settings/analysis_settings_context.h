@@ -8,6 +8,7 @@
 namespace vrlgui {
 
 class AppColors;
+class AppContext;
 class ChartController;
 class ConnectionController;
 class ConnectionModel;
@@ -36,6 +37,9 @@ struct AnalysisSettingsContext {
     void resetCurrentTabZoom() const;
     void repaintMainPanel() const;
 };
+
+// The views' context over the program's one instance of each model and controller.
+AnalysisSettingsContext analysisSettingsContextOf(AppContext& app);
 
 // The chart kind whose zoom windows belong to an analysis tab.
 int zoomKindOf(Analysis analysis);
