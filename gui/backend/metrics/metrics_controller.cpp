@@ -3,6 +3,7 @@
 #include "gui/backend/results/number_text.h"
 
 #include <cmath>
+#include <utility>
 
 namespace vrlgui {
 
@@ -31,6 +32,22 @@ std::string MetricsController::getValue(const std::string& displayName,
     text = fixedText(x, 2);
   }
   return padMetricText(text);
+}
+
+std::string MetricsController::unitOf(Analysis analysis, Model model) const {
+  if (const auto card = unitByAnalysis_.find(analysis); card != unitByAnalysis_.end()) {
+    if (const auto picked = card->second.find(model); picked != card->second.end()) {
+      return picked->second;
+    }
+  }
+  for (const auto& [shown, unit] : metricsByAnalysis(analysis)) {
+    if (shown == model) return unit;
+  }
+  return {};
+}
+
+void MetricsController::setUnit(Analysis analysis, Model model, std::string unit) {
+  unitByAnalysis_[analysis][model] = std::move(unit);
 }
 
 }  // namespace vrlgui

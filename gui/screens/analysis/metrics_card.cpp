@@ -1,0 +1,181 @@
+#include "gui/screens/analysis/metrics_card.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "gui/backend/app/app_colors.h"
+#include "gui/backend/app/home_page_controller.h"
+#include "gui/backend/device/device.h"
+#include "gui/backend/metrics/metric_vocabulary.h"
+#include "gui/backend/metrics/metrics_controller.h"
+#include "gui/backend/metrics/metrics_model.h"
+#include "gui/screens/controls/drop_down_custom_widget.h"
+
+namespace vrlgui {
+
+namespace {
+
+const QString kRawOutputName = QStringLiteral("Digital Output(raw)");
+
+QString analysisTitle(Analysis analysis) {
+    return QStringLiteral("Metrics ") + QString::fromStdString(analysisStatusName(analysis));
+}
+
+Model modelOf(const QString& name) {
+    const auto& names = modelByName();
+    const auto it = names.find(name.toStdString());
+    return it != names.end() ? it->second : Model::unknown;
+}
+
+// The units a drop-down offers; none when the metric has no list or exactly one unit.
+std::optional<QStringList> unitChoices(Model model) {
+    const auto& units = unitsByModel();
+    const auto it = units.find(model);
+    if (it == units.end() || it->second.size() == 1) {
+        return std::nullopt;
+    }
+    QStringList items;
+    for (const auto& unit : it->second) {
+        items.append(QString::fromStdString(unit));
+    }
+    return items;
+}
+
+}  // namespace
+
+MetricsCard::MetricsCard(Analysis analysis, MetricsModel& model, MetricsController& controller, const Device& device,
+                         const AppColors& colors, HomePageController& homePage, QWidget* parent)
+    : QScrollArea(parent), analysis_(analysis), model_(model), controller_(controller), device_(device),
+      colors_(colors), homePage_(homePage) {
+    setObjectName(QStringLiteral("metricsCard"));
+    setAccessibleName(analysisTitle(analysis));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    auto* box = new QFrame(this);
+    box->setObjectName(QStringLiteral("metricsBox"));
+    body_ = box;
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(8, 4, 8, 4);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(0);
+    int index = 0;
+    for (const auto& [metric, unit] : metricsByAnalysis(analysis)) {
+        (void)unit;
+        const auto& names = reversedModelMap();
+        const auto name = names.find(metric);
+        addRow(grid, index++, name != names.end() ? QString::fromStdString(name->second) : QString());
+    }
+    // Three columns as wide as their widest cell; the spare room goes right and below.
+    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(index, 1);
+    setWidget(box);
+    refresh();
+}
+
+void MetricsCard::addRow(QGridLayout* grid, int index, const QString& name) {
+    Row row;
+    row.name = name;
+    row.nameLabel = new QLabel(name, body_);
+    row.nameLabel->setFixedHeight(kRowHeight);
+    grid->setRowMinimumHeight(index, kRowHeight);
+    grid->addWidget(row.nameLabel, index, 0, Qt::AlignLeft | Qt::AlignVCenter);
+
+    auto* valueCell = new QWidget(body_);
+    auto* valueRow = new QHBoxLayout(valueCell);
+    valueRow->setContentsMargins(0, 0, 0, 0);
+    valueRow->setSpacing(0);
+    row.value = new QLabel(valueCell);
+    row.value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row.value->setAccessibleName(name);
+    row.extraBits = new QLabel(valueCell);
+    row.extraBits->setObjectName(QStringLiteral("extraBits"));
+    row.extraBits->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    row.extraBits->setHidden(name != kRawOutputName);
+    valueRow->addStretch(1);
+    valueRow->addWidget(row.value);
+    valueRow->addWidget(row.extraBits);
+    grid->addWidget(valueCell, index, 1, Qt::AlignRight | Qt::AlignVCenter);
+
+    const Model model = modelOf(name);
+    if (const auto choices = unitChoices(model)) {
+        row.unitDropDown = new DropDownCustomWidget(100, 100, 20, body_);
+        row.unitDropDown->setAccessibleName(name + QStringLiteral(" unit"));
+        row.unitDropDown->setOnChanged([this, name](std::optional<QString> unit) { changeUnit(name, unit); });
+        grid->addWidget(row.unitDropDown, index, 2, Qt::AlignHCenter | Qt::AlignVCenter);
+    } else {
+        row.unitLabel = new QLabel(body_);
+        row.unitLabel->setAlignment(Qt::AlignCenter);
+        grid->addWidget(row.unitLabel, index, 2, Qt::AlignHCenter | Qt::AlignVCenter);
+    }
+    rows_.append(row);
+}
+
+void MetricsCard::refresh() {
+    model_.calculateOrGetValues();
+    const QColor text = QColor::fromRgba(colors_.textColor);
+    const QColor extra = QColor::fromRgba(argb::blueGrey);
+    const QString style = QStringLiteral("QFrame#metricsBox { border: 1px solid %1; border-radius: 4px; } "
+                                         "QFrame#metricsBox QLabel { color: %1; } "
+                                         "QFrame#metricsBox QLabel#extraBits { color: %2; }")
+                              .arg(text.name(), extra.name());
+    if (body_->styleSheet() != style) {
+        body_->setStyleSheet(style);
+    }
+    const int resolution = device_.info.resolution;
+    for (Row& row : rows_) {
+        const Model model = modelOf(row.name);
+        const std::string unit = controller_.unitOf(analysis_, model);
+        const QString value = QString::fromStdString(controller_.getValue(row.name.toStdString(), unit));
+        if (row.name == kRawOutputName) {
+            // The bits beyond the part's resolution stand apart in the second colour.
+            const int within = resolution > 0 ? resolution : 0;
+            row.value->setText(value.left(within));
+            row.extraBits->setText(value.mid(within));
+        } else {
+            row.value->setText(value);
+        }
+        const QString unitText = QString::fromStdString(unit);
+        if (row.unitDropDown) {
+            row.unitDropDown->setState(unitText, *unitChoices(model), text,
+                                       QColor::fromRgba(colors_.surfaceColor), text);
+        } else if (row.unitLabel->text() != unitText) {
+            row.unitLabel->setText(unitText);
+        }
+    }
+}
+
+void MetricsCard::changeUnit(const QString& displayName, const std::optional<QString>& unit) {
+    controller_.setUnit(analysis_, modelOf(displayName), unit.value_or(QString()).toStdString());
+    homePage_.refreshMainPanel();
+}
+
+QString MetricsCard::nameText(int row) const { return row >= 0 && row < rowCount() ? rows_[row].name : QString(); }
+
+QString MetricsCard::valueText(int row) const {
+    if (row < 0 || row >= rowCount()) {
+        return {};
+    }
+    return rows_[row].value->text() + rows_[row].extraBits->text();
+}
+
+QLabel* MetricsCard::valueLabel(int row) const { return row >= 0 && row < rowCount() ? rows_[row].value : nullptr; }
+
+QLabel* MetricsCard::extraBitsLabel(int row) const {
+    return row >= 0 && row < rowCount() ? rows_[row].extraBits : nullptr;
+}
+
+QString MetricsCard::unitText(int row) const {
+    if (row < 0 || row >= rowCount()) {
+        return {};
+    }
+    const Row& r = rows_[row];
+    return r.unitDropDown ? r.unitDropDown->value().value_or(QString()) : r.unitLabel->text();
+}
+
+DropDownCustomWidget* MetricsCard::unitDropDown(int row) const {
+    return row >= 0 && row < rowCount() ? rows_[row].unitDropDown : nullptr;
+}
+
+}  // namespace vrlgui

@@ -1,0 +1,34 @@
+#include "gui/screens/analysis/settings/analysis_settings_context.h"
+
+#include "gui/backend/app/chart_controller.h"
+#include "gui/backend/app/home_page_controller.h"
+#include "gui/backend/connection/connection_controller.h"
+#include "gui/backend/connection/connection_peers.h"
+#include "gui/backend/device/device.h"
+
+namespace vrlgui {
+
+bool AnalysisSettingsContext::genericSpi() const { return device.info.family.isGenericSpi(); }
+
+bool AnalysisSettingsContext::dataExchangeGoingOn() const { return connectionController.isDataExchGoingOn(); }
+
+void AnalysisSettingsContext::resetCurrentTabZoom() const { chartController.resetTabZoom(zoomKindOf(peers.analysis())); }
+
+void AnalysisSettingsContext::repaintMainPanel() const { homePage.refreshMainPanel(); }
+
+int zoomKindOf(Analysis analysis) {
+    switch (analysis) {
+    case Analysis::codes:
+        return chartKindCodes;
+    case Analysis::fft:
+        return chartKindFft;
+    case Analysis::inl:
+    case Analysis::histogram:
+        return chartKindLinearity;
+    case Analysis::byte:
+        return chartKindBits;
+    }
+    return chartKindCodes;
+}
+
+}  // namespace vrlgui

@@ -1,0 +1,144 @@
+// The analysis settings views against the real library and the simulator: the FFT window, a
+// sample rate picked or typed, the leakages that follow a typed rate and the SPI clock all reach
+// the board.
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+#include "cards_fixture.h"
+#include "gui/screens/analysis/settings/sample_rate_widget.h"
+#include "gui/screens/analysis/settings/settings_codes_view.h"
+#include "gui/screens/analysis/settings/settings_fft_view.h"
+#include "gui/screens/controls/baud_rate_widget.h"
+#include "gui/screens/controls/drop_down_custom_widget.h"
+#include "sim/sim_launch.h"
+
+using namespace vrlgui;
+using namespace vrlgui::test;
+
+namespace {
+
+const QString kHost = QStringLiteral("127.0.0.2");  // not the local host: no start script
+
+void pick(DropDownCustomWidget* dropDown, const QString& text) {
+    const int target = dropDown->findText(text);
+    QVERIFY2(target >= 0, qPrintable(text));
+    dropDown->setCurrentIndex(target);
+    emit dropDown->textActivated(text);
+}
+
+void typeAndEnter(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+}  // namespace
+
+class CardsSimTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<qvtr::sim::SimServer> sim_;
+    std::unique_ptr<ViewsWorld> w_;
+    QTemporaryDir home_;
+
+private slots:
+    void initTestCase() {
+        std::string error;
+        sim_ = qvtr::sim::StartSimServer({"--address", kHost.toStdString(), "--control-port", "0", "--http-port", "0",
+                                          "--verbose", "0", "--fast", "--board",
+                                          "id=1,part=TQS7430D-10,serial=SNSAR1,fw=25.05.001", "--board",
+                                          "id=3,part=TQD824R,serial=SNDS3,fw=25.05.001"},
+                                         error);
+        QVERIFY2(sim_, error.c_str());
+        QVERIFY(home_.isValid());
+        qputenv("QVTR_DAL_CONTROL_PORT", QByteArray::number(sim_->ControlPort()));
+        qputenv("QVTR_DAL_HTTP_PORT", QByteArray::number(sim_->HttpPort()));
+        qputenv("VARNELLO_HOME", home_.path().toUtf8());
+        w_ = std::make_unique<ViewsWorld>(VRL_QVTR_DAL_PATH, QStringLiteral(VRL_STAGE_DIR));
+        QVERIFY(w_->connection.comm->dllComm.isLibraryCompatible());
+        QVERIFY(w_->connection.controller->onConnectHost(kHost));
+        const int id = w_->connection.controller->deviceIdBySerial.value(QStringLiteral("SNSAR1"), -1);
+        QVERIFY(id > 0);
+        QVERIFY(w_->connection.controller->onConnectMCU(id));
+        QCOMPARE(w_->connection.device.info.family.opMode, OperationMode::dop_fw_acq_spi);
+    }
+
+    void cleanupTestCase() {
+        if (w_) w_->connection.comm->cleanupResources();
+        w_.reset();
+        if (sim_) sim_->Stop();
+    }
+
+    void fftWindowReachesTheLibrary() {
+        SettingsFFTView view(w_->context);
+        w_->shown.show(&view);
+        pick(view.windowDropDown(), QStringLiteral("Kaiser"));
+        QCOMPARE(w_->connection.settings.fftWindow, QStringLiteral("Kaiser"));
+        QCOMPARE(view.windowDropDown()->value().value_or(""), QStringLiteral("Kaiser"));
+        pick(view.windowDropDown(), QStringLiteral("Blackman"));
+        QCOMPARE(w_->connection.settings.fftWindow, QStringLiteral("Blackman"));
+    }
+
+    void pickedSampleRateReachesTheBoard() {
+        SettingsCodesView view(w_->context);
+        w_->shown.show(&view);
+        const DeviceInfo& info = w_->connection.device.info;
+        QVERIFY(info.sampleRateOptions.size() > 1);
+        const int other = *info.sampleRateOptions.begin() != info.sampleRate ? *info.sampleRateOptions.begin()
+                                                                              : *info.sampleRateOptions.rbegin();
+        w_->connection.peers.current = Analysis::codes;
+        w_->zoomEveryKind();
+        pick(view.sampleRate()->rateDropDown(), QString::number(other));
+        QCOMPARE(w_->shown.lastNotice(),
+                 QStringLiteral("Save sample rate succeded! Acquire new data for plot to be accurate!"));
+        QVERIFY(!w_->shown.lastWasError());
+        QCOMPARE(info.sampleRate, other);
+        QVERIFY(!w_->zoomed(chartKindCodes));
+        w_->connection.controller->refreshSettings();
+        view.refresh();
+        QCOMPARE(view.sampleRate()->rateDropDown()->value().value_or(""), QString::number(other));
+    }
+
+    void typedRateSetsTheLeakagesInGenericSpiMode() {
+        // The delta-sigma part takes its rate in samples per second.
+        const int id = w_->connection.controller->deviceIdBySerial.value(QStringLiteral("SNDS3"), -1);
+        QVERIFY(w_->connection.controller->onConnectMCU(id));
+        QCOMPARE(w_->connection.device.info.family.deviceType, DeviceType::mdt_DS_ADC);
+        if (!w_->connection.device.info.family.isGenericSpi()) {
+            QVERIFY(w_->connection.model->setOpMode(OperationMode::dop_gen_spi));
+            w_->connection.controller->refreshSettings();
+        }
+        QVERIFY(w_->connection.device.info.family.isGenericSpi());
+        SettingsCodesView view(w_->context);
+        w_->shown.show(&view);
+        QVERIFY(view.sampleRate()->fieldFormShown());
+        QVERIFY(view.rowShown(2));  // the SPI clock row
+        typeAndEnter(view.sampleRate()->rateField(), QStringLiteral("2000"));
+        QCOMPARE(w_->connection.device.info.sampleRate, 2000);
+        QCOMPARE(w_->connection.settings.dcLeakage, 0.02);
+        QCOMPARE(w_->connection.settings.spectralLeakage, 0.02);
+        view.refresh();
+        QVERIFY(view.sampleRate()->actualRateLabel()->text().startsWith(QStringLiteral("Actual:2000 \nMax recom.:")));
+
+        typeAndEnter(view.baudRate(), QStringLiteral("1000000"));
+        QCOMPARE(w_->connection.settings.spiBaudRate.value_or(0), 1000000);
+        QCOMPARE(w_->connection.comm->getSpiBaudrate().value_or(0), 1000000);
+
+        // Back to the SAR part outside generic-SPI mode: the drop-down again, no SPI clock row.
+        QVERIFY(w_->connection.controller->onConnectMCU(
+            w_->connection.controller->deviceIdBySerial.value(QStringLiteral("SNSAR1"), -1)));
+        QVERIFY(!w_->connection.device.info.family.isGenericSpi());
+        view.refresh();
+        QVERIFY(!view.sampleRate()->fieldFormShown());
+        QVERIFY(!view.rowShown(2));
+    }
+};
+
+QTEST_MAIN(CardsSimTest)
+#include "cards_sim_test.moc"
