@@ -9,6 +9,9 @@
 
 #include "gui/backend/app/app_context.h"
 #include "gui/backend/app/app_titles.h"
+#include "gui/screens/analysis/panel/analysis_panel.h"
+#include "gui/screens/analysis/panel/analysis_panel_context_of.h"
+#include "gui/screens/analysis/panel/analysis_tab_handler.h"
 #include "gui/screens/connection/connection_status_row.h"
 #include "gui/screens/mainwindow/app_theme.h"
 #include "gui/screens/mainwindow/ribbon.h"
@@ -148,11 +151,19 @@ void MyHomePage::refreshMainPanel() {
         kind = QStringLiteral("analysisPanel");
     }
     if (mainPanel_ != nullptr && mainPanel_->objectName() == kind) {
+        if (auto* analysisPanel = qobject_cast<AnalysisPanel*>(mainPanel_)) analysisPanel->refresh();
         return;
     }
     delete mainPanel_;
-    // The analysis and DAC screens take this place; until then it is an empty panel.
-    mainPanel_ = new QWidget(screenshotFrame_);
+    if (kind == QStringLiteral("analysisPanel")) {
+        const AnalysisPanelContext panelContext =
+            analysisPanelContextOf(context_, services_.saveToDownloads, services_.utcClock);
+        mainPanel_ = new AnalysisPanel(panelContext, [panelContext](int index) { tapTab(panelContext, index); },
+                                       screenshotFrame_);
+    } else {
+        // The DAC screens take this place; until then it is an empty panel.
+        mainPanel_ = new QWidget(screenshotFrame_);
+    }
     mainPanel_->setObjectName(kind);
     screenshotFrame_->layout()->addWidget(mainPanel_);
 }
