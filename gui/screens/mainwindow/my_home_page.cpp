@@ -11,6 +11,9 @@
 
 #include "gui/backend/app/app_context.h"
 #include "gui/backend/app/app_titles.h"
+#include "gui/screens/analysis/panel/analysis_panel.h"
+#include "gui/screens/analysis/panel/analysis_panel_context_of.h"
+#include "gui/screens/analysis/panel/analysis_tab_handler.h"
 #include "gui/screens/connection/connection_status_row.h"
 #include "gui/screens/connection/connection_view.h"
 #include "gui/screens/dac/dac_panel_mount.h"
@@ -167,12 +170,20 @@ void MyHomePage::refreshMainPanel() {
         kind = QStringLiteral("analysisPanel");
     }
     if (mainPanel_ != nullptr && mainPanel_->objectName() == kind) {
-        refreshDacPanel(mainPanel_);
+        if (auto* analysisPanel = qobject_cast<AnalysisPanel*>(mainPanel_)) {
+            analysisPanel->refresh();
+        } else {
+            refreshDacPanel(mainPanel_);
+        }
         return;
     }
     delete mainPanel_;
-    // The analysis and DAC screens take this place; until then it is an empty panel.
-    if (kind == QStringLiteral("dacPanel")) {
+    if (kind == QStringLiteral("analysisPanel")) {
+        const AnalysisPanelContext panelContext =
+            analysisPanelContextOf(context_, services_.saveToDownloads, services_.utcClock);
+        mainPanel_ = new AnalysisPanel(panelContext, [panelContext](int index) { tapTab(panelContext, index); },
+                                       screenshotFrame_);
+    } else if (kind == QStringLiteral("dacPanel")) {
         mainPanel_ = makeDacPanel(context_, [this] { return isDataExchangeRunning(); }, screenshotFrame_);
     } else {
         mainPanel_ = new QWidget(screenshotFrame_);

@@ -1,0 +1,147 @@
+#include "gui/screens/analysis/panel/analysis_panel_actions.h"
+
+#include <QPointer>
+
+#include "gui/backend/analysis/analysis_controller.h"
+#include "gui/backend/analysis/analysis_model.h"
+#include "gui/backend/app/chart_controller.h"
+#include "gui/backend/app/chart_model.h"
+#include "gui/backend/app/home_page_controller.h"
+#include "gui/backend/connection/connection_controller.h"
+#include "gui/backend/connection/connection_model.h"
+#include "gui/backend/device/device.h"
+#include "gui/backend/facade/generic_comm.h"
+#include "gui/backend/settings/settings_model.h"
+#include "gui/screens/analysis/panel/panel_plot_inputs.h"
+#include "gui/screens/analysis/panel/panel_texts.h"
+#include "gui/screens/analysis/panel/result_save_worker.h"
+#include "gui/screens/analysis/panel/result_texts.h"
+
+namespace vrlgui {
+
+AnalysisPanelActions::AnalysisPanelActions(const AnalysisPanelContext& context, TabHandler onTab, Notice notice,
+                                           QObject* parent)
+    : QObject(parent), context_(context), onTab_(std::move(onTab)), notice_(std::move(notice)),
+      worker_(new ResultSaveWorker(context.saveToDownloads, context.utcClock, this)) {}
+
+AnalysisPanelActions::~AnalysisPanelActions() = default;
+
+void AnalysisPanelActions::onTapTab(int index) {
+    if (onTab_) onTab_(index);
+    if (index == 1) {
+        // In generic-SPI mode the rate is in samples per second: 1 % of it, in kHz.
+        const double leakage = context_.genericComm.getOpMode() == OperationMode::dop_gen_spi
+                                   ? context_.device.info.sampleRate * 0.01 / 1000
+                                   : 2.0;
+        context_.connectionModel.setDCLeakage(leakage);
+        context_.connectionModel.setSpectralLeakage(leakage);
+        context_.analysisModel.doFFTonOfflineData();
+    } else if (index == 2) {
+        if (isGenericSpiMode(context_)) context_.analysisModel.doHistogramonOfflineData();
+    } else if (index == 3) {
+        context_.analysisController.callbackByte(-1, 0);
+    }
+    refreshState();
+}
+
+void AnalysisPanelActions::singleAcquisition() {
+    if (!context_.connectionModel.mcuConnected) {
+        notice_(panel_notices::noBoardSingle, false);
+        return;
+    }
+    // The button is disabled during an exchange, but one may have started since the repaint.
+    if (context_.connectionController.isDataExchGoingOn()) {
+        notice_(panel_notices::exchangeRunning, true);
+        return;
+    }
+    AnalysisController& analysis = context_.analysisController;
+    analysis.singleShot = true;
+    if (!analysis.startAnalysis()) {
+        notice_(panel_notices::startRefused, true);
+    }
+}
+
+void AnalysisPanelActions::continuousAcquisition() {
+    AnalysisController& analysis = context_.analysisController;
+    if (!context_.connectionModel.mcuConnected && !analysis.continuous) {
+        notice_(panel_notices::noBoardContinuous, false);
+        return;
+    }
+    if (analysis.continuous) {
+        // Also after the board link was lost.
+        analysis.stopAnalysis();
+        endRecordingWithoutAcquisition();
+        refreshState();
+        return;
+    }
+    if (context_.connectionController.isDataExchGoingOn()) {
+        notice_(panel_notices::exchangeRunning, true);
+        return;
+    }
+    analysis.continuous = true;
+    if (!analysis.startAnalysis()) {
+        notice_(panel_notices::startRefused, true);
+    }
+}
+
+void AnalysisPanelActions::save() {
+    if (context_.settingsModel.savingCodes) {
+        notice_(panel_notices::recordingRunning, true);
+        return;
+    }
+    AnalysisController& analysis = context_.analysisController;
+    if (analysis.continuous && analysis.analysis == Analysis::codes) {
+        QPointer<AnalysisPanelActions> self(this);
+        analysis.saveData([self](bool ok) {
+            if (self) self->callbackResult(ok);
+        });
+        refreshState();
+        return;
+    }
+    ResultToSave result = currentResult(context_);
+    QPointer<AnalysisPanelActions> self(this);
+    worker_->saveResult(result.analysis, std::move(result.text), result.sampleCount, [self](bool saved) {
+        if (!self) return;
+        self->notice_(saved ? panel_notices::saved : panel_notices::saveFailed, !saved);
+    });
+}
+
+void AnalysisPanelActions::callbackResult(bool ok) {
+    if (!ok) {
+        notice_(panel_notices::saveFailed, true);
+        refreshState();
+        return;
+    }
+    QPointer<AnalysisPanelActions> self(this);
+    worker_->saveRecording(context_.analysisModel.savedCodes, context_.settingsModel.sampleCount, [self](bool saved) {
+        if (!self) return;
+        self->notice_(saved ? panel_notices::saved : panel_notices::saveFailed, !saved);
+    });
+    refreshState();
+}
+
+void AnalysisPanelActions::endRecordingWithoutAcquisition() {
+    SettingsModel& settings = context_.settingsModel;
+    if (!settings.savingCodes || context_.analysisController.continuous) return;
+    settings.savingCodes = false;
+    context_.analysisModel.savedCodes.clear();
+    context_.analysisModel.saveResultCallback = nullptr;
+    notice_(panel_notices::recordingFailed, true);
+}
+
+void AnalysisPanelActions::autoscale() {
+    ChartModel& chart = context_.chartModel;
+    chart.autoscale = !chart.autoscale;
+    context_.chartController.resetTabZoom(zoomKindOfAnalysis(context_.analysisController.analysis));
+    refreshState();
+}
+
+void AnalysisPanelActions::setZoomMode(bool horizontal) {
+    context_.chartModel.horizontalZoom = horizontal;
+    context_.chartModel.resetSpanZoomValues();
+    refreshState();
+}
+
+void AnalysisPanelActions::refreshState() { context_.homePageController.refreshMainPanel(); }
+
+}  // namespace vrlgui

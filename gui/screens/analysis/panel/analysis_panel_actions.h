@@ -1,0 +1,52 @@
+#pragma once
+// What the analysis panel's controls do: the tab change with its offline recomputation, single
+// and continuous acquisition, saving the current result or a continuous recording, autoscale and
+// the zoom mode. Every outcome is told through the notice function; refusals and failures in its
+// error form.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+#include "gui/screens/analysis/panel/analysis_panel_context.h"
+
+namespace vrlgui {
+
+class ResultSaveWorker;
+
+class AnalysisPanelActions : public QObject {
+    Q_OBJECT
+
+public:
+    using Notice = std::function<void(const QString& text, bool error)>;
+    using TabHandler = std::function<void(int index)>;
+
+    AnalysisPanelActions(const AnalysisPanelContext& context, TabHandler onTab, Notice notice,
+                         QObject* parent = nullptr);
+    ~AnalysisPanelActions() override;
+
+    void onTapTab(int index);
+    void singleAcquisition();
+    void continuousAcquisition();
+    void save();
+    // A continuous recording is complete (true) or failed (false).
+    void callbackResult(bool ok);
+    void autoscale();
+    void setZoomMode(bool horizontal);
+    void refreshState();
+
+    // A recording whose acquisition ended before it was complete is given up, so the save button
+    // is usable again and the user is told.
+    void endRecordingWithoutAcquisition();
+
+    const ResultSaveWorker& worker() const { return *worker_; }
+
+private:
+    AnalysisPanelContext context_;
+    TabHandler onTab_;
+    Notice notice_;
+    ResultSaveWorker* worker_;
+};
+
+}  // namespace vrlgui

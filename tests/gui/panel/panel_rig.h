@@ -1,0 +1,62 @@
+// The program's back end over the real library, a simulated service with one SAR board on free
+// loopback ports, and the analysis panel in a shown window.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "gui/backend/app/app_context.h"
+#include "gui/screens/analysis/panel/analysis_panel_context.h"
+
+namespace qvtr::sim {
+class SimServer;
+}
+
+namespace vrlgui {
+class AnalysisPanel;
+class ConnectionController;
+class ConnectionModel;
+class NoticeBar;
+}  // namespace vrlgui
+
+namespace vrlgui::test {
+
+class PanelRig {
+public:
+    PanelRig();
+    ~PanelRig();
+
+    bool ok() const { return error.isEmpty(); }
+    // Host and board: true once the board is connected.
+    bool connectBoard();
+    // Runs the event loop until the condition holds or the time is up.
+    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000);
+    // The panel reads the models again, as the repaint tick makes it.
+    void repaint();
+
+    QString lastNotice() const;
+    bool lastNoticeWasError() const;
+    int noticeCount() const;
+
+    QString error;
+    QTemporaryDir home;
+    std::unique_ptr<qvtr::sim::SimServer> server;
+    std::unique_ptr<AppContext> context;
+    ConnectionModel* connectionModel = nullptr;
+    ConnectionController* connectionController = nullptr;
+    std::optional<SaveToDownloads> saver;  // none: the Downloads folder
+    std::unique_ptr<QWidget> window;
+    AnalysisPanel* panel = nullptr;
+    std::vector<int> tabsTapped;  // what reached the window's tab handler
+
+    // Makes the panel (again) with the current saver.
+    void makePanel();
+    AnalysisPanelContext panelContext();
+};
+
+}  // namespace vrlgui::test

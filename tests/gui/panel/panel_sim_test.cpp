@@ -1,0 +1,442 @@
+// The analysis panel over the real library and the simulator: tabs and their status texts, the
+// refusals without a board, a single shot of each analysis filling its plot, continuous
+// acquisition started and stopped, a recording and the result files saved into Downloads, and
+// screenshots of each tab after a real analysis in both themes.
+#include <QtTest>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <algorithm>
+
+#include "gui/backend/connection/connection_controller.h"
+#include "gui/backend/connection/connection_model.h"
+#include "gui/backend/results/fft_result.h"
+#include "gui/screens/analysis/metrics_card.h"
+#include "gui/screens/analysis/panel/analysis_panel.h"
+#include "gui/screens/analysis/panel/analysis_panel_actions.h"
+#include "gui/screens/analysis/panel/analysis_tab_body.h"
+#include "gui/screens/analysis/panel/analysis_toolbar.h"
+#include "gui/screens/analysis/panel/result_save_worker.h"
+#include "gui/screens/analysis/panel/zoom_mode_row.h"
+#include "gui/screens/charts/chart_view_widget.h"
+#include "gui/screens/mainwindow/app_theme.h"
+#include "panel_rig.h"
+
+using namespace vrlgui;
+using namespace vrlgui::test;
+
+namespace {
+
+QString downloads() { return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation); }
+
+QStringList downloadsStartingWith(const QString& prefix) {
+    return QDir(downloads()).entryList({prefix + "*.csv"}, QDir::Files, QDir::Name);
+}
+
+void clearDownloads() {
+    QDir dir(downloads());
+    for (const QString& name : dir.entryList(QDir::Files)) dir.remove(name);
+}
+
+QByteArray readDownload(const QString& name) {
+    QFile file(QDir(downloads()).filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool anyNonZero(const std::vector<double>& values) {
+    return std::any_of(values.begin(), values.end(), [](double v) { return v != 0.0; });
+}
+
+}  // namespace
+
+class PanelSimTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<PanelRig> rig_;
+
+    AnalysisPanel* panel() const { return rig_->panel; }
+    AppContext& app() const { return *rig_->context; }
+    AnalysisToolbar* toolbar() const { return panel()->currentTab()->toolbar(); }
+
+    void tapTab(int index) {
+        const QRect rect = panel()->tabBar()->tabRect(index);
+        QTest::mouseClick(panel()->tabBar(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        rig_->repaint();
+    }
+
+    // A single shot of the current tab's analysis, until its completion has been handled.
+    bool singleShot() {
+        rig_->repaint();
+        if (!toolbar()->singleButton()->isEnabled()) return false;
+        QTest::mouseClick(toolbar()->singleButton(), Qt::LeftButton);
+        const bool done = rig_->waitFor([this] { return !app().analysisController.singleShot; }, 60000);
+        rig_->repaint();
+        return done;
+    }
+
+    QStringList metricTexts() const {
+        QStringList texts;
+        MetricsCard* card = panel()->currentTab()->metricsCard();
+        for (int row = 0; card != nullptr && row < card->rowCount(); ++row) texts << card->valueText(row);
+        return texts;
+    }
+
+    void saveShot(const QString& name) {
+        QDir().mkpath(QStringLiteral(VRL_SCREENSHOT_DIR));
+        rig_->repaint();
+        QApplication::processEvents();
+        QVERIFY(rig_->window->grab().save(QStringLiteral(VRL_SCREENSHOT_DIR "/") + name + ".png"));
+    }
+
+    void setTheme(int theme) {
+        app().settingsModel.theme = theme;
+        app().appColors.setTheme(theme);
+        // As the settings panel's theme choice does it; the window's background is the frame's.
+        const uint32_t background = theme == AppColors::kLightTheme ? 0xFFFFFFFF : 0xFF424242;
+        app().homePageController.updateColor(background);
+        applyTheme(app().appColors, background);
+        QPalette palette = rig_->window->palette();
+        palette.setColor(QPalette::Window, QColor::fromRgba(background));
+        rig_->window->setPalette(palette);
+        rig_->window->setAutoFillBackground(true);
+        rig_->repaint();
+    }
+
+private slots:
+    void initTestCase() {
+        rig_ = std::make_unique<PanelRig>();
+        QVERIFY2(rig_->ok(), qPrintable(rig_->error));
+        app().settingsModel.samplesPerBin = 16;  // a linearity shot of 16 x 2^16 samples
+        clearDownloads();
+        setTheme(0);
+    }
+
+    void cleanupTestCase() { rig_.reset(); }
+
+    void tabLabelsFollowTheMode() {
+        const QStringList sar{"Time Domain", "Spectral Analysis", "Linearity Analysis", "Bit Analysis"};
+        QTabBar* tabs = panel()->tabBar();
+        QCOMPARE(tabs->count(), 4);
+        for (int i = 0; i < 4; ++i) QCOMPARE(tabs->tabText(i), sar[i]);
+        QCOMPARE(panel()->currentIndex(), 0);
+        // The mode is read at every repaint.
+        OperationMode& mode = app().device.info.family.opMode;
+        const OperationMode before = mode;
+        mode = OperationMode::dop_gen_spi;
+        rig_->repaint();
+        QCOMPARE(tabs->tabText(2), QString("Histogram"));
+        QVERIFY(panel()->tab(2)->histogramPlot() != nullptr);
+        mode = before;
+        rig_->repaint();
+        QCOMPARE(tabs->tabText(2), QString("Linearity Analysis"));
+        QVERIFY(panel()->zoomHelpText().startsWith("To zoom in dbl click"));
+        QVERIFY(panel()->tab(1)->zoomModeRow()->horizontalButton()->toolTip().startsWith(
+            "This is horizontal zoom!\nTo zoom in dbl click"));
+    }
+
+    void refusalsWithoutABoard_data() {
+        QTest::addColumn<bool>("continuous");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("single") << false << "To acquire data connect to a host and an MCU first";
+        QTest::newRow("continuous") << true << "To acquire data connect to a host and an Device first";
+    }
+    void refusalsWithoutABoard() {
+        QFETCH(bool, continuous);
+        QFETCH(QString, notice);
+        rig_->repaint();
+        QToolButton* button = continuous ? toolbar()->continuousButton() : toolbar()->singleButton();
+        QVERIFY(button->isEnabled());
+        const QString status = QString::fromStdString(app().analysisModel.statusText);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(rig_->lastNotice(), notice);
+        QVERIFY(!rig_->lastNoticeWasError());
+        QVERIFY(!app().analysisController.continuous);
+        QVERIFY(!app().analysisController.singleShot);
+        QCOMPARE(QString::fromStdString(app().analysisModel.statusText), status);
+    }
+
+    void tappingATabSwitchesTheAnalysis_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("analysis");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("spectrum") << 1 << int(Analysis::fft) << "Switched to analysis: FFT ";
+        QTest::newRow("linearity") << 2 << int(Analysis::inl) << "Switched to analysis: INL ";
+        QTest::newRow("bits") << 3 << int(Analysis::byte) << "Switched to analysis: Bit Analysis ";
+        QTest::newRow("time again") << 0 << int(Analysis::codes) << "Switched to analysis: Codes ";
+        QTest::newRow("time tapped twice") << 0 << int(Analysis::codes) << "Switched to analysis: Codes ";
+    }
+    void tappingATabSwitchesTheAnalysis() {
+        QFETCH(int, index);
+        QFETCH(int, analysis);
+        QFETCH(QString, status);
+        const std::size_t taps = rig_->tabsTapped.size();
+        app().settingsModel.dcLeakage = 7;
+        tapTab(index);
+        QCOMPARE(rig_->tabsTapped.size(), taps + 1);
+        QCOMPARE(rig_->tabsTapped.back(), index);
+        QCOMPARE(panel()->currentIndex(), index);
+        QCOMPARE(int(app().analysisController.analysis), analysis);
+        QVERIFY2(QString::fromStdString(app().analysisModel.statusText).startsWith(status),
+                 app().analysisModel.statusText.c_str());
+        // The spectral tab resets both leakages to 2 kHz outside generic-SPI mode.
+        QCOMPARE(app().settingsModel.dcLeakage, index == 1 ? 2.0 : 7.0);
+        QCOMPARE(toolbar()->saveButton()->toolTip(),
+                 QString(index == 0 ? "Save single shot data" : "Save single shot processed data"));
+    }
+
+    void singleShotOfEachAnalysisFillsItsPlot_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("codes") << 0 << "Sucessfully completed Code Acq.";
+        QTest::newRow("FFT") << 1 << "Sucessfully completed FFT Analysis.";
+        QTest::newRow("INL") << 2 << "Sucessfully completed INL Analysis.";
+        QTest::newRow("bits") << 3 << "";
+    }
+    void singleShotOfEachAnalysisFillsItsPlot() {
+        QFETCH(int, index);
+        QFETCH(QString, status);
+        if (!rig_->connectionModel->mcuConnected) QVERIFY(rig_->connectBoard());
+        tapTab(index);
+        const QStringList metricsBefore = metricTexts();
+        QVERIFY(singleShot());
+        // The tab's metrics card shows the new result.
+        QVERIFY(panel()->currentTab()->metricsCard() != nullptr);
+        QVERIFY(panel()->currentTab()->settingsView() != nullptr);
+        QVERIFY2(metricTexts() != metricsBefore, qPrintable(metricTexts().join(" | ")));
+        if (!status.isEmpty()) {
+            QVERIFY2(QString::fromStdString(app().analysisModel.statusText).startsWith(status),
+                     app().analysisModel.statusText.c_str());
+        }
+        AnalysisTabBody* tab = panel()->currentTab();
+        const ChartViewData& plot = tab->plot()->data();
+        QVERIFY(plot.seriesCount() > 0);
+        switch (index) {
+            case 0:
+                QCOMPARE(int(app().analysisController.displayedCodes.size()), app().settingsModel.sampleCount);
+                QCOMPARE(int(plot.yValues[0].size()), app().settingsModel.sampleCount);
+                QVERIFY(anyNonZero(plot.yValues[0]));
+                break;
+            case 1:
+                QCOMPARE(plot.seriesCount(), std::size_t{10});
+                QVERIFY(anyNonZero(plot.yValues[0]));
+                QVERIFY(app().analysisController.getFFT().fundPower > -20.0);
+                break;
+            case 2:
+                QCOMPARE(int(plot.yValues[0].size()), 65536);
+                QVERIFY(anyNonZero(plot.yValues[0]));
+                QVERIFY(anyNonZero(tab->dnlPlot()->data().yValues[0]));
+                break;
+            default:
+                QCOMPARE(plot.yValues[0].size(), std::size_t{18});  // two edges and 16 bits
+                QCOMPARE(int(app().analysisController.sampleBytes.size()), 2);
+                QVERIFY(anyNonZero(plot.yValues[0]));
+                break;
+        }
+        saveShot(QStringLiteral("tab%1_dark").arg(index));
+        setTheme(1);
+        saveShot(QStringLiteral("tab%1_light").arg(index));
+        setTheme(0);
+    }
+
+    void resultFilesOfEachTab_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QByteArray>("head");
+        QTest::newRow("codes") << 0 << "DataProcessing_Codes_16kSamples_" << QByteArray();
+        QTest::newRow("FFT") << 1 << "DataProcessing_FFT_16kSamples_" << QByteArray("Freq(kHz),Input_PSD(dBFS),");
+        QTest::newRow("INL") << 2 << "DataProcessing_INL_1MSamples_" << QByteArray("Code,INL(LSB),DNL(LSB),");
+        QTest::newRow("bits") << 3 << "DataProcessing_Bit Analysis_16kSamples_" << QByteArray("Bit,Value\r\n15,");
+    }
+    void resultFilesOfEachTab() {
+        QFETCH(int, index);
+        QFETCH(QString, prefix);
+        QFETCH(QByteArray, head);
+        QVERIFY(rig_->connectionModel->mcuConnected);
+        tapTab(index);
+        QCOMPARE(downloadsStartingWith(prefix).size(), 0);
+        const int notices = rig_->noticeCount();
+        QTest::mouseClick(toolbar()->saveButton(), Qt::LeftButton);
+        QVERIFY(rig_->waitFor([&] { return rig_->noticeCount() > notices; }));
+        QCOMPARE(rig_->lastNotice(), QString("Succesfully saved data in Downloads"));
+        QVERIFY(!rig_->lastNoticeWasError());
+        const QStringList files = downloadsStartingWith(prefix);
+        QCOMPARE(files.size(), 1);
+        const QByteArray content = readDownload(files[0]);
+        if (index == 0) {
+            QCOMPARE(content.count("\r\n"), app().settingsModel.sampleCount);
+            QCOMPARE(content.left(content.indexOf("\r\n")).toInt(), app().analysisController.displayedCodes[0]);
+        } else {
+            QVERIFY2(content.startsWith(head), content.left(60).constData());
+        }
+        if (index == 3) QCOMPARE(content.count("\r\n"), 16);  // header and 16 bits, no final break
+    }
+
+    void failedSaveIsAnErrorNotice() {
+        rig_->saver = [](const QString&, const QString&, const QByteArray&) -> std::optional<QString> {
+            return std::nullopt;
+        };
+        rig_->makePanel();
+        rig_->repaint();
+        tapTab(1);
+        const int notices = rig_->noticeCount();
+        QTest::mouseClick(toolbar()->saveButton(), Qt::LeftButton);
+        QVERIFY(rig_->waitFor([&] { return rig_->noticeCount() > notices; }));
+        QCOMPARE(rig_->lastNotice(), QString("Error when saving data"));
+        QVERIFY(rig_->lastNoticeWasError());
+        rig_->saver.reset();
+        rig_->makePanel();
+        tapTab(0);
+    }
+
+    void continuousStartedAndStopped() {
+        QVERIFY(rig_->connectionModel->mcuConnected);
+        tapTab(1);
+        QCOMPARE(toolbar()->continuousButton()->toolTip(), QString("Start continuous acquisition"));
+        QTest::mouseClick(toolbar()->continuousButton(), Qt::LeftButton);
+        QVERIFY(app().analysisController.continuous);
+        rig_->repaint();
+        QCOMPARE(toolbar()->continuousButton()->toolTip(), QString("Stop continuous acquisition"));
+        QVERIFY(toolbar()->continuousButton()->isEnabled());
+        QVERIFY(!toolbar()->singleButton()->isEnabled());
+        QCOMPARE(toolbar()->saveButton()->toolTip(), QString("Save one sample of processed data"));
+        QVERIFY(panel()->currentTab()->leftColumn()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        // Continuous FFT results arrive.
+        const double before = app().analysisController.getFFT().fundFreq;
+        app().analysisController.getFFT();
+        QVERIFY(rig_->waitFor([&] { return app().analysisController.getFFT().fundPower > -20.0; }));
+        (void)before;
+        // The single button ignores input; its handler refuses if reached anyway.
+        QTest::mouseClick(toolbar()->singleButton(), Qt::LeftButton);
+        QVERIFY(!app().analysisController.singleShot);
+        panel()->actions().singleAcquisition();
+        QCOMPARE(rig_->lastNotice(), QString("Refused: a data exchange is going on"));
+        QVERIFY(rig_->lastNoticeWasError());
+        QVERIFY(!app().analysisController.singleShot);
+
+        QTest::mouseClick(toolbar()->continuousButton(), Qt::LeftButton);
+        QVERIFY(!app().analysisController.continuous);
+        QVERIFY(rig_->waitFor([&] { return !rig_->connectionController->isDataExchGoingOn(); }));
+        rig_->repaint();
+        QCOMPARE(toolbar()->continuousButton()->toolTip(), QString("Start continuous acquisition"));
+        QVERIFY(toolbar()->singleButton()->isEnabled());
+        QVERIFY(!panel()->currentTab()->leftColumn()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+
+    void recordingSavedIntoDownloads() {
+        QVERIFY(rig_->connectionModel->mcuConnected);
+        app().settingsModel.secondsToSave = 1;
+        tapTab(0);
+        QTest::mouseClick(toolbar()->continuousButton(), Qt::LeftButton);
+        QVERIFY(app().analysisController.continuous);
+        rig_->repaint();
+        QCOMPARE(toolbar()->saveButton()->toolTip(), QString("Save 1 seconds of data"));
+        const int notices = rig_->noticeCount();
+        QTest::mouseClick(toolbar()->saveButton(), Qt::LeftButton);
+        QVERIFY(app().settingsModel.savingCodes);
+        rig_->repaint();
+        QVERIFY(!toolbar()->saveButton()->isEnabled());
+        const int toSave = app().settingsModel.codesToSave;
+        QVERIFY(rig_->waitFor([&] { return rig_->noticeCount() > notices; }, 60000));
+        QCOMPARE(rig_->lastNotice(), QString("Succesfully saved data in Downloads"));
+        QVERIFY(!rig_->lastNoticeWasError());
+        QVERIFY(!app().settingsModel.savingCodes);
+        rig_->repaint();
+        QVERIFY(toolbar()->saveButton()->isEnabled());
+        const QStringList files = downloadsStartingWith("Continuous_acq_16kSamples_");
+        QCOMPARE(files.size(), 1);
+        const QByteArray content = readDownload(files[0]);
+        QVERIFY(content.count("\r\n") > toSave);
+        QTest::mouseClick(toolbar()->continuousButton(), Qt::LeftButton);
+        QVERIFY(!app().analysisController.continuous);
+    }
+
+    void recordingCutShortByAStop() {
+        QVERIFY(rig_->connectionModel->mcuConnected);
+        app().settingsModel.secondsToSave = 60;
+        tapTab(0);
+        QTest::mouseClick(toolbar()->continuousButton(), Qt::LeftButton);
+        QTest::mouseClick(toolbar()->saveButton(), Qt::LeftButton);
+        QVERIFY(app().settingsModel.savingCodes);
+        QTest::mouseClick(toolbar()->continuousButton(), Qt::LeftButton);
+        QVERIFY(!app().analysisController.continuous);
+        QVERIFY(!app().settingsModel.savingCodes);
+        QVERIFY(rig_->lastNotice().startsWith("Error when saving data"));
+        QVERIFY(rig_->lastNoticeWasError());
+        rig_->repaint();
+        QVERIFY(toolbar()->saveButton()->isEnabled());
+        app().settingsModel.secondsToSave = 5;
+        QVERIFY(rig_->waitFor([&] { return !rig_->connectionController->isDataExchGoingOn(); }));
+    }
+
+    void zoomModeButtons() {
+        tapTab(1);
+        ZoomModeRow* row = panel()->currentTab()->zoomModeRow();
+        ChartModel& chart = app().chartModel;
+        app().chartController.set(1, 0, 0.0, -50.0, 200.0, 100.0);
+        QTest::mouseClick(row->autoscaleButton(), Qt::LeftButton);
+        QVERIFY(chart.autoscale);
+        QVERIFY(!app().chartController.savedMaxX[1][0].has_value());
+        rig_->repaint();
+        QVERIFY(row->autoscaleButton()->isChecked());
+        QTest::mouseClick(row->verticalButton(), Qt::LeftButton);
+        QVERIFY(!chart.horizontalZoom);
+        rig_->repaint();
+        QVERIFY(row->verticalButton()->isChecked());
+        QVERIFY(!row->horizontalButton()->isChecked());
+        QTest::mouseClick(row->horizontalButton(), Qt::LeftButton);
+        QTest::mouseClick(row->autoscaleButton(), Qt::LeftButton);
+        QVERIFY(chart.horizontalZoom);
+        QVERIFY(!chart.autoscale);
+    }
+
+    void hiddenMetricsGiveThePlotTheWidth() {
+        rig_->repaint();
+        AnalysisTabBody* tab = panel()->currentTab();
+        QVERIFY(tab->leftColumn()->isVisible());
+        const int withColumn = tab->plot()->width();
+        app().homePageController.toggleVisibleMetrics();
+        rig_->repaint();
+        QApplication::processEvents();
+        QVERIFY(!tab->leftColumn()->isVisible());
+        QVERIFY(tab->plot()->width() > withColumn);
+        app().homePageController.toggleVisibleMetrics();
+        rig_->repaint();
+    }
+
+    void libraryEndingContinuousFreesTheButtons() {
+        QVERIFY(rig_->connectionModel->mcuConnected);
+        tapTab(0);
+        QTest::mouseClick(toolbar()->continuousButton(), Qt::LeftButton);
+        QVERIFY(app().analysisController.continuous);
+        QVERIFY(app().analysisController.timerId != -1);
+        // The library ends the acquisition by itself; the settings poll tells the analysis flow.
+        QVERIFY(app().analysisModel.stopContinuousAquisition());
+        QVERIFY(rig_->waitFor([&] { return !app().analysisController.continuous; }, 5000));
+        QCOMPARE(app().analysisController.timerId, -1);
+        QVERIFY(rig_->waitFor([&] { return !rig_->connectionController->isDataExchGoingOn(); }));
+        rig_->repaint();
+        QCOMPARE(toolbar()->continuousButton()->toolTip(), QString("Start continuous acquisition"));
+        QVERIFY(toolbar()->singleButton()->isEnabled());
+    }
+
+    void partChangeResizesTheLinearityPlot() {
+        QVERIFY(rig_->connectionModel->mcuConnected);
+        const OperationMode mode = app().device.info.family.opMode;
+        QVERIFY(app().connectionModel.createDeviceAndSettings("TQS7410-10", mode));
+        QCOMPARE(app().device.info.resolution, 12);
+        tapTab(2);
+        QCOMPARE(panel()->currentTab()->plot()->data().yValues[0].size(), std::size_t{4096});
+        QCOMPARE(panel()->currentTab()->plot()->data().xValues[0].front(), 0.0);  // straight binary
+        QVERIFY(app().connectionModel.createDeviceAndSettings("TQS7430D-10", mode));
+        rig_->repaint();
+        QCOMPARE(panel()->currentTab()->plot()->data().yValues[0].size(), std::size_t{65536});
+    }
+};
+
+QTEST_MAIN(PanelSimTest)
+#include "panel_sim_test.moc"
