@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "dal/analysis/fast_log10.h"
+
 namespace qvtr {
 
 int64_t LeakageBins(uint32_t n, double fs, double widthKhz) {
@@ -63,7 +65,7 @@ double FullScalePower(int bits) {
 void PsdDb(const std::vector<double>& power, uint32_t n, double fs, std::vector<double>& out) {
     out.resize(n / 2);
     const double rate = 10.0 * std::log10(fs);
-    for (size_t k = 0; k < out.size(); ++k) out[k] = 10.0 * std::log10(2.0 * power[k] + 1e-20) - rate;
+    for (size_t k = 0; k < out.size(); ++k) out[k] = 10.0 * FastLog10(2.0 * power[k] + 1e-20) - rate;
 }
 
 void SumRange(const std::vector<double>& v, int64_t s, int64_t e, double& sum, int64_t& count) {
@@ -89,7 +91,7 @@ double MaxPsdRange(const std::vector<double>& power, uint32_t n, double fs, int6
     double largest = -std::numeric_limits<double>::infinity();
     for (int64_t k = s; k <= e; ++k) largest = std::max(largest, power[k]);
     if (largest == -std::numeric_limits<double>::infinity()) return best;
-    return std::max(best, 10.0 * std::log10(2.0 * largest + 1e-20) - 10.0 * std::log10(fs));
+    return std::max(best, 10.0 * FastLog10(2.0 * largest + 1e-20) - 10.0 * std::log10(fs));
 }
 
 double Db10(double ratio) { return 10.0 * std::log10(ratio); }
