@@ -15,6 +15,7 @@
 
 #include "dal/analysis/fft_single_tone.h"
 #include "dal/analysis/fft_two_tone.h"
+#include "dal/analysis/huge_page_vector.h"
 #include "dal/analysis/inl_dnl.h"
 #include "dal/analysis/real_transform.h"
 #include "dal/core/catalog/device_manager.h"
@@ -141,7 +142,10 @@ void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // A 24-bit INL/DNL with its results fetched, on a fresh engine each time: the first call's time
 // and resident peak, a second call's time on the same engine while the first results are still
-// held, and the peak over both (heap: what operator new saw; resident: everything).
+// held, and the peak over both (heap: what operator new saw; resident: everything). Fresh pages
+// cost what the machine makes them cost at the time (on a loaded virtual machine, several ms per
+// MiB), so the run also times writing fresh arrays of the published size: first_over_fresh
+// compares runs taken under different load.
 void BM_InlDnl24Bit(benchmark::State& state) {
     const auto n = static_cast<uint32_t>(state.range(0));
     qvtr::DeviceManager devices;
@@ -152,6 +156,7 @@ void BM_InlDnl24Bit(benchmark::State& state) {
     size_t firstRssPeak = 0;
     double first = 0.0;
     double again = 0.0;
+    double fresh = 0.0;
     int64_t runs = 0;
     auto fetch = [](qvtr::InlDnl& engine) {
         int32_t count = 0;
@@ -176,6 +181,19 @@ void BM_InlDnl24Bit(benchmark::State& state) {
             fetch(engine);
             again += std::chrono::duration<double>(Clock::now() - t0).count();
             rssPeak = std::max(rssPeak, StatusKib("VmHWM") - std::min(rssBefore, StatusKib("VmHWM")));
+            // The same run's floor for the first call: fresh memory the size of the two published
+            // arrays, written once, while the engine still holds its own (so none of its pages
+            // come back for it).
+            int32_t codes = 0;
+            engine.GetInl(codes);
+            t0 = Clock::now();
+            qvtr::HugePageVector<int32_t> inl;
+            qvtr::HugePageVector<int32_t> dnl;
+            inl.assign(static_cast<size_t>(codes), 0);
+            dnl.assign(static_cast<size_t>(codes), 0);
+            benchmark::DoNotOptimize(inl.data());
+            benchmark::DoNotOptimize(dnl.data());
+            fresh += std::chrono::duration<double>(Clock::now() - t0).count();
         }
         heapPeak = std::max(heapPeak, g_heapPeak.load() - heapBefore);
         ++runs;
@@ -186,6 +204,8 @@ void BM_InlDnl24Bit(benchmark::State& state) {
     state.counters["first_rss_peak_MiB"] = static_cast<double>(firstRssPeak) / 1024.0;  // the first
     state.counters["first_call_ms"] = first / count * 1e3;
     state.counters["second_call_ms"] = again / count * 1e3;
+    state.counters["fresh_arrays_ms"] = fresh / count * 1e3;
+    state.counters["first_over_fresh"] = first / std::max(fresh, 1e-9);
 }
 
 // On a shared machine the least disturbed repetition is the figure to read (--benchmark_repetitions).
