@@ -138,10 +138,6 @@ void Scores(FoldedRecord& r, const double* g, int count, double* score) {
                 t.ys += LoadPair(yo + k) * s;
             };
             uint32_t j = 0;
-            for (; j + 3 < len; j += 4) {
-                add(lane[0], j);
-                add(lane[1], j + 2);
-            }
             for (; j + 1 < len; j += 2) add(lane[0], j);
             Sums& t = sums[p];
             for (; j < len; ++j) {

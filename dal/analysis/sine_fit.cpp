@@ -52,10 +52,6 @@ double Fit(const double* x, const double* w, uint32_t n, double f, double fs, bo
             t.ys += y * s;
         };
         uint32_t j = 0;
-        for (; j + 3 < len; j += 4) {
-            add(lane[0], j);
-            add(lane[1], j + 2);
-        }
         for (; j + 1 < len; j += 2) add(lane[0], j);
         for (; j < len; ++j) {
             const double c = cb * table.c[j] - sb * table.s[j];
