@@ -114,14 +114,17 @@ int32_t FFT_TwoTone::Compute(const int32_t* codes, uint32_t n) {
     std::vector<double>& r = ws.residual;
     const int64_t b1 = CoarseToneSearch(magnitudes(x.data()), dcBins + 2, (static_cast<int64_t>(n) - 1) / 2);
     double f1 = RefineFrequency(x.data(), w.data(), n, static_cast<double>(b1) / n, ws.refinement) * fs;
-    FitToneWithOffset(x.data(), w.data(), n, f1, fs, fit1.data(), r.data());
+    double offset = FitToneWithOffset(x.data(), w.data(), n, f1, fs, fit1.data(), r.data());
     const int64_t b2 = CoarseToneSearch(magnitudes(r.data()), dcBins + 2, n / 2);
     double f2 = RefineFrequency(r.data(), w.data(), n, static_cast<double>(b2) / n, ws.refinement) * fs;
-    if (f1 > f2) std::swap(f1, f2);
 
     // Both tones fitted again in order, each with its constant kept apart; the residual is free
-    // of DC before the products are fitted.
-    double offset = FitToneWithOffset(x.data(), w.data(), n, f1, fs, fit1.data(), r.data());
+    // of DC before the products are fitted. When the first tone found is the lower one its fit
+    // stands as it is.
+    if (f1 > f2) {
+        std::swap(f1, f2);
+        offset = FitToneWithOffset(x.data(), w.data(), n, f1, fs, fit1.data(), r.data());
+    }
     offset += FitToneWithOffset(r.data(), w.data(), n, f2, fs, fit2.data(), r.data());
     ws.residualNd = r;
     const std::vector<double>& rNd = ws.residualNd;

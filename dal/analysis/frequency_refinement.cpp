@@ -302,7 +302,13 @@ double RefineFrequency(const double* x, const double* w, uint32_t n, double star
             if (!ParabolaVertex(fine, fineScore, vertex)) break;
             double check = 0.0;
             Scores(record, &vertex, 1, &check);
-            if (!(check >= bestScore)) break;
+            if (!(check >= bestScore)) {
+                // A later step that finds no better point: the best one already lies at the peak
+                // within the scores' rounding, done. The first step finding none: the score is
+                // not close enough to a parabola here, the grid goes on.
+                finest = centreKnown;
+                break;
+            }
             bestPoint = vertex;
             bestScore = check;
             if (h * n < kFinestStepBins) {

@@ -20,9 +20,16 @@ PhaseTable::PhaseTable(double r) : cyclesPerStep(r) {
     double stepC = 0.0;
     double stepS = 0.0;
     CosSinOfCycles(r, stepC, stepS);
-    double cc[spans];
-    double ss[spans];
-    for (uint32_t q = 0; q < spans; ++q) CosSinOfCycles(r * (q * reseed), cc[q], ss[q]);
+    double spanC = 0.0;
+    double spanS = 0.0;
+    CosSinOfCycles(r * reseed, spanC, spanS);
+    // The spans' starts by the span's own rotation: a few steps, not one library call each.
+    double cc[spans] = {1.0};
+    double ss[spans] = {0.0};
+    for (uint32_t q = 1; q < spans; ++q) {
+        cc[q] = cc[q - 1] * spanC - ss[q - 1] * spanS;
+        ss[q] = ss[q - 1] * spanC + cc[q - 1] * spanS;
+    }
     for (uint32_t j = 0; j < reseed; ++j) {
         for (uint32_t q = 0; q < spans; ++q) {
             c[q * reseed + j] = cc[q];
