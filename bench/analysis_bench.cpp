@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <new>
 #include <string>
@@ -81,6 +82,27 @@ double FftSeconds(uint32_t n) {
     return best;
 }
 
+// Processor seconds of one real FFT of n values, the best batch of a few: on a machine shared with
+// other work, wall time counts the waits for a processor, which the ratio of the two wall times
+// does not cancel.
+double FftCpuSeconds(uint32_t n) {
+    std::vector<double> v(n);
+    for (uint32_t i = 0; i < n; ++i) v[i] = std::sin(0.01 * i);
+    qvtr::RealTransform transform(n);
+    qvtr::Spectrum out;
+    const int batch = std::max(1, static_cast<int>((uint32_t{1} << 20) / std::max<uint32_t>(n, 1)));
+    double best = 1e9;
+    for (int k = 0; k < 7; ++k) {
+        const std::clock_t t0 = std::clock();
+        for (int b = 0; b < batch; ++b) {
+            transform.Forward(v.data(), nullptr, out);
+            benchmark::DoNotOptimize(out.data());
+        }
+        best = std::min(best, static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC / batch);
+    }
+    return best;
+}
+
 template <typename Engine>
 void Analysis(benchmark::State& state, bool twoTones) {
     const auto n = static_cast<uint32_t>(state.range(0));
@@ -92,17 +114,21 @@ void Analysis(benchmark::State& state, bool twoTones) {
     benchmark::DoNotOptimize(engine.PerformCalculation(kTopKsps, raw.data(), 0, n));
     double total = 0.0;
     int64_t runs = 0;
+    const std::clock_t cpu0 = std::clock();
     for (auto _ : state) {
         const auto t0 = Clock::now();
         benchmark::DoNotOptimize(engine.PerformCalculation(kTopKsps, raw.data(), 0, n));
         total += std::chrono::duration<double>(Clock::now() - t0).count();
         ++runs;
     }
+    const double cpuEach = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC /
+                           static_cast<double>(std::max<int64_t>(runs, 1));
     const double each = total / static_cast<double>(std::max<int64_t>(runs, 1));
     const double fft = FftSeconds(n);
     state.counters["analysis_ms"] = each * 1e3;
     state.counters["fft_ms"] = fft * 1e3;
     state.counters["analysis_per_fft"] = each / fft;
+    state.counters["cpu_analysis_per_fft"] = cpuEach / std::max(FftCpuSeconds(n), 1e-12);  // both in processor time
     state.counters["record_ms"] = n / kTopKsps;  // duration of the record at 1000 ksps
     state.counters["load"] = each * 1e3 / (n / kTopKsps);  // below 1: analysis keeps up
 }
