@@ -11,8 +11,10 @@ namespace {
 
 // Columns in the order of preference: constant (when asked for), cosine, sine. fit may be null
 // when only the residual is wanted.
-double Fit(const double* x, const double* w, uint32_t n, double f, double fs, bool withConstant,
-           double* fit, double* residual, SineFit* tone) {
+// Without the constant the sums that only its column needs are left out.
+template <bool withConstant>
+double Fit(const double* x, const double* w, uint32_t n, double f, double fs, double* fit, double* residual,
+           SineFit* tone) {
     const PhaseTable table(f / fs);
 
     // Four samples per step, two in each half of a register, with sums of their own so the
@@ -41,13 +43,15 @@ double Fit(const double* x, const double* w, uint32_t n, double f, double fs, bo
             const DoublePair y = a * LoadPair(xb + j);
             const DoublePair ac = a * c;
             const DoublePair as = a * s;
-            t.a += a;
-            t.ac += ac;
-            t.as += as;
+            if constexpr (withConstant) {
+                t.a += a;
+                t.ac += ac;
+                t.as += as;
+                t.y += y;
+            }
             t.acc += ac * c;
             t.acs += ac * s;
             t.ass += as * s;
-            t.y += y;
             t.yc += y * c;
             t.ys += y * s;
         };
@@ -137,13 +141,13 @@ double Fit(const double* x, const double* w, uint32_t n, double f, double fs, bo
 SineFit FitSineAtFrequency(const double* x, const double* w, uint32_t n, double f, double fs,
                            double* fit, double* residual) {
     SineFit tone;
-    Fit(x, w, n, f, fs, false, fit, residual, &tone);
+    Fit<false>(x, w, n, f, fs, fit, residual, &tone);
     return tone;
 }
 
 double FitToneWithOffset(const double* x, const double* w, uint32_t n, double f, double fs,
                          double* fit, double* residual) {
-    return Fit(x, w, n, f, fs, true, fit, residual, nullptr);
+    return Fit<true>(x, w, n, f, fs, fit, residual, nullptr);
 }
 
 }  // namespace qvtr
