@@ -110,9 +110,8 @@ void Scores(FoldedRecord& r, const double* g, int count, double* score) {
         const double* ye = r.dataSum.data() + m0;
         const double* yo = r.dataDiff.data() + m0;
         for (int p = 0; p < count; ++p) {
-            // The phase of each pair from the block's start and the table, inline; four pairs
-            // per step, two in each half of a register, with sums of their own so the additions
-            // do not wait on one another.
+            // The phase of each pair from the block's start and the table, inline; two pairs per
+            // step, one in each half of a register.
             const PhaseTable& table = tables[p];
             double cb = 0.0;
             double sb = 0.0;
@@ -122,7 +121,7 @@ void Scores(FoldedRecord& r, const double* g, int count, double* score) {
             struct PairSums {
                 DoublePair ac{}, acc{}, as{}, acs{}, yc{}, ys{};
             };
-            PairSums lane[2];
+            PairSums lane;
             auto add = [&](PairSums& t, uint32_t k) {
                 const DoublePair tc = LoadPair(table.c + k);
                 const DoublePair ts = LoadPair(table.s + k);
@@ -138,7 +137,7 @@ void Scores(FoldedRecord& r, const double* g, int count, double* score) {
                 t.ys += LoadPair(yo + k) * s;
             };
             uint32_t j = 0;
-            for (; j + 1 < len; j += 2) add(lane[0], j);
+            for (; j + 1 < len; j += 2) add(lane, j);
             Sums& t = sums[p];
             for (; j < len; ++j) {
                 const double c = cb * table.c[j] - sb * table.s[j];
@@ -152,12 +151,12 @@ void Scores(FoldedRecord& r, const double* g, int count, double* score) {
                 t.yc += ye[j] * c;
                 t.ys += yo[j] * s;
             }
-            t.ac += SumOf(lane[0].ac + lane[1].ac);
-            t.acc += SumOf(lane[0].acc + lane[1].acc);
-            t.as += SumOf(lane[0].as + lane[1].as);
-            t.acs += SumOf(lane[0].acs + lane[1].acs);
-            t.yc += SumOf(lane[0].yc + lane[1].yc);
-            t.ys += SumOf(lane[0].ys + lane[1].ys);
+            t.ac += SumOf(lane.ac);
+            t.acc += SumOf(lane.acc);
+            t.as += SumOf(lane.as);
+            t.acs += SumOf(lane.acs);
+            t.yc += SumOf(lane.yc);
+            t.ys += SumOf(lane.ys);
         }
     }
     for (int p = 0; p < count; ++p) {

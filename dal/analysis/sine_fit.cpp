@@ -17,12 +17,11 @@ double Fit(const double* x, const double* w, uint32_t n, double f, double fs, do
            SineFit* tone) {
     const PhaseTable table(f / fs);
 
-    // Four samples per step, two in each half of a register, with sums of their own so the
-    // additions do not wait on one another.
+    // Two samples per step, one in each half of a register.
     struct PairSums {
         DoublePair a{}, ac{}, as{}, acc{}, acs{}, ass{}, y{}, yc{}, ys{};
     };
-    PairSums lane[2];
+    PairSums lane;
     double tail[9] = {};
     for (uint32_t i0 = 0; i0 < n; i0 += kPhaseBlock) {
         const uint32_t len = std::min(kPhaseBlock, n - i0);
@@ -56,7 +55,7 @@ double Fit(const double* x, const double* w, uint32_t n, double f, double fs, do
             t.ys += y * s;
         };
         uint32_t j = 0;
-        for (; j + 1 < len; j += 2) add(lane[0], j);
+        for (; j + 1 < len; j += 2) add(lane, j);
         for (; j < len; ++j) {
             const double c = cb * table.c[j] - sb * table.s[j];
             const double s = sb * table.c[j] + cb * table.s[j];
@@ -66,15 +65,15 @@ double Fit(const double* x, const double* w, uint32_t n, double f, double fs, do
             for (int k = 0; k < 9; ++k) tail[k] += terms[k];
         }
     }
-    const double sa = SumOf(lane[0].a + lane[1].a) + tail[0];
-    const double sac = SumOf(lane[0].ac + lane[1].ac) + tail[1];
-    const double sas = SumOf(lane[0].as + lane[1].as) + tail[2];
-    const double sacc = SumOf(lane[0].acc + lane[1].acc) + tail[3];
-    const double sacs = SumOf(lane[0].acs + lane[1].acs) + tail[4];
-    const double sass = SumOf(lane[0].ass + lane[1].ass) + tail[5];
-    const double sy = SumOf(lane[0].y + lane[1].y) + tail[6];
-    const double syc = SumOf(lane[0].yc + lane[1].yc) + tail[7];
-    const double sys = SumOf(lane[0].ys + lane[1].ys) + tail[8];
+    const double sa = SumOf(lane.a) + tail[0];
+    const double sac = SumOf(lane.ac) + tail[1];
+    const double sas = SumOf(lane.as) + tail[2];
+    const double sacc = SumOf(lane.acc) + tail[3];
+    const double sacs = SumOf(lane.acs) + tail[4];
+    const double sass = SumOf(lane.ass) + tail[5];
+    const double sy = SumOf(lane.y) + tail[6];
+    const double syc = SumOf(lane.yc) + tail[7];
+    const double sys = SumOf(lane.ys) + tail[8];
 
     double g[3][3] = {};
     double b[3] = {};
