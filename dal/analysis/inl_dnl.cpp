@@ -48,8 +48,10 @@ int64_t IdealPeak(double a, int64_t lo, int64_t hi, bool upper) {
     return best;
 }
 
-// The last bin in [lo, hi] holding the range's largest count; hi when every bin there is empty.
+// The last bin in [lo, hi] holding the range's largest count; hi when every bin there is empty,
+// lo when the range is.
 int64_t LastPeak(const SparseHistogram& h, int64_t lo, int64_t hi) {
+    if (hi < lo) return lo;
     int64_t best = hi;
     uint32_t m = 0;
     for (size_t e = h.FirstAtOrAbove(static_cast<uint64_t>(lo)); e < h.Occupied() && h.BinAt(e) <= hi; ++e) {
