@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <new>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "dal/analysis/fft_single_tone.h"
 #include "dal/analysis/fft_two_tone.h"
+#include "dal/analysis/huge_page_vector.h"
 #include "dal/analysis/inl_dnl.h"
 #include "dal/analysis/real_transform.h"
 #include "dal/core/catalog/device_manager.h"
@@ -80,6 +82,27 @@ double FftSeconds(uint32_t n) {
     return best;
 }
 
+// Processor seconds of one real FFT of n values, the best batch of a few: on a machine shared with
+// other work, wall time counts the waits for a processor, which the ratio of the two wall times
+// does not cancel.
+double FftCpuSeconds(uint32_t n) {
+    std::vector<double> v(n);
+    for (uint32_t i = 0; i < n; ++i) v[i] = std::sin(0.01 * i);
+    qvtr::RealTransform transform(n);
+    qvtr::Spectrum out;
+    const int batch = std::max(1, static_cast<int>((uint32_t{1} << 20) / std::max<uint32_t>(n, 1)));
+    double best = 1e9;
+    for (int k = 0; k < 7; ++k) {
+        const std::clock_t t0 = std::clock();
+        for (int b = 0; b < batch; ++b) {
+            transform.Forward(v.data(), nullptr, out);
+            benchmark::DoNotOptimize(out.data());
+        }
+        best = std::min(best, static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC / batch);
+    }
+    return best;
+}
+
 template <typename Engine>
 void Analysis(benchmark::State& state, bool twoTones) {
     const auto n = static_cast<uint32_t>(state.range(0));
@@ -91,17 +114,21 @@ void Analysis(benchmark::State& state, bool twoTones) {
     benchmark::DoNotOptimize(engine.PerformCalculation(kTopKsps, raw.data(), 0, n));
     double total = 0.0;
     int64_t runs = 0;
+    const std::clock_t cpu0 = std::clock();
     for (auto _ : state) {
         const auto t0 = Clock::now();
         benchmark::DoNotOptimize(engine.PerformCalculation(kTopKsps, raw.data(), 0, n));
         total += std::chrono::duration<double>(Clock::now() - t0).count();
         ++runs;
     }
+    const double cpuEach = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC /
+                           static_cast<double>(std::max<int64_t>(runs, 1));
     const double each = total / static_cast<double>(std::max<int64_t>(runs, 1));
     const double fft = FftSeconds(n);
     state.counters["analysis_ms"] = each * 1e3;
     state.counters["fft_ms"] = fft * 1e3;
     state.counters["analysis_per_fft"] = each / fft;
+    state.counters["cpu_analysis_per_fft"] = cpuEach / std::max(FftCpuSeconds(n), 1e-12);  // both in processor time
     state.counters["record_ms"] = n / kTopKsps;  // duration of the record at 1000 ksps
     state.counters["load"] = each * 1e3 / (n / kTopKsps);  // below 1: analysis keeps up
 }
@@ -141,7 +168,10 @@ void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // A 24-bit INL/DNL with its results fetched, on a fresh engine each time: the first call's time
 // and resident peak, a second call's time on the same engine while the first results are still
-// held, and the peak over both (heap: what operator new saw; resident: everything).
+// held, and the peak over both (heap: what operator new saw; resident: everything). Fresh pages
+// cost what the machine makes them cost at the time (on a loaded virtual machine, several ms per
+// MiB), so the run also times writing fresh arrays of the published size: first_over_fresh
+// compares runs taken under different load.
 void BM_InlDnl24Bit(benchmark::State& state) {
     const auto n = static_cast<uint32_t>(state.range(0));
     qvtr::DeviceManager devices;
@@ -152,6 +182,7 @@ void BM_InlDnl24Bit(benchmark::State& state) {
     size_t firstRssPeak = 0;
     double first = 0.0;
     double again = 0.0;
+    double fresh = 0.0;
     int64_t runs = 0;
     auto fetch = [](qvtr::InlDnl& engine) {
         int32_t count = 0;
@@ -176,6 +207,19 @@ void BM_InlDnl24Bit(benchmark::State& state) {
             fetch(engine);
             again += std::chrono::duration<double>(Clock::now() - t0).count();
             rssPeak = std::max(rssPeak, StatusKib("VmHWM") - std::min(rssBefore, StatusKib("VmHWM")));
+            // The same run's floor for the first call: fresh memory the size of the two published
+            // arrays, written once, while the engine still holds its own (so none of its pages
+            // come back for it).
+            int32_t codes = 0;
+            engine.GetInl(codes);
+            t0 = Clock::now();
+            qvtr::HugePageVector<int32_t> inl;
+            qvtr::HugePageVector<int32_t> dnl;
+            inl.assign(static_cast<size_t>(codes), 0);
+            dnl.assign(static_cast<size_t>(codes), 0);
+            benchmark::DoNotOptimize(inl.data());
+            benchmark::DoNotOptimize(dnl.data());
+            fresh += std::chrono::duration<double>(Clock::now() - t0).count();
         }
         heapPeak = std::max(heapPeak, g_heapPeak.load() - heapBefore);
         ++runs;
@@ -186,6 +230,8 @@ void BM_InlDnl24Bit(benchmark::State& state) {
     state.counters["first_rss_peak_MiB"] = static_cast<double>(firstRssPeak) / 1024.0;  // the first
     state.counters["first_call_ms"] = first / count * 1e3;
     state.counters["second_call_ms"] = again / count * 1e3;
+    state.counters["fresh_arrays_ms"] = fresh / count * 1e3;
+    state.counters["first_over_fresh"] = first / std::max(fresh, 1e-9);
 }
 
 // On a shared machine the least disturbed repetition is the figure to read (--benchmark_repetitions).

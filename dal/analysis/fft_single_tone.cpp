@@ -108,7 +108,8 @@ int32_t FFT_SingleTone::Compute(const int32_t* codes, uint32_t n) {
     // Coarse bin on the plain transform of the codes, then the refined fundamental.
     transform.Forward(x.data(), nullptr, ws.input);
     ws.magnitude.resize(ws.input.size());
-    for (size_t k = 0; k < ws.input.size(); ++k) ws.magnitude[k] = std::abs(ws.input[k]);
+    // Squared: the search needs only the order of the magnitudes.
+    for (size_t k = 0; k < ws.input.size(); ++k) ws.magnitude[k] = std::norm(ws.input[k]);
     const int64_t coarse = CoarseToneSearch(ws.magnitude, dcBins + 2, (static_cast<int64_t>(n) - 1) / 2);
     const double fund = RefineFrequency(x.data(), w.data(), n, static_cast<double>(coarse) / n, ws.refinement) * fs;
 
@@ -129,7 +130,8 @@ int32_t FFT_SingleTone::Compute(const int32_t* codes, uint32_t n) {
     for (int u = 2; u <= 7; ++u) {
         const int h = u - 2;
         const double f = HarmonicFitFrequency(u, fund, fs);
-        const SineFit tone = FitSineAtFrequency(r.data(), w.data(), n, f, fs, fitU.data(), r.data());
+        double* fitOut = closedForm ? nullptr : fitU.data();  // the closed form needs no samples
+        const SineFit tone = FitSineAtFrequency(r.data(), w.data(), n, f, fs, fitOut, r.data());
         if (closedForm) {
             const TonePeak p = SpectralPeakOfSine(window_, n, f / fs, tone, sw2);
             peak[h] = p.power;
@@ -154,10 +156,14 @@ int32_t FFT_SingleTone::Compute(const int32_t* codes, uint32_t n) {
 
     transform.Forward(fit0.data(), w.data(), ws.tone1);
     transform.Forward(r.data(), w.data(), ws.noise);
-    transform.Forward(x.data(), w.data(), ws.input);
     transform.Forward(rNd.data(), w.data(), ws.noiseAndDistortion);
     const Spectrum& wSpec = ws.windowSpectrum;
     if (wSpec[0] == std::complex<double>(0.0, 0.0)) return API_ERR_ALGORITHM;
+    // The windowed record is the sum of its parts (tone, residual, constant): its spectrum is the
+    // sum of theirs, without a transform of its own.
+    for (size_t k = 0; k < ws.input.size(); ++k) {
+        ws.input[k] = ws.tone1[k] + ws.noiseAndDistortion[k] + offset * wSpec[k];
+    }
 
     const std::complex<double> c = ws.noiseAndDistortion[0] / wSpec[0];
     PowerOf(ws.noise, sw2, c, &wSpec, ws.noisePower);
@@ -197,16 +203,14 @@ int32_t FFT_SingleTone::Compute(const int32_t* codes, uint32_t n) {
 
     PsdDb(fundP, n, fs, ws.psdTone1);
     PsdDb(noiseP, n, fs, ws.psdNoise);
-    PsdDb(ndP, n, fs, ws.psdNd);
     PsdDb(inP, n, fs, ws.psdInput);
     const std::vector<double>& fundPsd = ws.psdTone1;
     const std::vector<double>& noisePsd = ws.psdNoise;
-    const std::vector<double>& ndPsd = ws.psdNd;
     const std::vector<double>& inPsd = ws.psdInput;
 
     const double a = MaxRange(inPsd, dcBins + 2, zone.stop - 1, kLowestFinite);
-    double d = MaxRange(ndPsd, dcBins + 2, zone.lowEnd - 2, kLowestFinite);
-    d = MaxRange(ndPsd, zone.lowEnd + 1, zone.stop - 1, d);
+    double d = MaxPsdRange(ndP, n, fs, dcBins + 2, zone.lowEnd - 2, kLowestFinite);
+    d = MaxPsdRange(ndP, n, fs, zone.lowEnd + 1, zone.stop - 1, d);
     double sfdr = a - d;
     if (hdn_[0] != 0.0) {
         const double harmonicBound = -*std::max_element(hdn_.begin(), hdn_.end());

@@ -103,7 +103,8 @@ int32_t FFT_TwoTone::Compute(const int32_t* codes, uint32_t n) {
     auto magnitudes = [&](const double* v) -> const std::vector<double>& {
         transform.Forward(v, nullptr, ws.input);
         ws.magnitude.resize(ws.input.size());
-        for (size_t k = 0; k < ws.input.size(); ++k) ws.magnitude[k] = std::abs(ws.input[k]);
+        // Squared: the search needs only the order of the magnitudes.
+        for (size_t k = 0; k < ws.input.size(); ++k) ws.magnitude[k] = std::norm(ws.input[k]);
         return ws.magnitude;
     };
 
@@ -113,14 +114,17 @@ int32_t FFT_TwoTone::Compute(const int32_t* codes, uint32_t n) {
     std::vector<double>& r = ws.residual;
     const int64_t b1 = CoarseToneSearch(magnitudes(x.data()), dcBins + 2, (static_cast<int64_t>(n) - 1) / 2);
     double f1 = RefineFrequency(x.data(), w.data(), n, static_cast<double>(b1) / n, ws.refinement) * fs;
-    FitToneWithOffset(x.data(), w.data(), n, f1, fs, fit1.data(), r.data());
+    double offset = FitToneWithOffset(x.data(), w.data(), n, f1, fs, fit1.data(), r.data());
     const int64_t b2 = CoarseToneSearch(magnitudes(r.data()), dcBins + 2, n / 2);
     double f2 = RefineFrequency(r.data(), w.data(), n, static_cast<double>(b2) / n, ws.refinement) * fs;
-    if (f1 > f2) std::swap(f1, f2);
 
     // Both tones fitted again in order, each with its constant kept apart; the residual is free
-    // of DC before the products are fitted.
-    double offset = FitToneWithOffset(x.data(), w.data(), n, f1, fs, fit1.data(), r.data());
+    // of DC before the products are fitted. When the first tone found is the lower one its fit
+    // stands as it is.
+    if (f1 > f2) {
+        std::swap(f1, f2);
+        offset = FitToneWithOffset(x.data(), w.data(), n, f1, fs, fit1.data(), r.data());
+    }
     offset += FitToneWithOffset(r.data(), w.data(), n, f2, fs, fit2.data(), r.data());
     ws.residualNd = r;
     const std::vector<double>& rNd = ws.residualNd;
@@ -134,7 +138,8 @@ int32_t FFT_TwoTone::Compute(const int32_t* codes, uint32_t n) {
     std::array<double, kProductCount> imPow{};
     for (int i = 0; i < kProductCount; ++i) {
         imt_[i] = nominal[i] > fs / 2.0 ? fs - nominal[i] : nominal[i];
-        const SineFit tone = FitSineAtFrequency(r.data(), w.data(), n, imt_[i], fs, fitP.data(), r.data());
+        double* fitOut = closedForm ? nullptr : fitP.data();  // the closed form needs no samples
+        const SineFit tone = FitSineAtFrequency(r.data(), w.data(), n, imt_[i], fs, fitOut, r.data());
         if (closedForm) {
             peak[i] = SpectralPeakOfSine(window_, n, imt_[i] / fs, tone, sw2).power;
             imPow[i] = TotalPowerOfSine(tone, sw2);
@@ -149,10 +154,14 @@ int32_t FFT_TwoTone::Compute(const int32_t* codes, uint32_t n) {
     transform.Forward(fit1.data(), w.data(), ws.tone1);
     transform.Forward(fit2.data(), w.data(), ws.tone2);
     transform.Forward(r.data(), w.data(), ws.noise);
-    transform.Forward(x.data(), w.data(), ws.input);
     transform.Forward(rNd.data(), w.data(), ws.noiseAndDistortion);
     const Spectrum& wSpec = ws.windowSpectrum;
     if (wSpec[0] == std::complex<double>(0.0, 0.0)) return API_ERR_ALGORITHM;
+    // The windowed record is the sum of its parts (both tones, residual, constants): its spectrum
+    // is the sum of theirs, without a transform of its own.
+    for (size_t k = 0; k < ws.input.size(); ++k) {
+        ws.input[k] = ws.tone1[k] + ws.tone2[k] + ws.noiseAndDistortion[k] + offset * wSpec[k];
+    }
 
     const std::complex<double> c = ws.noiseAndDistortion[0] / wSpec[0];
     PowerOf(ws.noise, sw2, c, &wSpec, ws.noisePower);
@@ -193,19 +202,17 @@ int32_t FFT_TwoTone::Compute(const int32_t* codes, uint32_t n) {
     PsdDb(s1P, n, fs, ws.psdTone1);
     PsdDb(s2P, n, fs, ws.psdTone2);
     PsdDb(noiseP, n, fs, ws.psdNoise);
-    PsdDb(ndP, n, fs, ws.psdNd);
     PsdDb(inP, n, fs, ws.psdInput);
     const std::vector<double>& s1Psd = ws.psdTone1;
     const std::vector<double>& s2Psd = ws.psdTone2;
     const std::vector<double>& noisePsd = ws.psdNoise;
-    const std::vector<double>& ndPsd = ws.psdNd;
     const std::vector<double>& inPsd = ws.psdInput;
 
     const double a = std::min(MaxRange(s1Psd, dcBins + 2, stop - 1, kLowestFinite),
                               MaxRange(s2Psd, dcBins + 2, stop - 1, kLowestFinite));
-    double d = MaxRange(ndPsd, dcBins + 2, z1.lowEnd - 2, kLowestFinite);
-    d = MaxRange(ndPsd, z1.lowEnd + 1, z2.lowEnd - 2, d);
-    d = MaxRange(ndPsd, z2.lowEnd + 1, stop - 1, d);
+    double d = MaxPsdRange(ndP, n, fs, dcBins + 2, z1.lowEnd - 2, kLowestFinite);
+    d = MaxPsdRange(ndP, n, fs, z1.lowEnd + 1, z2.lowEnd - 2, d);
+    d = MaxPsdRange(ndP, n, fs, z2.lowEnd + 1, stop - 1, d);
     const double sfdr = std::min(a - d, -*std::max_element(imdn_.begin(), imdn_.end()));
 
     const double signal1 = Db10(p1 / FullScalePower(bits_));

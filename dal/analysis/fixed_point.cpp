@@ -15,8 +15,6 @@ int32_t ToInt32OrMin(double rounded) {
 
 }  // namespace
 
-int32_t ToFixedPoint(double value) { return ToInt32OrMin(std::round(value * RealOutputValuesMultiplier)); }
-
 FixedPointOffset SplitOffset(double value) {
     const double whole = std::trunc(value);
     FixedPointOffset out;

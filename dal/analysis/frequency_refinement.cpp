@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "dal/analysis/double_pair.h"
 #include "dal/analysis/gram_solver.h"
 #include "dal/analysis/phase_blocks.h"
 
@@ -17,6 +18,11 @@ constexpr int kGrid = 8;
 // so a parabola through the best point and its neighbours places the peak far more finely than
 // further rounds would.
 constexpr double kGridStepBins = 1e-3;
+// A grid this fine already holds the peak within a few hundredths of a bin, where the score is
+// close enough to a parabola that parabolic steps converge on it in a few evaluations each.
+constexpr double kCoarseGridStepBins = 0.05;
+// The parabolic steps end once their spacing is this fine (in bins).
+constexpr double kFinestStepBins = 2e-4;
 // The second parabola's half-width, as a share of the last grid step: narrow enough that the
 // parabola's own error vanishes, wide enough that the scores still differ well above rounding.
 constexpr double kFineStepShare = 1.0 / 16.0;
@@ -105,37 +111,52 @@ void Scores(FoldedRecord& r, const double* g, int count, double* score) {
         const double* yo = r.dataDiff.data() + m0;
         for (int p = 0; p < count; ++p) {
             // The phase of each pair from the block's start and the table, inline; two pairs per
-            // step with sums of their own, so the additions do not wait on one another.
+            // step, one in each half of a register.
             const PhaseTable& table = tables[p];
             double cb = 0.0;
             double sb = 0.0;
             CosSinOfCycles((m0 + r.tau0) * table.cyclesPerStep, cb, sb);
-            Sums lane[2];
-            uint32_t j = 0;
-            auto add = [&](Sums& t, uint32_t k) {
-                const double c = cb * table.c[k] - sb * table.s[k];
-                const double s = sb * table.c[k] + cb * table.s[k];
-                const double t1 = pa[k] * c;
-                const double t2 = da[k] * s;
+            const DoublePair cbv = BothOf(cb);
+            const DoublePair sbv = BothOf(sb);
+            struct PairSums {
+                DoublePair ac{}, acc{}, as{}, acs{}, yc{}, ys{};
+            };
+            PairSums lane;
+            auto add = [&](PairSums& t, uint32_t k) {
+                const DoublePair tc = LoadPair(table.c + k);
+                const DoublePair ts = LoadPair(table.s + k);
+                const DoublePair c = cbv * tc - sbv * ts;
+                const DoublePair s = sbv * tc + cbv * ts;
+                const DoublePair t1 = LoadPair(pa + k) * c;
+                const DoublePair t2 = LoadPair(da + k) * s;
                 t.ac += t1;
                 t.acc += t1 * c;
                 t.as += t2;
                 t.acs += t2 * c;
-                t.yc += ye[k] * c;
-                t.ys += yo[k] * s;
+                t.yc += LoadPair(ye + k) * c;
+                t.ys += LoadPair(yo + k) * s;
             };
-            for (; j + 1 < len; j += 2) {
-                add(lane[0], j);
-                add(lane[1], j + 1);
-            }
-            if (j < len) add(lane[0], j);
+            uint32_t j = 0;
+            for (; j + 1 < len; j += 2) add(lane, j);
             Sums& t = sums[p];
-            t.ac += lane[0].ac + lane[1].ac;
-            t.acc += lane[0].acc + lane[1].acc;
-            t.as += lane[0].as + lane[1].as;
-            t.acs += lane[0].acs + lane[1].acs;
-            t.yc += lane[0].yc + lane[1].yc;
-            t.ys += lane[0].ys + lane[1].ys;
+            for (; j < len; ++j) {
+                const double c = cb * table.c[j] - sb * table.s[j];
+                const double s = sb * table.c[j] + cb * table.s[j];
+                const double t1 = pa[j] * c;
+                const double t2 = da[j] * s;
+                t.ac += t1;
+                t.acc += t1 * c;
+                t.as += t2;
+                t.acs += t2 * c;
+                t.yc += ye[j] * c;
+                t.ys += yo[j] * s;
+            }
+            t.ac += SumOf(lane.ac);
+            t.acc += SumOf(lane.acc);
+            t.as += SumOf(lane.as);
+            t.acs += SumOf(lane.acs);
+            t.yc += SumOf(lane.yc);
+            t.ys += SumOf(lane.ys);
         }
     }
     for (int p = 0; p < count; ++p) {
@@ -185,82 +206,132 @@ double RefineFrequency(const double* x, const double* w, uint32_t n, double star
     int best = -1;
     double g[kGrid] = {};
     double score[kGrid] = {};
-    for (int round = 0; round < kRounds; ++round) {
-        double previousG[kGrid];
-        double previousScore[kGrid];
-        std::copy(g, g + kGrid, previousG);
-        std::copy(score, score + kGrid, previousScore);
-        for (int j = 0; j < kGrid - 1; ++j) g[j] = lo + j * (hi - lo) / kGrid;
-        g[kGrid - 1] = hi;
-        // The new interval's ends (and often its middle) are points of the last round: their
-        // scores are known.
-        double wanted[kGrid];
-        int slot[kGrid];
-        int count = 0;
-        for (int j = 0; j < kGrid; ++j) {
-            int known = -1;
-            for (int i = 0; round > 0 && i < kGrid && known < 0; ++i) {
-                if (previousG[i] == g[j] && previousScore[i] == previousScore[i]) known = i;
+    int round = 0;
+    double step = 0.0;
+    // Grid rounds until the step is finer than stepBins; each round keeps the neighbours of its
+    // best point as the next interval.
+    auto runRounds = [&](double stepBins) {
+        for (; round < kRounds; ++round) {
+            double previousG[kGrid];
+            double previousScore[kGrid];
+            std::copy(g, g + kGrid, previousG);
+            std::copy(score, score + kGrid, previousScore);
+            for (int j = 0; j < kGrid - 1; ++j) g[j] = lo + j * (hi - lo) / kGrid;
+            g[kGrid - 1] = hi;
+            // The new interval's ends (and often its middle) are points of the last round: their
+            // scores are known.
+            double wanted[kGrid];
+            int slot[kGrid];
+            int count = 0;
+            for (int j = 0; j < kGrid; ++j) {
+                int known = -1;
+                for (int i = 0; round > 0 && i < kGrid && known < 0; ++i) {
+                    if (previousG[i] == g[j] && previousScore[i] == previousScore[i]) known = i;
+                }
+                if (known >= 0) {
+                    score[j] = previousScore[known];
+                } else {
+                    slot[count] = j;
+                    wanted[count++] = g[j];
+                }
             }
-            if (known >= 0) {
-                score[j] = previousScore[known];
+            double fresh[kGrid];
+            Scores(record, wanted, count, fresh);
+            for (int k = 0; k < count; ++k) score[slot[k]] = fresh[k];
+            double bestScore = -1.0;
+            for (int j = 0; j < kGrid; ++j) {
+                if (g[j] == 0.0) score[j] = std::numeric_limits<double>::quiet_NaN();  // never taken
+                if (score[j] > bestScore) {
+                    bestScore = score[j];
+                    best = j;
+                }
+            }
+            step = (hi - lo) / kGrid;
+            if (step * n < stepBins) {
+                ++round;
+                return;
+            }
+            if (best >= 1 && best <= kGrid - 2) {
+                lo = g[best - 1];
+                hi = g[best + 1];
+            } else if (best == 0) {
+                lo = g[0];
+                hi = g[2];
             } else {
-                slot[count] = j;
-                wanted[count++] = g[j];
+                lo = g[kGrid - 3];
             }
         }
-        double fresh[kGrid];
-        Scores(record, wanted, count, fresh);
-        for (int k = 0; k < count; ++k) score[slot[k]] = fresh[k];
-        double bestScore = -1.0;
-        for (int j = 0; j < kGrid; ++j) {
-            if (g[j] == 0.0) score[j] = std::numeric_limits<double>::quiet_NaN();  // never taken
-            if (score[j] > bestScore) {
-                bestScore = score[j];
-                best = j;
+    };
+    // Parabolic steps from the grid's best point: the first through it and its neighbours, each
+    // further one through points around the last vertex at a sixteenth of the last spacing.
+    // False when the grid's point has to stand (at an end of the grid, not a peak); when strict,
+    // also when the steps could not reach their finest spacing (the points would leave the
+    // searched range, or a step found no better point), so that the grid goes on instead.
+    auto polish = [&](bool strict, double& found) {
+        if (best < 1 || best > kGrid - 2 || !(score[best] == score[best])) return false;
+        const double coarse[3] = {g[best - 1], g[best], g[best + 1]};
+        const double coarseScore[3] = {score[best - 1], score[best], score[best + 1]};
+        double centre = 0.0;
+        if (!ParabolaVertex(coarse, coarseScore, centre)) return false;
+        double h = step * kFineStepShare;
+        double bestPoint = g[best];
+        double bestScore = score[best];
+        bool centreKnown = false;
+        double centreScore = 0.0;
+        bool finest = false;
+        for (;;) {
+            double fine[3] = {centre - h, centre, centre + h};
+            if (!(fine[0] > 0.0) || fine[0] < lowest || fine[2] > highest) break;
+            double fineScore[3];
+            if (centreKnown) {
+                const double ends[2] = {fine[0], fine[2]};
+                double endScore[2];
+                Scores(record, ends, 2, endScore);
+                fineScore[0] = endScore[0];
+                fineScore[1] = centreScore;
+                fineScore[2] = endScore[1];
+            } else {
+                Scores(record, fine, 3, fineScore);
+                if (fineScore[1] >= bestScore) {
+                    bestPoint = centre;
+                    bestScore = fineScore[1];
+                }
             }
+            double vertex = 0.0;
+            if (!ParabolaVertex(fine, fineScore, vertex)) break;
+            double check = 0.0;
+            Scores(record, &vertex, 1, &check);
+            if (!(check >= bestScore)) {
+                // A later step that finds no better point: the best one already lies at the peak
+                // within the scores' rounding, done. The first step finding none: the score is
+                // not close enough to a parabola here, the grid goes on.
+                finest = centreKnown;
+                break;
+            }
+            bestPoint = vertex;
+            bestScore = check;
+            if (h * n < kFinestStepBins) {
+                finest = true;
+                break;
+            }
+            centre = vertex;
+            centreScore = check;
+            centreKnown = true;
+            h *= kFineStepShare;
         }
-        const double step = (hi - lo) / kGrid;
-        if (step * n < kGridStepBins) break;
-        if (best >= 1 && best <= kGrid - 2) {
-            lo = g[best - 1];
-            hi = g[best + 1];
-        } else if (best == 0) {
-            lo = g[0];
-            hi = g[2];
-        } else {
-            lo = g[kGrid - 3];
-        }
-    }
-    if (best < 0) return 0.0;
-    const double gridBest = g[best];
-    // At the ends of the grid the peak lies at or beyond the searched range: the grid point stands.
-    if (best < 1 || best > kGrid - 2 || !(score[best] == score[best])) return gridBest;
+        if (strict && !finest) return false;
+        found = bestPoint;
+        return true;
+    };
 
-    // A parabola through the best point and its neighbours, then one more through points much
-    // closer around its vertex.
-    const double coarse[3] = {g[best - 1], g[best], g[best + 1]};
-    const double coarseScore[3] = {score[best - 1], score[best], score[best + 1]};
-    double vertex = 0.0;
-    if (!ParabolaVertex(coarse, coarseScore, vertex)) return gridBest;
-    const double h = (coarse[2] - coarse[0]) * 0.5 * kFineStepShare;
-    double fine[3] = {vertex - h, vertex, vertex + h};
-    if (!(fine[0] > 0.0) || fine[0] < lowest || fine[2] > highest) return gridBest;
-    double fineScore[3];
-    Scores(record, fine, 3, fineScore);
-    double refined = vertex;
-    double refinedScore = fineScore[1];
-    double vertex2 = 0.0;
-    if (ParabolaVertex(fine, fineScore, vertex2)) {
-        double check = 0.0;
-        Scores(record, &vertex2, 1, &check);
-        if (check >= refinedScore) {
-            refined = vertex2;
-            refinedScore = check;
-        }
-    }
-    // Never worse than the grid's own best point.
-    return refinedScore >= score[best] ? refined : gridBest;
+    double found = 0.0;
+    runRounds(kCoarseGridStepBins);
+    if (polish(true, found)) return found;
+    // Near an end of the searched range, or where the score is far from a parabola, the grid
+    // goes on to its fine step first.
+    runRounds(kGridStepBins);
+    if (best < 0) return 0.0;
+    return polish(false, found) ? found : g[best];
 }
 
 }  // namespace qvtr

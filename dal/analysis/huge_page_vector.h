@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/huge_pages.h"
@@ -35,6 +36,16 @@ struct HugePageAllocator {
             return;
         }
         vrl::platform::FreeHugePageMemory(p, bytes);
+    }
+    // Growth leaves new elements default-initialised (arrays of numbers: unwritten), so that an
+    // array that is filled whole right after is not written twice; fresh pages read as zero.
+    template <class U>
+    void construct(U* p) noexcept(noexcept(::new (static_cast<void*>(p)) U)) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
     template <class U>
     bool operator==(const HugePageAllocator<U>&) const noexcept {

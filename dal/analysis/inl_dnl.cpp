@@ -48,14 +48,16 @@ int64_t IdealPeak(double a, int64_t lo, int64_t hi, bool upper) {
     return best;
 }
 
-// The last bin in [lo, hi] holding the range's largest count.
-int64_t LastPeak(const HugePageVector<uint32_t>& h, int64_t lo, int64_t hi) {
-    int64_t best = lo;
+// The last bin in [lo, hi] holding the range's largest count; hi when every bin there is empty,
+// lo when the range is.
+int64_t LastPeak(const SparseHistogram& h, int64_t lo, int64_t hi) {
+    if (hi < lo) return lo;
+    int64_t best = hi;
     uint32_t m = 0;
-    for (int64_t i = lo; i <= hi; ++i) {
-        if (h[i] >= m) {
-            m = h[i];
-            best = i;
+    for (size_t e = h.FirstAtOrAbove(static_cast<uint64_t>(lo)); e < h.Occupied() && h.BinAt(e) <= hi; ++e) {
+        if (h.CountAt(e) >= m) {
+            m = h.CountAt(e);
+            best = h.BinAt(e);
         }
     }
     return best;
@@ -175,7 +177,7 @@ int32_t InlDnl::CalculateInlDnlOnLastHist() {
 }
 
 void InlDnl::ResetHistogram(int bits, int encoding) {
-    histogram_.assign(bits >= 1 && bits <= kMaxBits ? size_t{1} << bits : 0, 0);
+    histogram_.Reset(bits >= 1 && bits <= kMaxBits ? uint64_t{1} << bits : 0);
     histBits_ = bits;
     histEncoding_ = encoding;
     errorCode_ = 0;
@@ -235,8 +237,7 @@ int32_t InlDnl::ComputeHistogramStats(const std::vector<int32_t>& codes) {
 
 int32_t InlDnl::AccumulateHistogram(std::vector<int32_t>& codes, int bits, int encoding) {
     if (codes.empty()) return API_ERR_NO_SAMPLES;
-    const int64_t m = int64_t{1} << bits;
-    const int64_t half = m / 2;
+    const int64_t half = (int64_t{1} << bits) / 2;
     ResetHistogram(bits, encoding);
     if (encoding != 1) {
         for (int32_t& c : codes) c = static_cast<int32_t>(c - half);
@@ -247,36 +248,34 @@ int32_t InlDnl::AccumulateHistogram(std::vector<int32_t>& codes, int bits, int e
         return API_ERR_ALGORITHM;
     }
     histAmplitude_ = amplitude_ = *highest;
-    for (int32_t& c : codes) {
-        const int64_t v = static_cast<int64_t>(c) + half;
-        c = static_cast<int32_t>(v);
-        histogram_[static_cast<size_t>(std::clamp<int64_t>(v, 0, m - 1))] += 1;
-    }
+    for (int32_t& c : codes) c = static_cast<int32_t>(static_cast<int64_t>(c) + half);
+    histogram_.Build(codes);  // codes beyond either end count into the end bins
     return API_OK;
 }
 
 int32_t InlDnl::CalculateInlDnl(int bits) {
-    if (histogram_.empty() || bits != histBits_) return API_ERR_NO_HISTOGRAM;
-    const int64_t m = static_cast<int64_t>(histogram_.size());
+    const SparseHistogram& h = histogram_;
+    if (h.Bins() == 0 || bits != histBits_) return API_ERR_NO_HISTOGRAM;
+    const int64_t m = static_cast<int64_t>(h.Bins());
     const int64_t half = m / 2;
-    uint64_t total = 0;
-    for (const uint32_t v : histogram_) total += v;
-    if (total == 0) return API_ERR_NO_HISTOGRAM;
-    const double k = static_cast<double>(total);
+    if (h.Total() == 0) return API_ERR_NO_HISTOGRAM;
+    const double k = static_cast<double>(h.Total());
 
     ResetResults(bits);
     const double lsb = static_cast<double>(m) / static_cast<double>(m - 1);
 
     // Peaks of the histogram as accumulated: the turning points of the sine.
-    const int64_t c = LastPeak(histogram_, 0, half - 1);
-    const int64_t b = LastPeak(histogram_, half + 1, m - 1);
+    const int64_t c = LastPeak(h, 0, half - 1);
+    const int64_t b = LastPeak(h, half + 1, m - 1);
 
     // Offset from the balance about mid-scale by the arcsine law, on the amplitude that the
     // peaks show.
     uint64_t nl = 0;
     uint64_t nh = 0;
-    for (int64_t i = 0; i < half; ++i) nl += histogram_[i];
-    for (int64_t i = half + 1; i < m; ++i) nh += histogram_[i];
+    for (size_t e = 0; e < h.Occupied(); ++e) {
+        if (h.BinAt(e) < half) nl += h.CountAt(e);
+        if (h.BinAt(e) > half) nh += h.CountAt(e);
+    }
     const double ratio = nl + nh > 0 ? (static_cast<double>(nh) - static_cast<double>(nl)) / static_cast<double>(nl + nh) : 0.0;
     const double peakAmplitude = (b - c) * 0.5;
     offsetIdeal_ = peakAmplitude * std::sin(std::numbers::pi * ratio * 0.5);
@@ -293,20 +292,18 @@ int32_t InlDnl::CalculateInlDnl(int bits) {
     loading_ = static_cast<double>((b - c + 1) * 100) / static_cast<double>((int64_t{1} << bits) - 1);
 
     // The centred histogram is read through the shift: centred bin j is accumulated bin j - s,
-    // and centred results are written back at input index j - s.
+    // and centred results are written back at input index j - s. The occupied bins in centred
+    // order start with the first one at or above the accumulated bin of centred bin 0.
     const int64_t base = Wrap(-s, m);
     auto at = [&](int64_t j) {
         const int64_t i = base + j;
         return static_cast<size_t>(i >= m ? i - m : i);
     };
-    int64_t first = -1;
-    int64_t last = -1;
-    for (int64_t j = 0; j < m; ++j) {
-        if (histogram_[at(j)] != 0) {
-            if (first < 0) first = j;
-            last = j;
-        }
-    }
+    const size_t occupied = h.Occupied();
+    const size_t startEntry = h.FirstAtOrAbove(static_cast<uint64_t>(base)) % occupied;
+    auto centredOf = [&](size_t e) { return Wrap(static_cast<int64_t>(h.BinAt(e)) - base, m); };
+    const int64_t first = centredOf(startEntry);
+    const int64_t last = centredOf((startEntry + occupied - 1) % occupied);
     idealMinCode_ = static_cast<int32_t>(first);
     idealMaxCode_ = static_cast<int32_t>(last);
     if (histEncoding_ == 1) {
@@ -320,26 +317,50 @@ int32_t InlDnl::CalculateInlDnl(int bits) {
     const int64_t hi = last - 1;
     if (hi - lo + 1 < 2) return API_ERR_ALGORITHM;  // no line through fewer than 2 codes
     auto transition = [&](double counted) { return -a * std::cos(std::numbers::pi * counted / k); };
-    const double firstCount = static_cast<double>(histogram_[at(first)]);  // bins before first are empty
+    const double firstCount = static_cast<double>(h.CountAt(startEntry));  // bins before first are empty
     const double tFirst = transition(firstCount);
     auto rawInl = [&](double t, int64_t j) { return (t - tFirst) / lsb - static_cast<double>(j - first); };
+    // Walks the centred codes lo .. hi: the transition moves only at an occupied bin, so the
+    // cosine is taken only there.
+    struct Walk {
+        size_t entry;
+        int64_t nextOccupied;
+        double cumulative;
+        double t;
+    };
+    auto startWalk = [&]() {
+        const size_t next = (startEntry + 1) % occupied;
+        return Walk{next, next == startEntry ? m : centredOf(next), firstCount, tFirst};
+    };
+    auto advance = [&](Walk& walk, int64_t j) {
+        if (j != walk.nextOccupied) return;
+        walk.cumulative += h.CountAt(walk.entry);
+        walk.t = transition(walk.cumulative);
+        walk.entry = (walk.entry + 1) % occupied;
+        walk.nextOccupied = walk.entry == startEntry ? m : centredOf(walk.entry);
+    };
 
     // DNL straight into its published array; the INL's best-fit straight line first, in centred
     // coordinates so the sums stay well conditioned, and the INL itself in a second pass that
-    // walks the transitions again, so that no array of doubles is kept.
+    // walks the transitions again, so that no array of doubles is kept. Every entry is written
+    // once: 0 outside lo .. hi.
     CodeArray& inl = Writable(fixedInl_, spareInl_);
     CodeArray& dnl = Writable(fixedDnl_, spareDnl_);
-    inl.assign(static_cast<size_t>(m), 0);
-    dnl.assign(static_cast<size_t>(m), 0);
+    inl.resize(static_cast<size_t>(m));
+    dnl.resize(static_cast<size_t>(m));
+    for (int64_t j = 0; j < m; j = (j + 1 == lo ? hi + 1 : j + 1)) {
+        inl[at(j)] = 0;
+        dnl[at(j)] = 0;
+    }
     const double count = static_cast<double>(hi - lo + 1);
     const double mid = 0.5 * static_cast<double>(lo + hi);
     double sy = 0.0, sxy = 0.0, sxx = 0.0;
     maxDnl_ = 0.0;
-    double cumulative = firstCount;
+    Walk walk = startWalk();
     double tPrev = tFirst;
     for (int64_t j = lo; j <= hi; ++j) {
-        cumulative += histogram_[at(j)];
-        const double t = transition(cumulative);
+        advance(walk, j);
+        const double t = walk.t;
         const double d = (t - tPrev) / lsb - 1.0;
         dnl[at(j)] = ToFixedPoint(d);
         maxDnl_ = std::max(maxDnl_, std::abs(d));
@@ -353,10 +374,10 @@ int32_t InlDnl::CalculateInlDnl(int bits) {
     const double intercept = sy / count;
     const double slope = sxy / sxx;
     maxInl_ = 0.0;
-    cumulative = firstCount;
+    walk = startWalk();
     for (int64_t j = lo; j <= hi; ++j) {
-        cumulative += histogram_[at(j)];
-        const double v = rawInl(transition(cumulative), j) - (intercept + slope * (static_cast<double>(j) - mid));
+        advance(walk, j);
+        const double v = rawInl(walk.t, j) - (intercept + slope * (static_cast<double>(j) - mid));
         inl[at(j)] = ToFixedPoint(v);
         maxInl_ = std::max(maxInl_, std::abs(v));
     }

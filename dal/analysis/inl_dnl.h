@@ -11,6 +11,7 @@
 #include "dal/analysis/busy_flag.h"
 #include "dal/analysis/huge_page_vector.h"
 #include "dal/analysis/raw_sample_buffer.h"
+#include "dal/analysis/sparse_histogram.h"
 
 namespace qvtr {
 
@@ -138,7 +139,7 @@ private:
     const int32_t* Share(const std::shared_ptr<CodeArray>& published, std::shared_ptr<const CodeArray>& snapshot,
                          int32_t& count);
 
-    HugePageVector<uint32_t> histogram_;  // 2^bits bins, offset binary, as accumulated
+    SparseHistogram histogram_;  // 2^bits bins, offset binary, as accumulated
 
     double maxInl_ = 0.0, maxDnl_ = 0.0, loading_ = 0.0, offsetIdeal_ = 0.0;
     int32_t idealDataRange_ = 0, idealMinCode_ = 0, idealMaxCode_ = 0;

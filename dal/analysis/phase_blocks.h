@@ -11,7 +11,8 @@ inline constexpr uint32_t kPhaseBlock = 512;
 void CosSinOfCycles(double cycles, double& c, double& s);
 
 // The rotation table of one ramp: c[j], s[j] = cos, sin of 2 pi r j for j < kPhaseBlock, by
-// recurrence from exact values every 64 steps (error about 1e-15).
+// recurrence in spans of 64 steps whose starts follow one exact 64-step rotation (error about
+// 1e-15).
 struct PhaseTable {
     explicit PhaseTable(double cyclesPerStep);
     double cyclesPerStep;

@@ -14,7 +14,8 @@ struct SineFit {
 
 // Fits A sin(t) + B cos(t), t[i] = 2 pi i f / fs, to x with weights w[i]^2. When the sine column
 // vanishes or is collinear with the cosine (f = 0, f = fs/2 and their aliases) the cosine is
-// fitted alone. x and residual may be the same array.
+// fitted alone. x and residual may be the same array; fit may be null when only the residual
+// and the coefficients are wanted.
 SineFit FitSineAtFrequency(const double* x, const double* w, uint32_t n, double f, double fs,
                            double* fit, double* residual);
 

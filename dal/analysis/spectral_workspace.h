@@ -17,7 +17,7 @@ struct SpectralWorkspace {
     std::vector<double> window, x, toneFit1, toneFit2, partFit, residual, residualNd, magnitude;
     Spectrum tone1, tone2, noise, input, noiseAndDistortion, windowSpectrum;
     PowerSpectrum tone1Power, tone2Power, noisePower, ndPower, inputPower, partPower;
-    std::vector<double> psdTone1, psdTone2, psdNoise, psdNd, psdInput;
+    std::vector<double> psdTone1, psdTone2, psdNoise, psdInput;
     RefinementScratch refinement;
     double windowSquares = 0.0;  // Sw2 of the kept window
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "dal/analysis/fast_log10.h"
 
 namespace qvtr {
 
@@ -62,7 +65,7 @@ double FullScalePower(int bits) {
 void PsdDb(const std::vector<double>& power, uint32_t n, double fs, std::vector<double>& out) {
     out.resize(n / 2);
     const double rate = 10.0 * std::log10(fs);
-    for (size_t k = 0; k < out.size(); ++k) out[k] = 10.0 * std::log10(2.0 * power[k] + 1e-20) - rate;
+    for (size_t k = 0; k < out.size(); ++k) out[k] = 10.0 * FastLog10(2.0 * power[k] + 1e-20) - rate;
 }
 
 void SumRange(const std::vector<double>& v, int64_t s, int64_t e, double& sum, int64_t& count) {
@@ -79,6 +82,16 @@ double MaxRange(const std::vector<double>& v, int64_t s, int64_t e, double best)
     e = std::min<int64_t>(e, static_cast<int64_t>(v.size()) - 1);
     for (int64_t k = s; k <= e; ++k) best = std::max(best, v[k]);
     return best;
+}
+
+double MaxPsdRange(const std::vector<double>& power, uint32_t n, double fs, int64_t s, int64_t e, double best) {
+    s = std::max<int64_t>(s, 0);
+    e = std::min<int64_t>({e, static_cast<int64_t>(n / 2) - 1, static_cast<int64_t>(power.size()) - 1});
+    if (e < s) return best;
+    double largest = -std::numeric_limits<double>::infinity();
+    for (int64_t k = s; k <= e; ++k) largest = std::max(largest, power[k]);
+    if (largest == -std::numeric_limits<double>::infinity()) return best;
+    return std::max(best, 10.0 * FastLog10(2.0 * largest + 1e-20) - 10.0 * std::log10(fs));
 }
 
 double Db10(double ratio) { return 10.0 * std::log10(ratio); }

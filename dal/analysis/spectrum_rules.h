@@ -36,6 +36,10 @@ void PsdDb(const std::vector<double>& power, uint32_t n, double fs, std::vector<
 // outside the array is cut, an empty one adds nothing.
 void SumRange(const std::vector<double>& v, int64_t s, int64_t e, double& sum, int64_t& count);
 
+// Largest PSD value that PsdDb would give over bins s .. e, starting from best, without the
+// curve: the PSD grows with the power, so only the largest power is converted.
+double MaxPsdRange(const std::vector<double>& power, uint32_t n, double fs, int64_t s, int64_t e, double best);
+
 // Largest v over s .. e, starting from best.
 double MaxRange(const std::vector<double>& v, int64_t s, int64_t e, double best);
 

@@ -2,13 +2,16 @@
 // bin rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <complex>
 #include <limits>
 #include <numbers>
 #include <vector>
 
 #include "dal/analysis/bessel_i0.h"
+#include "dal/analysis/fast_log10.h"
 #include "dal/analysis/fft_window.h"
 #include "dal/analysis/fixed_point.h"
 #include "dal/analysis/frequency_refinement.h"
@@ -101,6 +104,37 @@ TEST(FixedPoint, RoundsHalfAwayAndMarksWhatDoesNotFit) {
     const FixedPointOffset positive = SplitOffset(2047.5);
     EXPECT_EQ(positive.integerPart, 2047);
     EXPECT_EQ(positive.fraction, 50000);
+}
+
+TEST(FixedPoint, AgreesWithLibraryRoundingOnHalvesAndNeighbours) {
+    // Values whose scaled form lies on a half or one step beside it, across the whole range.
+    for (const double scaled : {0.5, 1.5, 2.5, 1234567.5, 2147483646.5, 2147483647.4999998, 0.49999999999999994}) {
+        for (const double v : {scaled, std::nextafter(scaled, 0.0), std::nextafter(scaled, 1e300)}) {
+            for (const double sign : {1.0, -1.0}) {
+                const double value = sign * v / RealOutputValuesMultiplier;
+                const double rounded = std::round(value * RealOutputValuesMultiplier);
+                const int32_t expected = rounded >= INT32_MIN && rounded <= INT32_MAX ? static_cast<int32_t>(rounded)
+                                                                                      : INT32_MIN;
+                EXPECT_EQ(ToFixedPoint(value), expected) << value;
+            }
+        }
+    }
+}
+
+TEST(FastLog10, MatchesTheLibraryAcrossTheRange) {
+    double worst = 0.0;
+    for (double x = 1e-20; x < 1e300; x *= 1.37) {
+        for (const double v : {x, x * 0.70710678, x * 1.41421357, std::nextafter(x, 0.0)}) {
+            worst = std::max(worst, std::abs(FastLog10(v) - std::log10(v)) / std::max(1.0, std::abs(std::log10(v))));
+        }
+    }
+    EXPECT_LT(worst, 4e-16);
+    EXPECT_EQ(FastLog10(1.0), 0.0);
+    EXPECT_EQ(FastLog10(0.0), -std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isnan(FastLog10(-1.0)));
+    EXPECT_TRUE(std::isnan(FastLog10(std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_EQ(FastLog10(std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
+    EXPECT_NEAR(FastLog10(std::numeric_limits<double>::denorm_min()), -323.3062153431158, 1e-12);
 }
 
 TEST(GramSolver, LeavesOutADependentColumn) {
