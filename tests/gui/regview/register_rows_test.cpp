@@ -156,7 +156,8 @@ private slots:
         };
         for (const Case& c : cases) {
             rig.device.info.family.deviceType = c.type;
-            const RegisterRow* r = rig.row(fieldRows(rig.device), QString::fromLatin1(c.label));
+            const std::vector<RegisterRow> rows = fieldRows(rig.device);
+            const RegisterRow* r = rig.row(rows, QString::fromLatin1(c.label));
             QCOMPARE(r->tone, c.tone);
             QCOMPARE(r->rowToolTip, QString::fromLatin1(c.rowTip));
         }
