@@ -63,10 +63,6 @@ private slots:
         w_ = std::make_unique<ViewsWorld>(VRL_QVTR_DAL_PATH, QStringLiteral(VRL_STAGE_DIR));
         QVERIFY(w_->connection.comm->dllComm.isLibraryCompatible());
         QVERIFY(w_->connection.controller->onConnectHost(kHost));
-        const int id = w_->connection.controller->deviceIdBySerial.value(QStringLiteral("SNSAR1"), -1);
-        QVERIFY(id > 0);
-        QVERIFY(w_->connection.controller->onConnectMCU(id));
-        QCOMPARE(w_->connection.device.info.family.opMode, OperationMode::dop_fw_acq_spi);
     }
 
     void cleanupTestCase() {
@@ -75,6 +71,40 @@ private slots:
         if (sim_) sim_->Stop();
     }
 
+    void typedRateSetsTheLeakagesInGenericSpiMode() {
+        // The delta-sigma part takes its rate in samples per second.
+        const int id = w_->connection.controller->deviceIdBySerial.value(QStringLiteral("SNDS3"), -1);
+        QVERIFY(w_->connection.controller->onConnectMCU(id));
+        // Under load the part description may follow the board a poll later.
+        QTRY_COMPARE_WITH_TIMEOUT(w_->connection.device.info.family.deviceType, DeviceType::mdt_DS_ADC, 3000);
+        if (!w_->connection.device.info.family.isGenericSpi()) {
+            QVERIFY(w_->connection.model->setOpMode(OperationMode::dop_gen_spi));
+            w_->connection.controller->refreshSettings();
+        }
+        QVERIFY(w_->connection.device.info.family.isGenericSpi());
+        SettingsCodesView view(w_->context);
+        w_->shown.show(&view);
+        QVERIFY(view.sampleRate()->fieldFormShown());
+        QVERIFY(view.rowShown(2));  // the SPI clock row
+        typeAndEnter(view.sampleRate()->rateField(), QStringLiteral("2000"));
+        QCOMPARE(w_->connection.device.info.sampleRate, 2000);
+        QCOMPARE(w_->connection.settings.dcLeakage, 0.02);
+        QCOMPARE(w_->connection.settings.spectralLeakage, 0.02);
+        view.refresh();
+        QVERIFY(view.sampleRate()->actualRateLabel()->text().startsWith(QStringLiteral("Actual:2000 \nMax recom.:")));
+
+        typeAndEnter(view.baudRate(), QStringLiteral("1000000"));
+        QCOMPARE(w_->connection.settings.spiBaudRate.value_or(0), 1000000);
+        QCOMPARE(w_->connection.comm->getSpiBaudrate().value_or(0), 1000000);
+
+        // The SAR part outside generic-SPI mode: the drop-down again, no SPI clock row.
+        QVERIFY(w_->connection.controller->onConnectMCU(
+            w_->connection.controller->deviceIdBySerial.value(QStringLiteral("SNSAR1"), -1)));
+        QTRY_COMPARE_WITH_TIMEOUT(w_->connection.device.info.family.opMode, OperationMode::dop_fw_acq_spi, 3000);
+        view.refresh();
+        QVERIFY(!view.sampleRate()->fieldFormShown());
+        QVERIFY(!view.rowShown(2));
+    }
     void fftWindowReachesTheLibrary() {
         SettingsFFTView view(w_->context);
         w_->shown.show(&view);
@@ -105,40 +135,6 @@ private slots:
         QCOMPARE(view.sampleRate()->rateDropDown()->value().value_or(""), QString::number(other));
     }
 
-    void typedRateSetsTheLeakagesInGenericSpiMode() {
-        // The delta-sigma part takes its rate in samples per second.
-        const int id = w_->connection.controller->deviceIdBySerial.value(QStringLiteral("SNDS3"), -1);
-        QVERIFY(w_->connection.controller->onConnectMCU(id));
-        // Under load the part description may follow the board a poll later.
-        QTRY_COMPARE_WITH_TIMEOUT(w_->connection.device.info.family.deviceType, DeviceType::mdt_DS_ADC, 3000);
-        if (!w_->connection.device.info.family.isGenericSpi()) {
-            QVERIFY(w_->connection.model->setOpMode(OperationMode::dop_gen_spi));
-            w_->connection.controller->refreshSettings();
-        }
-        QVERIFY(w_->connection.device.info.family.isGenericSpi());
-        SettingsCodesView view(w_->context);
-        w_->shown.show(&view);
-        QVERIFY(view.sampleRate()->fieldFormShown());
-        QVERIFY(view.rowShown(2));  // the SPI clock row
-        typeAndEnter(view.sampleRate()->rateField(), QStringLiteral("2000"));
-        QCOMPARE(w_->connection.device.info.sampleRate, 2000);
-        QCOMPARE(w_->connection.settings.dcLeakage, 0.02);
-        QCOMPARE(w_->connection.settings.spectralLeakage, 0.02);
-        view.refresh();
-        QVERIFY(view.sampleRate()->actualRateLabel()->text().startsWith(QStringLiteral("Actual:2000 \nMax recom.:")));
-
-        typeAndEnter(view.baudRate(), QStringLiteral("1000000"));
-        QCOMPARE(w_->connection.settings.spiBaudRate.value_or(0), 1000000);
-        QCOMPARE(w_->connection.comm->getSpiBaudrate().value_or(0), 1000000);
-
-        // Back to the SAR part outside generic-SPI mode: the drop-down again, no SPI clock row.
-        QVERIFY(w_->connection.controller->onConnectMCU(
-            w_->connection.controller->deviceIdBySerial.value(QStringLiteral("SNSAR1"), -1)));
-        QVERIFY(!w_->connection.device.info.family.isGenericSpi());
-        view.refresh();
-        QVERIFY(!view.sampleRate()->fieldFormShown());
-        QVERIFY(!view.rowShown(2));
-    }
 };
 
 QTEST_MAIN(CardsSimTest)
