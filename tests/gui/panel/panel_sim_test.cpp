@@ -25,6 +25,8 @@
 #include "gui/screens/analysis/panel/zoom_mode_row.h"
 #include "gui/screens/charts/chart_view_widget.h"
 #include "gui/screens/mainwindow/app_theme.h"
+#include "gui/screens/mainwindow/main_window.h"
+#include "gui/screens/mainwindow/my_home_page.h"
 #include "panel_rig.h"
 
 using namespace vrlgui;
@@ -435,6 +437,17 @@ private slots:
         rig_->repaint();
         QCOMPARE(toolbar()->continuousButton()->toolTip(), QString("Start continuous acquisition"));
         QVERIFY(toolbar()->singleButton()->isEnabled());
+    }
+
+    void homePageMountsThePanelForAnAdcPart() {
+        // Destroyed without closing: closing is the program's exit request.
+        auto window = std::make_unique<MainWindow>(app());
+        window->show();
+        auto* mounted = qobject_cast<AnalysisPanel*>(window->homePage()->mainPanel());
+        QVERIFY(mounted != nullptr);
+        QCOMPARE(mounted->tabBar()->tabText(2), QString("Linearity Analysis"));
+        window->homePage()->refresh();
+        QCOMPARE(window->homePage()->mainPanel(), static_cast<QWidget*>(mounted));
     }
 
     void partChangeResizesTheLinearityPlot() {
