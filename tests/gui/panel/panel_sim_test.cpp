@@ -25,6 +25,8 @@
 #include "gui/screens/analysis/panel/zoom_mode_row.h"
 #include "gui/screens/charts/chart_view_widget.h"
 #include "gui/screens/mainwindow/app_theme.h"
+#include "gui/screens/mainwindow/main_window.h"
+#include "gui/screens/mainwindow/my_home_page.h"
 #include "panel_rig.h"
 
 using namespace vrlgui;
@@ -73,8 +75,18 @@ class PanelSimTest : public QObject {
     bool singleShot() {
         rig_->repaint();
         if (!toolbar()->singleButton()->isEnabled()) return false;
+        AnalysisController& analysis = app().analysisController;
+        const std::vector<int> bytesBefore = analysis.sampleBytes;
         QTest::mouseClick(toolbar()->singleButton(), Qt::LeftButton);
-        const bool done = rig_->waitFor([this] { return !app().analysisController.singleShot; }, 60000);
+        // The release of the acquisition may end the single-shot flag before the result arrives:
+        // wait for the completion's status text, or the bits when the bit analysis has none.
+        const bool done = rig_->waitFor(
+            [&] {
+                if (analysis.singleShot) return false;
+                if (analysis.analysis == Analysis::byte) return analysis.sampleBytes != bytesBefore;
+                return !QString::fromStdString(app().analysisModel.statusText).startsWith("Started analysis");
+            },
+            60000);
         rig_->repaint();
         return done;
     }
@@ -202,16 +214,19 @@ private slots:
         QFETCH(QString, status);
         if (!rig_->connectionModel->mcuConnected) QVERIFY(rig_->connectBoard());
         tapTab(index);
+        // From cleared results, so the card must show the shot's own.
+        app().connectionPeers.clearResults();
+        rig_->repaint();
         const QStringList metricsBefore = metricTexts();
         QVERIFY(singleShot());
-        // The tab's metrics card shows the new result.
-        QVERIFY(panel()->currentTab()->metricsCard() != nullptr);
-        QVERIFY(panel()->currentTab()->settingsView() != nullptr);
-        QVERIFY2(metricTexts() != metricsBefore, qPrintable(metricTexts().join(" | ")));
         if (!status.isEmpty()) {
             QVERIFY2(QString::fromStdString(app().analysisModel.statusText).startsWith(status),
                      app().analysisModel.statusText.c_str());
         }
+        // The tab's metrics card shows the new result.
+        QVERIFY(panel()->currentTab()->metricsCard() != nullptr);
+        QVERIFY(panel()->currentTab()->settingsView() != nullptr);
+        QVERIFY2(metricTexts() != metricsBefore, qPrintable(metricTexts().join(" | ")));
         AnalysisTabBody* tab = panel()->currentTab();
         const ChartViewData& plot = tab->plot()->data();
         QVERIFY(plot.seriesCount() > 0);
@@ -422,6 +437,17 @@ private slots:
         rig_->repaint();
         QCOMPARE(toolbar()->continuousButton()->toolTip(), QString("Start continuous acquisition"));
         QVERIFY(toolbar()->singleButton()->isEnabled());
+    }
+
+    void homePageMountsThePanelForAnAdcPart() {
+        // Destroyed without closing: closing is the program's exit request.
+        auto window = std::make_unique<MainWindow>(app());
+        window->show();
+        auto* mounted = qobject_cast<AnalysisPanel*>(window->homePage()->mainPanel());
+        QVERIFY(mounted != nullptr);
+        QCOMPARE(mounted->tabBar()->tabText(2), QString("Linearity Analysis"));
+        window->homePage()->refresh();
+        QCOMPARE(window->homePage()->mainPanel(), static_cast<QWidget*>(mounted));
     }
 
     void partChangeResizesTheLinearityPlot() {

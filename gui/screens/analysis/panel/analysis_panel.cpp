@@ -60,7 +60,10 @@ AnalysisPanel::AnalysisPanel(const AnalysisPanelContext& context, std::function<
     refresh();
 }
 
-AnalysisPanel::~AnalysisPanel() = default;
+AnalysisPanel::~AnalysisPanel() {
+    // The charts leave the key dispatcher as they go, so they go before it.
+    delete stack_;
+}
 
 int AnalysisPanel::currentIndex() const { return stack_->currentIndex(); }
 

@@ -24,6 +24,14 @@
 
 namespace vrlgui {
 
+namespace {
+
+// Height of a settings row and of the table's frame and padding, so the settings show whole.
+constexpr int kSettingsRowHeight = 38;
+constexpr int kSettingsFrameHeight = 24;
+
+}  // namespace
+
 AnalysisTabBody::AnalysisTabBody(int index, const AnalysisPanelContext& context, AnalysisPanelActions& actions,
                                  const ChartContext& charts, QWidget* parent)
     : QWidget(parent), index_(index) {
@@ -35,7 +43,7 @@ AnalysisTabBody::AnalysisTabBody(int index, const AnalysisPanelContext& context,
     leftColumn_->setFixedWidth(kLeftColumnWidth);
     leftColumn_->setMaximumHeight(kLeftColumnHeight);
     auto* columnLayout = new QVBoxLayout(leftColumn_);
-    columnLayout->setContentsMargins(4, 4, 4, 4);
+    columnLayout->setContentsMargins(0, 4, 0, 4);
     const int variants = index == 2 ? 2 : 1;
     for (int v = 0; v < variants; ++v) {
         const Analysis analysis = analysisOfTab(index, v == 1);
@@ -53,6 +61,8 @@ AnalysisTabBody::AnalysisTabBody(int index, const AnalysisPanelContext& context,
                 case Analysis::histogram: view = new SettingsHistogramView(settings, leftColumn_); break;
                 case Analysis::byte: view = new SettingsByteView(settings, leftColumn_); break;
             }
+            // The settings are short: shown whole, the card below takes the rest of the height.
+            view->setMinimumHeight(view->rowCount() * kSettingsRowHeight + kSettingsFrameHeight);
             settingsViews_[v] = view;
             columnLayout->addWidget(view, 0);
         }
