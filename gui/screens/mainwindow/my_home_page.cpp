@@ -36,19 +36,31 @@ void fillWith(QWidget* widget, uint32_t argbColor) {
     widget->setAutoFillBackground(true);
 }
 
+// Unset connection services read the program's own connection controller and registers.
+HomePageServices withContextDefaults(HomePageServices services, AppContext& context) {
+    if (!services.isDataExchGoingOn) {
+        services.isDataExchGoingOn = [&context] { return context.connectionController.isDataExchGoingOn(); };
+    }
+    if (!services.fwMode) {
+        services.fwMode = [&context] { return context.connectionController.fwMode; };
+    }
+    if (!services.refreshRegisterFields) {
+        services.refreshRegisterFields = [&context] { context.registerController.refreshRegisterFields(); };
+    }
+    return services;
+}
+
 }  // namespace
 
 MyHomePage::MyHomePage(AppContext& context, HomePageServices services, QMenuBar* menuBar, QWidget* parent)
-    : QWidget(parent), context_(context), services_(std::move(services)), title_(homePageTitle(context.version)),
+    : QWidget(parent), context_(context), services_(withContextDefaults(std::move(services), context)), title_(homePageTitle(context.version)),
       menuBar_(menuBar) {
     setObjectName(QStringLiteral("homePage"));
     // The page's title has a title bar of zero height: named for assistive tools, never drawn.
     setAccessibleName(title_);
 
     ribbon_ = new Ribbon(context_.homePageController, [this] { return isDataExchangeRunning(); },
-                         [this] {
-                             if (services_.refreshRegisterFields) services_.refreshRegisterFields();
-                         },
+                         [this] { services_.refreshRegisterFields(); },
                          this);
     registerPanel_ = new QWidget(this);
     registerPanel_->setObjectName(QStringLiteral("registerPanel"));
@@ -57,10 +69,7 @@ MyHomePage::MyHomePage(AppContext& context, HomePageServices services, QMenuBar*
     new QVBoxLayout(registerPanel_);
     registerView_ = new RegisterView(
         RegisterViewContext{context_.device, context_.registerController, context_.homePageController, context_.appColors,
-                            [this] {
-                                return services_.isDataExchGoingOn ? services_.isDataExchGoingOn()
-                                                                   : context_.connectionController.isDataExchGoingOn();
-                            }},
+                            [this] { return services_.isDataExchGoingOn(); }},
         registerPanel_);
     registerPanel_->layout()->addWidget(registerView_);
     settingsPanel_ = new QWidget(this);
@@ -123,7 +132,7 @@ MyHomePage::MyHomePage(AppContext& context, HomePageServices services, QMenuBar*
 }
 
 bool MyHomePage::isDataExchangeRunning() const {
-    return services_.isDataExchGoingOn && services_.isDataExchGoingOn();
+    return services_.isDataExchGoingOn();
 }
 
 void MyHomePage::refresh() {
@@ -162,7 +171,7 @@ void MyHomePage::refreshSettingsPanel() {
 
 void MyHomePage::refreshMainPanel() {
     QString kind;
-    if (services_.fwMode && services_.fwMode()) {
+    if (services_.fwMode()) {
         kind = QStringLiteral("emptyPanel");
     } else if (context_.device.info.family.deviceType == DeviceType::mdt_DAC) {
         kind = QStringLiteral("dacPanel");
