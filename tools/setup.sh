@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev gemmi-dev
           iputils-ping qt6-base-dev libqcustomplot-dev libgl-dev xvfb xauth groff perl clang
-          libclang-rt-14-dev locales)
+          libclang-rt-14-dev clang-format locales)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

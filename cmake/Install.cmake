@@ -1,0 +1,25 @@
+# `cmake --install <build> [--prefix <folder>]`: the library with its header and pkg-config file,
+# the programs, the service start script and the folders the programs read, laid out as the
+# build tree's stage folder is. The programs look for all of it under the install folder fixed
+# at configure time (VRL_DEFAULT_HOME) or under $VARNELLO_HOME; the library also beside them.
+install(TARGETS qvtr_dal LIBRARY DESTINATION lib)
+install(FILES ${PROJECT_SOURCE_DIR}/dal/core/qvtr_dal.h ${PROJECT_SOURCE_DIR}/dal/core/qvtr_dal_exports.h
+  DESTINATION include)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/qvtr_dal.pc.in ${CMAKE_BINARY_DIR}/qvtr_dal.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/qvtr_dal.pc DESTINATION lib/pkgconfig)
+
+install(TARGETS pontavo_sim vrl_cli RUNTIME DESTINATION bin)
+if(TARGET vrl_gui)
+  install(TARGETS vrl_gui RUNTIME DESTINATION bin)
+endif()
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/start_service DESTINATION bin)
+# doc/ and devices/ install their own files; firmware images are the user's to put there.
+install(DIRECTORY DESTINATION firmware)
+
+# An installation elsewhere than the install folder the programs were built for needs
+# VARNELLO_HOME to point at it.
+install(CODE "
+  if(NOT \"\${CMAKE_INSTALL_PREFIX}\" STREQUAL \"${VRL_DEFAULT_HOME}\")
+    message(STATUS \"The programs were built for ${VRL_DEFAULT_HOME}: set VARNELLO_HOME=\${CMAKE_INSTALL_PREFIX} \"
+                   \"to run them from here, or configure with -DVRL_DEFAULT_HOME=\${CMAKE_INSTALL_PREFIX}\")
+  endif()")
