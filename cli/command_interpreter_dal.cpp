@@ -6,7 +6,7 @@
 #include "cli/dal_failure_report.h"
 #include "cli/output_file.h"
 #include "dal/core/log/log.h"
-#include "dal/core/status/api_error_code.h"
+#include "dal/core/qvtr_dal.h"
 #include "platform/memory.h"
 
 #ifndef VRL_DEFAULT_HOME
@@ -45,7 +45,7 @@ CommandInterpreter_dal::~CommandInterpreter_dal() {
 }
 
 int32_t CommandInterpreter_dal::ApplyLogLevel(int level) {
-    if (level < 0 || level >= kLogLevelCount) return API_ERR_INVALID_INPUT;
+    if (level < 0 || level >= kLogLevelCount) return QVTR_API_ERR_INVALID_INPUT;
     SetLogLevel(level);
     if (api_ != nullptr) {
         int32_t status = api_->QVTR_DAL_SetLogLevel(level);

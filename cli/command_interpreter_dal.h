@@ -54,7 +54,7 @@ public:
 
     // The program's own catalogue, kept on the library's active part: it gives the sample width,
     // resolution and encoding when samples are sized and written.
-    DeviceManager& GetDeviceManager() { return deviceManager_; }
+    DeviceManager& Catalogue() { return catalogue_; }
 
     const AppSettings& GetAppSettings() const { return settings_; }
 
@@ -190,7 +190,7 @@ private:
 
     CommandLineInterface& console_;
     const DalApiTable* api_ = nullptr;
-    DeviceManager deviceManager_;  // selects the default part
+    DeviceManager catalogue_;  // selects the default part
     AppSettings settings_;
     ConsoleFolderSettings folders_;
     std::vector<int32_t> attachedIds_;

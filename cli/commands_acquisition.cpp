@@ -14,7 +14,7 @@
 #include "cli/output_file.h"
 #include "cli/sample_count.h"
 #include "dal/core/log/log.h"
-#include "dal/core/status/api_error_code.h"
+#include "dal/core/qvtr_dal.h"
 #include "platform/clock.h"
 
 namespace qvtr {
@@ -71,7 +71,7 @@ CommandLineResult CommandInterpreter_dal::HandleDoSaq() {
         return CLI_RESULT_FAILED;
     }
 
-    std::shared_ptr<DeviceAttr> attr = deviceManager_.GetActiveAttr();
+    std::shared_ptr<DeviceAttr> attr = catalogue_.GetActiveAttr();
     const uint32_t bytesPerSample = attr ? attr->GetBytesPerSample() : 0;
     if (bytesPerSample < 1 || bytesPerSample > 3) {
         PrintLine("The active part delivers no samples to acquire");
@@ -164,7 +164,7 @@ CommandLineResult CommandInterpreter_dal::HandleStartCaq() {
         caqState_.store(kCaqIdle);
         return CLI_RESULT_FAILED;
     }
-    std::shared_ptr<DeviceAttr> attr = deviceManager_.GetActiveAttr();
+    std::shared_ptr<DeviceAttr> attr = catalogue_.GetActiveAttr();
     std::unique_ptr<OutputFile> file = reserved->Open();
     if (!file) {
         // Nothing would drain the ring: the library's acquisition ends with the command.
@@ -210,7 +210,7 @@ void CommandInterpreter_dal::PollCaq() {
             // Never more than the buffer holds, whatever the count says.
             const uint32_t samples = read <= 0 ? 0 : static_cast<uint32_t>(std::min(read, kCaqReadSamples));
             caqTotalSamples_ += samples;
-            std::shared_ptr<DeviceAttr> attr = deviceManager_.GetActiveAttr();
+            std::shared_ptr<DeviceAttr> attr = catalogue_.GetActiveAttr();
             if (attr && WriteSamples(readBuffer_.data(), samples, caqFormat_, *attr, *caqFile_)) return;
             // A file that takes no more data ends the acquisition; the stop reports the file.
             if (!ClaimCaqStop()) return;
@@ -218,7 +218,7 @@ void CommandInterpreter_dal::PollCaq() {
             console_.PrintPrompt();
             return;
         }
-        if (status == API_ERR_CAQ_NOT_RUNNING) {
+        if (status == QVTR_API_ERR_CAQ_NOT_RUNNING) {
             if (!ClaimCaqStop()) return;
             ConsolePrintLine(kTaskIndent, "Continuous acquisition is not running or was automatically stopped");
             FinishCaqStop(false, kTaskIndent);
@@ -255,7 +255,7 @@ CommandLineResult CommandInterpreter_dal::FinishCaqStop(bool wait, int indentLev
     int32_t status = api_->QVTR_DAL_StopContinuousAcquisition();
     LogMessage(LOG_DEBUG, "QVTR_DAL_StopContinuousAcquisition done.");
     // Not running: the library ended it by itself; the file is closed all the same.
-    if (status != 0 && status != API_ERR_CAQ_NOT_RUNNING) {
+    if (status != 0 && status != QVTR_API_ERR_CAQ_NOT_RUNNING) {
         LogDalFailure(&DalApiTable::QVTR_DAL_StopContinuousAcquisition, status);
         ConsolePrintLine(indentLevel, "Stop continuous acquisition failed with error: %d: %s", status,
                          ErrorText(status).c_str());

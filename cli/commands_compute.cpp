@@ -10,7 +10,7 @@
 #include "cli/output_file.h"
 #include "cli/result_file_writer.h"
 #include "cli/sample_count.h"
-#include "dal/core/status/api_error_code.h"
+#include "dal/core/qvtr_dal.h"
 
 namespace qvtr {
 namespace {
@@ -109,7 +109,7 @@ CommandLineResult CommandInterpreter_dal::HandleComputeFft() {
         return CLI_RESULT_FAILED;
     }
     status = api_->QVTR_DAL_FFT_SingleShotAcqCalculate(count);
-    if (!IsApiSuccess(status)) {
+    if (!QVTR_API_SUCCEEDED(status)) {
         PrintLine("Singleshot acquisition for FFT calculation failed...");
         ReportDalFailure(&DalApiTable::QVTR_DAL_FFT_SingleShotAcqCalculate, status);
         return CLI_RESULT_FAILED;
@@ -212,7 +212,7 @@ CommandLineResult CommandInterpreter_dal::HandleComputeHist() {
     PrintLine("Acquiring the requested number of %s samples and performing Histogram calculation, please wait...",
               sizeText.c_str());
     int32_t status = api_->QVTR_DAL_IDNL_SingleShotAcqCalculateHistogram(count);
-    if (!IsApiSuccess(status)) {
+    if (!QVTR_API_SUCCEEDED(status)) {
         PrintLine("Singleshot acquisition for histogram calculation failed...");
         ReportDalFailure(&DalApiTable::QVTR_DAL_IDNL_SingleShotAcqCalculateHistogram, status);
         return CLI_RESULT_FAILED;
@@ -264,7 +264,7 @@ CommandLineResult CommandInterpreter_dal::HandleComputeInlDnl() {
     PrintLine("Acquiring the requested number of %s samples and performing INL/DNL calculation, please wait...",
               sizeText.c_str());
     int32_t status = api_->QVTR_DAL_IDNL_SingleShotAcqCalculateHistogramInlDnl(count);
-    if (!IsApiSuccess(status)) {
+    if (!QVTR_API_SUCCEEDED(status)) {
         PrintLine("Singleshot acquisition for INL/DNL calculation failed...");
         ReportDalFailure(&DalApiTable::QVTR_DAL_IDNL_SingleShotAcqCalculateHistogramInlDnl, status);
         return CLI_RESULT_FAILED;
@@ -307,7 +307,7 @@ CommandLineResult CommandInterpreter_dal::HandleComputeInlDnl() {
     data.inl = LibraryArray(inl, inlCount);
     data.dnl = LibraryArray(dnl, dnlCount);
     data.metrics = CopyMetrics(block, fields);
-    if (std::shared_ptr<DeviceAttr> attr = deviceManager_.GetActiveAttr()) {
+    if (std::shared_ptr<DeviceAttr> attr = catalogue_.GetActiveAttr()) {
         const uint32_t bits = attr->GetBitResolution();
         if (attr->GetEncodingScheme() == QVTR_ENCODING_TWOS_COMPLEMENT && bits >= 1 && bits <= 31)
             data.firstCode = -(int32_t{1} << (bits - 1));

@@ -9,7 +9,7 @@
 #include "cli/console_output.h"
 #include "cli/dal_failure_report.h"
 #include "cli/number_parse.h"
-#include "dal/core/status/api_error_code.h"
+#include "dal/core/qvtr_dal.h"
 
 namespace qvtr {
 namespace {
@@ -145,7 +145,7 @@ CommandLineResult CommandInterpreter_dal::HandleConnectHost() {
     if (connected) {
         PrintLine("Disconnecting from host: %s...", TextOrEmpty(host).c_str());
         status = api_->QVTR_DAL_HostDisconnect(0);
-        if (status == API_ERR_HOST_BUSY_CAQ) {
+        if (status == QVTR_API_ERR_HOST_BUSY_CAQ) {
             PrintLine("%s", ErrorText(status).c_str());
             return CLI_RESULT_FAILED;
         }
@@ -199,7 +199,7 @@ CommandLineResult CommandInterpreter_dal::HandleDisconnectHost() {
     const std::string formatted = FormatHostAddress(host);
     PrintLine("Disconnecting from host: %s...", hostText.c_str());
     status = api_->QVTR_DAL_HostDisconnect(0);
-    if (status == API_ERR_HOST_BUSY_CAQ) {
+    if (status == QVTR_API_ERR_HOST_BUSY_CAQ) {
         PrintLine("%s", ErrorText(status).c_str());
         return CLI_RESULT_FAILED;
     }
@@ -286,7 +286,7 @@ CommandLineResult CommandInterpreter_dal::HandleDisconnectDevice() {
         return CLI_RESULT_DONE;
     }
     status = api_->QVTR_DAL_DeviceDisconnect(0);
-    if (status == API_ERR_DEVICE_BUSY_CAQ) {
+    if (status == QVTR_API_ERR_DEVICE_BUSY_CAQ) {
         PrintLine("%s", ErrorText(status).c_str());
         return CLI_RESULT_FAILED;
     }
@@ -457,7 +457,7 @@ CommandLineResult CommandInterpreter_dal::HandleListDevices() {
         value = nullptr;
         result = api_->QVTR_DAL_GetDeviceName(id, &value);
         const std::string target = text(DalExportName(&DalApiTable::QVTR_DAL_GetDeviceName), result, value,
-                                        result != API_ERR_LINK_NOT_SUPPORTED);
+                                        result != QVTR_API_ERR_LINK_NOT_SUPPORTED);
         PrintLine(kDeviceRow, std::to_string(id).c_str(), bridge.c_str(), serial.c_str(), firmware.c_str(),
                   target.c_str());
     }

@@ -8,7 +8,7 @@
 #include "cli/command_interpreter_dal.h"
 #include "cli/number_parse.h"
 #include "dal/core/log/log.h"
-#include "dal/core/status/api_error_code.h"
+#include "dal/core/qvtr_dal.h"
 
 namespace qvtr {
 namespace {
@@ -81,8 +81,8 @@ CommandLineResult CommandInterpreter_dal::HandleSetdevSlot() {
         return CLI_RESULT_DONE;
     }
     status = api_->QVTR_DAL_SetActiveMikrobusSlot(static_cast<uint8_t>(slot));
-    if (status == API_ERR_INVALID_INPUT || status == API_ERR_INVALID_REQUEST) {
-        const char* message = status == API_ERR_INVALID_INPUT
+    if (status == QVTR_API_ERR_INVALID_INPUT || status == QVTR_API_ERR_INVALID_REQUEST) {
+        const char* message = status == QVTR_API_ERR_INVALID_INPUT
                                   ? "The requested mikroBUS slot is not supported by this device"
                                   : "mikroBUS slot selection doesn't make sense for currently selected module";
         PrintLine("%s", message);
@@ -117,7 +117,7 @@ CommandLineResult CommandInterpreter_dal::HandleSetdevSr() {
     if (type == QVTR_MDT_DS_ADC) {
         int32_t actual = 0;
         status = api_->QVTR_DAL_DSAdcSetSampleRate(KspsTextToSamplesPerSecond(text), &actual);
-        if (status == API_ERR_INVALID_INPUT) {
+        if (status == QVTR_API_ERR_INVALID_INPUT) {
             LogMessage(LOG_DEBUG, "%s", kRefused);
             PrintLine("%s", kRefused);
             return CLI_RESULT_DONE;
@@ -143,7 +143,7 @@ CommandLineResult CommandInterpreter_dal::HandleSetdevSr() {
     const int32_t* rates = nullptr;
     int32_t rateCount = 0;
     status = api_->QVTR_DAL_GetSupportedKsps(&rates, &rateCount);
-    if (status == API_ERR_DATA_NOT_AVAILABLE) {
+    if (status == QVTR_API_ERR_DATA_NOT_AVAILABLE) {
         PrintLine("Data not available: the current device operation mode is not yet available");
         ReportDalFailure(&DalApiTable::QVTR_DAL_GetSupportedKsps, status);
         return CLI_RESULT_FAILED;
@@ -161,7 +161,7 @@ CommandLineResult CommandInterpreter_dal::HandleSetdevSr() {
         return CLI_RESULT_DONE;
     }
     status = api_->QVTR_DAL_SetKspsSampleRate(static_cast<uint32_t>(ksps));
-    if (status == API_ERR_INVALID_INPUT) {
+    if (status == QVTR_API_ERR_INVALID_INPUT) {
         LogMessage(LOG_DEBUG, "%s", kRefused);
         PrintLine("%s", kRefused);
         return CLI_RESULT_DONE;
@@ -230,7 +230,7 @@ CommandLineResult CommandInterpreter_dal::HandlePrintdev() {
     int32_t status = api_->QVTR_DAL_GetDeviceOpMode(&mode);
     if (status == 0) {
         PrintLine("Operation mode: %s", OpModeName(mode));
-    } else if (status == API_ERR_DATA_NOT_AVAILABLE) {
+    } else if (status == QVTR_API_ERR_DATA_NOT_AVAILABLE) {
         PrintLine("Operation mode: N/A");
     } else {
         PrintLine("Unable to retrieve the operation mode");
@@ -243,9 +243,9 @@ CommandLineResult CommandInterpreter_dal::HandlePrintdev() {
         int32_t result = api_->QVTR_DAL_GetMcuSimulatedWaveform(&waveform);
         if (result == 0) {
             PrintLine(" `-MCU simulated waveform: %s", WaveformName(waveform));
-        } else if (result == API_ERR_DATA_NOT_AVAILABLE) {
+        } else if (result == QVTR_API_ERR_DATA_NOT_AVAILABLE) {
             PrintLine(" `-MCU simulated waveform: N/A");
-        } else if (result == API_ERR_INVALID_REQUEST) {
+        } else if (result == QVTR_API_ERR_INVALID_REQUEST) {
             LogMessage(LOG_DEBUG, "MCU simulated waveform doesn't make sense for currently selected operation mode");
         } else {
             PrintLine("Unable to retrieve the MCU simulated waveform");
@@ -258,9 +258,9 @@ CommandLineResult CommandInterpreter_dal::HandlePrintdev() {
     status = api_->QVTR_DAL_GetActiveMikrobusSlot(&slot);
     if (status == 0) {
         PrintLine("Active mikroBUS slot: %d", slot);
-    } else if (status == API_ERR_DATA_NOT_AVAILABLE) {
+    } else if (status == QVTR_API_ERR_DATA_NOT_AVAILABLE) {
         PrintLine("Active mikroBUS slot: N/A");
-    } else if (status == API_ERR_INVALID_REQUEST) {
+    } else if (status == QVTR_API_ERR_INVALID_REQUEST) {
         PrintLine("Active mikroBUS slot: N/A (for current operation mode)");
         LogMessage(LOG_DEBUG, "mikroBUS slot selection doesn't make sense for currently selected operation mode");
     } else {
@@ -273,7 +273,7 @@ CommandLineResult CommandInterpreter_dal::HandlePrintdev() {
     status = api_->QVTR_DAL_GetKspsSampleRate(&ksps);
     if (status == 0) {
         PrintLine("Sample rate: %d ksps", ksps);
-    } else if (status == API_WARN_INACCURATE) {
+    } else if (status == QVTR_API_WARN_INACCURATE) {
         int32_t sps = 0;
         int32_t result = api_->QVTR_DAL_GetSampleRate(&sps);
         if (result != 0) {
@@ -282,7 +282,7 @@ CommandLineResult CommandInterpreter_dal::HandlePrintdev() {
             return CLI_RESULT_FAILED;
         }
         PrintLine("Sample rate: %.03f ksps", sps / 1000.0);
-    } else if (status == API_ERR_DATA_NOT_AVAILABLE) {
+    } else if (status == QVTR_API_ERR_DATA_NOT_AVAILABLE) {
         PrintLine("Sample rate: N/A");
     } else {
         PrintLine("Unable to retrieve ADC sample rate");
@@ -311,7 +311,7 @@ CommandLineResult CommandInterpreter_dal::HandleSetadc() {
     for (int32_t i = 0; parts != nullptr && i < partCount; ++i) supported.emplace_back(parts[i] ? parts[i] : "");
 
     status = api_->QVTR_DAL_DeviceSelectPartNo(part.c_str());
-    if (status == API_ERR_PART_NOT_SUPPORTED) {
+    if (status == QVTR_API_ERR_PART_NOT_SUPPORTED) {
         LogMessage(LOG_DEBUG, "The requested ADC part number is not supported");
         PrintLine("The requested ADC part number is not supported");
         PrintLine("The following ADC part numbers are supported:");
@@ -322,7 +322,7 @@ CommandLineResult CommandInterpreter_dal::HandleSetadc() {
         ReportDalFailure(&DalApiTable::QVTR_DAL_DeviceSelectPartNo, status);
         return CLI_RESULT_FAILED;
     }
-    if (deviceManager_.SelectPartNo(part.c_str()) != 0)
+    if (catalogue_.SelectPartNo(part.c_str()) != 0)
         LogMessage(LOG_ERROR, "The console's own catalogue has no part %s", part.c_str());
     PrintLine("Active ADC part number successfully set to: %s", part.c_str());
     CheckDeviceConfiguration();
@@ -335,7 +335,7 @@ CommandLineResult CommandInterpreter_dal::HandlePrintadc() {
     int32_t status = api_->QVTR_DAL_DeviceGetActivePartNo(&part);
     if (status == 0) {
         PrintLine("Active ADC device: %s", part != nullptr ? part : "");
-    } else if (status == API_ERR_DATA_NOT_AVAILABLE) {
+    } else if (status == QVTR_API_ERR_DATA_NOT_AVAILABLE) {
         PrintLine("Active ADC device: N/A");
     } else {
         PrintLine("Unable to retrieve the ADC Part number");
@@ -354,7 +354,7 @@ CommandLineResult CommandInterpreter_dal::HandlePrintadc() {
             return CLI_RESULT_FAILED;
         }
         PrintLine("Top sample rate: %d ksps", static_cast<int32_t>(ksps));
-    } else if (status == API_ERR_INVALID_REQUEST) {
+    } else if (status == QVTR_API_ERR_INVALID_REQUEST) {
         // A part without rate codes.
         int32_t sps = 0;
         int32_t result = api_->QVTR_DAL_DeviceAttrGetTopSampleRate(&sps);
@@ -364,7 +364,7 @@ CommandLineResult CommandInterpreter_dal::HandlePrintadc() {
             return CLI_RESULT_FAILED;
         }
         PrintLine("Top sample rate: %.03f ksps", sps / 1000.0);
-    } else if (status == API_ERR_DATA_NOT_AVAILABLE) {
+    } else if (status == QVTR_API_ERR_DATA_NOT_AVAILABLE) {
         PrintLine("Top sample rate: N/A");
     } else {
         PrintLine("Unable to retrieve the ADC top sample rate");
@@ -376,7 +376,7 @@ CommandLineResult CommandInterpreter_dal::HandlePrintadc() {
     status = api_->QVTR_DAL_DeviceAttrGetBitResolution(&bits);
     if (status == 0) {
         PrintLine("Bit resolution: %d bit", bits);
-    } else if (status == API_ERR_DATA_NOT_AVAILABLE) {
+    } else if (status == QVTR_API_ERR_DATA_NOT_AVAILABLE) {
         PrintLine("Bit resolution: N/A");
     } else {
         PrintLine("Unable to retrieve the ADC bit resolution");
@@ -392,7 +392,7 @@ CommandLineResult CommandInterpreter_dal::HandlePrintadc() {
                            : inputMode == QVTR_INPUT_CONFIGURABLE ? "Configurable SE/Diff"
                                                                   : "Unknown";
         PrintLine("Input mode: %s", name);
-    } else if (status == API_ERR_DATA_NOT_AVAILABLE) {
+    } else if (status == QVTR_API_ERR_DATA_NOT_AVAILABLE) {
         PrintLine("Input mode: N/A");
     } else {
         PrintLine("Unable to retrieve the ADC input mode");
@@ -407,7 +407,7 @@ CommandLineResult CommandInterpreter_dal::HandlePrintadc() {
                            : encoding == QVTR_ENCODING_TWOS_COMPLEMENT ? "Binary Signed format (Two's complement)"
                                                                        : "Unknown";
         PrintLine("Encoding scheme: %s", name);
-    } else if (status == API_ERR_DATA_NOT_AVAILABLE) {
+    } else if (status == QVTR_API_ERR_DATA_NOT_AVAILABLE) {
         PrintLine("Encoding scheme: N/A");
     } else {
         PrintLine("Unable to retrieve the ADC encoding scheme");

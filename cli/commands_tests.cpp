@@ -6,7 +6,7 @@
 #include "cli/command_interpreter_dal.h"
 #include "cli/console_output.h"
 #include "dal/core/log/log.h"
-#include "dal/core/status/api_error_code.h"
+#include "dal/core/qvtr_dal.h"
 #include "platform/clock.h"
 #include "platform/threads.h"
 
@@ -102,7 +102,7 @@ int CommandInterpreter_dal::RunBenchmark() {
         int32_t status = api_->QVTR_DAL_GetKspsSampleRate(&ksps);
         if (status == 0) {
             threshold = static_cast<int64_t>(ksps) * 5000;
-        } else if (status == API_WARN_INACCURATE) {
+        } else if (status == QVTR_API_WARN_INACCURATE) {
             int32_t sps = 0;
             if (api_->QVTR_DAL_GetSampleRate(&sps) == 0) threshold = static_cast<int64_t>(sps) * 5;
         }

@@ -21,7 +21,7 @@ constexpr const char* kFileTestInput = "input_samples_01.csv";
 
 }  // namespace
 
-FFT::FFT(DeviceManager& devices) : devices_(devices) {}
+FFT::FFT(DeviceManager& devices) : catalogue_(devices) {}
 
 FFT::~FFT() = default;
 
@@ -30,7 +30,7 @@ int32_t FFT::GetRealOutputValuesMultiplier() const { return RealOutputValuesMult
 const int32_t* FFT::GetFreqSpectrum(int32_t& count) { return Snapshot(fixedAxis_, axisSnapshot_, count); }
 
 int32_t FFT::Calculate(double ksps, const uint8_t* raw, uint32_t n) {
-    const std::shared_ptr<DeviceAttr> attr = devices_.GetActiveAttr();
+    const std::shared_ptr<DeviceAttr> attr = catalogue_.GetActiveAttr();
     if (!attr) return API_ERR_INVALID_REQUEST;
     const uint32_t bytesPerSample = attr->GetBytesPerSample();
     const uint64_t bytes = static_cast<uint64_t>(n) * bytesPerSample;
@@ -52,7 +52,7 @@ int32_t FFT::PerformCalculation(double ksps, const uint8_t* base, uint32_t byteO
     if (base == nullptr) return API_ERR_INVALID_INPUT;
     const BusyClaim claim = busy_.TryClaim();
     if (!claim) return API_ERR_SAME_OPERATION_RUNNING;
-    const std::shared_ptr<DeviceAttr> attr = devices_.GetActiveAttr();
+    const std::shared_ptr<DeviceAttr> attr = catalogue_.GetActiveAttr();
     if (!attr) return API_ERR_INVALID_REQUEST;
     const uint64_t bytes = static_cast<uint64_t>(count) * attr->GetBytesPerSample();
     if (bytes > std::numeric_limits<uint32_t>::max()) return API_ERR_INVALID_INPUT;
@@ -147,7 +147,7 @@ int32_t FFT::RunFileTestIn(const std::filesystem::path& folder) {
         LogMessage(LOG_ERROR, "FFT file test: cannot read %s", kFileTestInput);
         return API_ERR_INVALID_INPUT;
     }
-    const std::shared_ptr<DeviceAttr> attr = devices_.GetActiveAttr();
+    const std::shared_ptr<DeviceAttr> attr = catalogue_.GetActiveAttr();
     if (!attr) return API_ERR_INVALID_REQUEST;
     // Each value keeps as many low bytes as the active part's sample word holds.
     const uint32_t bytesPerSample = attr->GetBytesPerSample();

@@ -40,11 +40,11 @@ public:
     virtual const int32_t* GetFreqSpectrum(int32_t& count);
 
     // Decodes n raw samples by the active part and computes under the engine lock. The caller
-    // holds the busy claim. Returns 0, -25, -26 (results valid) or -252, -301.
+    // holds the busy claim. Returns 0, -25, -26 (results valid) or API_ERR_ALGORITHM, API_ERR_INVALID_INPUT.
     int32_t Calculate(double ksps, const uint8_t* raw, uint32_t n);
 
-    // Analysis of the caller's samples at base + byteOffset: claims the busy flag itself (-340),
-    // copies count samples into the raw buffer, then Calculate.
+    // Analysis of the caller's samples at base + byteOffset: claims the busy flag itself
+    // (API_ERR_SAME_OPERATION_RUNNING), copies count samples into the raw buffer, then Calculate.
     int32_t PerformCalculation(double ksps, const uint8_t* base, uint32_t byteOffset, uint32_t count);
 
     // Sources that fill the raw buffer (single shots, ring copies) hold this claim from before
@@ -55,12 +55,13 @@ public:
     uint8_t* AllocateRawBuffer(uint32_t length);
     uint8_t* RawBuffer() { return raw_.Data(); }
 
-    // Copies the samples of the last analysis to base + byteOffset: -301 null base, -340 busy,
-    // -250 none yet, -1 fewer asked than analysed (count copied), else 0 (what was analysed).
+    // Copies the samples of the last analysis to base + byteOffset: API_ERR_INVALID_INPUT null base,
+    // API_ERR_SAME_OPERATION_RUNNING busy, API_ERR_NO_SAMPLES none yet, -1 fewer asked than analysed (count
+    // copied), else 0 (what was analysed).
     int32_t GetInputSamples(uint8_t* base, uint32_t byteOffset, uint32_t count);
 
-    // Settings, under the engine lock. Leakage widths travel as value / divisor and come back as
-    // multiplier x width: -301 for a value or divisor of 0 or less, or a result beyond int32.
+    // Settings, under the engine lock. Leakage widths travel as value / divisor and come back as multiplier x
+    // width: API_ERR_INVALID_INPUT for a value or divisor of 0 or less, or a result beyond int32.
     void SetActiveWindow(int32_t window);
     int32_t GetActiveWindow() const;
     int32_t SetDcLeakage(int32_t value, int32_t divisor);
@@ -68,8 +69,8 @@ public:
     int32_t SetSpectralLeakage(int32_t value, int32_t divisor);
     int32_t GetSpectralLeakage(int32_t& out, int32_t multiplier) const;
 
-    // The self-test on a file in the given folder: each line's comma-separated integers become
-    // raw samples of the active part; 1000 ksps. -301 when the file cannot be read or parsed.
+    // The self-test on a file in the given folder: each line's comma-separated integers become raw samples of
+    // the active part; 1000 ksps. API_ERR_INVALID_INPUT when the file cannot be read or parsed.
     int32_t RunFileTestIn(const std::filesystem::path& folder);
 
 protected:
@@ -89,7 +90,7 @@ protected:
     const int32_t* Snapshot(const std::vector<int32_t>& src, std::vector<int32_t>& dst, int32_t& count);
     int32_t ReadScalar(const int32_t& value) const;
 
-    DeviceManager& devices_;
+    DeviceManager& catalogue_;
     mutable std::mutex lock_;
 
     double sampleRate_ = 1000.0;     // ksps

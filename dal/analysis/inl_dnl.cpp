@@ -70,8 +70,8 @@ int64_t Wrap(int64_t i, int64_t m) {
 
 }  // namespace
 
-InlDnl::InlDnl(DeviceManager& devices) : devices_(devices) {
-    const std::shared_ptr<DeviceAttr> attr = devices_.GetActiveAttr();
+InlDnl::InlDnl(DeviceManager& devices) : catalogue_(devices) {
+    const std::shared_ptr<DeviceAttr> attr = catalogue_.GetActiveAttr();
     const int bits = attr ? attr->GetBitResolution() : 0;
     metrics_.assign(kIdnlMetricCount, 0);
     snapMetrics_.assign(kIdnlMetricCount, 0);
@@ -103,7 +103,7 @@ uint8_t* InlDnl::AllocateRawBuffer(Job job, uint32_t length) {
 uint8_t* InlDnl::RawBuffer(Job job) { return StateOf(job).raw.Data(); }
 
 int32_t InlDnl::Decode(JobState& job, const uint8_t* raw, uint32_t count, int& bits, int& encoding) {
-    const std::shared_ptr<DeviceAttr> attr = devices_.GetActiveAttr();
+    const std::shared_ptr<DeviceAttr> attr = catalogue_.GetActiveAttr();
     if (!attr) return API_ERR_INVALID_REQUEST;
     bits = attr->GetBitResolution();
     encoding = attr->GetEncodingScheme();
@@ -147,7 +147,7 @@ int32_t InlDnl::PerformHistogramCalculation(const uint8_t* base, uint32_t byteOf
     if (base == nullptr) return API_ERR_INVALID_INPUT;
     const BusyClaim claim = TryClaim(Job::kHistogram);
     if (!claim) return API_ERR_SAME_OPERATION_RUNNING;
-    const std::shared_ptr<DeviceAttr> attr = devices_.GetActiveAttr();
+    const std::shared_ptr<DeviceAttr> attr = catalogue_.GetActiveAttr();
     if (!attr) return API_ERR_INVALID_REQUEST;
     const uint64_t bytes = static_cast<uint64_t>(count) * attr->GetBytesPerSample();
     if (bytes > std::numeric_limits<uint32_t>::max()) return API_ERR_INVALID_INPUT;
@@ -160,7 +160,7 @@ int32_t InlDnl::PerformHistInlDnlCalculation(const uint8_t* base, uint32_t byteO
     if (base == nullptr) return API_ERR_INVALID_INPUT;
     const BusyClaim claim = TryClaim(Job::kInlDnl);
     if (!claim) return API_ERR_SAME_OPERATION_RUNNING;
-    const std::shared_ptr<DeviceAttr> attr = devices_.GetActiveAttr();
+    const std::shared_ptr<DeviceAttr> attr = catalogue_.GetActiveAttr();
     if (!attr) return API_ERR_INVALID_REQUEST;
     const uint64_t bytes = static_cast<uint64_t>(count) * attr->GetBytesPerSample();
     if (bytes > std::numeric_limits<uint32_t>::max()) return API_ERR_INVALID_INPUT;
@@ -170,7 +170,7 @@ int32_t InlDnl::PerformHistInlDnlCalculation(const uint8_t* base, uint32_t byteO
 }
 
 int32_t InlDnl::CalculateInlDnlOnLastHist() {
-    const std::shared_ptr<DeviceAttr> attr = devices_.GetActiveAttr();
+    const std::shared_ptr<DeviceAttr> attr = catalogue_.GetActiveAttr();
     if (!attr) return API_ERR_INVALID_REQUEST;
     std::lock_guard<std::mutex> hold(lock_);
     return CalculateInlDnl(attr->GetBitResolution());

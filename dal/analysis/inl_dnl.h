@@ -45,7 +45,7 @@ public:
     virtual ~InlDnl();
 
     // The histogram job is refused only while another histogram job runs; the INL/DNL job while
-    // either runs. An empty claim means refused (-340).
+    // either runs. An empty claim means refused (API_ERR_SAME_OPERATION_RUNNING).
     BusyClaim TryClaim(Job job);
     bool IsBusy(Job job) const;
     // The job's raw buffer, grown to length bytes and zeroed; call while holding the job's claim.
@@ -53,21 +53,24 @@ public:
     uint8_t* RawBuffer(Job job);
 
     // Job steps on raw samples of the active part; the caller holds the job's claim.
-    // Histogram statistics: 0, -250 (no samples), -301.
+    // Histogram statistics: 0, API_ERR_NO_SAMPLES (no samples), API_ERR_INVALID_INPUT.
     int32_t CalculateHistogram(const uint8_t* raw, uint32_t count);
-    // Histogram over all codes, then INL and DNL: 0, -250, -251, -252, -301.
+    // Histogram over all codes, then INL and DNL: 0, API_ERR_NO_SAMPLES, API_ERR_NO_HISTOGRAM,
+    // API_ERR_ALGORITHM, API_ERR_INVALID_INPUT.
     int32_t PerformHistInlDnl(const uint8_t* raw, uint32_t count);
 
-    // The same on the caller's samples at base + byteOffset; each claims its job's flag (-340).
+    // The same on the caller's samples at base + byteOffset; each claims its job's flag
+    // (API_ERR_SAME_OPERATION_RUNNING).
     int32_t PerformHistogramCalculation(const uint8_t* base, uint32_t byteOffset, uint32_t count);
     int32_t PerformHistInlDnlCalculation(const uint8_t* base, uint32_t byteOffset, uint32_t count);
 
-    // INL/DNL again on the stored histogram: -251 when it is empty or belongs to a part of another
-    // resolution.
+    // INL/DNL again on the stored histogram: API_ERR_NO_HISTOGRAM when it is empty or belongs to a part of
+    // another resolution.
     int32_t CalculateInlDnlOnLastHist();
 
-    // Copies the samples of the last analysis to base + byteOffset: -301 null base, -340 while a
-    // job runs, -250 none yet, -1 fewer asked than analysed (count copied), else 0.
+    // Copies the samples of the last analysis to base + byteOffset: API_ERR_INVALID_INPUT null base,
+    // API_ERR_SAME_OPERATION_RUNNING while a job runs, API_ERR_NO_SAMPLES none yet, -1 fewer asked than
+    // analysed (count copied), else 0.
     int32_t GetInputSamples(uint8_t* base, uint32_t byteOffset, uint32_t count);
 
     // Fixed-point results, read under the engine lock; arrays are snapshots valid until the same
@@ -112,7 +115,7 @@ private:
     int32_t ReadMetric(int index) const;
     JobState& StateOf(Job job) { return job == Job::kHistogram ? histogramJob_ : inlDnlJob_; }
 
-    DeviceManager& devices_;
+    DeviceManager& catalogue_;
     mutable std::mutex lock_;
     JobState histogramJob_;
     JobState inlDnlJob_;

@@ -2,12 +2,13 @@
  * qvtr_dal: the device access layer's flat C interface (206 exports).
  *
  * Rules every export shares:
- * - Each returns an ApiErrorCode: 0 success; -1, -25 and -26 warnings (the result is valid);
- *   any other negative value is an error (QVTR_DAL_GetErrorMessage gives its text). Results come
- *   back through out-parameters only; no export throws.
- * - A null out-parameter, buffer or input text, and a negative count, get -301 from every
- *   export (the few arguments documented as "may be null" excepted). A null callback means
- *   "no callback".
+ * - Each returns an ApiErrorCode: QVTR_API_OK success; QVTR_API_WARN_INACCURATE,
+ *   QVTR_API_WARN_FFT_UNDETECTABLE and QVTR_API_WARN_NOISE_FLOOR_LOW warnings (the result is
+ *   valid); any other negative value is an error (QVTR_DAL_GetErrorMessage gives its text).
+ *   Results come back through out-parameters only; no export throws.
+ * - A null out-parameter, buffer or input text, and a negative count, get
+ *   QVTR_API_ERR_INVALID_INPUT from every export (the few arguments documented as "may be null"
+ *   excepted). A null callback means "no callback".
  * - Texts in are NUL-terminated and stay the caller's. Texts and arrays handed out are owned by
  *   the library: constants, or snapshots valid until the same export is called again (or the
  *   library is cleaned up). Callers never free them.
@@ -16,10 +17,11 @@
  *   count x bytes-per-sample bytes.
  * - Do... exports and QVTR_DAL_FirmwareUpload return at once and report later through their
  *   callback on a library thread; the caller keeps buffers and texts alive until that call.
- * - Exports marked "blocks" post board requests and wait up to 15 s per request (-199 when the
- *   request is lost or times out).
+ * - Exports marked "blocks" post board requests and wait up to 15 s per request
+ *   (QVTR_API_ERR_COMM_UNKNOWN when the request is lost or times out).
  * - Booleans come back as one byte (bool) and go in as an int32 whose low byte is tested.
- * - Guards named below: -125 no host, -126 no device, -343 an acquisition is ongoing.
+ * - Guards named below: QVTR_API_ERR_NO_HOST no host, QVTR_API_ERR_NO_DEVICE no device,
+ *   QVTR_API_ERR_ACQUISITION_ONGOING an acquisition is ongoing.
  * - Calls that change the same state (connect, disconnect, select a part) are serialised by the
  *   caller; the library keeps no per-call lock.
  */
@@ -40,16 +42,40 @@
 #endif
 #endif
 
+/* Version of this interface (QVTR_DAL_GetAPIVersion, QVTR_DAL_GetAPIDevelVersion) and of the
+ * module (QVTR_DAL_GetModuleVersion). */
+#define QVTR_DAL_API_VERSION_MAJOR 1
+#define QVTR_DAL_API_VERSION_MINOR 4
+#define QVTR_DAL_API_VERSION_PATCH 0
+#define QVTR_DAL_API_DEVEL_VERSION 5
+#define QVTR_DAL_MODULE_VERSION "1.0.0"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* ---- Shared types ------------------------------------------------------------------------ */
 
-/* Status of every export. Classes: -100..-199 service link, -200..-252 queue, board and
- * analysis, -300..-312 request validity, -330..-352 acquisition and maintenance state,
- * -400..-402 DAC model, -10000 catch-all. */
+/* Status of every export, one of the QVTR_API_* codes below. Classes: service link
+ * (QVTR_API_ERR_CONNECTION_ABORTED to QVTR_API_ERR_COMM_UNKNOWN), queue, board and analysis
+ * (QVTR_API_ERR_SIMILAR_REQUEST to QVTR_API_ERR_ALGORITHM), request validity
+ * (QVTR_API_ERR_INVALID_REQUEST to QVTR_API_ERR_PART_NOT_SUPPORTED), acquisition and maintenance
+ * state (QVTR_API_ERR_CAQ_NOT_RUNNING to QVTR_API_ERR_FIRMWARE_UPLOAD_FAILED), DAC model
+ * (QVTR_API_ERR_NOT_DAC_MODEL to QVTR_API_ERR_DAC_READBACK_MISMATCH), and the catch-all
+ * QVTR_API_ERR_UNKNOWN. */
 typedef int32_t ApiErrorCode;
+
+/* The codes by name, from the list in qvtr_dal_status.h (which also gives their texts). */
+#define QVTR_DAL_STATUS(name, value, text) QVTR_##name = value,
+enum QVTR_ApiStatus {
+#include "qvtr_dal_status.h"
+};
+#undef QVTR_DAL_STATUS
+
+/* Success or one of the warnings: the result is valid. */
+#define QVTR_API_SUCCEEDED(code)                                                                \
+    ((code) == QVTR_API_OK || (code) == QVTR_API_WARN_INACCURATE ||                              \
+     (code) == QVTR_API_WARN_FFT_UNDETECTABLE || (code) == QVTR_API_WARN_NOISE_FLOOR_LOW)
 
 /* Completion of an asynchronous export: (user value given with the request, final status). */
 typedef void (*ResultCallback)(int32_t userValue, int32_t result);
@@ -212,10 +238,10 @@ QVTR_DAL_STATIC_ASSERT(sizeof(bool) == 1, "boolean out-values are one byte");
 
 /* ---- Module ------------------------------------------------------------------------------- */
 
-/* Full teardown: stops and joins workers and timers, waits for jobs, disconnects; 0. Afterwards
- * exports that need the library's state return -300 until it is loaded anew. The snapshot texts
- * and arrays that exports handed out (gap records, ids, serials, analysis arrays and metric
- * blocks) end with it: callers must not read them after this call. */
+/* Full teardown: stops and joins workers and timers, waits for jobs, disconnects; 0. Afterwards exports
+ * that need the library's state return QVTR_API_ERR_INVALID_REQUEST until it is loaded anew. The snapshot
+ * texts and arrays that exports handed out (gap records, ids, serials, analysis arrays and metric blocks)
+ * end with it: callers must not read them after this call. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_Cleanup(void);
 /* Constant texts; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetModuleVersion(const char** version);
@@ -229,20 +255,21 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_GetAPIDevelVersion(uint8_t* develVersion);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetLogLevel(int32_t level);
 /* Log lines also to the console, or not; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_EnableConsoleLogging(int32_t on);
-/* Constant text of the code ("Unknown error" text of -10000 for a code without one); 0. */
+/* Constant text of the code ("Unknown error" text of QVTR_API_ERR_UNKNOWN for a code without one); 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetErrorMessage(ApiErrorCode code, const char** message);
 
 /* ---- Host and service --------------------------------------------------------------------- */
 
-/* Blocks: for "localhost", "local", "127.0.0.1" runs $VARNELLO_HOME/bin/start_service first (a
- * missing one is skipped), then stores the host and reads the board list at the control port
- * (QVTR_DAL_CONTROL_PORT, default 12120); -148 a host that is no IPv4 or IPv6 literal and no name of
- * letters, digits, '-' and '.' (1 to 253), -116 host not reachable (host forgotten); a reply that
- * is no board list forgets the host too: -102 cut by the service closing, -144 too long, -108 not
- * a JSON board list, -106 the service reports failure. */
+/* Blocks: for "localhost", "local", "127.0.0.1" runs $VARNELLO_HOME/bin/start_service first (a missing one
+ * is skipped), then stores the host and reads the board list at the control port (QVTR_DAL_CONTROL_PORT,
+ * default 12120); QVTR_API_ERR_LINK_INVALID_INPUT a host that is no IPv4 or IPv6 literal and no name of
+ * letters, digits, '-' and '.' (1 to 253), QVTR_API_ERR_HOST_NOT_AVAILABLE host not reachable (host
+ * forgotten); a reply that is no board list forgets the host too: QVTR_API_ERR_CONNECTION_SHUTDOWN cut by
+ * the service closing, QVTR_API_ERR_RX_TOO_LONG too long, QVTR_API_ERR_OUT_OF_SYNC not a JSON board list,
+ * QVTR_API_ERR_REQUEST_DENIED the service reports failure. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HostConnect(const char* host);
-/* Disconnects device and HTTP, stops acquisition, forgets the host; -332 while continuous
- * acquisition runs and force is 0 (nothing disconnected). */
+/* Disconnects device and HTTP, stops acquisition, forgets the host; QVTR_API_ERR_HOST_BUSY_CAQ while
+ * continuous acquisition runs and force is 0 (nothing disconnected). */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HostDisconnect(int32_t force);
 /* connected: a host is set; host: the export's own copy, empty when none, valid until this
  * export is called again; 0. */
@@ -250,18 +277,20 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_HostGetConnectionStatus(bool* connected, cons
 /* on: device disconnect, then HTTP connect, whose code it returns; off: HTTP disconnect's code. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HostActivateHttpConnection(int32_t on);
 /* Blocks: opens the service's HTTP link (QVTR_DAL_HTTP_PORT, default 12110) for bootloader work;
- * -125, -127 device connected, -152, -311. */
+ * QVTR_API_ERR_NO_HOST, QVTR_API_ERR_DEVICE_CONNECTED device connected, QVTR_API_ERR_HTTP_CONNECT,
+ * QVTR_API_ERR_NOT_SUPPORTED. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HttpConnect(void);
 /* Closes the HTTP link, waiting for its keep-alive thread; always 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HttpDisconnect(void);
 /* open: the HTTP link is open; port: the HTTP port used (12110 unless QVTR_DAL_HTTP_PORT); 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HttpGetConnectionStatus(bool* open, int32_t* port);
-/* Asynchronous: uploads the firmware file to the board with that serial; callback on the upload
- * thread (-301 there for an empty or unreadable file); -204 HTTP link not open, -340 an upload
- * runs. The texts are copied; the callback may not clean the library up. */
+/* Asynchronous: uploads the firmware file to the board with that serial; callback on the upload thread
+ * (QVTR_API_ERR_INVALID_INPUT there for an empty or unreadable file); QVTR_API_ERR_INCOMPATIBLE_OPMODE
+ * HTTP link not open, QVTR_API_ERR_SAME_OPERATION_RUNNING an upload runs. The texts are copied; the
+ * callback may not clean the library up. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FirmwareUpload(const char* boardSerial, const char* firmwareFile,
                                                  ResultCallback callback, int32_t userValue);
-/* Service version from the last metadata block; -110 before any metadata. */
+/* Service version from the last metadata block; QVTR_API_ERR_DATA_NOT_AVAILABLE before any metadata. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetServiceVersion(uint8_t* major, uint8_t* minor, uint8_t* patch);
 /* Switches byte counting of data replies on or off and zeroes the count; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_EnableBenchmark(int32_t on);
@@ -272,7 +301,8 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_ShowBenchmarkResults(void);
 /* ---- Catalogue ---------------------------------------------------------------------------- */
 
 /* Selects the active part (resets the ring, re-selects the bridge for the current mode);
- * -343 acquisition ongoing, -340 an analysis runs, -345 an injection runs or releases, -312
+ * QVTR_API_ERR_ACQUISITION_ONGOING acquisition ongoing, QVTR_API_ERR_SAME_OPERATION_RUNNING an analysis
+ * runs, QVTR_API_ERR_INJECTION_RUNNING an injection runs or releases, QVTR_API_ERR_PART_NOT_SUPPORTED
  * unknown part, bridge codes. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceSelectPartNo(const char* partNo);
 /* Library-owned constant text; 0. */
@@ -287,7 +317,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceGetSupportedFamilies(const char* const*
  * count 0 for an unknown family; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceGetSupportedPartNo(const char* family, const char* const** partNos,
                                                            int32_t* count);
-/* The family's default part (constant text); -301 and null for an unknown family. */
+/* The family's default part (constant text); QVTR_API_ERR_INVALID_INPUT and null for an unknown family. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceGetDefaultPartNo(const char* family, const char** partNo);
 /* The family's QVTR_OperationMode list (library-owned, at most 5); family may be null: a null
  * or unknown family gives a null array and count 0; 0. */
@@ -298,7 +328,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceGetSupportedOpmodes(const char* family,
 
 /* Highest sample rate, samples per second; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceAttrGetTopSampleRate(int32_t* sampleRate);
-/* Highest QVTR_SampleRateCode; -300 for families without codes. */
+/* Highest QVTR_SampleRateCode; QVTR_API_ERR_INVALID_REQUEST for families without codes. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceAttrGetTopQvtrSampleRate(int32_t* rateCode);
 /* QVTR_INPUT_...; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceAttrGetInputMode(int32_t* inputMode);
@@ -316,16 +346,16 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceAttrGetRealOutputMultiplierGranular(int
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceAttrGetVref(int32_t* vref);
 /* Number of channels; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceAttrGetNoChannels(int32_t* channels);
-/* The active part's rate code for a rate in ksps; -301 when it has none. */
+/* The active part's rate code for a rate in ksps; QVTR_API_ERR_INVALID_INPUT when it has none. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_ConvertKspsToQvtrSampleRate(uint32_t ksps, int32_t* rateCode);
-/* The ksps of a rate code; -301 and 0 for an unknown code or a family without codes. */
+/* The ksps of a rate code; QVTR_API_ERR_INVALID_INPUT and 0 for an unknown code or a family without codes. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_ConvertQvtrToKspsSampleRate(uint32_t rateCode, uint32_t* ksps);
 
 /* ---- Delta-sigma settings: act only while a delta-sigma part is active, else change nothing,
  *      leave out-values untouched and return 0 ------------------------------------------------ */
 
-QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcSetClk(int32_t clockHz);   /* modulator clock, Hz; -301 negative */
-QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcSetOsr(int32_t osr);       /* oversampling ratio; -301 negative */
+QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcSetClk(int32_t clockHz);   /* modulator clock, Hz; QVTR_API_ERR_INVALID_INPUT negative */
+QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcSetOsr(int32_t osr);       /* oversampling ratio; QVTR_API_ERR_INVALID_INPUT negative */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcSetAzmux(uint32_t azmux);  /* auto-zero multiplexer flag */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcGetClk(int32_t* clockHz);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcGetOsr(int32_t* osr);
@@ -333,17 +363,19 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcGetOsr(int32_t* osr);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcGetMaxSampleRate(int32_t* sampleRate);
 /* Highest rates at the slow (3.3 MHz) and fast (6.6 MHz) clock, samples per second. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcGetMaxSrRange(int32_t* atSlowClock, int32_t* atFastClock);
-/* Sets the sample period to the nearest multiple of 25 us; actual = the rate that gives, samples
- * per second; -301 for rate 0 or above the part's top rate. */
+/* Sets the sample period to the nearest multiple of 25 us; actual = the rate that gives, samples per
+ * second; QVTR_API_ERR_INVALID_INPUT for rate 0 or above the part's top rate. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcSetSampleRate(uint32_t sampleRate, int32_t* actualSampleRate);
 
 /* ---- Attached devices and external timers -------------------------------------------------- */
 
-/* Blocks: rescans boards (bootloaders while the HTTP link is open); count = boards + bootloaders.
- * A reply that is no board list keeps the previous lists and returns the link code that says so
- * (-102, -144, -108, -106, as QVTR_DAL_HostConnect); so does the periodic rescan. */
+/* Blocks: rescans boards (bootloaders while the HTTP link is open); count = boards + bootloaders. A reply
+ * that is no board list keeps the previous lists and returns the link code that says so
+ * (QVTR_API_ERR_CONNECTION_SHUTDOWN, QVTR_API_ERR_RX_TOO_LONG, QVTR_API_ERR_OUT_OF_SYNC,
+ * QVTR_API_ERR_REQUEST_DENIED, as QVTR_DAL_HostConnect); so does the periodic rescan. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FindAttachedDevices(int32_t* count);
-/* Rescans the board list every periodSeconds on a library timer; -301 outside 1 to 4294967. */
+/* Rescans the board list every periodSeconds on a library timer; QVTR_API_ERR_INVALID_INPUT outside 1 to
+ * 4294967. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetPeriodicUpdateForAttachedDevices(int32_t periodSeconds);
 /* Ends the periodic rescan and waits for its thread; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_EndPeriodicUpdateForAttachedDevices(void);
@@ -351,96 +383,117 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_EndPeriodicUpdateForAttachedDevices(void);
  * under 250 ms; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_StartExternalTimer(int32_t* id, uint32_t periodMs,
                                                      ExternalTimerCallback callback, int32_t userValue);
-/* Stops the timer, waiting for a running callback; 0, -300 from inside an external-timer callback. */
+/* Stops the timer, waiting for a running callback; 0, QVTR_API_ERR_INVALID_REQUEST from inside an
+ * external-timer callback. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_StopExternalTimer(int32_t id);
 /* Ids of boards and bootloaders (bootloaders from 10001), the export's own copy until it is called
  * again; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetAllDevicesIDs(const int32_t** ids, int32_t* count);
-/* Id at an index of a fresh snapshot; -302 index out of range or no valid id there. */
+/* Id at an index of a fresh snapshot; QVTR_API_ERR_INDEX_OUT_OF_BOUNDS index out of range or no valid id
+ * there. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetDeviceID(int32_t index, int32_t* id);
 /* The id belongs to a bootloader of the last list; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IsBootloaderMode(int32_t id, bool* isBootloader);
-/* Serial of a board or bootloader (the export's own copy, until it is called again); -130 unknown id. */
+/* Serial of a board or bootloader (the export's own copy, until it is called again);
+ * QVTR_API_ERR_DEVICE_ID_UNAVAILABLE unknown id. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetDeviceSN(int32_t id, const char** serial);
-/* Description of a board or bootloader (the export's own copy, until it is called again); -130. */
+/* Description of a board or bootloader (the export's own copy, until it is called again);
+ * QVTR_API_ERR_DEVICE_ID_UNAVAILABLE. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetBridgeName(int32_t id, const char** name);
-/* Firmware version of a board (the export's own copy, until it is called again); -130 unknown id or
- * a bootloader. */
+/* Firmware version of a board (the export's own copy, until it is called again);
+ * QVTR_API_ERR_DEVICE_ID_UNAVAILABLE unknown id or a bootloader. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetFwVersion(int32_t id, const char** version);
 /* Same as QVTR_DAL_GetFwVersion, with a copy of its own. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetBootloaderVersion(int32_t id, const char** version);
-/* name = "Unknown" (constant); always -150 (not supported). */
+/* name = "Unknown" (constant); always QVTR_API_ERR_LINK_NOT_SUPPORTED (not supported). */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetDeviceName(int32_t id, const char** name);
 
 /* ---- Device connection --------------------------------------------------------------------- */
 
-/* Blocks: connects the board with that id and starts its timers; -125 no host, -116/-118
- * control port, -122 no data port for the board, -124 data port not reachable. */
+/* Blocks: connects the board with that id and starts its timers; QVTR_API_ERR_NO_HOST no host,
+ * QVTR_API_ERR_HOST_NOT_AVAILABLE/QVTR_API_ERR_CONTROL_CONNECT control port,
+ * QVTR_API_ERR_REQUEST_DEVICE_CONNECTION no data port for the board, QVTR_API_ERR_DEVICE_CONNECT data port
+ * not reachable. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceConnect(int32_t id);
-/* Disconnects the board, waiting for its timer threads; -333 while continuous acquisition runs
- * and force is 0 (with force it is stopped first). */
+/* Disconnects the board, waiting for its timer threads; QVTR_API_ERR_DEVICE_BUSY_CAQ while continuous
+ * acquisition runs and force is 0 (with force it is stopped first). */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceDisconnect(int32_t force);
 /* connected: a board is connected; id: its id or -1; online: the board answers; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceGetConnectionStatus(bool* connected, int32_t* id, bool* online);
 
 /* ---- Board configuration (blocks while the board confirms) --------------------------------- */
 
-/* -125, -126, -343; selects and activates the bridge of that QVTR_OperationMode. */
+/* QVTR_API_ERR_NO_HOST, QVTR_API_ERR_NO_DEVICE, QVTR_API_ERR_ACQUISITION_ONGOING; selects and activates
+ * the bridge of that QVTR_OperationMode. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetDeviceOpMode(QVTR_OperationMode mode);
-/* -125, -126; selects mikroBUS slot 1 or 2 (confirmed in firmware mode); -110 mode not known,
- * -301 other slot, -300 in MCU simulation, -305 not confirmed. */
+/* QVTR_API_ERR_NO_HOST, QVTR_API_ERR_NO_DEVICE; selects mikroBUS slot 1 or 2 (confirmed in firmware mode);
+ * QVTR_API_ERR_DATA_NOT_AVAILABLE mode not known, QVTR_API_ERR_INVALID_INPUT other slot,
+ * QVTR_API_ERR_INVALID_REQUEST in MCU simulation, QVTR_API_ERR_CONFIRMATION_TIMEOUT not confirmed. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetActiveMikrobusSlot(uint8_t slot);
-/* Blocks: QVTR_McuSimWaveform in MCU simulation; -125, -126, -204 other modes, -301 waveform 0. */
+/* Blocks: QVTR_McuSimWaveform in MCU simulation; QVTR_API_ERR_NO_HOST, QVTR_API_ERR_NO_DEVICE,
+ * QVTR_API_ERR_INCOMPATIBLE_OPMODE other modes, QVTR_API_ERR_INVALID_INPUT waveform 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetMcuSimulatedWaveform(int32_t waveform);
-/* Blocks: sets a SAR QVTR_SampleRateCode and waits for its confirmation; -125, -126, -110 mode
- * not known, -300 no codes in this mode, -301 code not allowed, -305 not confirmed. */
+/* Blocks: sets a SAR QVTR_SampleRateCode and waits for its confirmation; QVTR_API_ERR_NO_HOST,
+ * QVTR_API_ERR_NO_DEVICE, QVTR_API_ERR_DATA_NOT_AVAILABLE mode not known, QVTR_API_ERR_INVALID_REQUEST no
+ * codes in this mode, QVTR_API_ERR_INVALID_INPUT code not allowed, QVTR_API_ERR_CONFIRMATION_TIMEOUT not
+ * confirmed. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetQvtrSampleRate(uint32_t rateCode);
-/* As QVTR_DAL_SetQvtrSampleRate with the code of a rate in ksps; -301 when the part has none. */
+/* As QVTR_DAL_SetQvtrSampleRate with the code of a rate in ksps; QVTR_API_ERR_INVALID_INPUT when the part
+ * has none. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetKspsSampleRate(uint32_t ksps);
-/* Blocks: mode, rate code and waveform in one request, then fresh metadata; -125, -126, -204
- * outside firmware modes, -301 mode or code 0. The record is passed by value. */
+/* Blocks: mode, rate code and waveform in one request, then fresh metadata; QVTR_API_ERR_NO_HOST,
+ * QVTR_API_ERR_NO_DEVICE, QVTR_API_ERR_INCOMPATIBLE_OPMODE outside firmware modes,
+ * QVTR_API_ERR_INVALID_INPUT mode or code 0. The record is passed by value. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetBoardConfig(BoardConfig config);
-/* Active slot (0 first); -110 mode or slot not known, -300 in MCU simulation. */
+/* Active slot (0 first); QVTR_API_ERR_DATA_NOT_AVAILABLE mode or slot not known,
+ * QVTR_API_ERR_INVALID_REQUEST in MCU simulation. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetActiveMikrobusSlot(uint8_t* slot);
 /* 2; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetSupportedMikrobusSlots(uint8_t* count);
-/* QVTR_OperationMode the board reported; -110 when none yet. */
+/* QVTR_OperationMode the board reported; QVTR_API_ERR_DATA_NOT_AVAILABLE when none yet. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetDeviceOpMode(int32_t* mode);
-/* QVTR_McuSimWaveform; -110 mode unknown, -300 not in MCU simulation. */
+/* QVTR_McuSimWaveform; QVTR_API_ERR_DATA_NOT_AVAILABLE mode unknown, QVTR_API_ERR_INVALID_REQUEST not in
+ * MCU simulation. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetMcuSimulatedWaveform(int32_t* waveform);
-/* Rate code of the last reported rate; -110, -300, -311 rate without code. */
+/* Rate code of the last reported rate; QVTR_API_ERR_DATA_NOT_AVAILABLE, QVTR_API_ERR_INVALID_REQUEST,
+ * QVTR_API_ERR_NOT_SUPPORTED rate without code. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetQvtrSampleRate(int32_t* rateCode);
-/* Last reported rate in ksps; -110 none yet, -1 rounded. */
+/* Last reported rate in ksps; QVTR_API_ERR_DATA_NOT_AVAILABLE none yet, QVTR_API_WARN_INACCURATE rounded. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetKspsSampleRate(int32_t* ksps);
-/* Rates in ksps the part allows in the current mode, the export's own copy until it is called
- * again; -110 mode not known, -300 none (both with count 0). */
+/* Rates in ksps the part allows in the current mode, the export's own copy until it is called again;
+ * QVTR_API_ERR_DATA_NOT_AVAILABLE mode not known, QVTR_API_ERR_INVALID_REQUEST none (both with count 0). */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetSupportedKsps(const int32_t** ksps, int32_t* count);
 /* Current rate in samples per second (0 first); a negative model status is returned as is. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetSampleRate(int32_t* sampleRate);
 /* verdict: QVTR_CONFIG_...; always 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_ValidateDeviceConfiguration(int32_t* verdict);
-/* Blocks: SPI clock of the SPI bridges, Hz; -125, -126, -204 in other modes. */
+/* Blocks: SPI clock of the SPI bridges, Hz; QVTR_API_ERR_NO_HOST, QVTR_API_ERR_NO_DEVICE,
+ * QVTR_API_ERR_INCOMPATIBLE_OPMODE in other modes. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetSpiBaudrate(int32_t baudrate);
-/* SPI clock, Hz; outside SPI modes -204, with 0 as the value. */
+/* SPI clock, Hz; outside SPI modes QVTR_API_ERR_INCOMPATIBLE_OPMODE, with 0 as the value. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetSpiBaudrate(int32_t* baudrate);
 /* 1 and 100,000,000 Hz; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetSpiBaudRange(int32_t* minimum, int32_t* maximum);
-/* Blocks: reads a chip register of widthBits; -125, -126, -343, -300 part without registers, -303
- * address unknown. */
+/* Blocks: reads a chip register of widthBits; QVTR_API_ERR_NO_HOST, QVTR_API_ERR_NO_DEVICE,
+ * QVTR_API_ERR_ACQUISITION_ONGOING, QVTR_API_ERR_INVALID_REQUEST part without registers,
+ * QVTR_API_ERR_UNKNOWN_VALUE address unknown. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_ReadRegister(uint32_t address, uint32_t widthBits, int32_t* value);
-/* Blocks: writes a chip register of widthBits; -125, -126, -343, -300 part without registers. */
+/* Blocks: writes a chip register of widthBits; QVTR_API_ERR_NO_HOST, QVTR_API_ERR_NO_DEVICE,
+ * QVTR_API_ERR_ACQUISITION_ONGOING, QVTR_API_ERR_INVALID_REQUEST part without registers. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_WriteRegister(uint32_t address, uint32_t widthBits, uint32_t value);
 
 /* ---- Acquisition --------------------------------------------------------------------------- */
 
-/* Resets the ring and starts continuous acquisition (sampleCount is only traced); -125, -126,
- * -341 already running, -342 a single shot runs. */
+/* Resets the ring and starts continuous acquisition (sampleCount is only traced); QVTR_API_ERR_NO_HOST,
+ * QVTR_API_ERR_NO_DEVICE, QVTR_API_ERR_CAQ_RUNNING already running, QVTR_API_ERR_SAQ_RUNNING a single shot
+ * runs. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_StartContinuousAcquisition(uint32_t sampleCount);
-/* Stops it and waits for the running data poll; -330 not running. The release-done callback
- * runs on this thread. */
+/* Stops it and waits for the running data poll; QVTR_API_ERR_CAQ_NOT_RUNNING not running. The release-done
+ * callback runs on this thread. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_StopContinuousAcquisition(void);
-/* Non-blocking, all or nothing: count samples from the ring (read 0 when fewer); available = ring
- * samples before the read; -330 not running, -341, -342, -344 another read. */
+/* Non-blocking, all or nothing: count samples from the ring (read 0 when fewer); available = ring samples
+ * before the read; QVTR_API_ERR_CAQ_NOT_RUNNING not running, QVTR_API_ERR_CAQ_RUNNING,
+ * QVTR_API_ERR_SAQ_RUNNING, QVTR_API_ERR_RING_ACQUISITION_RUNNING another read. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetContinuousAcquisition(void* buffer, int32_t count, int32_t* read,
                                                            int32_t* available);
 /* As QVTR_DAL_GetContinuousAcquisition, but reads what is there, at most count. */
@@ -448,17 +501,20 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_GetRingAvailableSamples(void* buffer, int32_t
                                                           int32_t* available);
 /* Continuous acquisition runs or is still being released; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IsContinuousAcquisition(bool* running);
-/* Blocks until count ring samples were read; -330 when acquisition stops. */
+/* Blocks until count ring samples were read; QVTR_API_ERR_CAQ_NOT_RUNNING when acquisition stops. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetChunkContinuousAcquisition(void* buffer, int32_t count);
-/* Asynchronous chunk read; callback on chunk worker 1; -330, -340 a chunk request is pending. */
+/* Asynchronous chunk read; callback on chunk worker 1; QVTR_API_ERR_CAQ_NOT_RUNNING,
+ * QVTR_API_ERR_SAME_OPERATION_RUNNING a chunk request is pending. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DoChunkContinuousAcquisition(void* buffer, int32_t count, int32_t userValue,
                                                                ResultCallback callback);
 /* The ring forgets its unread data; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DiscardRingBufferStaleData(void);
-/* Blocks: one single shot of count samples into buffer, without gaps on 0; -125, -126, -341, -342. */
+/* Blocks: one single shot of count samples into buffer, without gaps on 0; QVTR_API_ERR_NO_HOST,
+ * QVTR_API_ERR_NO_DEVICE, QVTR_API_ERR_CAQ_RUNNING, QVTR_API_ERR_SAQ_RUNNING. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetSingleShotAcquisition(void* buffer, uint32_t count);
-/* Asynchronous single shot; callback on its job thread, none when refused; -125, -126, -341, -342.
- * The buffer must live until the callback. */
+/* Asynchronous single shot; callback on its job thread, none when refused; QVTR_API_ERR_NO_HOST,
+ * QVTR_API_ERR_NO_DEVICE, QVTR_API_ERR_CAQ_RUNNING, QVTR_API_ERR_SAQ_RUNNING. The buffer must live until
+ * the callback. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DoSingleShotAcquisition(void* buffer, uint32_t count, int32_t userValue,
                                                           ResultCallback callback);
 /* A single shot runs or an acquisition is still being released; 0. */
@@ -485,17 +541,21 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_GetLastAcquisitionDetailedGapsReport(const Ga
 QVTR_DAL_API ApiErrorCode QVTR_DAL_ReportBackendDroppedBytes(int32_t on);
 /* That setting; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IsReportBackendDroppedBytes(bool* on);
-/* Blocks: asks the board for fresh metadata; -125, -126, link and bridge codes. */
+/* Blocks: asks the board for fresh metadata; QVTR_API_ERR_NO_HOST, QVTR_API_ERR_NO_DEVICE, link and bridge
+ * codes. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_ReqMetadata(void);
 
 /* ---- Analyses: common rules -----------------------------------------------------------------
  * Values are int32 x QVTR_REAL_OUTPUT_VALUES_MULTIPLIER (offsets: integer part and fraction).
  * Arrays and metric blocks are library-owned snapshots valid until the same export is called
- * again. Getters wait while a calculation of their engine runs. -340: the engine is busy.
+ * again. Getters wait while a calculation of their engine runs.
+ * QVTR_API_ERR_SAME_OPERATION_RUNNING: the engine is busy.
  * Sources: caller samples (Perform), newest ring samples (ContinuousAcq/ContAcq, non-blocking,
- * -250 too few), a chunk wait (GetChunk blocks, DoChunk calls back on its worker; -330 without
- * continuous acquisition), a single shot (blocks; Do... calls back on a job thread).
- * Results of a calculation: 0, or the warnings -1, -25, -26, or an error. */
+ * QVTR_API_ERR_NO_SAMPLES too few), a chunk wait (GetChunk blocks, DoChunk calls back on its
+ * worker; QVTR_API_ERR_CAQ_NOT_RUNNING without continuous acquisition), a single shot (blocks;
+ * Do... calls back on a job thread).
+ * Results of a calculation: QVTR_API_OK, or the warnings QVTR_API_WARN_INACCURATE,
+ * QVTR_API_WARN_FFT_UNDETECTABLE, QVTR_API_WARN_NOISE_FLOOR_LOW, or an error. */
 
 /* ---- Single-tone FFT ----------------------------------------------------------------------- */
 
@@ -503,30 +563,35 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_GetRealOutputValuesMultiplier(int32_t* mu
 /* QVTR_FFTWindow, stored as given; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_SetActiveWindow(int32_t window);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_GetActiveWindow(int32_t* window);
-/* DC leakage = value / divisor (kHz); -301 value <= 0. */
+/* DC leakage = value / divisor (kHz); QVTR_API_ERR_INVALID_INPUT value <= 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_SetDcLeakage(int32_t value, int32_t divisor);
 /* value = multiplier x DC leakage, rounded; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_GetDcLeakage(int32_t* value, int32_t multiplier);
-/* Spectral leakage = value / divisor (kHz); -301 value <= 0. */
+/* Spectral leakage = value / divisor (kHz); QVTR_API_ERR_INVALID_INPUT value <= 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_SetSpectralLeakage(int32_t value, int32_t divisor);
 /* value = multiplier x spectral leakage, rounded; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_GetSpectralLeakage(int32_t* value, int32_t multiplier);
 /* Analyses count samples at base + byteOffset. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_PerformCalculation(const void* base, uint32_t byteOffset, uint32_t count);
-/* Analyses the newest count ring samples; read/available as for ring reads; -340, -250. */
+/* Analyses the newest count ring samples; read/available as for ring reads;
+ * QVTR_API_ERR_SAME_OPERATION_RUNNING, QVTR_API_ERR_NO_SAMPLES. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_ContinuousAcqCalculate(uint32_t count, uint32_t* read, int32_t* available);
-/* Blocks for a chunk of count samples, then analyses it; -340, -330. */
+/* Blocks for a chunk of count samples, then analyses it; QVTR_API_ERR_SAME_OPERATION_RUNNING,
+ * QVTR_API_ERR_CAQ_NOT_RUNNING. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_GetChunkContinuousAcqCalculate(uint32_t count);
-/* Asynchronous chunk analysis on worker 2; -330, -340. */
+/* Asynchronous chunk analysis on worker 2; QVTR_API_ERR_CAQ_NOT_RUNNING,
+ * QVTR_API_ERR_SAME_OPERATION_RUNNING. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_DoChunkContinuousAcqCalculate(int32_t count, int32_t userValue,
                                                                     ResultCallback callback);
 /* Blocks: single shot of count samples, then analysis. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_SingleShotAcqCalculate(uint32_t count);
-/* Asynchronous single shot and analysis on a job thread; -126, -341, -342, -340. */
+/* Asynchronous single shot and analysis on a job thread; QVTR_API_ERR_NO_DEVICE, QVTR_API_ERR_CAQ_RUNNING,
+ * QVTR_API_ERR_SAQ_RUNNING, QVTR_API_ERR_SAME_OPERATION_RUNNING. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_DoSingleShotAcqCalculate(int32_t count, int32_t userValue,
                                                                ResultCallback callback);
-/* Copies the last analysed samples to base + byteOffset: fewer asked -1 (count copied), more
- * asked 0 (all copied); -340, -250 none yet. */
+/* Copies the last analysed samples to base + byteOffset: fewer asked QVTR_API_WARN_INACCURATE (count
+ * copied), more asked 0 (all copied); QVTR_API_ERR_SAME_OPERATION_RUNNING, QVTR_API_ERR_NO_SAMPLES none
+ * yet. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_GetInputSamples(void* base, uint32_t byteOffset, uint32_t count);
 /* Single values of the last analysis; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_GetSndrDb(int32_t* sndr);
@@ -561,7 +626,8 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_SetSpectralLeakage(int32_t value, int32_
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_GetSpectralLeakage(int32_t* value, int32_t multiplier);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_ContinuousAcqCalculate(uint32_t count, uint32_t* read, int32_t* available);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_GetChunkContinuousAcqCalculate(uint32_t count);
-/* Asynchronous chunk analysis on worker 3; -330, -340. */
+/* Asynchronous chunk analysis on worker 3; QVTR_API_ERR_CAQ_NOT_RUNNING,
+ * QVTR_API_ERR_SAME_OPERATION_RUNNING. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_DoChunkContinuousAcqCalculate(int32_t count, int32_t userValue,
                                                                      ResultCallback callback);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_SingleShotAcqCalculate(uint32_t count);
@@ -590,7 +656,8 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_GetImfpDb(const int32_t** values, int32_
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_GetImdnDb(const int32_t** values, int32_t* count);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_GetFreqSpectrum(const int32_t** values, int32_t* count);
 
-/* ---- Histogram and INL/DNL (same rules; -340 when the histogram or INL/DNL side is busy) --- */
+/* ---- Histogram and INL/DNL ------------------------------------------------------------------
+ * Same rules; QVTR_API_ERR_SAME_OPERATION_RUNNING when the histogram or INL/DNL side is busy. */
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetRealOutputValuesMultiplier(int32_t* multiplier);  /* 100000 */
 /* Histogram and INL/DNL of count samples at base + byteOffset. */
@@ -605,10 +672,12 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_ContAcqCalculateHistogram(uint32_t count
                                                                  int32_t* available);
 /* Blocks for a chunk, then histogram and INL/DNL. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetChunkContinuousAcqCalculate(uint32_t count);
-/* Asynchronous chunk histogram and INL/DNL on worker 4; -330, -340. */
+/* Asynchronous chunk histogram and INL/DNL on worker 4; QVTR_API_ERR_CAQ_NOT_RUNNING,
+ * QVTR_API_ERR_SAME_OPERATION_RUNNING. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_DoChunkContinuousAcqCalculate(int32_t count, int32_t userValue,
                                                                      ResultCallback callback);
-/* Asynchronous chunk histogram on worker 5; -330, -340. */
+/* Asynchronous chunk histogram on worker 5; QVTR_API_ERR_CAQ_NOT_RUNNING,
+ * QVTR_API_ERR_SAME_OPERATION_RUNNING. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_DoChunkContinuousAcqHistogram(int32_t count, int32_t userValue,
                                                                      ResultCallback callback);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_SingleShotAcqCalculateHistogramInlDnl(uint32_t count);
@@ -650,24 +719,26 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetDnl(const int32_t** values, int32_t* 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_SetDACParameters(int32_t parameters);
 /* Accepted and ignored; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_SetCodesRepresentation(int32_t representation);
-/* Stores nothing; -301 signal above 1, else 0. */
+/* Stores nothing; QVTR_API_ERR_INVALID_INPUT signal above 1, else 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_SetSignalInVolts(uint32_t channel, uint32_t signal, uint32_t frequency,
                                                        double minimumVolts, double maximumVolts, double dcVolts);
-/* A channel's QVTR_Signal in codes; -301 signal above 1 or no such channel, -400 the active part
- * is no DAC, -345 an injection runs or releases (nothing changed). */
+/* A channel's QVTR_Signal in codes; QVTR_API_ERR_INVALID_INPUT signal above 1 or no such channel,
+ * QVTR_API_ERR_NOT_DAC_MODEL the active part is no DAC, QVTR_API_ERR_INJECTION_RUNNING an injection runs
+ * or releases (nothing changed). */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_SetSignalInCodes(uint32_t channel, uint32_t signal, uint32_t frequency,
                                                        int32_t minimumCode, int32_t maximumCode, int32_t dcCode);
-/* Builds the code tables of the channels; actual rate after the rate cap and the 25 us period
- * quantum; -301 no such channel, -400, -345 an injection runs or releases. */
+/* Builds the code tables of the channels; actual rate after the rate cap and the 25 us period quantum;
+ * QVTR_API_ERR_INVALID_INPUT no such channel, QVTR_API_ERR_NOT_DAC_MODEL, QVTR_API_ERR_INJECTION_RUNNING
+ * an injection runs or releases. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_PrepareSignalInjection(const uint32_t* channels, uint32_t count,
                                                              uint32_t requestedRate, uint32_t* actualRate);
-/* Codes of one period of a channel, the export's own copy until it is called again; -301 no such
- * channel, -400. */
+/* Codes of one period of a channel, the export's own copy until it is called again;
+ * QVTR_API_ERR_INVALID_INPUT no such channel, QVTR_API_ERR_NOT_DAC_MODEL. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_GetOutputs(uint32_t channel, const int32_t** codes, int32_t* count);
-/* Blocks: starts playing the prepared tables; -125, -126, -345 already running, -334 no channel to
- * play. */
+/* Blocks: starts playing the prepared tables; QVTR_API_ERR_NO_HOST, QVTR_API_ERR_NO_DEVICE,
+ * QVTR_API_ERR_INJECTION_RUNNING already running, QVTR_API_ERR_INJECTION_NOT_RUNNING no channel to play. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_StartSignalInjection(void);
-/* Stops it, waiting for a running injection step; -334 not running. */
+/* Stops it, waiting for a running injection step; QVTR_API_ERR_INJECTION_NOT_RUNNING not running. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_StopSignalInjection(void);
 /* Injection runs or is still being released; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_IsInjectionRunning(bool* running);

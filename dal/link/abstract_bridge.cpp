@@ -32,7 +32,7 @@ constexpr int32_t T(RequestType type) { return static_cast<int32_t>(type); }
 
 }  // namespace
 
-AbstractBridge::AbstractBridge(DeviceComm& comm, DeviceManager& catalog) : comm_(comm), catalog_(catalog) {}
+AbstractBridge::AbstractBridge(DeviceComm& comm, DeviceManager& catalogue) : comm_(comm), catalogue_(catalogue) {}
 
 AbstractBridge::~AbstractBridge() = default;
 
@@ -42,7 +42,7 @@ void AbstractBridge::SetOperationMode(int32_t mode, uint8_t modeByte)
     modeByte_ = modeByte;
 }
 
-std::shared_ptr<DeviceModel> AbstractBridge::Model() const { return catalog_.GetActiveModel(); }
+std::shared_ptr<DeviceModel> AbstractBridge::Model() const { return catalogue_.GetActiveModel(); }
 
 uint8_t AbstractBridge::BytesPerSample() const
 {

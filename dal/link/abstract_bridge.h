@@ -28,7 +28,7 @@ public:
     static constexpr uint32_t kDefaultChunkSamples = 262144;
     static constexpr int kOpModeConfirmMs = 3000;
 
-    AbstractBridge(DeviceComm& comm, DeviceManager& catalog);
+    AbstractBridge(DeviceComm& comm, DeviceManager& catalogue);
     AbstractBridge(const AbstractBridge&) = delete;
     AbstractBridge& operator=(const AbstractBridge&) = delete;
     virtual ~AbstractBridge();
@@ -120,10 +120,11 @@ public:
     bool RequestsDisabled() const { return requestsDisabled_; }
 
 protected:
-    // Post forms share one shape: -204 when requests are disabled, 0 or -200 after the push.
+    // Post forms share one shape: API_ERR_INCOMPATIBLE_OPMODE when requests are disabled, 0 or
+    // API_ERR_SIMILAR_REQUEST after the push.
     int32_t PostSimple(int32_t type, int32_t priority, int32_t argument, void* payload = nullptr,
                        int32_t maxSame = 1);
-    // Posts and waits for the request's own id; -200 when refused.
+    // Posts and waits for the request's own id; API_ERR_SIMILAR_REQUEST when refused.
     int32_t PostAndWait(int32_t type, int32_t priority, int32_t argument, void* payload = nullptr,
                         PayloadRelease release = nullptr, int32_t maxSame = 1);
     std::shared_ptr<DeviceModel> Model() const;
@@ -134,7 +135,7 @@ protected:
     uint8_t PollMetadataModeByte(int timeoutMs, int pauseMs);
 
     DeviceComm& comm_;
-    DeviceManager& catalog_;
+    DeviceManager& catalogue_;
     int32_t operationMode_ = 0;
     uint8_t modeByte_ = 0;
     bool requestsDisabled_ = false;

@@ -25,9 +25,9 @@ constexpr int32_t kFamilyDacD = 3;
 
 }  // namespace
 
-BridgeManager::BridgeManager(DeviceComm& comm, DeviceManager& catalog) : comm_(comm), catalog_(catalog)
+BridgeManager::BridgeManager(DeviceComm& comm, DeviceManager& catalogue) : comm_(comm), catalogue_(catalogue)
 {
-    httpClient_ = std::make_unique<HTTPClient>(comm_, catalog_);
+    httpClient_ = std::make_unique<HTTPClient>(comm_, catalogue_);
     AbstractBridge* initial = SlotBridgeFor(dop_fw_acq_spi);
     comm_.ClearQueue();
     std::lock_guard<std::mutex> guard(lock_);
@@ -51,7 +51,7 @@ AbstractBridge* BridgeManager::GetOrCreate(int32_t mode, int32_t key, AbstractBr
         slot = found->second.get();
         return slot;
     }
-    auto bridge = std::make_unique<Bridge>(comm_, catalog_);
+    auto bridge = std::make_unique<Bridge>(comm_, catalogue_);
     bridge->SetOperationMode(mode, OperationModeToBoardOpmode(mode));
     slot = bridge.get();
     cache_.emplace(key, std::move(bridge));
@@ -85,7 +85,7 @@ AbstractBridge* BridgeManager::GetSpiBridge(int32_t mode, int32_t key, AbstractB
 
 AbstractBridge* BridgeManager::SlotBridgeFor(int32_t mode)
 {
-    const int32_t family = catalog_.GetActiveFamilyId();
+    const int32_t family = catalogue_.GetActiveFamilyId();
     const int32_t key = mode * 1000 + family;
     std::lock_guard<std::mutex> guard(lock_);
     switch (mode) {

@@ -15,12 +15,13 @@ class DeviceManager;
 
 class BridgeManager {
 public:
-    BridgeManager(DeviceComm& comm, DeviceManager& catalog);
+    BridgeManager(DeviceComm& comm, DeviceManager& catalogue);
     BridgeManager(const BridgeManager&) = delete;
     BridgeManager& operator=(const BridgeManager&) = delete;
     virtual ~BridgeManager();
 
-    // A caller's choice of mode: 0, -203 (no mode) or -311 (no bridge serves it). Empties the queue.
+    // A caller's choice of mode: 0, API_ERR_OPMODE_NOT_INITIALIZED (no mode) or API_ERR_NOT_SUPPORTED (no
+    // bridge serves it). Empties the queue.
     int32_t select_active_bridge(int32_t mode);
     // The board's mode from its first metadata report. Ignored once a caller chose a bridge since
     // the last connect; keeps what callers queued.
@@ -31,8 +32,8 @@ public:
     // The pointer stays valid until the manager is destroyed; call it without holding any lock.
     AbstractBridge* GetActiveBridge();
 
-    // The HTTP session: -311 when there is no HTTP client. Closing the session gives back the bridge
-    // that was active before it.
+    // The HTTP session: API_ERR_NOT_SUPPORTED when there is no HTTP client. Closing the session gives back
+    // the bridge that was active before it.
     int32_t ActivateHttpClient();
     void RestoreAfterHttp();
     AbstractBridge* GetHttpClient() const { return httpClient_.get(); }
@@ -50,7 +51,7 @@ private:
     AbstractBridge* SlotBridgeFor(int32_t mode);
 
     DeviceComm& comm_;
-    DeviceManager& catalog_;
+    DeviceManager& catalogue_;
     AbstractBridge* active_ = nullptr;
     AbstractBridge* fwAcqSpiSlot_ = nullptr;
     AbstractBridge* mcuSimSlot_ = nullptr;

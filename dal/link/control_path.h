@@ -55,15 +55,15 @@ public:
     std::mutex& ControlLock() { return controlLock_; }
     bool IsControlOpen() const { return controlOpen_; }
 
-    int32_t ConnectControlPort();   // 0, -116, -118
+    int32_t ConnectControlPort();   // 0, COMM_HOST_NOT_AVAILABLE, COMM_CONTROL_CONNECT
     int32_t CloseControlPort();     // 0
     // Opens a socket to the host at `port`; the receive time-out is in ms (0 = none). 0 or -1.
     int32_t OpenSocket(vrl::platform::TcpSocket& out, uint16_t port, int32_t receiveTimeoutMs);
-    // 0, -1, -120; a reply that is no board list leaves the lists as they were: -102 when the
-    // service closed before the reply was whole, -144 when it was cut at kReplyCapacity, else
-    // the list parser's code (-106, -108).
+    // 0, -1, COMM_CONTROL_NOT_CONNECTED; a reply that is no board list leaves the lists as they were:
+    // COMM_CONNECTION_SHUTDOWN when the service closed before the reply was whole, COMM_RX_TOO_LONG when it
+    // was cut at kReplyCapacity, else the list parser's code (COMM_REQUEST_DENIED, COMM_OUT_OF_SYNC).
     int32_t SendListCommand();
-    int32_t RequestDevicePort(int32_t id, int32_t& port);  // 0, -1, -120, -128
+    int32_t RequestDevicePort(int32_t id, int32_t& port);  // 0, -1, COMM_CONTROL_NOT_CONNECTED, COMM_BAD_PORT
     // Connect, list, close under the control lock; on failure the lists are emptied, except
     // after a reply that is no board list (the codes of SendListCommand): a broken reply says
     // nothing about which boards are attached.

@@ -97,9 +97,10 @@ public:
     // One whole transaction of `kind` for the prepared transmit buffer; logs a failure unless
     // its code is silenced, then forgets the silenced codes and the retry overrides.
     int32_t ProcessRequest(int32_t kind, void* destination, int32_t length);
-    // One transaction with its retries (-142 after exhausted retries).
+    // One transaction with its retries (COMM_RETRIES_FAILED after exhausted retries).
     int32_t ExecuteRequest(void* destination, int32_t length);
-    // Sends the transmit buffer: 0, -100, -132, -138, -146 (or -148 for a negative length).
+    // Sends the transmit buffer: 0, COMM_CONNECTION_ABORTED, COMM_HOST_ISSUES, COMM_NO_ACKNOWLEDGE,
+    // COMM_TX_TOO_LONG (or COMM_INVALID_INPUT for a negative length).
     int32_t SendRequest(int32_t length);
     // Receives and frames one reply.
     int32_t ReceiveResponse(void* destination);

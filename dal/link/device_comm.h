@@ -79,8 +79,8 @@ public:
     uint32_t Post(TxRequest& request, int32_t maxSame);
     void ClearQueue();
     void PurgeRequests(int32_t type);
-    // The request's result, -199 when it vanished or waited too long, -301 for type 0 or 29 (or a
-    // call on the pump thread, which would wait for itself).
+    // The request's result, COMM_UNKNOWN when it vanished or waited too long, API_ERR_INVALID_INPUT for type
+    // 0 or 29 (or a call on the pump thread, which would wait for itself).
     int32_t WaitRequestCompletion(int32_t type, uint32_t id);
     uint32_t FindQueuedIdByType(int32_t type) const;
     // Id of the request in progress when it has this type, else 0.
@@ -95,7 +95,7 @@ public:
     CommandHeader& Header() { return header_; }
     // The link is open and no transaction found it dead.
     bool IsLinkUsable() const;
-    // The code of the transaction that found the link dead (-199 when none did), for operations
+    // The code of the transaction that found the link dead (COMM_UNKNOWN when none did), for operations
     // that end at once on a dead link.
     int32_t DeadLinkCode() const;
     // For the next transaction only.
@@ -104,7 +104,7 @@ public:
 
     // --- Acquisition ------------------------------------------------------------------------
     int32_t SetPacketLength(uint32_t size);
-    // One single shot into buffer: 0, -202 when data was lost after the first samples (gaps gets
+    // One single shot into buffer: 0, API_ERR_DATA_LOSS when data was lost after the first samples (gaps gets
     // the record), or the code that ended it.
     int32_t AcquireSamples(uint8_t* buffer, uint32_t samples, std::vector<GapRecord>* gaps);
     // A new stream of data replies: losses count from its first reply on.

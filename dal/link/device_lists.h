@@ -20,16 +20,17 @@ public:
 
     void SetLogger(LoggerInterface* logger) { logger_ = logger; }
 
-    // Replaces the lists by those of a list reply and publishes them; 0. An empty text changes
-    // nothing (0); a text that is no board list changes nothing either and gives the extractor's
-    // code (-106, -108), so that a broken reply never reads as "no boards attached".
+    // Replaces the lists by those of a list reply and publishes them; 0. An empty text changes nothing (0); a
+    // text that is no board list changes nothing either and gives the extractor's code (COMM_REQUEST_DENIED,
+    // COMM_OUT_OF_SYNC), so that a broken reply never reads as "no boards attached".
     int32_t ParseDeviceList(const char* text);
     // Applies a board reply to the record of that board and publishes.
     void parse_response(int32_t id, const char* text);
     void ClearDeviceLists();
     void PublishDeviceLists();
 
-    // Lookups in the published set; the first match wins. Out values are untouched on -130.
+    // Lookups in the published set; the first match wins. Out values are untouched on
+    // COMM_DEVICE_ID_UNAVAILABLE.
     int32_t FindBoardIndex(int32_t id) const;
     int32_t GetBoardPort(int32_t id) const;
     int32_t GetDeviceDescription(int32_t id, std::string& out) const;

@@ -28,9 +28,9 @@ public:
     void SetLogger(LoggerInterface* logger) { logger_ = logger; }
 
     // A whole list reply: fills the two lists (emptied first) and numbers the bootloaders from
-    // FirstBootloaderId; 0. When the text is no board list the lists are untouched: -108 for a
-    // text that is not JSON or not an object with "boards" or "bootloaders", -106 for an object
-    // whose "status" reports anything but "success" (the service's failure reply).
+    // FirstBootloaderId; 0. When the text is no board list the lists are untouched: COMM_OUT_OF_SYNC for a
+    // text that is not JSON or not an object with "boards" or "bootloaders", COMM_REQUEST_DENIED for an
+    // object whose "status" reports anything but "success" (the service's failure reply).
     int32_t ParseList(const char* text, std::vector<BoardInfo>& boards, std::vector<BootloaderInfo>& bootloaders);
     // One board reply, applied to boards[index]. False when the text is not JSON (nothing changes).
     bool ParseBoard(const char* text, std::vector<BoardInfo>& boards, int32_t index);

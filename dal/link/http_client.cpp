@@ -170,7 +170,7 @@ int32_t ParseStatusCode(const uint8_t* reply, size_t length)
 // ---------------------------------------------------------------------------------------------
 // The bridge.
 
-HTTPClient::HTTPClient(DeviceComm& comm, DeviceManager& catalog) : AbstractBridge(comm, catalog)
+HTTPClient::HTTPClient(DeviceComm& comm, DeviceManager& catalogue) : AbstractBridge(comm, catalogue)
 {
     // The board's own requests (keep-alive, metadata, modes, polling) make no sense here.
     requestsDisabled_ = true;

@@ -60,7 +60,7 @@ public:
     static constexpr int kListedWaitMs = 5000;
     static constexpr int kListedPauseMs = 300;
 
-    HTTPClient(DeviceComm& comm, DeviceManager& catalog);
+    HTTPClient(DeviceComm& comm, DeviceManager& catalogue);
     ~HTTPClient() override;
 
     int32_t CheckOpMode() override;
@@ -79,17 +79,19 @@ public:
     int32_t WaitForApplication(const std::string& serial) override;
     int32_t FirmwareUpload(const std::string& serial, const std::string& file) override;
 
-    // 0, -130 (serial not listed), -300 (already in the bootloader) or -200 (queue refused).
+    // 0, COMM_DEVICE_ID_UNAVAILABLE (serial not listed), API_ERR_INVALID_REQUEST (already in the bootloader)
+    // or API_ERR_SIMILAR_REQUEST (queue refused).
     int32_t PostBootloaderModeRequest(uint32_t& id, const std::string& serial);
-    // 0, -130, -300 (not in the bootloader), -301 (unusable firmware file) or -200.
+    // 0, COMM_DEVICE_ID_UNAVAILABLE, API_ERR_INVALID_REQUEST (not in the bootloader), API_ERR_INVALID_INPUT
+    // (unusable firmware file) or API_ERR_SIMILAR_REQUEST.
     int32_t PostFirmwareUploadRequest(uint32_t& id, const std::string& serial, const std::string& file);
 
     // 0 when the top-level object says "status" "success" and "message" equals expected; else -1.
     static int32_t CheckJsonStatus(const JsonValue* tree, const std::string& expected);
-    // 0 with the size of a regular file of 1 byte to kFirmwareMaxBytes; else -301.
+    // 0 with the size of a regular file of 1 byte to kFirmwareMaxBytes; else API_ERR_INVALID_INPUT.
     static int32_t CheckFirmwareFile(const std::string& file, uint64_t& size);
 
-    // 0 once the serial is in the published list of boards (or of bootloaders), -304 after
+    // 0 once the serial is in the published list of boards (or of bootloaders), API_ERR_REQUEST_TIMEOUT after
     // kListedWaitMs.
     int32_t WaitForDeviceListed(const std::string& serial, bool bootloaders);
 
@@ -113,7 +115,7 @@ private:
     int32_t UploadMultipart(const std::string& path, const std::string& file);
     // One send of an upload outside a whole transaction; leaves the state idle for the next.
     int32_t SendPiece(const void* bytes, size_t length);
-    // Copies the transmit text; -146 when it does not fit the transmit buffer.
+    // Copies the transmit text; COMM_TX_TOO_LONG when it does not fit the transmit buffer.
     int32_t PutTransmit(const std::string& text);
     // The reply's status code is 200.
     bool ReplyIsOk();

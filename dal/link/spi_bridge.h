@@ -72,7 +72,7 @@ public:
     int32_t StartSignalInjection() override;
     int32_t StopSignalInjection() override;
 
-    // What the family bridges fill in; a plain SPI bridge offers none of it (-311).
+    // What the family bridges fill in; a plain SPI bridge offers none of it (API_ERR_NOT_SUPPORTED).
     virtual int32_t PostSpiAdcConfig(uint32_t& id, int32_t priority);
     virtual int32_t spi_config(TxRequest& request);
     virtual void ProcessSpiAdcConfigReply(const TransactionStatus& status);
@@ -92,12 +92,12 @@ public:
     virtual int32_t PostSpiAcquisitionChecked(uint8_t* buffer);
     virtual int32_t PostSpiSignalInjectionChecked();
 
-    // Pump thread. A class-2 command in generic SPI mode: 0, -206 when the board kept refusing
+    // Pump thread. A class-2 command in generic SPI mode: 0, API_ERR_SPI_ABORTED when the board kept refusing
     // it past its limit, or the link's code.
     int32_t SendSpiConfig(uint8_t subCommand, const std::array<uint8_t, 6>& parameters);
-    // Pump thread. One transfer of `length` Tx bytes split into chip-select transactions of
-    // `sizes` (repeated): 0, -205 when the length does not fit the sizes, -206 when it ran out
-    // of time or data, or the link's code.
+    // Pump thread. One transfer of `length` Tx bytes split into chip-select transactions of `sizes`
+    // (repeated): 0, API_ERR_SPI_INVALID when the length does not fit the sizes, API_ERR_SPI_ABORTED when it
+    // ran out of time or data, or the link's code.
     int32_t SpiTransfer(void* destination, const uint8_t* tx, uint32_t length, const SpiTransactionSizes& sizes,
                         bool acquisition, bool writeOnly);
 

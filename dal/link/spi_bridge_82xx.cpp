@@ -19,7 +19,7 @@ constexpr size_t kMetaSampleLength1 = 17;
 
 }  // namespace
 
-SPIBridge_82xx::SPIBridge_82xx(DeviceComm& comm, DeviceManager& catalog) : SPIBridge_ds(comm, catalog)
+SPIBridge_82xx::SPIBridge_82xx(DeviceComm& comm, DeviceManager& catalogue) : SPIBridge_ds(comm, catalogue)
 {
     RebuildAcquisitionPattern();
 }

@@ -30,7 +30,7 @@ public:
     // Samples of each start that the chip delivers before its filter has settled.
     static constexpr uint32_t kSettlingSamples = 2;
 
-    SPIBridge_82xx(DeviceComm& comm, DeviceManager& catalog);
+    SPIBridge_82xx(DeviceComm& comm, DeviceManager& catalogue);
     ~SPIBridge_82xx() override;
 
     int32_t PostSpiAdcConfig(uint32_t& id, int32_t priority) override;
@@ -42,7 +42,8 @@ public:
     uint32_t GetWireBytesPerSample() override { return kWireBytesPerSample; }
     int32_t RebuildAcquisitionPattern() override;
     uint32_t GetWireBytesFor(uint32_t samples) override { return kWireBytesPerSample * samples; }
-    // Fast command, static read, incremental read and incremental write; -311 for a plain write.
+    // Fast command, static read, incremental read and incremental write; API_ERR_NOT_SUPPORTED for a plain
+    // write.
     int32_t BuildCommandByte(int32_t access, uint8_t address, uint8_t& commandByte) override;
 
     const std::array<uint8_t, kPatternSamples * kWireBytesPerSample>& AcquisitionPattern() const { return pattern_; }

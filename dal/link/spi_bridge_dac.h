@@ -28,9 +28,10 @@ public:
     ~SPIBridge_dac() override;
 
     int32_t InjectSignal() override;
-    // Writes and verifies the first code of every active channel: 0, -400, -401, -252 (no code,
-    // or a block larger than the injection buffer), -303 (no read-back value), -402 (read-back
-    // differs), -334 (no sine channel) or a transfer's code.
+    // Writes and verifies the first code of every active channel: 0, API_ERR_NOT_DAC_MODEL,
+    // API_ERR_NOT_DAC_ATTRIBUTES, API_ERR_ALGORITHM (no code, or a block larger than the injection buffer),
+    // API_ERR_UNKNOWN_VALUE (no read-back value), API_ERR_DAC_READBACK_MISMATCH (read-back differs),
+    // API_ERR_INJECTION_NOT_RUNNING (no sine channel) or a transfer's code.
     int32_t StartSignalInjection() override;
     int32_t PostSpiSignalInjection(uint32_t& id, int32_t priority) override;
     int32_t ExecuteSpiSignalInjection(TxRequest& request) override;
@@ -38,7 +39,7 @@ public:
     uint32_t GetWireBytesPerSample() override { return kWireBytesPerWrite; }
     int32_t RebuildAcquisitionPattern() override { return 0; }
     uint32_t GetWireBytesFor(uint32_t) override { return 0; }
-    // Read (+6) and write (+0) of a register; -311 for any other access.
+    // Read (+6) and write (+0) of a register; API_ERR_NOT_SUPPORTED for any other access.
     int32_t BuildCommandByte(int32_t access, uint8_t address, uint8_t& commandByte) override;
     int32_t BuildInjectionPattern() override;
 

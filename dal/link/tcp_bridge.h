@@ -26,7 +26,8 @@ public:
     // Hands the logger to the control path, the data path and its extractor (null: silence).
     void SetLogger(LoggerInterface* logger);
 
-    // The "fwVersion" of the board with that id: 0, or -130 (also for a bootloader's id).
+    // The "fwVersion" of the board with that id: 0, or COMM_DEVICE_ID_UNAVAILABLE (also for a bootloader's
+    // id).
     int32_t GetFwVersion(int32_t id, std::string& out) const;
 
 private:

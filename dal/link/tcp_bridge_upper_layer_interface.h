@@ -9,9 +9,9 @@ class TcpBridgeUpperLayerInterface {
 public:
     // The request pump found the link dead.
     virtual void ConnectionLost() = 0;
-    // After each send and each receive of a transaction.
-    virtual void TxStatus(const TransactionStatus* status) = 0;
-    virtual void RxStatus(const TransactionStatus* status) = 0;
+    // After each send and each receive of a transaction; nothing needs them by default.
+    virtual void TxStatus(const TransactionStatus* /*status*/) {}
+    virtual void RxStatus(const TransactionStatus* /*status*/) {}
     // Once at the end of every transaction, on the thread that ran it.
     virtual void RequestComplete(const TransactionStatus* status) = 0;
     virtual ~TcpBridgeUpperLayerInterface() = default;

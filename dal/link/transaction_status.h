@@ -50,7 +50,7 @@ struct ReceiveStatus {
 };
 
 struct TransactionStatus {
-    int32_t result = 0;   // the last send or receive code (not -142)
+    int32_t result = 0;   // the last send or receive code (not COMM_RETRIES_FAILED)
     int32_t kind = PROTOCOL_NONE;
     int32_t state = TRANSACTION_IDLE;
     TransmitStatus tx;

@@ -34,14 +34,14 @@ constexpr Part k24Signed{"TQD824R", 24, true};
 class SingleTone : public ::testing::Test {
 protected:
     void Select(const Part& part) {
-        ASSERT_EQ(devices_.SelectPartNo(part.name), API_OK);
+        ASSERT_EQ(catalogue_.SelectPartNo(part.name), API_OK);
         part_ = part;
     }
     double MidScale() const { return part_.twos ? 0.0 : std::ldexp(1.0, part_.bits - 1); }
     double FullScale() const { return std::ldexp(1.0, part_.bits - 1); }
 
     int32_t Run(const std::vector<int32_t>& codes, double fs) {
-        const std::vector<uint8_t> raw = test::PackRaw(codes, *devices_.GetActiveAttr());
+        const std::vector<uint8_t> raw = test::PackRaw(codes, *catalogue_.GetActiveAttr());
         return engine_.PerformCalculation(fs, raw.data(), 0, static_cast<uint32_t>(codes.size()));
     }
     // Tone of amplitude a (codes) with harmonics (amplitudes, orders 2 upward) and noise.
@@ -71,8 +71,8 @@ protected:
         return std::vector<int32_t>(p, p + count);
     }
 
-    DeviceManager devices_;
-    FFT_SingleTone engine_{devices_};
+    DeviceManager catalogue_;
+    FFT_SingleTone engine_{catalogue_};
     Part part_{k16Signed};
 };
 
@@ -273,7 +273,7 @@ TEST_F(SingleTone, InputSamplesComeBackAsAnalysed) {
     EXPECT_EQ(engine_.GetInputSamples(nullptr, 0, 4096), API_ERR_INVALID_INPUT);
 
     const std::vector<double> analog = test::SynthesiseRecord(4096, 1000.0, {{123.4567, 20000.0, 0.0}}, 0.0, 0.5);
-    const std::vector<uint8_t> raw = test::PackRaw(test::Quantise(analog, 16, true), *devices_.GetActiveAttr());
+    const std::vector<uint8_t> raw = test::PackRaw(test::Quantise(analog, 16, true), *catalogue_.GetActiveAttr());
     std::vector<uint8_t> caller(raw.size() + 6, 0);
     std::copy(raw.begin(), raw.end(), caller.begin() + 6);
     ASSERT_TRUE(IsApiSuccess(engine_.PerformCalculation(1000.0, caller.data(), 6, 4096)));

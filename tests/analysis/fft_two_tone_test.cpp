@@ -24,11 +24,11 @@ double Db20(double ratio) { return 20.0 * std::log10(ratio); }
 
 class TwoTone : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(devices_.SelectPartNo("TQS7430D-10"), API_OK); }  // 16 bits, signed
+    void SetUp() override { ASSERT_EQ(catalogue_.SelectPartNo("TQS7430D-10"), API_OK); }  // 16 bits, signed
 
     int32_t Run(const std::vector<Tone>& tones, uint32_t n, double fs, double noise) {
         const std::vector<int32_t> codes = test::Quantise(test::SynthesiseRecord(n, fs, tones, 0.0, noise, 3), 16, true);
-        const std::vector<uint8_t> raw = test::PackRaw(codes, *devices_.GetActiveAttr());
+        const std::vector<uint8_t> raw = test::PackRaw(codes, *catalogue_.GetActiveAttr());
         return engine_.PerformCalculation(fs, raw.data(), 0, n);
     }
     std::vector<double> Metrics() {
@@ -46,8 +46,8 @@ protected:
         return out;
     }
 
-    DeviceManager devices_;
-    FFT_TwoTone engine_{devices_};
+    DeviceManager catalogue_;
+    FFT_TwoTone engine_{catalogue_};
 };
 
 constexpr double kFullScale = 32768.0;

@@ -18,10 +18,10 @@ constexpr double kCycles = 104729.0;     // prime, so every phase of the record 
 
 class Linearity : public ::testing::Test {
 protected:
-    void Select(const char* part) { ASSERT_EQ(devices_.SelectPartNo(part), API_OK); }
+    void Select(const char* part) { ASSERT_EQ(catalogue_.SelectPartNo(part), API_OK); }
 
     std::vector<uint8_t> Raw(const std::vector<int32_t>& codes) {
-        return test::PackRaw(codes, *devices_.GetActiveAttr());
+        return test::PackRaw(codes, *catalogue_.GetActiveAttr());
     }
     int32_t InlDnlOn(const std::vector<int32_t>& codes) {
         const std::vector<uint8_t> raw = Raw(codes);
@@ -54,14 +54,14 @@ protected:
         return whole + fraction / 100000.0;
     }
 
-    DeviceManager devices_;
-    InlDnl engine_{devices_};
+    DeviceManager catalogue_;
+    InlDnl engine_{catalogue_};
 };
 
 TEST_F(Linearity, PerfectQuantiserHasNoDnlOrInl) {
     for (const char* part : {"TQS7410-10", "TQS7410D-10"}) {  // 12 bits, unsigned and signed
         Select(part);
-        const bool twos = devices_.GetActiveAttr()->GetEncodingScheme() == 1;
+        const bool twos = catalogue_.GetActiveAttr()->GetEncodingScheme() == 1;
         const double mid = twos ? 0.0 : 2048.0;
         const std::vector<int32_t> codes = test::Quantise(Sine(mid + 37.3, 1900.0), 12, twos);
         ASSERT_EQ(InlDnlOn(codes), API_OK) << part;

@@ -6,9 +6,11 @@
 #include "dal/core/catalog/dev_model_dac.h"
 #include "dal/core/catalog/device_manager.h"
 #include "dal/core/status/api_error_code.h"
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
+
+using qvtr::test::LogCapture;
 
 using qvtr::DevModel_dac;
 using Codes = std::vector<int32_t>;

@@ -7,9 +7,11 @@
 #include "dal/core/catalog/device_manager.h"
 #include "dal/core/catalog/period_quantum.h"
 #include "dal/core/status/api_error_code.h"
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
+
+using qvtr::test::LogCapture;
 
 using qvtr::DevModel_74x0;
 using qvtr::DevModel_82xx;

@@ -14,7 +14,7 @@ TEST(CommandInterpreterDalTest, ServesTheWholeTableBeforeTheLibraryIsAccepted) {
     CommandLineInterface console;
     CommandInterpreter_dal interpreter(console, NoFolders());
     EXPECT_EQ(interpreter.GetDalInterface(), nullptr);
-    EXPECT_STREQ(interpreter.GetDeviceManager().GetActivePartNo(), "TQS7430D-10");
+    EXPECT_STREQ(interpreter.Catalogue().GetActivePartNo(), "TQS7430D-10");
 
     testing::internal::CaptureStdout();
     EXPECT_EQ(interpreter.ExecuteLine("quit"), CLI_RESULT_QUIT);

@@ -200,7 +200,7 @@ TEST_F(CommandsTest, SingleShotFailureWritesNoFile) {
 }
 
 TEST_F(CommandsTest, BinaryFileOfAWidePartWarnsOfTruncatedCodes) {
-    ASSERT_EQ(interpreter_.GetDeviceManager().SelectPartNo("TQD821R"), 0);
+    ASSERT_EQ(interpreter_.Catalogue().SelectPartNo("TQD821R"), 0);
     LineRun run = Run("do saq wide.bin -bin -s 4");
     EXPECT_EQ(run.result, CLI_RESULT_DONE);
     EXPECT_THAT(run.output,
@@ -332,7 +332,7 @@ TEST_F(CommandsTest, InlDnlCodesFollowTheEncodingOfTheConsolesPart) {
                                       "    Maximum code: 1824\n"
                                       "  INL/DNL calculation successfully performed over 1Ms samples\n"));
 
-    ASSERT_EQ(interpreter_.GetDeviceManager().SelectPartNo("TQS7430-10"), 0);  // unsigned
+    ASSERT_EQ(interpreter_.Catalogue().SelectPartNo("TQS7430-10"), 0);  // unsigned
     Run("compute inldnl 1Ms unsigned.csv");
     EXPECT_THAT(ReadFileBytes("unsigned.csv"), HasSubstr(")\r\n0,1.00,0.00,"));
 
@@ -512,11 +512,11 @@ TEST_F(CommandsTest, PartSelectionGoesToTheLibraryThenToTheConsolesCatalogue) {
               "  The requested ADC part number is not supported\n"
               "  The following ADC part numbers are supported:\n"
               "    TQS7430D-10\n    TQS7410D-10\n    TQD821R\n");
-    EXPECT_STREQ(interpreter_.GetDeviceManager().GetActivePartNo(), "TQS7430D-10");
+    EXPECT_STREQ(interpreter_.Catalogue().GetActivePartNo(), "TQS7430D-10");
 
     LineRun set = Run("setadc TQD821R");
     EXPECT_EQ(set.output, "  Active ADC part number successfully set to: TQD821R\n");
-    EXPECT_STREQ(interpreter_.GetDeviceManager().GetActivePartNo(), "TQD821R");
+    EXPECT_STREQ(interpreter_.Catalogue().GetActivePartNo(), "TQD821R");
 }
 
 // ---- failures say why ------------------------------------------------------------------------

@@ -14,9 +14,12 @@
 #include "cli/command_interpreter_dal.h"
 #include "tests/cli/fake_dal.h"
 #include "tests/cli/temp_folder.h"
+#include "tests/support/wait_until.h"
 
 namespace qvtr {
 namespace {
+
+using test::WaitUntil;
 
 namespace fs = std::filesystem;
 using test::CallCount;
@@ -36,16 +39,6 @@ std::vector<uint8_t> Words(std::initializer_list<int16_t> codes) {
         bytes.push_back(static_cast<uint8_t>((code >> 8) & 0xFF));
     }
     return bytes;
-}
-
-// Waits for a state the task reaches within a few of its passes.
-bool WaitFor(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 size_t RingReads() {
@@ -98,7 +91,7 @@ TEST_F(ContinuousAcquisitionTest, ConsoleStopEndsTheTaskBeforeTheLibrary) {
     SetRing({{0, Words({1, -2})}, {0, Words({3})}, {0, Words({-32768, 32767})}});
     ASSERT_EQ(Execute("start caq x.csv -t 60"), CLI_RESULT_DONE);
     EXPECT_EQ(console_.GetPrompt(), ">~ ");  // the interpreter's console still has its first prompt text
-    ASSERT_TRUE(WaitFor([] { return RingReads() == 3; }));
+    ASSERT_TRUE(WaitUntil([] { return RingReads() == 3; }));
     ASSERT_EQ(Execute("stop caq"), CLI_RESULT_DONE);
     const std::string output = Output();
 
@@ -120,7 +113,7 @@ TEST_F(ContinuousAcquisitionTest, ConsoleStopEndsTheTaskBeforeTheLibrary) {
 TEST_F(ContinuousAcquisitionTest, LibraryStoppingByItselfStillClosesAndReportsTheFile) {
     SetRing({{0, Words({7, 8})}, {-330, {}}});
     ASSERT_EQ(Execute("start caq y.csv"), CLI_RESULT_DONE);
-    ASSERT_TRUE(WaitFor([this] { return !interpreter_.IsContinuousAcquisitionRunning(); }));
+    ASSERT_TRUE(WaitUntil([this] { return !interpreter_.IsContinuousAcquisitionRunning(); }));
     const std::string output = Output();
     EXPECT_THAT(output, HasSubstr("  Continuous acquisition is not running or was automatically stopped\n"
                                   "  Continuous acquisition successfully stopped for device id: 1\n"
@@ -137,7 +130,7 @@ TEST_F(ContinuousAcquisitionTest, LibraryStoppingByItselfStillClosesAndReportsTh
 TEST_F(ContinuousAcquisitionTest, AcquisitionEndsByItselfWhenItsTimeIsUp) {
     ASSERT_EQ(Execute("start caq z.bin -bin -t 1"), CLI_RESULT_DONE);
     SetRing({{0, Words({-2, 258})}});
-    ASSERT_TRUE(WaitFor([this] { return !interpreter_.IsContinuousAcquisitionRunning(); }));
+    ASSERT_TRUE(WaitUntil([this] { return !interpreter_.IsContinuousAcquisitionRunning(); }));
     const std::string output = Output();
     EXPECT_THAT(output, HasSubstr("\n  Time duration of 1 seconds for continuous acquisition expired...\n"
                                   "  Continuous acquisition will be automatically stopped now.\n"
@@ -157,7 +150,7 @@ TEST_F(ContinuousAcquisitionTest, FailedStopKeepsTheAcquisitionRunning) {
     EXPECT_TRUE(interpreter_.IsContinuousAcquisitionRunning());
     EXPECT_EQ(console_.GetPrompt(), ">~ ");
     SetRing({{0, Words({5})}});
-    ASSERT_TRUE(WaitFor([] { return RingReads() == 1; }));  // the task goes on
+    ASSERT_TRUE(WaitUntil([] { return RingReads() == 1; }));  // the task goes on
     EXPECT_EQ(Execute("stop caq"), CLI_RESULT_DONE);
     const std::string output = Output();
     EXPECT_THAT(output, HasSubstr("  Stop continuous acquisition failed with error: -341: Fake failure\n"));
@@ -233,7 +226,7 @@ TEST_F(ContinuousAcquisitionTest, OtherWorkIsRefusedWhileItRuns) {
         EXPECT_EQ(Output(), std::string("  ") + c.message + "\n") << c.line;
     }
     EXPECT_FALSE(fs::exists("other.csv"));
-    EXPECT_STREQ(interpreter_.GetDeviceManager().GetActivePartNo(), "TQS7430D-10");
+    EXPECT_STREQ(interpreter_.Catalogue().GetActivePartNo(), "TQS7430D-10");
     EXPECT_EQ(CallCount("SetKspsSampleRate"), 0u);
 
     // The program's end stops it as stop caq does.

@@ -7,6 +7,7 @@
 #include "cli/dal_api_table.h"
 #include "cli/dal_failure_report.h"
 #include "dal/core/log/log.h"
+#include "dal/core/qvtr_dal.h"
 
 namespace qvtr {
 namespace {
@@ -100,11 +101,11 @@ TEST_F(DalVersionGateTest, AcceptsApi14WithDevelopmentVersion5OrLater) {
 }
 
 TEST_F(DalVersionGateTest, ErrorTextFallsBackWhenTheLibraryCanNotGiveOne) {
-    EXPECT_EQ(GetDalErrorText(nullptr, -300), "Unknown error");
+    EXPECT_EQ(GetDalErrorText(nullptr, QVTR_API_ERR_INVALID_REQUEST), "Unknown error");
     DalApiTable unbound;
-    EXPECT_EQ(GetDalErrorText(&unbound, -300), "Unknown error");
+    EXPECT_EQ(GetDalErrorText(&unbound, QVTR_API_ERR_INVALID_REQUEST), "Unknown error");
     DalApiTable api = FakeApi();
-    EXPECT_EQ(GetDalErrorText(&api, -300), "Invalid request");
+    EXPECT_EQ(GetDalErrorText(&api, QVTR_API_ERR_INVALID_REQUEST), "Invalid request");
 }
 
 }  // namespace

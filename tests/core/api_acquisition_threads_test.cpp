@@ -46,16 +46,16 @@ TEST_F(ApiAcquisitionThreadsTest, RingReadsOnlyWhileContinuousAcquisitionRuns) {
     int32_t read = -1, available = -1;
     auto get = DAL(QVTR_DAL_GetContinuousAcquisition);
     auto some = DAL(QVTR_DAL_GetRingAvailableSamples);
-    EXPECT_EQ(get(buffer.data(), 4096, &read, &available), -330);
-    EXPECT_EQ(DAL(QVTR_DAL_GetChunkContinuousAcquisition)(buffer.data(), 16), -330);
-    EXPECT_EQ(DAL(QVTR_DAL_DoChunkContinuousAcquisition)(buffer.data(), 16, 1, CallbackLog::Result), -330);
-    EXPECT_EQ(get(buffer.data(), -1, &read, &available), -301);
-    EXPECT_EQ(some(nullptr, 16, &read, &available), -301);
-    EXPECT_EQ(get(buffer.data(), 16, &read, nullptr), -301);
+    EXPECT_EQ(get(buffer.data(), 4096, &read, &available), QVTR_API_ERR_CAQ_NOT_RUNNING);
+    EXPECT_EQ(DAL(QVTR_DAL_GetChunkContinuousAcquisition)(buffer.data(), 16), QVTR_API_ERR_CAQ_NOT_RUNNING);
+    EXPECT_EQ(DAL(QVTR_DAL_DoChunkContinuousAcquisition)(buffer.data(), 16, 1, CallbackLog::Result), QVTR_API_ERR_CAQ_NOT_RUNNING);
+    EXPECT_EQ(get(buffer.data(), -1, &read, &available), QVTR_API_ERR_INVALID_INPUT);
+    EXPECT_EQ(some(nullptr, 16, &read, &available), QVTR_API_ERR_INVALID_INPUT);
+    EXPECT_EQ(get(buffer.data(), 16, &read, nullptr), QVTR_API_ERR_INVALID_INPUT);
 
     StartAt(1);   // 50 ksps
-    EXPECT_EQ(DAL(QVTR_DAL_StartContinuousAcquisition)(0), -341);
-    EXPECT_EQ(DAL(QVTR_DAL_GetSingleShotAcquisition)(buffer.data(), 16), -341);
+    EXPECT_EQ(DAL(QVTR_DAL_StartContinuousAcquisition)(0), QVTR_API_ERR_CAQ_RUNNING);
+    EXPECT_EQ(DAL(QVTR_DAL_GetSingleShotAcquisition)(buffer.data(), 16), QVTR_API_ERR_CAQ_RUNNING);
     EXPECT_TRUE(Running(DAL(QVTR_DAL_IsContinuousAcquisition)));
     bool ongoing = false;
     ASSERT_EQ(DAL(QVTR_DAL_IsAcquisitionOngoing)(&ongoing), 0);
@@ -71,7 +71,7 @@ TEST_F(ApiAcquisitionThreadsTest, RingReadsOnlyWhileContinuousAcquisitionRuns) {
     EXPECT_GE(available, read);
 
     ASSERT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), 0);
-    EXPECT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), -330);
+    EXPECT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), QVTR_API_ERR_CAQ_NOT_RUNNING);
     EXPECT_FALSE(Running(DAL(QVTR_DAL_IsContinuousAcquisition)));
 }
 
@@ -86,7 +86,7 @@ TEST_F(ApiAcquisitionThreadsTest, ChunkRequestsOneAtATimeAndEndedByTheStop) {
     ASSERT_TRUE(CallbackLog::WaitFor(11, result));
     EXPECT_EQ(result, 0);
     if (refused != 0) {
-        EXPECT_EQ(refused, -340);
+        EXPECT_EQ(refused, QVTR_API_ERR_SAME_OPERATION_RUNNING);
         EXPECT_EQ(CallbackLog::Count(12), 0);
     } else {
         ASSERT_TRUE(CallbackLog::WaitFor(12, result));   // the first had ended already
@@ -111,7 +111,7 @@ TEST_F(ApiAcquisitionThreadsTest, ChunkRequestsOneAtATimeAndEndedByTheStop) {
     EXPECT_EQ(blocking, 1) << "the wait ended before the stop";
     EXPECT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), 0);
     waiter.join();
-    EXPECT_EQ(blocking, -330);
+    EXPECT_EQ(blocking, QVTR_API_ERR_CAQ_NOT_RUNNING);
 }
 
 TEST_F(ApiAcquisitionThreadsTest, TheReleaseCallbackReportsBothStagesOnTheStoppingThread) {
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(ServiceAndMcu, LossesInTheFirstDataReply,
 TEST_F(ApiAcquisitionThreadsTest, SingleShotsBlockingAndOnAJobThread) {
     std::vector<uint8_t> buffer(kBytesPerSample * 20000);
     ConnectHost();
-    EXPECT_EQ(DAL(QVTR_DAL_DoSingleShotAcquisition)(buffer.data(), 20000, 21, CallbackLog::Result), -126);
+    EXPECT_EQ(DAL(QVTR_DAL_DoSingleShotAcquisition)(buffer.data(), 20000, 21, CallbackLog::Result), QVTR_API_ERR_NO_DEVICE);
     ConnectBoard();
     ASSERT_EQ(DAL(QVTR_DAL_GetSingleShotAcquisition)(buffer.data(), 20000), 0);
     EXPECT_TRUE(LastGaps().empty());
@@ -252,8 +252,8 @@ TEST_F(ApiAcquisitionThreadsTest, SingleShotsBlockingAndOnAJobThread) {
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(Running(DAL(QVTR_DAL_IsSingleShotAcquisition)));
     EXPECT_EQ(CallbackLog::Count(21), 0);
-    EXPECT_EQ(DAL(QVTR_DAL_GetSingleShotAcquisition)(nullptr, 16), -301);
-    EXPECT_EQ(DAL(QVTR_DAL_DoSingleShotAcquisition)(nullptr, 16, 23, CallbackLog::Result), -301);
+    EXPECT_EQ(DAL(QVTR_DAL_GetSingleShotAcquisition)(nullptr, 16), QVTR_API_ERR_INVALID_INPUT);
+    EXPECT_EQ(DAL(QVTR_DAL_DoSingleShotAcquisition)(nullptr, 16, 23, CallbackLog::Result), QVTR_API_ERR_INVALID_INPUT);
 }
 
 }  // namespace

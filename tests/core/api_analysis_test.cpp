@@ -55,12 +55,12 @@ TEST_F(ApiAnalysisTest, CoherentToneMeetsTheQuantisationLimit) {
     // The sample rate comes from the board's metadata: none without a board.
     EXPECT_NE(perform(raw.data(), 0, 4096), 0);
     EXPECT_TRUE(LogHas("FFT Single-Tone calculation cannot be performed..."));
-    EXPECT_EQ(DAL(QVTR_DAL_FFT_GetInputSamples)(std::vector<uint8_t>(8).data(), 0, 4), -250);
+    EXPECT_EQ(DAL(QVTR_DAL_FFT_GetInputSamples)(std::vector<uint8_t>(8).data(), 0, 4), QVTR_API_ERR_NO_SAMPLES);
 
     ConnectBoard();
     int32_t ksps = 0;
     ASSERT_EQ(DAL(QVTR_DAL_GetKspsSampleRate)(&ksps), 0);
-    EXPECT_EQ(perform(nullptr, 0, 4096), -301);
+    EXPECT_EQ(perform(nullptr, 0, 4096), QVTR_API_ERR_INVALID_INPUT);
 
     // Placed behind a header of 6 bytes that must not be read as samples.
     // Built in one go: growing a 6-byte vector by insert trips a false -Warray-bounds in g++ 12.
@@ -113,7 +113,7 @@ TEST_F(ApiAnalysisTest, InputSamplesComeBackAsAnalysed) {
     ASSERT_EQ(input(out.data(), 4, 1024), 0);
     EXPECT_EQ(std::memcmp(out.data() + 4, raw.data(), raw.size()), 0);
     std::fill(out.begin(), out.end(), 0xEE);
-    EXPECT_EQ(input(out.data(), 0, 10), -1);
+    EXPECT_EQ(input(out.data(), 0, 10), QVTR_API_WARN_INACCURATE);
     EXPECT_EQ(std::memcmp(out.data(), raw.data(), 20), 0);
     EXPECT_EQ(out[20], 0xEE);
     std::fill(out.begin(), out.end(), 0xEE);
@@ -122,7 +122,7 @@ TEST_F(ApiAnalysisTest, InputSamplesComeBackAsAnalysed) {
     EXPECT_EQ(out[raw.size()], 0xEE);
     EXPECT_TRUE(LogHas("Buffer oversized: requested input samples (2048) is bigger than the actual number of "
                        "samples on which the FFT was calculated: 1024"));
-    EXPECT_EQ(input(nullptr, 0, 1024), -301);
+    EXPECT_EQ(input(nullptr, 0, 1024), QVTR_API_ERR_INVALID_INPUT);
 
     // A shorter analysis later: its own length, not the buffer's capacity.
     ASSERT_EQ(DAL(QVTR_DAL_FFT_PerformCalculation)(raw.data(), 0, 512), 0);
@@ -135,7 +135,7 @@ TEST_F(ApiAnalysisTest, HistogramOfKnownCodes) {
     // The default part: signed 16-bit codes.
     const std::vector<int32_t> codes = {-3, 5, 5, 7, -3, 5};
     const std::vector<uint8_t> raw = Words(codes);
-    EXPECT_EQ(DAL(QVTR_DAL_IDNL_GetInputSamples)(std::vector<uint8_t>(4).data(), 0, 2), -250);
+    EXPECT_EQ(DAL(QVTR_DAL_IDNL_GetInputSamples)(std::vector<uint8_t>(4).data(), 0, 2), QVTR_API_ERR_NO_SAMPLES);
     ASSERT_EQ(DAL(QVTR_DAL_IDNL_PerformHistogramCalculation)(raw.data(), 0, 6), 0);
 
     const int32_t* values = nullptr;
@@ -158,9 +158,9 @@ TEST_F(ApiAnalysisTest, HistogramOfKnownCodes) {
     EXPECT_EQ(DAL(QVTR_DAL_IDNL_GetInputSamples)(back.data(), 0, 6), 0);
     EXPECT_EQ(back, raw);
 
-    EXPECT_EQ(DAL(QVTR_DAL_IDNL_PerformHistogramCalculation)(nullptr, 0, 6), -301);
-    EXPECT_EQ(DAL(QVTR_DAL_IDNL_PerformHistInlDnlCalculation)(nullptr, 0, 6), -301);
-    EXPECT_EQ(DAL(QVTR_DAL_IDNL_GetHistogram)(&values, nullptr, &n), -301);
+    EXPECT_EQ(DAL(QVTR_DAL_IDNL_PerformHistogramCalculation)(nullptr, 0, 6), QVTR_API_ERR_INVALID_INPUT);
+    EXPECT_EQ(DAL(QVTR_DAL_IDNL_PerformHistInlDnlCalculation)(nullptr, 0, 6), QVTR_API_ERR_INVALID_INPUT);
+    EXPECT_EQ(DAL(QVTR_DAL_IDNL_GetHistogram)(&values, nullptr, &n), QVTR_API_ERR_INVALID_INPUT);
 }
 
 TEST_F(ApiAnalysisTest, SineHistogramFindsAMissingCode) {

@@ -47,32 +47,32 @@ TEST_F(ApiAnalysisThreadsTest, GuardsBeforeAnySampleIsTaken) {
     StartSim();
     Load();
     auto doSingle = DAL(QVTR_DAL_FFT_DoSingleShotAcqCalculate);
-    EXPECT_EQ(DAL(QVTR_DAL_FFT_SingleShotAcqCalculate)(4096), -125);
-    EXPECT_EQ(doSingle(4096, 1, CallbackLog::Result), -125);
+    EXPECT_EQ(DAL(QVTR_DAL_FFT_SingleShotAcqCalculate)(4096), QVTR_API_ERR_NO_HOST);
+    EXPECT_EQ(doSingle(4096, 1, CallbackLog::Result), QVTR_API_ERR_NO_HOST);
     ConnectHost();
-    EXPECT_EQ(DAL(QVTR_DAL_FFT2_SingleShotAcqCalculate)(4096), -126);
-    EXPECT_EQ(DAL(QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogram)(4096, 2, CallbackLog::Result), -126);
-    EXPECT_EQ(doSingle(-1, 3, CallbackLog::Result), -301);
+    EXPECT_EQ(DAL(QVTR_DAL_FFT2_SingleShotAcqCalculate)(4096), QVTR_API_ERR_NO_DEVICE);
+    EXPECT_EQ(DAL(QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogram)(4096, 2, CallbackLog::Result), QVTR_API_ERR_NO_DEVICE);
+    EXPECT_EQ(doSingle(-1, 3, CallbackLog::Result), QVTR_API_ERR_INVALID_INPUT);
 
     // Chunk analyses need continuous acquisition; refused ones never call back.
-    EXPECT_EQ(DAL(QVTR_DAL_FFT_DoChunkContinuousAcqCalculate)(4096, 4, CallbackLog::Result), -330);
-    EXPECT_EQ(DAL(QVTR_DAL_IDNL_DoChunkContinuousAcqHistogram)(4096, 5, CallbackLog::Result), -330);
-    EXPECT_EQ(DAL(QVTR_DAL_FFT2_GetChunkContinuousAcqCalculate)(4096), -330);
-    EXPECT_EQ(DAL(QVTR_DAL_IDNL_GetChunkContinuousAcqCalculate)(4096), -330);
+    EXPECT_EQ(DAL(QVTR_DAL_FFT_DoChunkContinuousAcqCalculate)(4096, 4, CallbackLog::Result), QVTR_API_ERR_CAQ_NOT_RUNNING);
+    EXPECT_EQ(DAL(QVTR_DAL_IDNL_DoChunkContinuousAcqHistogram)(4096, 5, CallbackLog::Result), QVTR_API_ERR_CAQ_NOT_RUNNING);
+    EXPECT_EQ(DAL(QVTR_DAL_FFT2_GetChunkContinuousAcqCalculate)(4096), QVTR_API_ERR_CAQ_NOT_RUNNING);
+    EXPECT_EQ(DAL(QVTR_DAL_IDNL_GetChunkContinuousAcqCalculate)(4096), QVTR_API_ERR_CAQ_NOT_RUNNING);
     uint32_t read = 7;
     int32_t available = 7;
-    EXPECT_EQ(DAL(QVTR_DAL_FFT_ContinuousAcqCalculate)(4096, &read, nullptr), -301);
-    EXPECT_EQ(DAL(QVTR_DAL_IDNL_ContAcqCalculateHistogram)(4096, &read, &available), -250);
+    EXPECT_EQ(DAL(QVTR_DAL_FFT_ContinuousAcqCalculate)(4096, &read, nullptr), QVTR_API_ERR_INVALID_INPUT);
+    EXPECT_EQ(DAL(QVTR_DAL_IDNL_ContAcqCalculateHistogram)(4096, &read, &available), QVTR_API_ERR_NO_SAMPLES);
     EXPECT_EQ(read, 0u);
 
     ConnectBoard();
     StartContinuous();
     auto doChunk = DAL(QVTR_DAL_FFT2_DoChunkContinuousAcqCalculate);
-    EXPECT_EQ(doChunk(-1, 6, CallbackLog::Result), -301);
-    EXPECT_EQ(doChunk(60000000, 6, CallbackLog::Result), -301);   // 120 MB: beyond the ring
-    EXPECT_EQ(DAL(QVTR_DAL_FFT_GetChunkContinuousAcqCalculate)(60000000), -301);
+    EXPECT_EQ(doChunk(-1, 6, CallbackLog::Result), QVTR_API_ERR_INVALID_INPUT);
+    EXPECT_EQ(doChunk(60000000, 6, CallbackLog::Result), QVTR_API_ERR_INVALID_INPUT);   // 120 MB: beyond the ring
+    EXPECT_EQ(DAL(QVTR_DAL_FFT_GetChunkContinuousAcqCalculate)(60000000), QVTR_API_ERR_INVALID_INPUT);
     // More than the ring holds is never there: nothing copied.
-    EXPECT_EQ(DAL(QVTR_DAL_FFT_ContinuousAcqCalculate)(60000000, &read, &available), -250);
+    EXPECT_EQ(DAL(QVTR_DAL_FFT_ContinuousAcqCalculate)(60000000, &read, &available), QVTR_API_ERR_NO_SAMPLES);
     EXPECT_EQ(read, 0u);
     ASSERT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), 0);
     for (int32_t user = 1; user <= 6; ++user) EXPECT_EQ(CallbackLog::Count(user), 0) << user;
@@ -181,40 +181,40 @@ TEST_F(ApiAnalysisThreadsTest, BusyEnginesRefuseUntilTheStopEndsTheWait) {
     EXPECT_TRUE(WaitUntil([&] {
         return blocking != 1 || DAL(QVTR_DAL_FFT_GetInputSamples)(samples.data(), 0, 16) == -340;
     }));
-    EXPECT_EQ(DAL(QVTR_DAL_FFT_DoChunkContinuousAcqCalculate)(16, 42, CallbackLog::Result), -340);
-    EXPECT_EQ(DAL(QVTR_DAL_FFT_GetChunkContinuousAcqCalculate)(16), -340);
-    EXPECT_EQ(DAL(QVTR_DAL_FFT_ContinuousAcqCalculate)(16, &read, &available), -340);
-    EXPECT_EQ(DAL(QVTR_DAL_FFT_PerformCalculation)(samples.data(), 0, 4096), -340);
-    EXPECT_EQ(DAL(QVTR_DAL_FFT_SingleShotAcqCalculate)(16), -340);
+    EXPECT_EQ(DAL(QVTR_DAL_FFT_DoChunkContinuousAcqCalculate)(16, 42, CallbackLog::Result), QVTR_API_ERR_SAME_OPERATION_RUNNING);
+    EXPECT_EQ(DAL(QVTR_DAL_FFT_GetChunkContinuousAcqCalculate)(16), QVTR_API_ERR_SAME_OPERATION_RUNNING);
+    EXPECT_EQ(DAL(QVTR_DAL_FFT_ContinuousAcqCalculate)(16, &read, &available), QVTR_API_ERR_SAME_OPERATION_RUNNING);
+    EXPECT_EQ(DAL(QVTR_DAL_FFT_PerformCalculation)(samples.data(), 0, 4096), QVTR_API_ERR_SAME_OPERATION_RUNNING);
+    EXPECT_EQ(DAL(QVTR_DAL_FFT_SingleShotAcqCalculate)(16), QVTR_API_ERR_SAME_OPERATION_RUNNING);
     // The other engine is not held; its worker then holds it.
     EXPECT_TRUE(WaitUntil([&] {
         return DAL(QVTR_DAL_FFT2_ContinuousAcqCalculate)(1024, &read, &available) == kSecondToneMissing;
     }));
     EXPECT_EQ(DAL(QVTR_DAL_FFT2_DoChunkContinuousAcqCalculate)(kNeverReached, 41, CallbackLog::Result), 0);
-    EXPECT_EQ(DAL(QVTR_DAL_FFT2_DoChunkContinuousAcqCalculate)(16, 45, CallbackLog::Result), -340);
-    EXPECT_EQ(DAL(QVTR_DAL_FFT2_ContinuousAcqCalculate)(16, &read, &available), -340);
+    EXPECT_EQ(DAL(QVTR_DAL_FFT2_DoChunkContinuousAcqCalculate)(16, 45, CallbackLog::Result), QVTR_API_ERR_SAME_OPERATION_RUNNING);
+    EXPECT_EQ(DAL(QVTR_DAL_FFT2_ContinuousAcqCalculate)(16, &read, &available), QVTR_API_ERR_SAME_OPERATION_RUNNING);
 
     // Histogram only running: INL/DNL refused, from every source.
     EXPECT_EQ(DAL(QVTR_DAL_IDNL_DoChunkContinuousAcqHistogram)(kNeverReached, 43, CallbackLog::Result), 0);
-    EXPECT_EQ(DAL(QVTR_DAL_IDNL_ContAcqCalculateHistInlDnl)(16, &read, &available), -340);
-    EXPECT_EQ(DAL(QVTR_DAL_IDNL_DoChunkContinuousAcqCalculate)(16, 44, CallbackLog::Result), -340);
-    EXPECT_EQ(DAL(QVTR_DAL_IDNL_PerformHistInlDnlCalculation)(samples.data(), 0, 4096), -340);
-    EXPECT_EQ(DAL(QVTR_DAL_IDNL_PerformHistogramCalculation)(samples.data(), 0, 4096), -340);
-    EXPECT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQS7430D-10"), -343);   // the acquisition first
+    EXPECT_EQ(DAL(QVTR_DAL_IDNL_ContAcqCalculateHistInlDnl)(16, &read, &available), QVTR_API_ERR_SAME_OPERATION_RUNNING);
+    EXPECT_EQ(DAL(QVTR_DAL_IDNL_DoChunkContinuousAcqCalculate)(16, 44, CallbackLog::Result), QVTR_API_ERR_SAME_OPERATION_RUNNING);
+    EXPECT_EQ(DAL(QVTR_DAL_IDNL_PerformHistInlDnlCalculation)(samples.data(), 0, 4096), QVTR_API_ERR_SAME_OPERATION_RUNNING);
+    EXPECT_EQ(DAL(QVTR_DAL_IDNL_PerformHistogramCalculation)(samples.data(), 0, 4096), QVTR_API_ERR_SAME_OPERATION_RUNNING);
+    EXPECT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQS7430D-10"), QVTR_API_ERR_ACQUISITION_ONGOING);   // the acquisition first
 
     // The stop ends every wait, blocking or on a worker.
     EXPECT_EQ(blocking.load(), 1);
     EXPECT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), 0);
     waiter.join();
-    EXPECT_EQ(blocking.load(), -330);
-    EXPECT_EQ(Await(41), -330);
-    EXPECT_EQ(Await(43), -330);
+    EXPECT_EQ(blocking.load(), QVTR_API_ERR_CAQ_NOT_RUNNING);
+    EXPECT_EQ(Await(41), QVTR_API_ERR_CAQ_NOT_RUNNING);
+    EXPECT_EQ(Await(43), QVTR_API_ERR_CAQ_NOT_RUNNING);
     for (int32_t user : {42, 44, 45}) EXPECT_EQ(CallbackLog::Count(user), 0) << user;
 
     // Every flag is free again.
-    EXPECT_NE(DAL(QVTR_DAL_FFT_ContinuousAcqCalculate)(16, &read, &available), -340);
-    EXPECT_NE(DAL(QVTR_DAL_FFT2_ContinuousAcqCalculate)(16, &read, &available), -340);
-    EXPECT_NE(DAL(QVTR_DAL_IDNL_ContAcqCalculateHistInlDnl)(16, &read, &available), -340);
+    EXPECT_NE(DAL(QVTR_DAL_FFT_ContinuousAcqCalculate)(16, &read, &available), QVTR_API_ERR_SAME_OPERATION_RUNNING);
+    EXPECT_NE(DAL(QVTR_DAL_FFT2_ContinuousAcqCalculate)(16, &read, &available), QVTR_API_ERR_SAME_OPERATION_RUNNING);
+    EXPECT_NE(DAL(QVTR_DAL_IDNL_ContAcqCalculateHistInlDnl)(16, &read, &available), QVTR_API_ERR_SAME_OPERATION_RUNNING);
     EXPECT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQS7430D-10"), 0);
 }
 
@@ -226,7 +226,7 @@ TEST_F(ApiAnalysisThreadsTest, HistogramAcceptedWhileInlDnlRuns) {
     uint32_t read = 0;
     int32_t available = 0;
     ASSERT_EQ(DAL(QVTR_DAL_IDNL_DoChunkContinuousAcqCalculate)(kNeverReached, 51, CallbackLog::Result), 0);
-    EXPECT_EQ(DAL(QVTR_DAL_IDNL_GetChunkContinuousAcqCalculate)(16), -340);
+    EXPECT_EQ(DAL(QVTR_DAL_IDNL_GetChunkContinuousAcqCalculate)(16), QVTR_API_ERR_SAME_OPERATION_RUNNING);
     ASSERT_TRUE(WaitUntil([&] { return DAL(QVTR_DAL_IDNL_ContAcqCalculateHistogram)(1024, &read, &available) == 0; }));
     ASSERT_EQ(DAL(QVTR_DAL_IDNL_DoChunkContinuousAcqHistogram)(256, 52, CallbackLog::Result), 0);
     EXPECT_EQ(Await(52), 0);
@@ -235,7 +235,7 @@ TEST_F(ApiAnalysisThreadsTest, HistogramAcceptedWhileInlDnlRuns) {
     EXPECT_LT(low, 0);
     // Cleanup with the wait still pending: it ends, calls back, and nothing hangs.
     EXPECT_EQ(DAL(QVTR_DAL_Cleanup)(), 0);
-    EXPECT_EQ(Await(51), -330);
+    EXPECT_EQ(Await(51), QVTR_API_ERR_CAQ_NOT_RUNNING);
 }
 
 TEST_F(ApiAnalysisThreadsTest, PartSelectionRefusedWhileAnAnalysisRuns) {
@@ -259,8 +259,8 @@ TEST_F(ApiAnalysisThreadsTest, PartSelectionRefusedWhileAnAnalysisRuns) {
             const int32_t again = DAL(QVTR_DAL_IDNL_PerformHistogramCalculation)(probe.data(), 0, 8);
             if (busy()) {
                 seen = true;
-                EXPECT_EQ(select, -340);
-                EXPECT_EQ(again, -340);
+                EXPECT_EQ(select, QVTR_API_ERR_SAME_OPERATION_RUNNING);
+                EXPECT_EQ(again, QVTR_API_ERR_SAME_OPERATION_RUNNING);
             }
         }
         job.join();

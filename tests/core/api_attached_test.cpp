@@ -34,7 +34,7 @@ protected:
 
 TEST_F(ApiAttachedTest, ListsBoardsAndBootloadersWithTheirTexts) {
     int32_t count = -1;
-    EXPECT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), -116);   // no host yet
+    EXPECT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), QVTR_API_ERR_HOST_NOT_AVAILABLE);   // no host yet
     EXPECT_TRUE(Ids().empty());
     ConnectHost();
     ASSERT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), 0);
@@ -44,7 +44,7 @@ TEST_F(ApiAttachedTest, ListsBoardsAndBootloadersWithTheirTexts) {
     int32_t id = -9;
     ASSERT_EQ(DAL(QVTR_DAL_GetDeviceID)(2, &id), 0);
     EXPECT_EQ(id, 10001);
-    for (int32_t index : {-1, 3}) EXPECT_EQ(DAL(QVTR_DAL_GetDeviceID)(index, &id), -302) << index;
+    for (int32_t index : {-1, 3}) EXPECT_EQ(DAL(QVTR_DAL_GetDeviceID)(index, &id), QVTR_API_ERR_INDEX_OUT_OF_BOUNDS) << index;
 
     bool bootloader = true;
     ASSERT_EQ(DAL(QVTR_DAL_IsBootloaderMode)(2, &bootloader), 0);
@@ -63,11 +63,11 @@ TEST_F(ApiAttachedTest, ListsBoardsAndBootloadersWithTheirTexts) {
     EXPECT_EQ(Text(fw, 2), "3.0.0");
     EXPECT_EQ(Text(boot, 1), "2.4.1");
     // Firmware versions are the boards' only; unknown ids are refused and nothing is written.
-    EXPECT_EQ(Text(fw, 10001, -130), "untouched");
-    EXPECT_EQ(Text(boot, 10001, -130), "untouched");
-    EXPECT_EQ(Text(serial, 7, -130), "untouched");
-    EXPECT_EQ(Text(name, 7, -130), "untouched");
-    EXPECT_EQ(Text(DAL(QVTR_DAL_GetDeviceName), 1, -150), "Unknown");
+    EXPECT_EQ(Text(fw, 10001, QVTR_API_ERR_DEVICE_ID_UNAVAILABLE), "untouched");
+    EXPECT_EQ(Text(boot, 10001, QVTR_API_ERR_DEVICE_ID_UNAVAILABLE), "untouched");
+    EXPECT_EQ(Text(serial, 7, QVTR_API_ERR_DEVICE_ID_UNAVAILABLE), "untouched");
+    EXPECT_EQ(Text(name, 7, QVTR_API_ERR_DEVICE_ID_UNAVAILABLE), "untouched");
+    EXPECT_EQ(Text(DAL(QVTR_DAL_GetDeviceName), 1, QVTR_API_ERR_LINK_NOT_SUPPORTED), "Unknown");
 }
 
 TEST_F(ApiAttachedTest, ABrokenBoardListFailsWithItsCodeAndKeepsTheLists) {
@@ -146,13 +146,13 @@ TEST_F(ApiAttachedTest, HandedOutListsAndTextsAreTheExportsOwnCopies) {
     EXPECT_STREQ(serial, "QVB-ONE");
     EXPECT_STREQ(name, "First board");
     EXPECT_STREQ(fw, "2.4.1");
-    EXPECT_EQ(DAL(QVTR_DAL_GetDeviceID)(0, &id), -302);
+    EXPECT_EQ(DAL(QVTR_DAL_GetDeviceID)(0, &id), QVTR_API_ERR_INDEX_OUT_OF_BOUNDS);
 }
 
 TEST_F(ApiAttachedTest, ConnectsAndDisconnectsOneBoard) {
-    EXPECT_EQ(DAL(QVTR_DAL_DeviceConnect)(1), -125);
+    EXPECT_EQ(DAL(QVTR_DAL_DeviceConnect)(1), QVTR_API_ERR_NO_HOST);
     ConnectHost();
-    EXPECT_EQ(DAL(QVTR_DAL_DeviceConnect)(42), -122);   // not listed: the service gives no port
+    EXPECT_EQ(DAL(QVTR_DAL_DeviceConnect)(42), QVTR_API_ERR_REQUEST_DEVICE_CONNECTION);   // not listed: the service gives no port
     ASSERT_EQ(DAL(QVTR_DAL_DeviceConnect)(2), 0);
     bool connected = false, online = false;
     int32_t id = 0;
@@ -171,11 +171,11 @@ TEST_F(ApiAttachedTest, ConnectsAndDisconnectsOneBoard) {
     EXPECT_TRUE(LogHas("DBG : Successfully connected to device...\n"));
     EXPECT_TRUE(LogHas("DBG : Device connection failed...\n"));
     EXPECT_TRUE(LogHas("DBG : Successfully disconnected the device...\n"));
-    EXPECT_EQ(DAL(QVTR_DAL_DeviceGetConnectionStatus)(&connected, nullptr, &online), -301);
+    EXPECT_EQ(DAL(QVTR_DAL_DeviceGetConnectionStatus)(&connected, nullptr, &online), QVTR_API_ERR_INVALID_INPUT);
 }
 
 TEST_F(ApiAttachedTest, PeriodicUpdateTakesWholeSecondsOnly) {
-    for (int32_t seconds : {0, -5}) EXPECT_EQ(DAL(QVTR_DAL_SetPeriodicUpdateForAttachedDevices)(seconds), -301) << seconds;
+    for (int32_t seconds : {0, -5}) EXPECT_EQ(DAL(QVTR_DAL_SetPeriodicUpdateForAttachedDevices)(seconds), QVTR_API_ERR_INVALID_INPUT) << seconds;
     EXPECT_EQ(DAL(QVTR_DAL_SetPeriodicUpdateForAttachedDevices)(30), 0);
     EXPECT_EQ(DAL(QVTR_DAL_SetPeriodicUpdateForAttachedDevices)(30), 0);
     EXPECT_EQ(DAL(QVTR_DAL_EndPeriodicUpdateForAttachedDevices)(), 0);
@@ -203,7 +203,7 @@ TEST_F(ApiAttachedTest, NullPointersAreRefused) {
         {"GetBootloaderVersion", [&] { return DAL(QVTR_DAL_GetBootloaderVersion)(1, nullptr); }},
         {"GetDeviceName", [&] { return DAL(QVTR_DAL_GetDeviceName)(1, nullptr); }},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.call(), -301) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(c.call(), QVTR_API_ERR_INVALID_INPUT) << c.name;
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST_F(ApiAttachedThreadsTest, ExternalTimersCallBackWithTheIdTheyHandedOut) {
     int32_t self = 0;
     ASSERT_EQ(start(&self, 20, StopSelf, 33), 0);
     ASSERT_TRUE(CallbackLog::WaitFor(33, seen));
-    EXPECT_EQ(g_stopFromCallbackResult.load(), -300);
+    EXPECT_EQ(g_stopFromCallbackResult.load(), QVTR_API_ERR_INVALID_REQUEST);
     EXPECT_EQ(stop(self), 0);
 }
 

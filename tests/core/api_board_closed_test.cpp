@@ -24,7 +24,7 @@ protected:
         const int32_t code = call();
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_LT(code, -99) << name;
-        EXPECT_NE(code, -199) << name << ": the link's own code, not the waits' give-up code";
+        EXPECT_NE(code, QVTR_API_ERR_COMM_UNKNOWN) << name << ": the link's own code, not the waits' give-up code";
         // The confirmations poll for 2 and 3 s; a dead link must not wait for them.
         EXPECT_LT(took, std::chrono::milliseconds(1500)) << name;
     }

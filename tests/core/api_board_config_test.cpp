@@ -63,9 +63,9 @@ protected:
 // request layer to give up.
 TEST_F(ApiBoardConfigTest, BoardRequestsNeedHostThenBoard) {
     const auto start = std::chrono::steady_clock::now();
-    for (const Request& r : BoardRequests()) EXPECT_EQ(r.call(), -125) << r.name;
+    for (const Request& r : BoardRequests()) EXPECT_EQ(r.call(), QVTR_API_ERR_NO_HOST) << r.name;
     ConnectHost();
-    for (const Request& r : BoardRequests()) EXPECT_EQ(r.call(), -126) << r.name;
+    for (const Request& r : BoardRequests()) EXPECT_EQ(r.call(), QVTR_API_ERR_NO_DEVICE) << r.name;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_TRUE(LogHas("ERR : Incorrect command flow: Not connected to Host\n"));
     EXPECT_TRUE(LogHas("ERR : Incorrect command flow: Not connected to Device\n"));
@@ -74,17 +74,17 @@ TEST_F(ApiBoardConfigTest, BoardRequestsNeedHostThenBoard) {
 TEST_F(ApiBoardConfigTest, NothingIsReportedBeforeTheBoardAnswers) {
     int32_t value = -1;
     uint8_t slot = 9;
-    EXPECT_EQ(DAL(QVTR_DAL_GetDeviceOpMode)(&value), -110);
+    EXPECT_EQ(DAL(QVTR_DAL_GetDeviceOpMode)(&value), QVTR_API_ERR_DATA_NOT_AVAILABLE);
     EXPECT_EQ(value, 0);
-    EXPECT_EQ(DAL(QVTR_DAL_GetActiveMikrobusSlot)(&slot), -110);
+    EXPECT_EQ(DAL(QVTR_DAL_GetActiveMikrobusSlot)(&slot), QVTR_API_ERR_DATA_NOT_AVAILABLE);
     EXPECT_EQ(slot, 0);
-    EXPECT_EQ(DAL(QVTR_DAL_GetMcuSimulatedWaveform)(&value), -110);
-    EXPECT_EQ(DAL(QVTR_DAL_GetQvtrSampleRate)(&value), -110);
-    EXPECT_EQ(DAL(QVTR_DAL_GetKspsSampleRate)(&value), -110);
+    EXPECT_EQ(DAL(QVTR_DAL_GetMcuSimulatedWaveform)(&value), QVTR_API_ERR_DATA_NOT_AVAILABLE);
+    EXPECT_EQ(DAL(QVTR_DAL_GetQvtrSampleRate)(&value), QVTR_API_ERR_DATA_NOT_AVAILABLE);
+    EXPECT_EQ(DAL(QVTR_DAL_GetKspsSampleRate)(&value), QVTR_API_ERR_DATA_NOT_AVAILABLE);
     value = 77;
     EXPECT_LT(DAL(QVTR_DAL_GetSampleRate)(&value), 0);
     EXPECT_EQ(value, 0);
-    EXPECT_TRUE(SupportedKsps(-110).empty());
+    EXPECT_TRUE(SupportedKsps(QVTR_API_ERR_DATA_NOT_AVAILABLE).empty());
     EXPECT_EQ(Verdict(), QVTR_CONFIG_NOT_REPORTED);
     uint8_t slots = 0;
     ASSERT_EQ(DAL(QVTR_DAL_GetSupportedMikrobusSlots)(&slots), 0);
@@ -113,32 +113,32 @@ TEST_F(ApiBoardConfigTest, FirmwareAcquisitionModeRatesAndSlots) {
     EXPECT_TRUE(LogHas("QVTR_DAL_SetQvtrSampleRate: sampleRate = 7\n"));
 
     // Rates without a code, and codes outside the list, are refused and change nothing.
-    EXPECT_EQ(DAL(QVTR_DAL_SetKspsSampleRate)(150), -301);
-    EXPECT_EQ(DAL(QVTR_DAL_SetQvtrSampleRate)(10), -301);
+    EXPECT_EQ(DAL(QVTR_DAL_SetKspsSampleRate)(150), QVTR_API_ERR_INVALID_INPUT);
+    EXPECT_EQ(DAL(QVTR_DAL_SetQvtrSampleRate)(10), QVTR_API_ERR_INVALID_INPUT);
     EXPECT_EQ(RateCode(), 7);
 
-    EXPECT_EQ(DAL(QVTR_DAL_SetActiveMikrobusSlot)(3), -301);
+    EXPECT_EQ(DAL(QVTR_DAL_SetActiveMikrobusSlot)(3), QVTR_API_ERR_INVALID_INPUT);
     ASSERT_EQ(DAL(QVTR_DAL_SetActiveMikrobusSlot)(2), 0);
     uint8_t slot = 0;
     ASSERT_EQ(DAL(QVTR_DAL_GetActiveMikrobusSlot)(&slot), 0);
     EXPECT_EQ(slot, 2);
 
-    EXPECT_EQ(DAL(QVTR_DAL_GetMcuSimulatedWaveform)(&value), -300);
-    EXPECT_EQ(DAL(QVTR_DAL_SetMcuSimulatedWaveform)(2), -204);
+    EXPECT_EQ(DAL(QVTR_DAL_GetMcuSimulatedWaveform)(&value), QVTR_API_ERR_INVALID_REQUEST);
+    EXPECT_EQ(DAL(QVTR_DAL_SetMcuSimulatedWaveform)(2), QVTR_API_ERR_INCOMPATIBLE_OPMODE);
 
     ASSERT_EQ(DAL(QVTR_DAL_SetBoardConfig)(BoardConfig{QVTR_DOP_FW_ACQ_SPI, 4, 1}), 0);
     EXPECT_EQ(RateCode(), 4);
-    EXPECT_EQ(DAL(QVTR_DAL_SetBoardConfig)(BoardConfig{0, 4, 1}), -301);
-    EXPECT_EQ(DAL(QVTR_DAL_SetBoardConfig)(BoardConfig{QVTR_DOP_FW_ACQ_SPI, 0, 1}), -301);
+    EXPECT_EQ(DAL(QVTR_DAL_SetBoardConfig)(BoardConfig{0, 4, 1}), QVTR_API_ERR_INVALID_INPUT);
+    EXPECT_EQ(DAL(QVTR_DAL_SetBoardConfig)(BoardConfig{QVTR_DOP_FW_ACQ_SPI, 0, 1}), QVTR_API_ERR_INVALID_INPUT);
 
     // No SPI clock in a firmware mode: the status says so, the value is no clock.
     value = 77;
-    EXPECT_EQ(DAL(QVTR_DAL_GetSpiBaudrate)(&value), -204);
+    EXPECT_EQ(DAL(QVTR_DAL_GetSpiBaudrate)(&value), QVTR_API_ERR_INCOMPATIBLE_OPMODE);
     EXPECT_EQ(value, 0);
-    EXPECT_EQ(DAL(QVTR_DAL_SetSpiBaudrate)(1000000), -204);
+    EXPECT_EQ(DAL(QVTR_DAL_SetSpiBaudrate)(1000000), QVTR_API_ERR_INCOMPATIBLE_OPMODE);
     // A SAR part has no register map.
-    EXPECT_EQ(DAL(QVTR_DAL_ReadRegister)(1, 8, &value), -300);
-    EXPECT_EQ(DAL(QVTR_DAL_WriteRegister)(1, 8, 5), -300);
+    EXPECT_EQ(DAL(QVTR_DAL_ReadRegister)(1, 8, &value), QVTR_API_ERR_INVALID_REQUEST);
+    EXPECT_EQ(DAL(QVTR_DAL_WriteRegister)(1, 8, 5), QVTR_API_ERR_INVALID_REQUEST);
 }
 
 TEST_F(ApiBoardConfigTest, McuSimulationModeWaveformsAndItsParts) {
@@ -147,12 +147,12 @@ TEST_F(ApiBoardConfigTest, McuSimulationModeWaveformsAndItsParts) {
     int32_t waveform = 0;
     ASSERT_EQ(DAL(QVTR_DAL_GetMcuSimulatedWaveform)(&waveform), 0);
     EXPECT_EQ(waveform, 3);
-    EXPECT_EQ(DAL(QVTR_DAL_SetActiveMikrobusSlot)(1), -300);
+    EXPECT_EQ(DAL(QVTR_DAL_SetActiveMikrobusSlot)(1), QVTR_API_ERR_INVALID_REQUEST);
     uint8_t slot = 9;
-    EXPECT_EQ(DAL(QVTR_DAL_GetActiveMikrobusSlot)(&slot), -300);
+    EXPECT_EQ(DAL(QVTR_DAL_GetActiveMikrobusSlot)(&slot), QVTR_API_ERR_INVALID_REQUEST);
     EXPECT_EQ(slot, 0);
     EXPECT_EQ(SupportedKsps(), (std::vector<int32_t>{50, 100, 200, 250, 400, 500, 800, 1000}));
-    EXPECT_EQ(DAL(QVTR_DAL_SetKspsSampleRate)(125), -301);   // not simulated
+    EXPECT_EQ(DAL(QVTR_DAL_SetKspsSampleRate)(125), QVTR_API_ERR_INVALID_INPUT);   // not simulated
     EXPECT_EQ(Verdict(), QVTR_CONFIG_VALID);
 
     // The simulation is of 16-bit parts only; the selection keeps the board's mode.
@@ -176,10 +176,10 @@ TEST_F(ApiBoardConfigTest, ConfigurationWaitsWhileSamplesAreAcquired) {
     ConnectBoard();
     ASSERT_EQ(DAL(QVTR_DAL_StartContinuousAcquisition)(0), 0);
     int32_t value = 0;
-    EXPECT_EQ(DAL(QVTR_DAL_SetDeviceOpMode)(QVTR_DOP_MCU_SIM), -343);
-    EXPECT_EQ(DAL(QVTR_DAL_ReadRegister)(1, 8, &value), -343);
-    EXPECT_EQ(DAL(QVTR_DAL_WriteRegister)(1, 8, 1), -343);
-    EXPECT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQS7410-05"), -343);
+    EXPECT_EQ(DAL(QVTR_DAL_SetDeviceOpMode)(QVTR_DOP_MCU_SIM), QVTR_API_ERR_ACQUISITION_ONGOING);
+    EXPECT_EQ(DAL(QVTR_DAL_ReadRegister)(1, 8, &value), QVTR_API_ERR_ACQUISITION_ONGOING);
+    EXPECT_EQ(DAL(QVTR_DAL_WriteRegister)(1, 8, 1), QVTR_API_ERR_ACQUISITION_ONGOING);
+    EXPECT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQS7410-05"), QVTR_API_ERR_ACQUISITION_ONGOING);
     EXPECT_TRUE(LogHas("DBG : Request rejected because samples acquisition is ongoing\n"));
     ASSERT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), 0);
     EXPECT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQS7410-05"), 0);
@@ -206,7 +206,7 @@ TEST_F(ApiBoardConfigTest, NullPointersAreRefused) {
         {"GetSpiBaudRange", [&] { return DAL(QVTR_DAL_GetSpiBaudRange)(&value, nullptr); }},
         {"ReadRegister", [&] { return DAL(QVTR_DAL_ReadRegister)(0, 8, nullptr); }},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.call(), -301) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(c.call(), QVTR_API_ERR_INVALID_INPUT) << c.name;
 }
 
 }  // namespace
@@ -232,7 +232,7 @@ TEST_F(ApiSpiConfigTest, SpiClockAndChipRegistersInGenericSpiMode) {
     ASSERT_EQ(DAL(QVTR_DAL_SetSpiBaudrate)(2000000), 0);
     ASSERT_EQ(DAL(QVTR_DAL_GetSpiBaudrate)(&clock), 0);
     EXPECT_EQ(clock, 2000000);
-    EXPECT_EQ(DAL(QVTR_DAL_SetSpiBaudrate)(0), -301);
+    EXPECT_EQ(DAL(QVTR_DAL_SetSpiBaudrate)(0), QVTR_API_ERR_INVALID_INPUT);
 
     ASSERT_EQ(DAL(QVTR_DAL_WriteRegister)(3, 8, 0x5A), 0);
     int32_t value = -1;

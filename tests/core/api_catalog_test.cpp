@@ -69,13 +69,13 @@ TEST_F(ApiCatalogTest, FamiliesPartsDefaultsAndModes) {
     EXPECT_EQ(modes, nullptr);
     EXPECT_EQ(count, 0);
     const char* part = "old";
-    EXPECT_EQ(DAL(QVTR_DAL_DeviceGetDefaultPartNo)("TQX", &part), -301);
+    EXPECT_EQ(DAL(QVTR_DAL_DeviceGetDefaultPartNo)("TQX", &part), QVTR_API_ERR_INVALID_INPUT);
     EXPECT_EQ(part, nullptr);
 }
 
 TEST_F(ApiCatalogTest, SelectionChangesTheActivePartAndItsAttributes) {
     EXPECT_EQ(ActivePart(), "TQS7430D-10");
-    EXPECT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("tqs7430d-10"), -312);
+    EXPECT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("tqs7430d-10"), QVTR_API_ERR_PART_NOT_SUPPORTED);
     EXPECT_EQ(ActivePart(), "TQS7430D-10");
 
     struct Expected {
@@ -141,7 +141,7 @@ TEST_F(ApiCatalogTest, RateConversionsOfTheActivePart) {
     uint32_t ksps = 7;
     ASSERT_EQ(toKsps(4, &ksps), 0);
     EXPECT_EQ(ksps, 200u);
-    EXPECT_EQ(toKsps(10, &ksps), -301);
+    EXPECT_EQ(toKsps(10, &ksps), QVTR_API_ERR_INVALID_INPUT);
     EXPECT_EQ(ksps, 0u);
     EXPECT_TRUE(LogHas("QVTR_DAL_ConvertKspsToQvtrSampleRate: sampleRate = 150 ksps"));
     EXPECT_TRUE(LogHas("ERR : Invalid requested sample rate: 150 Ksps (is not supported)"));
@@ -151,10 +151,10 @@ TEST_F(ApiCatalogTest, RateConversionsOfTheActivePart) {
     // A family without rate codes has nothing to convert.
     Select("TQD824R");
     int32_t code = -9;
-    EXPECT_EQ(toCode(153, &code), -301);
+    EXPECT_EQ(toCode(153, &code), QVTR_API_ERR_INVALID_INPUT);
     EXPECT_EQ(code, 0);
     ksps = 7;
-    EXPECT_EQ(toKsps(1, &ksps), -301);
+    EXPECT_EQ(toKsps(1, &ksps), QVTR_API_ERR_INVALID_INPUT);
     EXPECT_EQ(ksps, 0u);
 }
 
@@ -185,8 +185,8 @@ TEST_F(ApiCatalogTest, DeltaSigmaSettingsActOnlyOnADeltaSigmaPart) {
     ASSERT_EQ(DAL(QVTR_DAL_DSAdcSetOsr)(1024), 0);
     ASSERT_EQ(DAL(QVTR_DAL_DSAdcGetOsr)(&value), 0);
     EXPECT_EQ(value, 1024);
-    EXPECT_EQ(DAL(QVTR_DAL_DSAdcSetClk)(-1), -301);
-    EXPECT_EQ(DAL(QVTR_DAL_DSAdcSetOsr)(-256), -301);
+    EXPECT_EQ(DAL(QVTR_DAL_DSAdcSetClk)(-1), QVTR_API_ERR_INVALID_INPUT);
+    EXPECT_EQ(DAL(QVTR_DAL_DSAdcSetOsr)(-256), QVTR_API_ERR_INVALID_INPUT);
 
     struct Case {
         uint32_t rate;
@@ -239,18 +239,18 @@ TEST_F(ApiCatalogTest, NullPointersAreRefused) {
         {"DSAdcGetMaxSrRange", [&] { return DAL(QVTR_DAL_DSAdcGetMaxSrRange)(&count, nullptr); }},
         {"DSAdcSetSampleRate", [&] { return DAL(QVTR_DAL_DSAdcSetSampleRate)(1000, nullptr); }},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.call(), -301) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(c.call(), QVTR_API_ERR_INVALID_INPUT) << c.name;
 }
 
 TEST_F(ApiCatalogTest, AfterCleanupTheExportsThatNeedTheLibraryRefuse) {
     ASSERT_EQ(DAL(QVTR_DAL_Cleanup)(), 0);
     const char* part = nullptr;
     int32_t value = 0;
-    EXPECT_EQ(DAL(QVTR_DAL_DeviceGetActivePartNo)(&part), -300);
-    EXPECT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQD824R"), -300);
-    EXPECT_EQ(DAL(QVTR_DAL_DeviceAttrGetVref)(&value), -300);
-    EXPECT_EQ(DAL(QVTR_DAL_HostConnect)("127.0.0.1"), -300);
-    EXPECT_EQ(DAL(QVTR_DAL_GetSampleRate)(&value), -300);
+    EXPECT_EQ(DAL(QVTR_DAL_DeviceGetActivePartNo)(&part), QVTR_API_ERR_INVALID_REQUEST);
+    EXPECT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQD824R"), QVTR_API_ERR_INVALID_REQUEST);
+    EXPECT_EQ(DAL(QVTR_DAL_DeviceAttrGetVref)(&value), QVTR_API_ERR_INVALID_REQUEST);
+    EXPECT_EQ(DAL(QVTR_DAL_HostConnect)("127.0.0.1"), QVTR_API_ERR_INVALID_REQUEST);
+    EXPECT_EQ(DAL(QVTR_DAL_GetSampleRate)(&value), QVTR_API_ERR_INVALID_REQUEST);
     // The constant answers need nothing.
     EXPECT_EQ(DAL(QVTR_DAL_DeviceAttrGetRealOutputMultiplier)(&value), 0);
     EXPECT_EQ(DAL(QVTR_DAL_DeviceGetDefaultPartNo)("TQD82xR", &part), 0);

@@ -30,22 +30,22 @@ TEST_F(ApiDacThreadsTest, ChannelDataNeedsADacPartAndOneOfItsChannels) {
     auto setCodes = DAL(QVTR_DAL_DAC_SetSignalInCodes);
     uint32_t channels[] = {0};
     uint32_t actual = 0;
-    EXPECT_EQ(setCodes(0, 2, 100, 0, 4095, 0), -301);
-    EXPECT_EQ(setCodes(0, QVTR_SIGNAL_SINE, 100, 0, 4095, 0), -400);   // a SAR part is active
-    EXPECT_EQ(DAL(QVTR_DAL_DAC_PrepareSignalInjection)(channels, 1, 1000, &actual), -400);
+    EXPECT_EQ(setCodes(0, 2, 100, 0, 4095, 0), QVTR_API_ERR_INVALID_INPUT);
+    EXPECT_EQ(setCodes(0, QVTR_SIGNAL_SINE, 100, 0, 4095, 0), QVTR_API_ERR_NOT_DAC_MODEL);   // a SAR part is active
+    EXPECT_EQ(DAL(QVTR_DAL_DAC_PrepareSignalInjection)(channels, 1, 1000, &actual), QVTR_API_ERR_NOT_DAC_MODEL);
     Outputs(0, -400);
 
     ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQV6KMB24"), 0);   // four channels
-    EXPECT_EQ(setCodes(4, QVTR_SIGNAL_DC, 1, 0, 0, 100), -301);
+    EXPECT_EQ(setCodes(4, QVTR_SIGNAL_DC, 1, 0, 0, 100), QVTR_API_ERR_INVALID_INPUT);
     uint32_t beyond[] = {0, 4};
-    EXPECT_EQ(DAL(QVTR_DAL_DAC_PrepareSignalInjection)(beyond, 2, 1000, &actual), -301);
+    EXPECT_EQ(DAL(QVTR_DAL_DAC_PrepareSignalInjection)(beyond, 2, 1000, &actual), QVTR_API_ERR_INVALID_INPUT);
     Outputs(4, -301);
-    EXPECT_EQ(DAL(QVTR_DAL_DAC_PrepareSignalInjection)(nullptr, 0, 1000, &actual), -301);
-    EXPECT_EQ(DAL(QVTR_DAL_DAC_PrepareSignalInjection)(channels, 1, 1000, nullptr), -301);
+    EXPECT_EQ(DAL(QVTR_DAL_DAC_PrepareSignalInjection)(nullptr, 0, 1000, &actual), QVTR_API_ERR_INVALID_INPUT);
+    EXPECT_EQ(DAL(QVTR_DAL_DAC_PrepareSignalInjection)(channels, 1, 1000, nullptr), QVTR_API_ERR_INVALID_INPUT);
 
     // Accepted and not stored.
     EXPECT_EQ(DAL(QVTR_DAL_DAC_SetSignalInVolts)(0, QVTR_SIGNAL_DC, 1, 0.0, 1.0, 0.5), 0);
-    EXPECT_EQ(DAL(QVTR_DAL_DAC_SetSignalInVolts)(0, 2, 1, 0.0, 1.0, 0.5), -301);
+    EXPECT_EQ(DAL(QVTR_DAL_DAC_SetSignalInVolts)(0, 2, 1, 0.0, 1.0, 0.5), QVTR_API_ERR_INVALID_INPUT);
     EXPECT_EQ(DAL(QVTR_DAL_DAC_SetDACParameters)(7), 0);
     EXPECT_EQ(DAL(QVTR_DAL_DAC_SetCodesRepresentation)(1), 0);
     ASSERT_EQ(setCodes(3, QVTR_SIGNAL_DC, 1, 0, 0, 321), 0);
@@ -57,7 +57,7 @@ TEST_F(ApiDacThreadsTest, ChannelDataNeedsADacPartAndOneOfItsChannels) {
 }
 
 TEST_F(ApiDacThreadsTest, InjectionRunsOnceAndKeepsItsDataUntilStopped) {
-    EXPECT_EQ(DAL(QVTR_DAL_DAC_StopSignalInjection)(), -334);
+    EXPECT_EQ(DAL(QVTR_DAL_DAC_StopSignalInjection)(), QVTR_API_ERR_INJECTION_NOT_RUNNING);
     ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQV6KMB24"), 0);
     ConnectBoard(1, QVTR_DOP_GEN_SPI);
     auto setCodes = DAL(QVTR_DAL_DAC_SetSignalInCodes);
@@ -80,18 +80,18 @@ TEST_F(ApiDacThreadsTest, InjectionRunsOnceAndKeepsItsDataUntilStopped) {
 
     ASSERT_EQ(DAL(QVTR_DAL_DAC_StartSignalInjection)(), 0);
     EXPECT_TRUE(Injecting());
-    EXPECT_EQ(DAL(QVTR_DAL_DAC_StartSignalInjection)(), -345);
+    EXPECT_EQ(DAL(QVTR_DAL_DAC_StartSignalInjection)(), QVTR_API_ERR_INJECTION_RUNNING);
     // Nothing of what is played changes while it plays, the part included.
-    EXPECT_EQ(setCodes(0, QVTR_SIGNAL_DC, 1, 0, 0, 7), -345);
-    EXPECT_EQ(DAL(QVTR_DAL_DAC_PrepareSignalInjection)(channels, 1, 1000, &actual), -345);
-    EXPECT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQV6KMB28"), -345);
+    EXPECT_EQ(setCodes(0, QVTR_SIGNAL_DC, 1, 0, 0, 7), QVTR_API_ERR_INJECTION_RUNNING);
+    EXPECT_EQ(DAL(QVTR_DAL_DAC_PrepareSignalInjection)(channels, 1, 1000, &actual), QVTR_API_ERR_INJECTION_RUNNING);
+    EXPECT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQV6KMB28"), QVTR_API_ERR_INJECTION_RUNNING);
     // What was handed out before the start is the export's own copy, unchanged.
     EXPECT_EQ(std::vector<int32_t>(handed, handed + handedCount), sine);
     EXPECT_EQ(Outputs(0), sine);
 
     ASSERT_EQ(DAL(QVTR_DAL_DAC_StopSignalInjection)(), 0);
     EXPECT_TRUE(WaitUntil([&] { return !Injecting(); }));
-    EXPECT_EQ(DAL(QVTR_DAL_DAC_StopSignalInjection)(), -334);
+    EXPECT_EQ(DAL(QVTR_DAL_DAC_StopSignalInjection)(), QVTR_API_ERR_INJECTION_NOT_RUNNING);
     EXPECT_EQ(setCodes(0, QVTR_SIGNAL_DC, 1, 0, 0, 7), 0);
 }
 

@@ -57,12 +57,12 @@ TEST_F(ApiHostTest, HostTextsThatAreNoAddressOrNameAreRefused) {
     for (const std::string& host : {std::string(""), std::string("local host"), std::string("host\r\nlst"),
                                      std::string("host\n"), std::string("bad\x01name"), std::string("under_score"),
                                      std::string("127.0.0.1 "), tooLong}) {
-        EXPECT_EQ(DAL(QVTR_DAL_HostConnect)(host.c_str()), -148) << host;
+        EXPECT_EQ(DAL(QVTR_DAL_HostConnect)(host.c_str()), QVTR_API_ERR_LINK_INVALID_INPUT) << host;
         EXPECT_FALSE(HostStatus().connected);
     }
-    EXPECT_EQ(DAL(QVTR_DAL_HostConnect)(nullptr), -301);
+    EXPECT_EQ(DAL(QVTR_DAL_HostConnect)(nullptr), QVTR_API_ERR_INVALID_INPUT);
     // Address literals pass the check; nothing answers there.
-    EXPECT_EQ(DAL(QVTR_DAL_HostConnect)("::1"), -116);
+    EXPECT_EQ(DAL(QVTR_DAL_HostConnect)("::1"), QVTR_API_ERR_HOST_NOT_AVAILABLE);
     EXPECT_EQ(HostStatus().host, "");
 }
 
@@ -83,7 +83,7 @@ TEST_F(ApiHostTest, LocalNamesRunTheStartScriptAndUseTheLoopbackAddress) {
         EXPECT_EQ(lines.back(), "0 " + std::to_string(ControlPort()));
     }
     // Another loopback address is no local name: stored as given, nothing run.
-    EXPECT_EQ(DAL(QVTR_DAL_HostConnect)("127.0.0.2"), -116);
+    EXPECT_EQ(DAL(QVTR_DAL_HostConnect)("127.0.0.2"), QVTR_API_ERR_HOST_NOT_AVAILABLE);
     EXPECT_EQ(Lines(runs).size(), 3u);
     EXPECT_EQ(HostStatus().host, "");
 }
@@ -101,11 +101,11 @@ TEST_F(ApiHostTest, AMissingStartScriptIsLoggedAndSkipped) {
 
 TEST_F(ApiHostTest, AnUnreachableHostIsForgotten) {
     Load();
-    EXPECT_EQ(DAL(QVTR_DAL_HostConnect)("127.0.0.1"), -116);
+    EXPECT_EQ(DAL(QVTR_DAL_HostConnect)("127.0.0.1"), QVTR_API_ERR_HOST_NOT_AVAILABLE);
     Status status = HostStatus();
     EXPECT_FALSE(status.connected);
     EXPECT_EQ(status.host, "");
-    EXPECT_EQ(DAL(QVTR_DAL_HttpConnect)(), -125);
+    EXPECT_EQ(DAL(QVTR_DAL_HttpConnect)(), QVTR_API_ERR_NO_HOST);
 }
 
 TEST_F(ApiHostTest, TheHostTextIsTheExportsOwnCopy) {
@@ -120,7 +120,7 @@ TEST_F(ApiHostTest, TheHostTextIsTheExportsOwnCopy) {
     Status after = HostStatus();
     EXPECT_FALSE(after.connected);
     EXPECT_EQ(after.host, "");
-    EXPECT_EQ(DAL(QVTR_DAL_HostGetConnectionStatus)(nullptr, &host), -301);
+    EXPECT_EQ(DAL(QVTR_DAL_HostGetConnectionStatus)(nullptr, &host), QVTR_API_ERR_INVALID_INPUT);
 }
 
 TEST_F(ApiHostTest, HttpConnectionOpensOnlyWithAHostAndWithoutABoard) {
@@ -128,11 +128,11 @@ TEST_F(ApiHostTest, HttpConnectionOpensOnlyWithAHostAndWithoutABoard) {
     Load();
     EXPECT_FALSE(HttpOpen());
     EXPECT_EQ(DAL(QVTR_DAL_HttpDisconnect)(), 0);   // nothing open: nothing to do
-    EXPECT_EQ(DAL(QVTR_DAL_HostActivateHttpConnection)(1), -125);   // the connect's code
+    EXPECT_EQ(DAL(QVTR_DAL_HostActivateHttpConnection)(1), QVTR_API_ERR_NO_HOST);   // the connect's code
     EXPECT_FALSE(HttpOpen());
 
     ConnectBoard();
-    EXPECT_EQ(DAL(QVTR_DAL_HttpConnect)(), -127);
+    EXPECT_EQ(DAL(QVTR_DAL_HttpConnect)(), QVTR_API_ERR_DEVICE_CONNECTED);
     EXPECT_FALSE(HttpOpen());
 
     // Activation disconnects the board first.
@@ -158,14 +158,14 @@ TEST_F(ApiHostTest, ServiceVersionComesFromTheBoardsMetadata) {
     StartSim({}, {"--service-version", "2.7.9"});
     Load();
     uint8_t major = 0, minor = 0, patch = 0;
-    EXPECT_EQ(DAL(QVTR_DAL_GetServiceVersion)(&major, &minor, &patch), -110);
+    EXPECT_EQ(DAL(QVTR_DAL_GetServiceVersion)(&major, &minor, &patch), QVTR_API_ERR_DATA_NOT_AVAILABLE);
     ConnectBoard();
     ASSERT_EQ(DAL(QVTR_DAL_ReqMetadata)(), 0);
     ASSERT_EQ(DAL(QVTR_DAL_GetServiceVersion)(&major, &minor, &patch), 0);
     EXPECT_EQ(major, 2);
     EXPECT_EQ(minor, 7);
     EXPECT_EQ(patch, 9);
-    EXPECT_EQ(DAL(QVTR_DAL_GetServiceVersion)(&major, nullptr, &patch), -301);
+    EXPECT_EQ(DAL(QVTR_DAL_GetServiceVersion)(&major, nullptr, &patch), QVTR_API_ERR_INVALID_INPUT);
 }
 
 TEST_F(ApiHostTest, BenchmarkReportsTheThroughputOnceAndThenIsOff) {
@@ -212,7 +212,7 @@ TEST_F(ApiHostTest, HostDisconnectLeavesARunningAcquisitionUnlessForced) {
     Load();
     ConnectBoard();
     ASSERT_EQ(DAL(QVTR_DAL_StartContinuousAcquisition)(0), 0);
-    EXPECT_EQ(DAL(QVTR_DAL_HostDisconnect)(0), -332);
+    EXPECT_EQ(DAL(QVTR_DAL_HostDisconnect)(0), QVTR_API_ERR_HOST_BUSY_CAQ);
     bool running = false, connected = false, online = false;
     int32_t id = -1;
     ASSERT_EQ(DAL(QVTR_DAL_IsContinuousAcquisition)(&running), 0);
@@ -231,7 +231,7 @@ TEST_F(ApiHostTest, HostDisconnectLeavesARunningAcquisitionUnlessForced) {
     EXPECT_EQ(id, -1);
     EXPECT_FALSE(HostStatus().connected);
     int32_t mode = -1;
-    EXPECT_EQ(DAL(QVTR_DAL_GetDeviceOpMode)(&mode), -110);   // the model starts afresh
+    EXPECT_EQ(DAL(QVTR_DAL_GetDeviceOpMode)(&mode), QVTR_API_ERR_DATA_NOT_AVAILABLE);   // the model starts afresh
     const int32_t* ids = nullptr;
     int32_t count = 5;
     ASSERT_EQ(DAL(QVTR_DAL_GetAllDevicesIDs)(&ids, &count), 0);
@@ -242,9 +242,9 @@ TEST_F(ApiHostTest, FirmwareUploadNeedsTheHttpConnection) {
     StartSim();
     Load();
     ConnectHost();
-    EXPECT_EQ(DAL(QVTR_DAL_FirmwareUpload)("SN1", "/no/such/image.bin", CallbackLog::Result, 1), -204);
-    EXPECT_EQ(DAL(QVTR_DAL_FirmwareUpload)(nullptr, "image.bin", CallbackLog::Result, 1), -301);
-    EXPECT_EQ(DAL(QVTR_DAL_FirmwareUpload)("SN1", nullptr, CallbackLog::Result, 1), -301);
+    EXPECT_EQ(DAL(QVTR_DAL_FirmwareUpload)("SN1", "/no/such/image.bin", CallbackLog::Result, 1), QVTR_API_ERR_INCOMPATIBLE_OPMODE);
+    EXPECT_EQ(DAL(QVTR_DAL_FirmwareUpload)(nullptr, "image.bin", CallbackLog::Result, 1), QVTR_API_ERR_INVALID_INPUT);
+    EXPECT_EQ(DAL(QVTR_DAL_FirmwareUpload)("SN1", nullptr, CallbackLog::Result, 1), QVTR_API_ERR_INVALID_INPUT);
     EXPECT_EQ(CallbackLog::Count(1), 0);
 }
 

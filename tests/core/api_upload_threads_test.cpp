@@ -23,7 +23,7 @@ TEST_F(ApiUploadThreadsTest, OneUploadAtATimeAndItsResultThroughTheCallback) {
     std::ofstream(image, std::ios::binary) << std::string(20000, '\x5a');
     auto upload = DAL(QVTR_DAL_FirmwareUpload);
     ASSERT_EQ(upload("QVB-UP", image.c_str(), CallbackLog::Result, 1), 0);
-    EXPECT_EQ(upload("QVB-UP", image.c_str(), CallbackLog::Result, 2), -340);
+    EXPECT_EQ(upload("QVB-UP", image.c_str(), CallbackLog::Result, 2), QVTR_API_ERR_SAME_OPERATION_RUNNING);
     int32_t result = -1;
     ASSERT_TRUE(CallbackLog::WaitFor(1, result));
     EXPECT_EQ(result, 0) << LogText();
@@ -33,15 +33,15 @@ TEST_F(ApiUploadThreadsTest, OneUploadAtATimeAndItsResultThroughTheCallback) {
     // Refusals of the job come through the callback as well.
     ASSERT_EQ(upload("QVB-UP", "", CallbackLog::Result, 3), 0);
     ASSERT_TRUE(CallbackLog::WaitFor(3, result));
-    EXPECT_EQ(result, -301);
+    EXPECT_EQ(result, QVTR_API_ERR_INVALID_INPUT);
     ASSERT_EQ(upload("QVB-UP", (Home().Path() / "missing.bin").c_str(), CallbackLog::Result, 4), 0);
     ASSERT_TRUE(CallbackLog::WaitFor(4, result));
-    EXPECT_EQ(result, -301);
+    EXPECT_EQ(result, QVTR_API_ERR_INVALID_INPUT);
     EXPECT_TRUE(LogHas("ERR : Firmware file name is missing.\n"));
     EXPECT_TRUE(LogHas("ERR : Firmware file desired to be uploaded doesn't exist.\n"));
 
     ASSERT_EQ(DAL(QVTR_DAL_HttpDisconnect)(), 0);
-    EXPECT_EQ(upload("QVB-UP", image.c_str(), CallbackLog::Result, 5), -204);
+    EXPECT_EQ(upload("QVB-UP", image.c_str(), CallbackLog::Result, 5), QVTR_API_ERR_INCOMPATIBLE_OPMODE);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "dal/core/ring/ring_buffer.h"
 #include "dal/core/log/log.h"
+#include "dal/core/qvtr_dal.h"
 #include "tests/core/ctrl_rig.h"
 
 namespace qvtr::ctrl_test {
@@ -72,11 +73,11 @@ TEST_F(CtrlAcquisition, SingleShotFillsTheBufferBlockingAndFromItsJob)
     ASSERT_EQ(ctrl().SingleShotAcquisition(buffer.data(), 4096), 0);
     EXPECT_TRUE(AnyNonZero(buffer));
     EXPECT_TRUE(ctrl().GetLastGaps().empty());
-    EXPECT_EQ(ctrl().SingleShotAcquisition(nullptr, 16), -301);
+    EXPECT_EQ(ctrl().SingleShotAcquisition(nullptr, 16), QVTR_API_ERR_INVALID_INPUT);
 
     std::vector<uint8_t> async(2048 * BytesPerSample());
     ASSERT_EQ(ctrl().StartSingleShotJob(async.data(), 2048, &OnResult, 77), 0);
-    ASSERT_TRUE(WaitFor([] { return gResults.Size() == 1; }));
+    ASSERT_TRUE(WaitUntil([] { return gResults.Size() == 1; }));
     EXPECT_EQ(gResults.Get()[0], std::make_pair(77, 0));
     EXPECT_TRUE(AnyNonZero(async));
     EXPECT_FALSE(ctrl().IsSingleShotRunning());
@@ -86,8 +87,8 @@ TEST_F(CtrlAcquisition, SingleShotWithoutDeviceIsRefusedAtOnce)
 {
     ASSERT_EQ(root->DisconnectDevice(false), 0);
     std::vector<uint8_t> buffer(64 * BytesPerSample());
-    EXPECT_EQ(ctrl().StartSingleShotJob(buffer.data(), 64, &OnResult, 1), -126);
-    EXPECT_EQ(ctrl().SingleShotAcquisition(buffer.data(), 64), -126);
+    EXPECT_EQ(ctrl().StartSingleShotJob(buffer.data(), 64, &OnResult, 1), QVTR_API_ERR_NO_DEVICE);
+    EXPECT_EQ(ctrl().SingleShotAcquisition(buffer.data(), 64), QVTR_API_ERR_NO_DEVICE);
     EXPECT_EQ(gResults.Size(), 0u);
 }
 
@@ -95,9 +96,9 @@ TEST_F(CtrlAcquisition, ContinuousChunksReachTheCallbacksAndStopReportsBothStage
 {
     comm().InstallReleaseDone(&OnStage, 9);
     ASSERT_EQ(ctrl().StartContinuousAcquisition(), 0);
-    EXPECT_EQ(ctrl().StartContinuousAcquisition(), -341);
+    EXPECT_EQ(ctrl().StartContinuousAcquisition(), QVTR_API_ERR_CAQ_RUNNING);
     std::vector<uint8_t> one(64 * BytesPerSample());
-    EXPECT_EQ(ctrl().SingleShotAcquisition(one.data(), 64), -341);
+    EXPECT_EQ(ctrl().SingleShotAcquisition(one.data(), 64), QVTR_API_ERR_CAQ_RUNNING);
     EXPECT_TRUE(ctrl().IsAcquisitionOngoing());
 
     std::vector<uint8_t> chunk(8192 * BytesPerSample());
@@ -107,8 +108,8 @@ TEST_F(CtrlAcquisition, ContinuousChunksReachTheCallbacksAndStopReportsBothStage
 
     std::vector<uint8_t> first(4096 * BytesPerSample());
     ASSERT_EQ(ctrl().PostChunkRequest(first.data(), 4096, &OnResult, 1), 0);
-    EXPECT_EQ(ctrl().PostChunkRequest(first.data(), 4096, &OnResult, 2), -340);
-    ASSERT_TRUE(WaitFor([] { return gResults.Size() == 1; }));
+    EXPECT_EQ(ctrl().PostChunkRequest(first.data(), 4096, &OnResult, 2), QVTR_API_ERR_SAME_OPERATION_RUNNING);
+    ASSERT_TRUE(WaitUntil([] { return gResults.Size() == 1; }));
     EXPECT_EQ(gResults.Get()[0], std::make_pair(1, 0));
     EXPECT_TRUE(AnyNonZero(first));
 
@@ -116,8 +117,8 @@ TEST_F(CtrlAcquisition, ContinuousChunksReachTheCallbacksAndStopReportsBothStage
     EXPECT_EQ(gStages.Get(), (std::vector<std::pair<int32_t, int32_t>>{{9, 1}, {9, 2}}));
     EXPECT_FALSE(ctrl().IsContinuousRunning());
     EXPECT_FALSE(ctrl().IsAcquisitionOngoing());
-    EXPECT_EQ(ctrl().StopContinuousAcquisition(), -330);
-    EXPECT_EQ(ctrl().GetChunk(chunk.data(), 16), -330);
+    EXPECT_EQ(ctrl().StopContinuousAcquisition(), QVTR_API_ERR_CAQ_NOT_RUNNING);
+    EXPECT_EQ(ctrl().GetChunk(chunk.data(), 16), QVTR_API_ERR_CAQ_NOT_RUNNING);
 }
 
 // A worker frees its slot before it calls back, so the callback may place the next request.
@@ -139,7 +140,7 @@ TEST_F(CtrlAcquisition, ChunkRequestPlacedFromItsCallbackIsAccepted)
     gChainCtrl = &ctrl();
     gChainRepost = 1;
     ASSERT_EQ(ctrl().PostChunkRequest(gChainBuffer.data(), 1024, &OnChained, 1), 0);
-    ASSERT_TRUE(WaitFor([] { return gResults.Size() == 2; }));
+    ASSERT_TRUE(WaitUntil([] { return gResults.Size() == 2; }));
     EXPECT_EQ(gChainRepost, 0);
     EXPECT_EQ(gResults.Get(), (std::vector<std::pair<int32_t, int32_t>>{{1, 0}, {2, 0}}));
 }
@@ -152,17 +153,17 @@ TEST_F(CtrlAcquisition, StopEndsEveryChunkWaitAndAWaitingReadIsReportedToOthers)
     std::vector<uint8_t> big(static_cast<size_t>(many) * BytesPerSample());
     std::atomic<int32_t> blocking{1};
     std::thread reader([&] { blocking = ctrl().GetChunk(big.data(), many); });
-    ASSERT_TRUE(WaitFor([this] { return ctrl().CheckChunkRequest() == -344; }));
+    ASSERT_TRUE(WaitUntil([this] { return ctrl().CheckChunkRequest() == QVTR_API_ERR_RING_ACQUISITION_RUNNING; }));
     int32_t read = -1;
     int32_t available = -1;
     std::vector<uint8_t> small(16 * BytesPerSample());
-    EXPECT_EQ(ctrl().ReadRing(small.data(), 16, true, read, available), -344);
-    EXPECT_EQ(ctrl().GetChunk(small.data(), 16), -344);
+    EXPECT_EQ(ctrl().ReadRing(small.data(), 16, true, read, available), QVTR_API_ERR_RING_ACQUISITION_RUNNING);
+    EXPECT_EQ(ctrl().GetChunk(small.data(), 16), QVTR_API_ERR_RING_ACQUISITION_RUNNING);
 
     ASSERT_EQ(ctrl().StopContinuousAcquisition(), 0);
     reader.join();
-    EXPECT_EQ(blocking, -330);
-    EXPECT_EQ(ctrl().CheckChunkRequest(), -330);
+    EXPECT_EQ(blocking, QVTR_API_ERR_CAQ_NOT_RUNNING);
+    EXPECT_EQ(ctrl().CheckChunkRequest(), QVTR_API_ERR_CAQ_NOT_RUNNING);
 }
 
 TEST_F(CtrlAcquisition, RingReadsCheckTheirCountsInSamples)
@@ -170,17 +171,17 @@ TEST_F(CtrlAcquisition, RingReadsCheckTheirCountsInSamples)
     ASSERT_EQ(ctrl().StartContinuousAcquisition(), 0);
     std::vector<uint8_t> buffer(64 * BytesPerSample());
     const int64_t tooMany = comm().Ring().UsableSize() / BytesPerSample() + 1;
-    EXPECT_EQ(ctrl().GetChunk(buffer.data(), -1), -301);
-    EXPECT_EQ(ctrl().GetChunk(buffer.data(), static_cast<int32_t>(tooMany)), -301);
-    EXPECT_EQ(ctrl().GetChunk(buffer.data(), INT32_MAX), -301);
-    EXPECT_EQ(ctrl().GetChunk(nullptr, 8), -301);
-    EXPECT_EQ(ctrl().PostChunkRequest(buffer.data(), -5, &OnResult, 0), -301);
+    EXPECT_EQ(ctrl().GetChunk(buffer.data(), -1), QVTR_API_ERR_INVALID_INPUT);
+    EXPECT_EQ(ctrl().GetChunk(buffer.data(), static_cast<int32_t>(tooMany)), QVTR_API_ERR_INVALID_INPUT);
+    EXPECT_EQ(ctrl().GetChunk(buffer.data(), INT32_MAX), QVTR_API_ERR_INVALID_INPUT);
+    EXPECT_EQ(ctrl().GetChunk(nullptr, 8), QVTR_API_ERR_INVALID_INPUT);
+    EXPECT_EQ(ctrl().PostChunkRequest(buffer.data(), -5, &OnResult, 0), QVTR_API_ERR_INVALID_INPUT);
     int32_t read = -1;
     int32_t available = -1;
-    EXPECT_EQ(ctrl().ReadRing(buffer.data(), INT32_MAX, false, read, available), -301);
+    EXPECT_EQ(ctrl().ReadRing(buffer.data(), INT32_MAX, false, read, available), QVTR_API_ERR_INVALID_INPUT);
 
     // All or nothing, or what there is; both in samples.
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         return ctrl().ReadRing(buffer.data(), 64, false, read, available) == 0 && read == 64;
     }));
     EXPECT_GE(available, 64);
@@ -196,9 +197,9 @@ TEST_F(CtrlAcquisition, SingleShotRestartsAfterDataLossAndReportsOnlyTheCleanAtt
     // not reported with the clean buffer.
     std::vector<uint8_t> buffer(400000 * BytesPerSample());
     ASSERT_EQ(ctrl().StartSingleShotJob(buffer.data(), 400000, &OnResult, 3), 0);
-    ASSERT_TRUE(WaitFor([this] { return comm().ReceivedSamples() > 0; }));
+    ASSERT_TRUE(WaitUntil([this] { return comm().ReceivedSamples() > 0; }));
     ASSERT_EQ(sim.Command("fault board 1 drop 100 on=p").rfind("ok", 0), 0u);
-    ASSERT_TRUE(WaitFor([] { return gResults.Size() == 1; }));
+    ASSERT_TRUE(WaitUntil([] { return gResults.Size() == 1; }));
     EXPECT_EQ(gResults.Get()[0], std::make_pair(3, 0));
     EXPECT_NE(sim.Command("status 1").find(" dropped=100 "), std::string::npos);
     EXPECT_TRUE(ctrl().GetLastGaps().empty());
@@ -211,7 +212,7 @@ TEST_F(CtrlAcquisition, SingleShotRestartsAfterDataLossAndReportsOnlyTheCleanAtt
         // and a loss before the first data is not a gap of this shot.
         GTEST_SKIP() << "the whole record came in one reply; no loss after the first data to see";
     }
-    EXPECT_EQ(code, -202);
+    EXPECT_EQ(code, QVTR_API_ERR_DATA_LOSS);
     EXPECT_FALSE(ctrl().GetLastGaps().empty());
     EXPECT_FALSE(ctrl().IsSingleShotRunning());
 }
@@ -223,10 +224,10 @@ TEST_F(CtrlAcquisition, TeardownDuringAChunkWaitCallsBackAndReturns)
     static std::vector<uint8_t> big;
     big.assign(static_cast<size_t>(many) * BytesPerSample(), 0);
     ASSERT_EQ(ctrl().PostChunkRequest(big.data(), many, &OnResult, 4), 0);
-    ASSERT_TRUE(WaitFor([this] { return ctrl().CheckChunkRequest() == -344; }));
+    ASSERT_TRUE(WaitUntil([this] { return ctrl().CheckChunkRequest() == QVTR_API_ERR_RING_ACQUISITION_RUNNING; }));
     root->StopAllWorkers(true);
     root.reset();
-    EXPECT_EQ(gResults.Get(), (std::vector<std::pair<int32_t, int32_t>>{{4, -330}}));
+    EXPECT_EQ(gResults.Get(), (std::vector<std::pair<int32_t, int32_t>>{{4, QVTR_API_ERR_CAQ_NOT_RUNNING}}));
 }
 
 }  // namespace

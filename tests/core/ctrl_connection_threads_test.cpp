@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "dal/core/root/device_access.h"
+#include "dal/core/qvtr_dal.h"
 #include "tests/core/ctrl_rig.h"
 
 namespace qvtr::ctrl_test {
@@ -17,7 +18,7 @@ using CtrlConnection = CtrlRig;
 TEST_F(CtrlConnection, ConnectWithoutHostIsRefusedAndStartsNoTimer)
 {
     control().DisconnectHost();
-    EXPECT_EQ(root->ConnectDevice(1), -125);
+    EXPECT_EQ(root->ConnectDevice(1), QVTR_API_ERR_NO_HOST);
     EXPECT_FALSE(ctrl().IsKeepAliveServing());
     EXPECT_FALSE(ctrl().IsDataTimerServing());
     EXPECT_EQ(control().DeviceId(), -1);
@@ -25,7 +26,7 @@ TEST_F(CtrlConnection, ConnectWithoutHostIsRefusedAndStartsNoTimer)
 
 TEST_F(CtrlConnection, UnknownBoardIsRefusedAndLeavesNothingOpen)
 {
-    EXPECT_EQ(root->ConnectDevice(7), -122);
+    EXPECT_EQ(root->ConnectDevice(7), QVTR_API_ERR_REQUEST_DEVICE_CONNECTION);
     EXPECT_FALSE(data().IsLinkOpen());
     EXPECT_FALSE(control().IsControlOpen());
     EXPECT_FALSE(ctrl().IsKeepAliveServing());
@@ -35,7 +36,7 @@ TEST_F(CtrlConnection, KeepAliveReportsTheBoardAndAReconnectKeepsOneSetOfThreads
 {
     ASSERT_EQ(root->ConnectDevice(1), 0);
     // The keep-alive task fires on its first pass and asks for the metadata.
-    ASSERT_TRUE(WaitFor([this] { return model()->GetOpMode() != 0; }));
+    ASSERT_TRUE(WaitUntil([this] { return model()->GetOpMode() != 0; }));
     EXPECT_TRUE(ctrl().IsKeepAliveServing());
     EXPECT_TRUE(ctrl().IsDataTimerServing());
     EXPECT_EQ(control().DeviceId(), 1);
@@ -62,11 +63,11 @@ TEST_F(CtrlConnection, DisconnectDuringContinuousAcquisitionNeedsForce)
 {
     ConnectBoard();
     ASSERT_EQ(ctrl().StartContinuousAcquisition(), 0);
-    EXPECT_EQ(root->DisconnectDevice(false), -333);
+    EXPECT_EQ(root->DisconnectDevice(false), QVTR_API_ERR_DEVICE_BUSY_CAQ);
     EXPECT_TRUE(ctrl().IsContinuousRunning());
     EXPECT_EQ(control().DeviceId(), 1);
     // A connect would disconnect first, so it is refused the same way.
-    EXPECT_EQ(root->ConnectDevice(1), -333);
+    EXPECT_EQ(root->ConnectDevice(1), QVTR_API_ERR_DEVICE_BUSY_CAQ);
 
     EXPECT_EQ(root->DisconnectDevice(true), 0);
     EXPECT_FALSE(ctrl().IsContinuousRunning());
@@ -88,9 +89,9 @@ TEST_F(CtrlConnection, LinkLossStopsContinuousAcquisitionAndForgetsTheHost)
                                       &OnLossChunk, 0),
               0);
     ASSERT_EQ(sim.Command("fault board 1 close on=p").rfind("ok", 0), 0u);
-    ASSERT_TRUE(WaitFor([this] { return !control().HasHost(); }, 15000));
-    ASSERT_TRUE(WaitFor([] { return gLossChunkCode != 1; }));
-    EXPECT_EQ(gLossChunkCode, -330);
+    ASSERT_TRUE(WaitUntil([this] { return !control().HasHost(); }, 15000));
+    ASSERT_TRUE(WaitUntil([] { return gLossChunkCode != 1; }));
+    EXPECT_EQ(gLossChunkCode, QVTR_API_ERR_CAQ_NOT_RUNNING);
     EXPECT_FALSE(ctrl().IsContinuousRunning());
     EXPECT_FALSE(ctrl().IsAcquisitionOngoing());
     EXPECT_EQ(control().DeviceId(), -1);
@@ -106,14 +107,14 @@ TEST_F(CtrlConnection, LinkLossStopsContinuousAcquisitionAndForgetsTheHost)
 TEST_F(CtrlConnection, AttachedDevicesUpdateRefreshesTheListWithinItsPeriod)
 {
     for (int32_t bad : {0, -1, 4294968, INT32_MAX}) {
-        EXPECT_EQ(ctrl().SetPeriodicUpdateForAttachedDevices(bad), -301) << bad;
+        EXPECT_EQ(ctrl().SetPeriodicUpdateForAttachedDevices(bad), QVTR_API_ERR_INVALID_INPUT) << bad;
     }
     EXPECT_FALSE(ctrl().IsAttachedDevicesServing());
 
     data().ClearDeviceLists();
     ASSERT_EQ(ctrl().SetPeriodicUpdateForAttachedDevices(30), 0);
     // A new task fires on its first pass.
-    EXPECT_TRUE(WaitFor([this] { return data().FindBoardIndex(1) >= 0; }));
+    EXPECT_TRUE(WaitUntil([this] { return data().FindBoardIndex(1) >= 0; }));
     ASSERT_EQ(ctrl().SetPeriodicUpdateForAttachedDevices(30), 0);
     EXPECT_EQ(ctrl().AttachedDevicesPeriodMs(), 30000u);
     EXPECT_EQ(ctrl().AttachedDevicesTimer().TimerCount(), 1u);
@@ -145,9 +146,9 @@ TEST_F(CtrlConnection, ExternalTimersChooseTheirKindByPeriod)
     EXPECT_EQ(slow, 1);
     EXPECT_TRUE(ctrl().FastExternalTimers().IsServing());
     EXPECT_TRUE(ctrl().SlowExternalTimers().IsServing());
-    EXPECT_TRUE(WaitFor([] { return gTimerId == 10001 && gTimerUser == 5; }) ||
-                WaitFor([] { return gTimerId == 1 && gTimerUser == 6; }));
-    EXPECT_EQ(ctrl().StartExternalTimer(nullptr, 100, &OnTimer, 0), -301);
+    EXPECT_TRUE(WaitUntil([] { return gTimerId == 10001 && gTimerUser == 5; }) ||
+                WaitUntil([] { return gTimerId == 1 && gTimerUser == 6; }));
+    EXPECT_EQ(ctrl().StartExternalTimer(nullptr, 100, &OnTimer, 0), QVTR_API_ERR_INVALID_INPUT);
 
     EXPECT_EQ(ctrl().StopExternalTimer(fast), 0);
     EXPECT_FALSE(ctrl().FastExternalTimers().IsServing());

@@ -7,21 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "dal/core/ctrl/external_timers.h"
+#include "dal/core/qvtr_dal.h"
+#include "tests/support/wait_until.h"
 
 namespace qvtr {
 namespace {
 
-bool WaitUntil(const std::function<bool()>& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using test::WaitUntil;
 
 struct Seen {
     std::atomic<int> calls{0};
@@ -115,7 +107,7 @@ TEST_F(ExternalTimersTest, NullCallbackIsRefused)
 {
     ExternalTimers slow(ExternalTimers::Kind::Slow);
     int32_t id = -5;
-    EXPECT_EQ(slow.Start(300, nullptr, 0, id), -301);
+    EXPECT_EQ(slow.Start(300, nullptr, 0, id), QVTR_API_ERR_INVALID_INPUT);
     EXPECT_EQ(id, -5);
     EXPECT_FALSE(slow.IsServing());
 }
@@ -148,9 +140,9 @@ TEST_F(ExternalTimersTest, StartOrStopFromInsideACallbackIsRefused)
     int32_t id = 0;
     ASSERT_EQ(fast.Start(5, &StartStopInside, 0, id), 0);
     ASSERT_TRUE(WaitUntil([] { return gInsideCalls > 1; }));
-    EXPECT_EQ(gOwnStop, -300);
-    EXPECT_EQ(gOwnStart, -300);
-    EXPECT_EQ(gCrossStart, -300);
+    EXPECT_EQ(gOwnStop, QVTR_API_ERR_INVALID_REQUEST);
+    EXPECT_EQ(gOwnStart, QVTR_API_ERR_INVALID_REQUEST);
+    EXPECT_EQ(gCrossStart, QVTR_API_ERR_INVALID_REQUEST);
     EXPECT_EQ(fast.EntryCount(), 1u);
     EXPECT_EQ(slow.EntryCount(), 0u);
     EXPECT_EQ(fast.Stop(id), 0);

@@ -47,7 +47,7 @@ protected:
     {
         ASSERT_EQ(root->ConnectDevice(1), 0);
         ASSERT_EQ(comm().Bridges().GetActiveBridge()->GetMetadata(), 0);
-        ASSERT_TRUE(WaitFor([this] { return model()->GetOpMode() != 0; }));
+        ASSERT_TRUE(WaitUntil([this] { return model()->GetOpMode() != 0; }));
     }
 
     ControlPath& control() { return root->ServiceClient().GetControlPath(); }

@@ -16,20 +16,11 @@
 
 #include "platform/process.h"
 #include "platform/tcp_socket.h"
+#include "tests/support/wait_until.h"
 
 namespace qvtr::ctrl_test {
 
-inline bool WaitFor(const std::function<bool()>& condition, int ms = 5000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return condition();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using test::WaitUntil;
 
 class SimProcess {
 public:
@@ -67,7 +58,7 @@ public:
             run.timeout = std::chrono::minutes(5);
             vrl::platform::RunProgram(VRL_PONTAVO_SIM_PATH, args, run);
         });
-        if (!WaitFor([&] { return std::filesystem::exists(ready); }, 10000)) {
+        if (!WaitUntil([&] { return std::filesystem::exists(ready); }, 10000)) {
             return false;
         }
         std::ifstream in(ready);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "dal/core/log/log.h"
+#include "dal/core/qvtr_dal.h"
 #include "dal/core/root/device_access.h"
 #include "dal/core/root/root_access.h"
 #include "dal/link/device_comm.h"
@@ -78,11 +79,11 @@ TEST(DalLifecycleThreadsTest, CleanupOnALibraryThreadOrInsideAnExportIsRefusedAt
         onLibraryThread.store(lifecycle.Cleanup(true));
     });
     callback.join();
-    EXPECT_EQ(onLibraryThread.load(), -300);
+    EXPECT_EQ(onLibraryThread.load(), QVTR_API_ERR_INVALID_REQUEST);
     EXPECT_TRUE(lifecycle.HasRoot());
     {
         RootAccess root(lifecycle);  // a callback run from within an export on this thread
-        EXPECT_EQ(lifecycle.Cleanup(true), -300);
+        EXPECT_EQ(lifecycle.Cleanup(true), QVTR_API_ERR_INVALID_REQUEST);
     }
     EXPECT_TRUE(lifecycle.HasRoot());
     EXPECT_EQ(lifecycle.Cleanup(true), 0);

@@ -13,7 +13,7 @@
 namespace qvtr {
 namespace {
 
-using LogTest = LogCapture;
+using LogTest = LogFixture;
 
 const std::regex kPrefixed(R"(^\d\d:\d\d:\d\d:\d\d\d  (ERR |WARN|INFO|DBG ): )");
 

@@ -1,45 +1,30 @@
-// Captures what the logger writes to the debugger output, and restores its settings afterwards.
+// A test fixture that captures what the logger writes and leaves the logger as it found it.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <mutex>
+#include <optional>
 #include <string>
 
 #include "dal/core/log/log.h"
-#include "platform/debug_output.h"
+#include "tests/support/log_capture.h"
 
 namespace qvtr {
 
-class LogCapture : public ::testing::Test {
+class LogFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        level_ = GetLogLevel();
-        console_ = IsConsoleLoggingEnabled();
         SetMainLineState(true, LOG_NONE);
-        vrl::platform::SetDebugOutputSink([this](std::string_view text) {
-            std::lock_guard<std::mutex> guard(lock_);
-            captured_.append(text);
-        });
+        capture_.emplace(GetLogLevel());
     }
     void TearDown() override {
-        vrl::platform::SetDebugOutputSink(nullptr);
-        SetLogLevel(level_);
-        EnableConsoleLogging(console_);
+        capture_.reset();
         SetMainLineState(true, LOG_NONE);
     }
-    std::string Take() {
-        std::lock_guard<std::mutex> guard(lock_);
-        std::string text;
-        text.swap(captured_);
-        return text;
-    }
+    std::string Take() { return capture_->Take(); }
 
 private:
-    std::mutex lock_;
-    std::string captured_;
-    int32_t level_ = LOG_ERROR;
-    bool console_ = false;
+    std::optional<test::LogCapture> capture_;
 };
 
 }  // namespace qvtr

@@ -15,7 +15,7 @@
 namespace qvtr {
 namespace {
 
-using LogThreadsTest = LogCapture;
+using LogThreadsTest = LogFixture;
 
 TEST_F(LogThreadsTest, LinesFromManyThreadsDoNotInterleave) {
     SetLogLevel(LOG_ERROR);

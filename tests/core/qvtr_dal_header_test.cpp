@@ -35,6 +35,14 @@ static_assert(QVTR_LOG_LEVEL_NONE == qvtr::LOG_NONE && QVTR_LOG_LEVEL_ERROR == q
               QVTR_LOG_LEVEL_WARNING == qvtr::LOG_WARNING && QVTR_LOG_LEVEL_INFO == qvtr::LOG_INFO &&
               QVTR_LOG_LEVEL_DEBUG == qvtr::LOG_DEBUG);
 
+// The public names and the library's own come from one list, so they cannot drift apart.
+#define QVTR_DAL_STATUS(name, value, text)                                                        \
+    static_assert(static_cast<int32_t>(QVTR_##name) == static_cast<int32_t>(qvtr::name) &&         \
+                      static_cast<int32_t>(qvtr::name) == (value),                                  \
+                  #name);
+#include "dal/core/qvtr_dal_status.h"
+#undef QVTR_DAL_STATUS
+
 const std::vector<std::string>& ListedExports() {
     static const std::vector<std::string> names = {
 #define QVTR_DAL_EXPORT(name) #name,
@@ -93,6 +101,45 @@ TEST(QvtrDalHeader, RecordsHaveTheLayoutsCallersIndex) {
     EXPECT_EQ(offsetof(IdnlMetrics, maxCode) / 4, 7u);
 
     EXPECT_EQ(sizeof(bool), 1u);  // boolean out-values are one byte
+}
+
+}  // namespace
+
+namespace {
+
+// Codes are never renumbered: callers that stored a number keep reading the same status.
+TEST(QvtrDalHeader, StatusNamesKeepTheirNumbers) {
+    const struct {
+        int32_t named;
+        int32_t number;
+    } pinned[] = {
+        {QVTR_API_OK, 0},
+        {QVTR_API_WARN_INACCURATE, -1},
+        {QVTR_API_WARN_FFT_UNDETECTABLE, -25},
+        {QVTR_API_WARN_NOISE_FLOOR_LOW, -26},
+        {QVTR_API_ERR_CONNECTION_ABORTED, -100},
+        {QVTR_API_ERR_NO_HOST, -125},
+        {QVTR_API_ERR_NO_DEVICE, -126},
+        {QVTR_API_ERR_COMM_UNKNOWN, -199},
+        {QVTR_API_ERR_SIMILAR_REQUEST, -200},
+        {QVTR_API_ERR_INCOMPATIBLE_OPMODE, -204},
+        {QVTR_API_ERR_ALGORITHM, -252},
+        {QVTR_API_ERR_INVALID_REQUEST, -300},
+        {QVTR_API_ERR_INVALID_INPUT, -301},
+        {QVTR_API_ERR_PART_NOT_SUPPORTED, -312},
+        {QVTR_API_ERR_SAME_OPERATION_RUNNING, -340},
+        {QVTR_API_ERR_ACQUISITION_ONGOING, -343},
+        {QVTR_API_ERR_FIRMWARE_UPLOAD_FAILED, -352},
+        {QVTR_API_ERR_DAC_READBACK_MISMATCH, -402},
+        {QVTR_API_ERR_UNKNOWN, -10000},
+    };
+    static_assert(QVTR_DAL_API_VERSION_MAJOR == 1 && QVTR_DAL_API_VERSION_MINOR == 4);
+    for (const auto& code : pinned) EXPECT_EQ(code.named, code.number);
+}
+
+TEST(QvtrDalHeader, SuccessTestAcceptsTheWarnings) {
+    for (int32_t code : {0, -1, -25, -26}) EXPECT_TRUE(QVTR_API_SUCCEEDED(code)) << code;
+    for (int32_t code : {-2, -100, -301, -10000}) EXPECT_FALSE(QVTR_API_SUCCEEDED(code)) << code;
 }
 
 }  // namespace

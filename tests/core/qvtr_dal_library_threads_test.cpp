@@ -78,6 +78,7 @@ TEST(QvtrDalLibraryTest, ModuleExportsAnswerWithTheirConstants) {
         const char* s = nullptr;
         ASSERT_EQ(version(&s), 0);
         EXPECT_STREQ(s, "1.0.0");
+        EXPECT_STREQ(s, QVTR_DAL_MODULE_VERSION);
         ASSERT_EQ(name(&s), 0);
         EXPECT_STREQ(s, "QVTR DAL: Quelmor Device Access Layer module");
         ASSERT_EQ(description(&s), 0);
@@ -91,15 +92,20 @@ TEST(QvtrDalLibraryTest, ModuleExportsAnswerWithTheirConstants) {
         EXPECT_EQ(patch, 0);
         ASSERT_EQ(devel(&dev), 0);
         EXPECT_EQ(dev, 5);
-        ASSERT_EQ(text(-127, &s), 0);
+        // The header's version macros tell the same.
+        EXPECT_EQ(major, QVTR_DAL_API_VERSION_MAJOR);
+        EXPECT_EQ(minor, QVTR_DAL_API_VERSION_MINOR);
+        EXPECT_EQ(patch, QVTR_DAL_API_VERSION_PATCH);
+        EXPECT_EQ(dev, QVTR_DAL_API_DEVEL_VERSION);
+        ASSERT_EQ(text(QVTR_API_ERR_DEVICE_CONNECTED, &s), 0);
         EXPECT_STREQ(s, "Connected to Device");
-        ASSERT_EQ(text(-402, &s), 0);
+        ASSERT_EQ(text(QVTR_API_ERR_DAC_READBACK_MISMATCH, &s), 0);
         EXPECT_STREQ(s, "Unknown error");
 
-        EXPECT_EQ(version(nullptr), -301);
-        EXPECT_EQ(api(&major, nullptr, &patch), -301);
-        EXPECT_EQ(devel(nullptr), -301);
-        EXPECT_EQ(text(0, nullptr), -301);
+        EXPECT_EQ(version(nullptr), QVTR_API_ERR_INVALID_INPUT);
+        EXPECT_EQ(api(&major, nullptr, &patch), QVTR_API_ERR_INVALID_INPUT);
+        EXPECT_EQ(devel(nullptr), QVTR_API_ERR_INVALID_INPUT);
+        EXPECT_EQ(text(0, nullptr), QVTR_API_ERR_INVALID_INPUT);
         EXPECT_EQ(cleanup(), 0);  // a second cleanup finds nothing left and is harmless
     }
 }

@@ -21,13 +21,11 @@ public:
     ~BridgeRig() override;
 
     void ConnectionLost() override { ++connectionLost; }
-    void TxStatus(const TransactionStatus*) override {}
-    void RxStatus(const TransactionStatus*) override {}
     void RequestComplete(const TransactionStatus* status) override;
 
     DeviceComm& Comm() { return *comm_; }
     TcpBridge& Client() { return *client_; }
-    DeviceManager& Catalog() { return *catalog_; }
+    DeviceManager& Catalog() { return *catalogue_; }
     AbstractBridge& Active();
 
     // What the library's device connect does: the board's port over the control port, the
@@ -38,7 +36,7 @@ public:
 
 private:
     std::unique_ptr<TcpBridge> client_;
-    std::unique_ptr<DeviceManager> catalog_;
+    std::unique_ptr<DeviceManager> catalogue_;
     std::unique_ptr<DeviceComm> comm_;
 };
 

@@ -10,8 +10,8 @@ namespace qvtr::test {
 
 BridgeRig::BridgeRig()
     : client_(std::make_unique<TcpBridge>(this)),
-      catalog_(std::make_unique<DeviceManager>()),
-      comm_(std::make_unique<DeviceComm>(client_.get(), catalog_.get()))
+      catalogue_(std::make_unique<DeviceManager>()),
+      comm_(std::make_unique<DeviceComm>(client_.get(), catalogue_.get()))
 {
 }
 

@@ -208,7 +208,7 @@ TEST(DataPathDeadLink, SilentPeerTimesOutAndLaterRequestsAreRefused) {
     EXPECT_EQ(h.upper.complete, 1);
     EXPECT_FALSE(h.data().TryBeginPump());
     h.data().CloseSocket();
-    EXPECT_TRUE(Eventually([&] { return peer.Received() == "k"; }));
+    EXPECT_TRUE(WaitUntil([&] { return peer.Received() == "k"; }));
 }
 
 TEST(DataPathDeadLink, PeerCloseEndsTheTransactionAtOnce) {
@@ -267,14 +267,14 @@ TEST(DataPathDeadLink, SendFailuresKillTheLinkBeforeAnyReceive) {
     std::atomic<bool> connected{false};
     std::atomic<bool> resetSent{false};
     ScriptedPeer peer([&](int, PeerConnection& c) {
-        Eventually([&] { return connected.load(); });
+        WaitUntil([&] { return connected.load(); });
         c.Reset();
         resetSent = true;
     });
     LinkHarness h;
     ASSERT_TRUE(h.Connect(peer.Port()));
     connected = true;
-    ASSERT_TRUE(Eventually([&] { return resetSent.load(); }));
+    ASSERT_TRUE(WaitUntil([&] { return resetSent.load(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(h.Ascii('k'), COMM_CONNECTION_ABORTED);
     EXPECT_EQ(h.upper.rx, 0);
@@ -301,7 +301,7 @@ TEST(DataPathSend, TooLongOrUnacknowledgedRequestsSendNothing) {
     EXPECT_EQ(h.data().SendRequest(1), COMM_OK);
     EXPECT_EQ(h.data().SendRequest(1), COMM_NO_ACKNOWLEDGE);   // the reply to the first is still awaited
     h.data().CloseSocket();
-    EXPECT_TRUE(Eventually([&] { return peer.Received() == "k"; }));
+    EXPECT_TRUE(WaitUntil([&] { return peer.Received() == "k"; }));
     EXPECT_TRUE(h.data().IsLinkAlive());
 }
 

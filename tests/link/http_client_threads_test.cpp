@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "dal/core/root/device_access.h"
+#include "dal/core/qvtr_dal.h"
 #include "dal/link/bridge_manager.h"
 #include "dal/link/http_client.h"
 #include "tests/core/ctrl_rig.h"
@@ -83,7 +84,7 @@ TEST_F(HttpClientRig, KeepAliveStatusAndScanFillTheLists)
 {
     data().ClearDeviceLists();
     // The keep-alive asks for the status at once.
-    ASSERT_TRUE(WaitFor([this] { return Listed(false); }));
+    ASSERT_TRUE(WaitUntil([this] { return Listed(false); }));
     data().ClearDeviceLists();
     ASSERT_EQ(http->BootloaderScan(), 0);
     EXPECT_TRUE(Listed(false));
@@ -94,7 +95,7 @@ TEST_F(HttpClientRig, RefusedScanLeavesTheListsAsTheyWere)
 {
     ASSERT_EQ(http->BootloaderScan(), 0);
     ASSERT_EQ(sim.Command("fault http status 500 on=scan").rfind("ok", 0), 0u);
-    EXPECT_EQ(http->BootloaderScan(), -152);
+    EXPECT_EQ(http->BootloaderScan(), QVTR_API_ERR_HTTP_CONNECT);
     EXPECT_TRUE(Listed(false));
     EXPECT_TRUE(data().IsLinkAlive());
 }
@@ -103,13 +104,13 @@ TEST_F(HttpClientRig, BootloaderRoundTripWithAnUploadTheServiceStores)
 {
     const std::vector<char> image = Image(12000);
     const std::string file = WriteFile("app.zip", image);
-    EXPECT_EQ(http->BootloaderMode("QVB99999"), -130);
-    EXPECT_EQ(http->FirmwareUpload(kSerial, file), -300);   // not in its bootloader
+    EXPECT_EQ(http->BootloaderMode("QVB99999"), QVTR_API_ERR_DEVICE_ID_UNAVAILABLE);
+    EXPECT_EQ(http->FirmwareUpload(kSerial, file), QVTR_API_ERR_INVALID_REQUEST);   // not in its bootloader
 
     ASSERT_EQ(http->EnterBootloader(kSerial), 0);
     EXPECT_TRUE(Listed(true));
     EXPECT_EQ(http->BootloaderMode(kSerial), 0);   // already there: nothing sent
-    EXPECT_EQ(http->PostBootloaderMode(kSerial), -300);
+    EXPECT_EQ(http->PostBootloaderMode(kSerial), QVTR_API_ERR_INVALID_REQUEST);
 
     ASSERT_EQ(http->FirmwareUpload(kSerial, file), 0);
     EXPECT_NE(http->LastReply().find("Done!"), std::string::npos);
@@ -133,14 +134,14 @@ TEST_F(HttpClientRig, FailingRepliesGiveTheirOwnCodes)
     // Refused, or answered with a failure: either way a whole reply, so the link stays.
     for (const char* fault : {"fault http fail on=dfu", "fault http status 500 on=dfu"}) {
         ASSERT_EQ(sim.Command(fault).rfind("ok", 0), 0u);
-        EXPECT_EQ(http->BootloaderMode(kSerial), -351) << fault;
+        EXPECT_EQ(http->BootloaderMode(kSerial), QVTR_API_ERR_BOOTLOADER_FAILED) << fault;
     }
     EXPECT_TRUE(Listed(false));
     ASSERT_EQ(http->EnterBootloader(kSerial), 0);
     const std::string file = WriteFile("app.zip", Image(3000));
     for (const char* fault : {"fault http fail on=upload", "fault http status 413 on=upload"}) {
         ASSERT_EQ(sim.Command(fault).rfind("ok", 0), 0u);
-        EXPECT_EQ(http->FirmwareUpload(kSerial, file), -352) << fault;
+        EXPECT_EQ(http->FirmwareUpload(kSerial, file), QVTR_API_ERR_FIRMWARE_UPLOAD_FAILED) << fault;
     }
     EXPECT_TRUE(data().IsLinkAlive());
     EXPECT_EQ(sim.Command("uploads"), "ok 0");
@@ -149,10 +150,10 @@ TEST_F(HttpClientRig, FailingRepliesGiveTheirOwnCodes)
 TEST_F(HttpClientRig, UploadRefusesUnusableFiles)
 {
     ASSERT_EQ(http->EnterBootloader(kSerial), 0);
-    EXPECT_EQ(http->FirmwareUpload(kSerial, (files_ / "missing.zip").string()), -301);
-    EXPECT_EQ(http->FirmwareUpload(kSerial, WriteFile("empty.zip", {})), -301);
-    EXPECT_EQ(http->FirmwareUpload(kSerial, WriteFile("a\"b.zip", Image(10))), -301);
-    EXPECT_EQ(http->FirmwareUpload(kSerial, files_.string()), -301);
+    EXPECT_EQ(http->FirmwareUpload(kSerial, (files_ / "missing.zip").string()), QVTR_API_ERR_INVALID_INPUT);
+    EXPECT_EQ(http->FirmwareUpload(kSerial, WriteFile("empty.zip", {})), QVTR_API_ERR_INVALID_INPUT);
+    EXPECT_EQ(http->FirmwareUpload(kSerial, WriteFile("a\"b.zip", Image(10))), QVTR_API_ERR_INVALID_INPUT);
+    EXPECT_EQ(http->FirmwareUpload(kSerial, files_.string()), QVTR_API_ERR_INVALID_INPUT);
     EXPECT_EQ(sim.Command("uploads"), "ok 0");
 }
 
@@ -168,7 +169,7 @@ TEST_P(HttpUploadBroken, GivesUpTheLink)
     EXPECT_NE(http->FirmwareUpload(kSerial, file), 0);
     EXPECT_FALSE(data().IsLinkAlive());
     // The pump reports the dead link and the host is forgotten.
-    EXPECT_TRUE(WaitFor([this] { return !control().HasHost(); }));
+    EXPECT_TRUE(WaitUntil([this] { return !control().HasHost(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, HttpUploadBroken, ::testing::Values("close", "nolength"));
@@ -184,7 +185,7 @@ TEST_F(HttpClientRig, DisconnectClosesTheLinkAndADeviceConnectTakesItsPlace)
 
     OpenHttp();
     ASSERT_TRUE(ctrl().ClaimUpload());
-    EXPECT_EQ(root->ConnectDevice(1), -340);
+    EXPECT_EQ(root->ConnectDevice(1), QVTR_API_ERR_SAME_OPERATION_RUNNING);
     EXPECT_TRUE(data().IsHttpLink());
     ctrl().ReleaseUpload();
     ASSERT_EQ(root->ConnectDevice(1), 0);

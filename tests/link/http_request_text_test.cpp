@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "dal/core/json/json_value.h"
+#include "dal/core/qvtr_dal.h"
 #include "dal/link/http_client.h"
 
 namespace qvtr {
@@ -174,7 +175,7 @@ TEST(HttpClientChecks, FirmwareFileMustBeARegularFileOfBoundedSize)
     EXPECT_EQ(size, HTTPClient::kFirmwareMaxBytes);
     for (const std::string& bad : {empty.string(), larger.string(), dir.string(), (dir / "missing.zip").string(),
                                   std::string()}) {
-        EXPECT_EQ(HTTPClient::CheckFirmwareFile(bad, size), -301) << bad;
+        EXPECT_EQ(HTTPClient::CheckFirmwareFile(bad, size), QVTR_API_ERR_INVALID_INPUT) << bad;
     }
     std::filesystem::remove_all(dir);
 }

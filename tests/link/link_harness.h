@@ -12,6 +12,8 @@
 #include "dal/link/tcp_bridge.h"
 #include "dal/link/tcp_bridge_upper_layer_interface.h"
 #include "dal/link/tcpbr_logger.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/wait_until.h"
 
 namespace qvtr::test {
 
@@ -50,23 +52,6 @@ public:
     RecordingUpper upper;
     TcpbrLogger logger;
     TcpBridge bridge{&upper};
-};
-
-// Polls `condition` every few milliseconds for at most `ms`; its last value.
-bool Eventually(const std::function<bool()>& condition, int ms = 2000);
-
-// Collects what the logger writes at a given level while it lives.
-class LogCapture {
-public:
-    explicit LogCapture(int32_t level);
-    ~LogCapture();
-    std::string Text() const;
-    bool Contains(const std::string& piece) const { return Text().find(piece) != std::string::npos; }
-
-private:
-    int32_t previousLevel_;
-    mutable std::mutex lock_;
-    std::string text_;
 };
 
 }  // namespace qvtr::test

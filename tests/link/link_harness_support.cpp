@@ -49,31 +49,4 @@ int32_t LinkHarness::Request(const std::string& bytes, int32_t kind, void* desti
     return data().ProcessRequest(kind, destination, static_cast<int32_t>(bytes.size()));
 }
 
-bool Eventually(const std::function<bool()>& condition, int ms) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) return condition();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-LogCapture::LogCapture(int32_t level) : previousLevel_(GetLogLevel()) {
-    SetLogLevel(level);
-    vrl::platform::SetDebugOutputSink([this](std::string_view piece) {
-        std::lock_guard<std::mutex> guard(lock_);
-        text_.append(piece);
-    });
-}
-
-LogCapture::~LogCapture() {
-    vrl::platform::SetDebugOutputSink(nullptr);
-    SetLogLevel(previousLevel_);
-}
-
-std::string LogCapture::Text() const {
-    std::lock_guard<std::mutex> guard(lock_);
-    return text_;
-}
-
 }  // namespace qvtr::test

@@ -16,24 +16,12 @@
 #include "dal/link/request_type.h"
 #include "tests/link/bridge_rig.h"
 #include "tests/link/bridge_sim.h"
+#include "tests/support/wait_until.h"
 
 namespace qvtr::test {
 namespace {
 
 constexpr int32_t T(RequestType type) { return static_cast<int32_t>(type); }
-
-template <class Condition>
-bool Eventually(Condition condition, int ms = 3000)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > limit) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 class PumpOnSim : public ::testing::Test {
 protected:
@@ -99,7 +87,7 @@ TEST_F(PumpOnSim, RequestsRunOneAtATimeUrgentFirstAndReportOnceToBothDoneAndWait
     ASSERT_TRUE(sim.Command("fault board 1 delay 300 on=k"));
     const uint32_t slow = bridge.PostRequest(T(RequestType::KeepAlive), 3, 0, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(slow, 0u);
-    ASSERT_TRUE(Eventually([&] { return rig.Comm().InProgressIdOfType(T(RequestType::KeepAlive)) == slow; }));
+    ASSERT_TRUE(WaitUntil([&] { return rig.Comm().InProgressIdOfType(T(RequestType::KeepAlive)) == slow; }));
 
     DoneLog log;
     DoneTag a{&log, 'A'}, b{&log, 'B'}, c{&log, 'C'};
@@ -221,9 +209,9 @@ TEST_F(PumpOnSim, ALostLinkForgetsTheHostAndEndsTheWaitsBehindIt)
     const int32_t code = bridge.GetMetadata();
     EXPECT_LT(code, -99);
     EXPECT_NE(code, API_ERR_COMM_UNKNOWN);
-    ASSERT_TRUE(Eventually([&] { return rig.connectionLost.load() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return rig.connectionLost.load() == 1; }));
     // The host is forgotten right after the root heard of the loss.
-    EXPECT_TRUE(Eventually([&] { return !rig.Client().GetControlPath().HasHost(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !rig.Client().GetControlPath().HasHost(); }));
     EXPECT_EQ(rig.Client().GetControlPath().DeviceId(), -1);
 
     // Queued behind the lost link: it can never run, and the wait says so at its first check.

@@ -11,6 +11,7 @@
 
 #include "dal/core/catalog/dev_model_dac.h"
 #include "dal/core/catalog/dev_model_ds.h"
+#include "dal/core/ctrl/dac_channels.h"
 #include "dal/core/status/api_error_code.h"
 #include "dal/link/bridge_manager.h"
 #include "dal/link/operation_mode.h"
@@ -18,9 +19,9 @@
 #include "dal/link/spi_bridge.h"
 #include "dal/link/spi_bridge_82xx.h"
 #include "dal/link/spi_bridge_dac.h"
-#include "dal/link/spi_bridge_dac_channels.h"
 #include "tests/link/bridge_rig.h"
 #include "tests/link/spi_sim.h"
+#include "tests/support/wait_until.h"
 
 namespace qvtr::test {
 namespace {
@@ -43,19 +44,6 @@ std::vector<int32_t> Stages()
 {
     std::lock_guard<std::mutex> guard(stagesLock);
     return stages;
-}
-
-// Polls a condition for at most about 5 s.
-template <class F>
-bool Eventually(F condition)
-{
-    for (int i = 0; i < 500; ++i) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
 }
 
 class SpiOnSim : public ::testing::Test {
@@ -182,7 +170,7 @@ TEST_F(DeltaSigmaOnSim, ASingleShotDeliversTheSimulatedConversionsAfterTheSettli
     ExpectConversions(buffer, first + SPIBridge_82xx::kSettlingSamples);
 
     // The stop reported stage 1 at once; the clean-up put the board into the temporary mode.
-    EXPECT_TRUE(Eventually([&] { return Stages().size() == 2; }));
+    EXPECT_TRUE(WaitUntil([&] { return Stages().size() == 2; }));
     EXPECT_EQ(Stages(), (std::vector<int32_t>{1, 2}));
     EXPECT_FALSE(bridge->IsAcquisitionReleasing());
     EXPECT_EQ(sim.Mode(), 0x61);
@@ -202,12 +190,12 @@ TEST_F(DeltaSigmaOnSim, ContinuousAcquisitionFillsTheRingWithTheConversionsInOrd
     EXPECT_EQ(bridge->SamplesPerTransfer(), SPIBridge::kMaxTransferBytes / 5 - 1);
     ASSERT_EQ(bridge->SetDataSize(bridge->GetContinuousPacketLength()), API_OK);
     const uint32_t wanted = 3 * bridge->SamplesPerTransfer();
-    ASSERT_TRUE(Eventually([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         (void)bridge->AcquireData(nullptr);   // what the data timer does every 10 ms
         return rig.Comm().Ring().Fill() >= wanted * 3;
     }));
     EXPECT_EQ(bridge->StopContinuousAcquisition(), API_OK);
-    EXPECT_TRUE(Eventually([&] { return !bridge->IsAcquisitionReleasing(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !bridge->IsAcquisitionReleasing(); }));
     EXPECT_EQ(Stages(), (std::vector<int32_t>{1, 2}));
 
     std::vector<uint8_t> bytes(wanted * 3);
@@ -339,7 +327,7 @@ TEST_F(DacOnSim, InjectionPlaysThePreparedSineTablesInOrderAndTheDcCodeOnce)
     EXPECT_EQ(dc[0].code, 1234);
 
     EXPECT_EQ(bridge->StopSignalInjection(), API_OK);
-    EXPECT_TRUE(Eventually([&] { return !bridge->IsInjectionReleasing(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !bridge->IsInjectionReleasing(); }));
     EXPECT_EQ(sim.Mode(), 0x61);
 }
 

@@ -7,6 +7,7 @@
 
 #include "dal/core/catalog/dev_model_dac.h"
 #include "dal/core/catalog/dev_model_ds.h"
+#include "dal/core/ctrl/dac_channels.h"
 #include "dal/core/status/api_error_code.h"
 #include "dal/link/bridge_manager.h"
 #include "dal/link/operation_mode.h"
@@ -14,7 +15,6 @@
 #include "dal/link/spi_bridge.h"
 #include "dal/link/spi_bridge_82xx.h"
 #include "dal/link/spi_bridge_dac.h"
-#include "dal/link/spi_bridge_dac_channels.h"
 #include "tests/link/bridge_rig.h"
 
 namespace qvtr::test {

@@ -65,7 +65,7 @@ TEST(TcpSocket, LargeSendArrivesWholeAtASlowReader) {
     SocketResult r = socket.Send(payload.data(), payload.size());
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(r.bytes, payload.size());
-    EXPECT_TRUE(qvtr::test::Eventually([&] { return peer.Received().size() == payload.size(); }, 10000));
+    EXPECT_TRUE(qvtr::test::WaitUntil([&] { return peer.Received().size() == payload.size(); }, 10000));
     EXPECT_TRUE(peer.Received() == payload);
 }
 

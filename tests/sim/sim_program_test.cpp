@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "sim_test_support.h"
+#include "tests/support/wait_until.h"
 
 namespace qvtr::test {
 using namespace qvtr::sim;
@@ -22,15 +23,6 @@ namespace fs = std::filesystem;
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-bool WaitFor(const std::function<bool()>& ready, int ms = 10000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 uint16_t PortOf(const std::string& line, const std::string& key) {
@@ -55,7 +47,7 @@ public:
     }
     ~Program() {
         if (!fs::exists(Path("rc")) && fs::exists(Path("pid"))) Signal("KILL");
-        WaitFor([this] { return fs::exists(Path("rc")); }, 5000);
+        WaitUntil([this] { return fs::exists(Path("rc")); }, 5000);
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -63,17 +55,17 @@ public:
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
     bool Started() const { return started_; }
     std::string ReadyLine() {
-        if (!WaitFor([this] { return fs::exists(Path("ready")); })) return {};
+        if (!WaitUntil([this] { return fs::exists(Path("ready")); })) return {};
         std::string text = ReadFile(Path("ready"));
         return text.substr(0, text.find('\n'));
     }
     void Signal(const std::string& name) {
-        WaitFor([this] { return !ReadFile(Path("pid")).empty(); });
+        WaitUntil([this] { return !ReadFile(Path("pid")).empty(); });
         std::system(("kill -" + name + " " + ReadFile(Path("pid"))).c_str());
     }
     // The exit code once the program ended; -1 when it did not end in time.
     int ExitCode() {
-        if (!WaitFor([this] { return ReadFile(Path("rc")).find('\n') != std::string::npos; })) return -1;
+        if (!WaitUntil([this] { return ReadFile(Path("rc")).find('\n') != std::string::npos; })) return -1;
         return std::stoi(ReadFile(Path("rc")));
     }
     std::string Err() { return ReadFile(Path("err")); }

@@ -10,13 +10,10 @@
 #include "dal/core/ring/gap_record.h"
 #include "dal/core/ring/ring_buffer.h"
 #include "dal/core/root/device_access.h"
-#include "dal/link/abstract_bridge.h"
-#include "dal/link/device_comm.h"
 
 namespace {
 
 using namespace qvtr::api;
-using qvtr::AbstractBridge;
 using qvtr::DeviceAccess;
 using qvtr::LogMessage;
 using enum qvtr::ApiErrorCode;
@@ -31,10 +28,7 @@ static_assert(offsetof(qvtr::GapRecord, backendDroppedBytes) == offsetof(::GapRe
 
 ArraySnapshot<::GapRecord> g_gapsSnapshot;
 
-bool IsReleasing(DeviceAccess& root) {
-    AbstractBridge* bridge = ActiveBridge(root);
-    return bridge != nullptr && bridge->IsAcquisitionReleasing();
-}
+bool IsReleasing(DeviceAccess& root) { return root.Ctrl().IsAcquisitionReleasing(); }
 
 ApiErrorCode ReadRing(const char* exportName, void* buffer, int32_t count, int32_t* read, int32_t* available,
                       bool partial) {
@@ -108,7 +102,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DoChunkContinuousAcquisition(void* buffer, in
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DiscardRingBufferStaleData(void) {
     return WithRoot("QVTR_DAL_DiscardRingBufferStaleData", [&](DeviceAccess& root) -> ApiErrorCode {
-        root.Comm().Ring().DiscardStaleData();
+        root.Ctrl().Ring().DiscardStaleData();
         return API_OK;
     });
 }
@@ -149,7 +143,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_IsAcquisitionOngoing(bool* ongoing) {
 QVTR_DAL_API ApiErrorCode QVTR_DAL_InstallClbkAcquisitionReleaseDone(ReleaseDoneCallback callback, int32_t userValue) {
     Trace("QVTR_DAL_InstallClbkAcquisitionReleaseDone");
     return WithRoot("QVTR_DAL_InstallClbkAcquisitionReleaseDone", [&](DeviceAccess& root) -> ApiErrorCode {
-        root.Comm().InstallReleaseDone(callback, userValue);
+        root.Ctrl().InstallReleaseDone(callback, userValue);
         return API_OK;
     });
 }
@@ -161,7 +155,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_GetAccumulatedGapsReport(uint8_t* mcuDroppedF
         return RefuseNull("QVTR_DAL_GetAccumulatedGapsReport");
     }
     return WithRoot("QVTR_DAL_GetAccumulatedGapsReport", [&](DeviceAccess& root) -> ApiErrorCode {
-        const qvtr::GapTotals totals = root.Comm().Ring().GetTotals();
+        const qvtr::GapTotals totals = root.Ctrl().Ring().GetTotals();
         *mcuDroppedFlag = totals.mcuDroppedFlag != 0 ? 1 : 0;
         *serviceDroppedBytes = totals.serviceDroppedBytes;
         *backendDroppedBytes = totals.backendDroppedBytes;
@@ -172,7 +166,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_GetAccumulatedGapsReport(uint8_t* mcuDroppedF
 QVTR_DAL_API ApiErrorCode QVTR_DAL_ResetAccumulatedGapsReport(void) {
     Trace("QVTR_DAL_ResetAccumulatedGapsReport");
     return WithRoot("QVTR_DAL_ResetAccumulatedGapsReport", [&](DeviceAccess& root) -> ApiErrorCode {
-        root.Comm().Ring().ResetTotals();
+        root.Ctrl().Ring().ResetTotals();
         return API_OK;
     });
 }
@@ -211,7 +205,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_GetLastAcquisitionDetailedGapsReport(const Ga
 QVTR_DAL_API ApiErrorCode QVTR_DAL_ReportBackendDroppedBytes(int32_t on) {
     Trace("QVTR_DAL_ReportBackendDroppedBytes");
     return WithRoot("QVTR_DAL_ReportBackendDroppedBytes", [&](DeviceAccess& root) -> ApiErrorCode {
-        root.Comm().Ring().SetReportBackendDrops((on & 0xFF) != 0);
+        root.Ctrl().Ring().SetReportBackendDrops((on & 0xFF) != 0);
         return API_OK;
     });
 }
@@ -219,15 +213,14 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_ReportBackendDroppedBytes(int32_t on) {
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IsReportBackendDroppedBytes(bool* on) {
     Trace("QVTR_DAL_IsReportBackendDroppedBytes");
     return RingValue("QVTR_DAL_IsReportBackendDroppedBytes", on,
-                     [](DeviceAccess& root) { return root.Comm().Ring().IsReportBackendDrops(); });
+                     [](DeviceAccess& root) { return root.Ctrl().Ring().IsReportBackendDrops(); });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_ReqMetadata(void) {
     Trace("QVTR_DAL_ReqMetadata");
     return WithRoot("QVTR_DAL_ReqMetadata", [&](DeviceAccess& root) -> ApiErrorCode {
         if (int32_t code = CheckBoardLink(root); code != API_OK) return code;
-        AbstractBridge* bridge = ActiveBridge(root);
-        int32_t code = bridge != nullptr ? bridge->GetMetadata() : API_ERR_OPMODE_NOT_INITIALIZED;
+        int32_t code = root.Ctrl().RequestMetadata();
         if (code != API_OK) LogMessage(LOG_ERROR, "Request device info failed with code: %d", code);
         return code;
     });

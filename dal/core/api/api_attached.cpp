@@ -8,18 +8,11 @@
 #include "dal/core/ctrl/device_ctrl.h"
 #include "dal/core/log/log.h"
 #include "dal/core/root/device_access.h"
-#include "dal/link/abstract_bridge.h"
-#include "dal/link/control_path.h"
-#include "dal/link/data_path.h"
-#include "dal/link/device_lists.h"
-#include "dal/link/tcp_bridge.h"
 
 namespace {
 
 using namespace qvtr::api;
-using qvtr::AbstractBridge;
 using qvtr::DeviceAccess;
-using qvtr::DeviceLists;
 using qvtr::LogMessage;
 using enum qvtr::ApiErrorCode;
 using enum qvtr::LogLevel;
@@ -32,9 +25,8 @@ TextSnapshot g_descriptionSnapshot;
 TextSnapshot g_fwVersionSnapshot;
 TextSnapshot g_bootloaderVersionSnapshot;
 
-DeviceLists& Lists(DeviceAccess& root) { return root.ServiceClient().GetDataPath().Lists(); }
-
-// A text of a board record, handed out from the export's own copy; -130 for an unknown id.
+// A text of a board record, handed out from the export's own copy; API_ERR_DEVICE_ID_UNAVAILABLE for an
+// unknown id.
 template <typename Lookup>
 ApiErrorCode HandRecordText(const char* exportName, const char** out, TextSnapshot& snapshot, Lookup lookup) {
     if (out == nullptr) return RefuseNull(exportName);
@@ -56,17 +48,7 @@ extern "C" {
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FindAttachedDevices(int32_t* count) {
     if (count == nullptr) return RefuseNull("QVTR_DAL_FindAttachedDevices");
     return WithRoot("QVTR_DAL_FindAttachedDevices", [&](DeviceAccess& root) -> ApiErrorCode {
-        int32_t code = API_OK;
-        if (IsHttpOpen(root)) {
-            AbstractBridge* bridge = ActiveBridge(root);
-            code = bridge != nullptr ? bridge->BootloaderScan() : API_ERR_INVALID_REQUEST;
-        } else {
-            code = root.ServiceClient().GetControlPath().RefreshDeviceList();
-        }
-        if (code != API_OK) return code;
-        qvtr::DeviceListSet lists = Lists(root).GetPublished();
-        *count = static_cast<int32_t>(lists.boards.size() + lists.bootloaders.size());
-        return API_OK;
+        return root.FindAttachedDevices(*count);
     });
 }
 
@@ -99,7 +81,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_StopExternalTimer(int32_t id) {
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetAllDevicesIDs(const int32_t** ids, int32_t* count) {
     if (AnyNull(ids, count)) return RefuseNull("QVTR_DAL_GetAllDevicesIDs");
     return WithRoot("QVTR_DAL_GetAllDevicesIDs", [&](DeviceAccess& root) -> ApiErrorCode {
-        *ids = g_idsSnapshot.Hand(Lists(root).GetDeviceIds(), *count);
+        *ids = g_idsSnapshot.Hand(root.DeviceIds(), *count);
         return API_OK;
     });
 }
@@ -108,7 +90,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_GetDeviceID(int32_t index, int32_t* id) {
     if (id == nullptr) return RefuseNull("QVTR_DAL_GetDeviceID");
     return WithRoot("QVTR_DAL_GetDeviceID", [&](DeviceAccess& root) -> ApiErrorCode {
         // A fresh copy of its own, so that the array of QVTR_DAL_GetAllDevicesIDs stays as it was.
-        const std::vector<int32_t> ids = Lists(root).GetDeviceIds();
+        const std::vector<int32_t> ids = root.DeviceIds();
         if (index < 0 || static_cast<size_t>(index) >= ids.size() || ids[index] < 0) {
             return API_ERR_INDEX_OUT_OF_BOUNDS;
         }
@@ -120,30 +102,30 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_GetDeviceID(int32_t index, int32_t* id) {
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IsBootloaderMode(int32_t id, bool* isBootloader) {
     if (isBootloader == nullptr) return RefuseNull("QVTR_DAL_IsBootloaderMode");
     return WithRoot("QVTR_DAL_IsBootloaderMode", [&](DeviceAccess& root) -> ApiErrorCode {
-        *isBootloader = Lists(root).IsBootloaderId(id);
+        *isBootloader = root.IsBootloaderId(id);
         return API_OK;
     });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetDeviceSN(int32_t id, const char** serial) {
     return HandRecordText("QVTR_DAL_GetDeviceSN", serial, g_serialSnapshot, [&](DeviceAccess& root, std::string& out) {
-        return Lists(root).GetDeviceSerial(id, out);
+        return root.DeviceSerial(id, out);
     });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetBridgeName(int32_t id, const char** name) {
     return HandRecordText("QVTR_DAL_GetBridgeName", name, g_descriptionSnapshot,
-                          [&](DeviceAccess& root, std::string& out) { return Lists(root).GetDeviceDescription(id, out); });
+                          [&](DeviceAccess& root, std::string& out) { return root.DeviceDescription(id, out); });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetFwVersion(int32_t id, const char** version) {
     return HandRecordText("QVTR_DAL_GetFwVersion", version, g_fwVersionSnapshot,
-                          [&](DeviceAccess& root, std::string& out) { return root.ServiceClient().GetFwVersion(id, out); });
+                          [&](DeviceAccess& root, std::string& out) { return root.FwVersion(id, out); });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetBootloaderVersion(int32_t id, const char** version) {
     return HandRecordText("QVTR_DAL_GetBootloaderVersion", version, g_bootloaderVersionSnapshot,
-                          [&](DeviceAccess& root, std::string& out) { return root.ServiceClient().GetFwVersion(id, out); });
+                          [&](DeviceAccess& root, std::string& out) { return root.FwVersion(id, out); });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetDeviceName(int32_t id, const char** name) {
@@ -186,11 +168,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceDisconnect(int32_t force) {
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceGetConnectionStatus(bool* connected, int32_t* id, bool* online) {
     if (AnyNull(connected, id, online)) return RefuseNull("QVTR_DAL_DeviceGetConnectionStatus");
     return WithRoot("QVTR_DAL_DeviceGetConnectionStatus", [&](DeviceAccess& root) -> ApiErrorCode {
-        const qvtr::ControlPath& control = root.ServiceClient().GetControlPath();
-        const int32_t device = control.DeviceId();
-        *connected = device >= 0;
-        *id = device;
-        *online = device >= 0 && control.IsDeviceOnline();
+        root.DeviceConnectionStatus(*connected, *id, *online);
         return API_OK;
     });
 }

@@ -10,16 +10,10 @@
 #include "dal/core/ctrl/device_ctrl.h"
 #include "dal/core/log/log.h"
 #include "dal/core/root/device_access.h"
-#include "dal/link/abstract_bridge.h"
-#include "dal/link/board_config.h"
-#include "dal/link/bridge_manager.h"
-#include "dal/link/device_comm.h"
-#include "dal/link/operation_mode.h"
 
 namespace {
 
 using namespace qvtr::api;
-using qvtr::AbstractBridge;
 using qvtr::DeviceAccess;
 using qvtr::DeviceAttr;
 using qvtr::DeviceModel;
@@ -34,7 +28,7 @@ constexpr uint8_t kMcuSimBits = 16;
 
 ArraySnapshot<int32_t> g_kspsSnapshot;
 
-// The body with the active model and attributes; -300 when the catalogue has none.
+// The body with the active model and attributes; API_ERR_INVALID_REQUEST when the catalogue has none.
 template <typename Body>
 ApiErrorCode WithModel(const char* exportName, Body body) {
     return WithRoot(exportName, [&](DeviceAccess& root) -> ApiErrorCode {
@@ -44,18 +38,17 @@ ApiErrorCode WithModel(const char* exportName, Body body) {
     });
 }
 
-// The body with the active bridge, after the guards of every request to the board.
+// The body after the guards of every request to the board.
 template <typename Body>
-ApiErrorCode WithBoardBridge(const char* exportName, Body body) {
+ApiErrorCode WithBoardLink(const char* exportName, Body body) {
     return WithRoot(exportName, [&](DeviceAccess& root) -> ApiErrorCode {
         if (int32_t code = CheckBoardLink(root); code != API_OK) return code;
-        AbstractBridge* bridge = ActiveBridge(root);
-        if (bridge == nullptr) return API_ERR_OPMODE_NOT_INITIALIZED;
-        return body(root, *bridge);
+        return body(root.Ctrl());
     });
 }
 
-int32_t SetQvtrSampleRate(DeviceAccess& root, uint32_t rateCode) {
+// The board's guards, then the controller's setter.
+int32_t SetRateCodeOnBoard(DeviceAccess& root, uint32_t rateCode) {
     if (int32_t code = CheckBoardLink(root); code != API_OK) return code;
     return root.Ctrl().SetQvtrSampleRate(rateCode);
 }
@@ -84,24 +77,8 @@ extern "C" {
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetDeviceOpMode(QVTR_OperationMode mode) {
     Trace("QVTR_DAL_SetDeviceOpMode: device opMode = %d", mode);
-    return WithRoot("QVTR_DAL_SetDeviceOpMode", [&](DeviceAccess& root) -> ApiErrorCode {
-        if (int32_t code = CheckBoardLink(root); code != API_OK) return code;
-        if (int32_t code = CheckNoAcquisition(root); code != API_OK) return code;
-        qvtr::BridgeManager& bridges = root.Comm().Bridges();
-        root.Comm().ClearQueue();
-        int32_t code = bridges.select_active_bridge(mode);
-        if (code != API_OK) {
-            LogMessage(LOG_ERROR, "select_active_bridge failed with code: %d", code);
-            return code;
-        }
-        AbstractBridge* bridge = bridges.GetActiveBridge();
-        code = bridge != nullptr ? bridge->activate_bridge_mode() : API_ERR_OPMODE_NOT_INITIALIZED;
-        if (code != API_OK) {
-            LogMessage(LOG_ERROR, "Request activate_bridge_mode failed with code: %d", code);
-            return code;
-        }
-        return API_OK;
-    });
+    return WithBoardLink("QVTR_DAL_SetDeviceOpMode",
+                         [&](qvtr::DeviceCtrl& ctrl) -> ApiErrorCode { return ctrl.SetDeviceOpMode(mode); });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetActiveMikrobusSlot(uint8_t slot) {
@@ -119,17 +96,14 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_SetActiveMikrobusSlot(uint8_t slot) {
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetMcuSimulatedWaveform(int32_t waveform) {
     Trace("QVTR_DAL_SetMcuSimulatedWaveform: waveform = %d", waveform);
-    return WithBoardBridge("QVTR_DAL_SetMcuSimulatedWaveform", [&](DeviceAccess&, AbstractBridge& bridge) -> ApiErrorCode {
-        int32_t code = bridge.SetMcuSimWaveform(waveform);
-        if (code != API_OK) LogMessage(LOG_ERROR, "Request set mcu simulated waveform failed with code: %d", code);
-        return code;
-    });
+    return WithBoardLink("QVTR_DAL_SetMcuSimulatedWaveform",
+                         [&](qvtr::DeviceCtrl& ctrl) -> ApiErrorCode { return ctrl.SetMcuSimWaveform(waveform); });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetQvtrSampleRate(uint32_t rateCode) {
     Trace("QVTR_DAL_SetQvtrSampleRate: sampleRate = %d", static_cast<int32_t>(rateCode));
     return WithRoot("QVTR_DAL_SetQvtrSampleRate",
-                    [&](DeviceAccess& root) -> ApiErrorCode { return SetQvtrSampleRate(root, rateCode); });
+                    [&](DeviceAccess& root) -> ApiErrorCode { return SetRateCodeOnBoard(root, rateCode); });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetKspsSampleRate(uint32_t ksps) {
@@ -138,22 +112,14 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_SetKspsSampleRate(uint32_t ksps) {
         std::shared_ptr<DeviceAttr> attr = ActiveAttr(root);
         const uint32_t rateCode = attr != nullptr ? attr->ConvertKspsToQvtr(ksps) : 0;
         Trace("QVTR_DAL_SetQvtrSampleRate: sampleRate = %d", static_cast<int32_t>(rateCode));
-        return SetQvtrSampleRate(root, rateCode);
+        return SetRateCodeOnBoard(root, rateCode);
     });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetBoardConfig(BoardConfig config) {
     Trace("QVTR_DAL_SetBoardConfig");
-    const qvtr::BoardConfig copy{config.operationMode, config.sampleRateCode, config.mcuSimWaveform};
-    return WithBoardBridge("QVTR_DAL_SetBoardConfig", [&](DeviceAccess&, AbstractBridge& bridge) -> ApiErrorCode {
-        int32_t code = bridge.SetBoardConfig(copy);
-        if (code != API_OK) {
-            LogMessage(LOG_ERROR, "Request set board config failed with code: %d", code);
-            return code;
-        }
-        code = bridge.GetMetadata();
-        if (code != API_OK) LogMessage(LOG_ERROR, "Request device info failed with code: %d", code);
-        return code;
+    return WithBoardLink("QVTR_DAL_SetBoardConfig", [&](qvtr::DeviceCtrl& ctrl) -> ApiErrorCode {
+        return ctrl.SetBoardConfig(config.operationMode, config.sampleRateCode, config.mcuSimWaveform);
     });
 }
 
@@ -270,16 +236,14 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_ValidateDeviceConfiguration(int32_t* verdict)
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetSpiBaudrate(int32_t baudrate) {
-    return WithBoardBridge("QVTR_DAL_SetSpiBaudrate", [&](DeviceAccess&, AbstractBridge& bridge) -> ApiErrorCode {
-        return bridge.SetSpiBaudrate(baudrate);
-    });
+    return WithBoardLink("QVTR_DAL_SetSpiBaudrate",
+                         [&](qvtr::DeviceCtrl& ctrl) -> ApiErrorCode { return ctrl.SetSpiBaudrate(baudrate); });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetSpiBaudrate(int32_t* baudrate) {
     if (baudrate == nullptr) return RefuseNull("QVTR_DAL_GetSpiBaudrate");
     return WithRoot("QVTR_DAL_GetSpiBaudrate", [&](DeviceAccess& root) -> ApiErrorCode {
-        AbstractBridge* bridge = ActiveBridge(root);
-        const int32_t value = bridge != nullptr ? bridge->GetSpiBaudrate() : API_ERR_INCOMPATIBLE_OPMODE;
+        const int32_t value = root.Ctrl().GetSpiBaudrate();
         // A refusal is a status, never a clock.
         *baudrate = value < 0 ? 0 : value;
         return value < 0 ? value : API_OK;
@@ -295,29 +259,14 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_GetSpiBaudRange(int32_t* minimum, int32_t* ma
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_ReadRegister(uint32_t address, uint32_t widthBits, int32_t* value) {
     if (value == nullptr) return RefuseNull("QVTR_DAL_ReadRegister");
-    return WithBoardBridge("QVTR_DAL_ReadRegister", [&](DeviceAccess& root, AbstractBridge& bridge) -> ApiErrorCode {
-        if (int32_t code = CheckNoAcquisition(root); code != API_OK) return code;
-        std::shared_ptr<DeviceModel> model = ActiveModel(root);
-        if (model == nullptr || !model->Attr().HasRegisters()) return API_ERR_INVALID_REQUEST;
-        const uint8_t wireAddress = static_cast<uint8_t>(address & 0xFF);
-        int32_t code = bridge.ReadRegister(wireAddress, static_cast<uint8_t>(widthBits & 0xFF));
-        if (code != API_OK) return code;
-        uint32_t stored = 0;
-        if (!model->GetRegister(wireAddress, stored)) {
-            *value = 0;
-            return API_ERR_UNKNOWN_VALUE;
-        }
-        *value = static_cast<int32_t>(stored);
-        return API_OK;
+    return WithBoardLink("QVTR_DAL_ReadRegister", [&](qvtr::DeviceCtrl& ctrl) -> ApiErrorCode {
+        return ctrl.ReadRegister(address, widthBits, *value);
     });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_WriteRegister(uint32_t address, uint32_t widthBits, uint32_t value) {
-    return WithBoardBridge("QVTR_DAL_WriteRegister", [&](DeviceAccess& root, AbstractBridge& bridge) -> ApiErrorCode {
-        if (int32_t code = CheckNoAcquisition(root); code != API_OK) return code;
-        std::shared_ptr<DeviceAttr> attr = ActiveAttr(root);
-        if (attr == nullptr || !attr->HasRegisters()) return API_ERR_INVALID_REQUEST;
-        return bridge.WriteRegister(static_cast<uint8_t>(address & 0xFF), static_cast<uint8_t>(widthBits & 0xFF), value);
+    return WithBoardLink("QVTR_DAL_WriteRegister", [&](qvtr::DeviceCtrl& ctrl) -> ApiErrorCode {
+        return ctrl.WriteRegister(address, widthBits, value);
     });
 }
 

@@ -7,11 +7,6 @@
 #include "dal/core/ctrl/device_ctrl.h"
 #include "dal/core/log/log.h"
 #include "dal/core/root/device_access.h"
-#include "dal/link/bridge_manager.h"
-#include "dal/link/control_path.h"
-#include "dal/link/data_path.h"
-#include "dal/link/device_comm.h"
-#include "dal/link/tcp_bridge.h"
 
 namespace qvtr::api {
 
@@ -76,14 +71,11 @@ int32_t ReportException(const char* exportName, const char* what) {
     return API_ERR_UNKNOWN;
 }
 
-bool HasHost(DeviceAccess& root) { return root.ServiceClient().GetControlPath().HasHost(); }
+bool HasHost(DeviceAccess& root) { return root.HasHost(); }
 
-bool IsDeviceConnected(DeviceAccess& root) { return root.ServiceClient().GetControlPath().DeviceId() >= 0; }
+bool IsDeviceConnected(DeviceAccess& root) { return root.IsDeviceConnected(); }
 
-bool IsHttpOpen(DeviceAccess& root) {
-    DataPath& path = root.ServiceClient().GetDataPath();
-    return path.IsHttpLink() && path.IsLinkOpen();
-}
+bool IsHttpOpen(DeviceAccess& root) { return root.IsHttpOpen(); }
 
 int32_t CheckHost(DeviceAccess& root) {
     if (HasHost(root)) return API_OK;
@@ -97,11 +89,7 @@ int32_t CheckDevice(DeviceAccess& root) {
     return API_ERR_NO_DEVICE;
 }
 
-int32_t CheckNoAcquisition(DeviceAccess& root) {
-    if (!root.Ctrl().IsAcquisitionOngoing()) return API_OK;
-    LogMessage(LOG_DEBUG, "Request rejected because samples acquisition is ongoing");
-    return API_ERR_ACQUISITION_ONGOING;
-}
+int32_t CheckNoAcquisition(DeviceAccess& root) { return root.Ctrl().CheckNoAcquisition(); }
 
 int32_t CheckBoardLink(DeviceAccess& root) {
     int32_t code = CheckHost(root);
@@ -109,8 +97,6 @@ int32_t CheckBoardLink(DeviceAccess& root) {
 }
 
 bool IsAnalysisRunning(DeviceAccess& root) { return root.Ctrl().IsAnalysisRunning(); }
-
-AbstractBridge* ActiveBridge(DeviceAccess& root) { return root.Comm().Bridges().GetActiveBridge(); }
 
 std::shared_ptr<DeviceModel> ActiveModel(DeviceAccess& root) { return root.Catalogue().GetActiveModel(); }
 

@@ -16,7 +16,6 @@
 
 namespace qvtr {
 
-class AbstractBridge;
 class DeviceAttr;
 class DeviceModel;
 
@@ -26,12 +25,12 @@ namespace api {
 void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void TraceEmptyLine();
 
-// -301 for a null pointer or a negative count, logged with the export's name.
+// API_ERR_INVALID_INPUT for a null pointer or a negative count, logged with the export's name.
 int32_t RefuseNull(const char* exportName);
 int32_t RefuseNegative(const char* exportName, int64_t value);
-// -300 while there is no root (after cleanup, or a failed load).
+// API_ERR_INVALID_REQUEST while there is no root (after cleanup, or a failed load).
 int32_t RefuseWithoutRoot(const char* exportName);
-// -10000 for an exception that reached the boundary, logged with its text.
+// API_ERR_UNKNOWN for an exception that reached the boundary, logged with its text.
 int32_t ReportException(const char* exportName, const char* what);
 
 template <typename... Pointers>
@@ -61,11 +60,12 @@ int32_t WithRoot(const char* exportName, Body&& body) noexcept {
     });
 }
 
-// The common guards, each logged as the callers expect: -125, -126, -343.
+// The common guards, each logged as the callers expect: API_ERR_NO_HOST, API_ERR_NO_DEVICE,
+// API_ERR_ACQUISITION_ONGOING.
 int32_t CheckHost(DeviceAccess& root);
 int32_t CheckDevice(DeviceAccess& root);
 int32_t CheckNoAcquisition(DeviceAccess& root);
-// -125, then -126: the guard of every export that posts to the board's data socket.
+// API_ERR_NO_HOST, then API_ERR_NO_DEVICE: the guard of every export that posts to the board's data socket.
 int32_t CheckBoardLink(DeviceAccess& root);
 
 bool HasHost(DeviceAccess& root);
@@ -76,8 +76,7 @@ bool IsHttpOpen(DeviceAccess& root);
 // An analysis job holds one of the engines.
 bool IsAnalysisRunning(DeviceAccess& root);
 
-// Read under the bridge manager's lock, used without it; null when there is none.
-AbstractBridge* ActiveBridge(DeviceAccess& root);
+// The catalogue's active part, kept alive while it is used; null when there is none.
 std::shared_ptr<DeviceModel> ActiveModel(DeviceAccess& root);
 std::shared_ptr<DeviceAttr> ActiveAttr(DeviceAccess& root);
 

@@ -11,15 +11,10 @@
 #include "dal/core/ctrl/device_ctrl.h"
 #include "dal/core/log/log.h"
 #include "dal/core/root/device_access.h"
-#include "dal/link/abstract_bridge.h"
-#include "dal/link/bridge_manager.h"
-#include "dal/link/device_comm.h"
 
 namespace {
 
 using namespace qvtr::api;
-using qvtr::AbstractBridge;
-using qvtr::BridgeManager;
 using qvtr::DeviceAccess;
 using qvtr::DeviceAttr;
 using qvtr::DeviceManager;
@@ -37,31 +32,11 @@ ApiErrorCode CheckNothingRunning(DeviceAccess& root) {
         LogMessage(LOG_DEBUG, "Request rejected because an analysis is running");
         return API_ERR_SAME_OPERATION_RUNNING;
     }
-    AbstractBridge* bridge = ActiveBridge(root);
-    if (root.Ctrl().IsInjectionRunning() || (bridge != nullptr && bridge->IsInjectionReleasing())) {
+    if (root.Ctrl().IsInjectionBusy()) {
         LogMessage(LOG_DEBUG, "Request rejected because signal injection is running");
         return API_ERR_INJECTION_RUNNING;
     }
     return API_OK;
-}
-
-// The bridge follows the part: the same operation mode, served by the new family's bridge.
-ApiErrorCode ReselectBridge(DeviceAccess& root) {
-    BridgeManager& bridges = root.Comm().Bridges();
-    AbstractBridge* active = bridges.GetActiveBridge();
-    if (active == nullptr || active == bridges.GetHttpClient()) return API_OK;
-    ApiErrorCode code = bridges.select_active_bridge(active->OperationModeOf());
-    if (code != API_OK) {
-        LogMessage(LOG_ERROR, "select_active_bridge failed with code: %d", code);
-        return code;
-    }
-    // Without a board there is nothing to configure; the next mode switch configures it.
-    if (!IsDeviceConnected(root)) return API_OK;
-    AbstractBridge* selected = bridges.GetActiveBridge();
-    code = selected != nullptr ? selected->ConfigureSpi() : API_OK;
-    if (code == API_ERR_INCOMPATIBLE_OPMODE) return API_OK;
-    if (code != API_OK) LogMessage(LOG_ERROR, "Request configure SPI failed with code: %d", code);
-    return code;
 }
 
 template <typename T, typename Read>
@@ -85,11 +60,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceSelectPartNo(const char* partNo) {
     if (partNo == nullptr) return RefuseNull("QVTR_DAL_DeviceSelectPartNo");
     return WithRoot("QVTR_DAL_DeviceSelectPartNo", [&](DeviceAccess& root) -> ApiErrorCode {
         if (ApiErrorCode code = CheckNothingRunning(root); code != API_OK) return code;
-        ApiErrorCode code = root.Catalogue().SelectPartNo(partNo);
-        if (code != API_OK) return code;
-        std::shared_ptr<DeviceAttr> attr = ActiveAttr(root);
-        if (attr != nullptr) root.Comm().Ring().SetUnitSize(attr->GetBytesPerSample());
-        return ReselectBridge(root);
+        return root.Ctrl().SelectPartNo(partNo);
     });
 }
 

@@ -5,23 +5,20 @@
 #include <vector>
 
 #include "dal/core/api/api_boundary.h"
+#include "dal/core/ctrl/dac_channels.h"
 #include "dal/core/ctrl/device_ctrl.h"
 #include "dal/core/root/device_access.h"
-#include "dal/link/abstract_bridge.h"
-#include "dal/link/spi_bridge_dac_channels.h"
 
 namespace {
 
 using namespace qvtr::api;
-using qvtr::AbstractBridge;
 using qvtr::DeviceAccess;
 using enum qvtr::ApiErrorCode;
 
 ArraySnapshot<int32_t> g_outputsSnapshot;
 
 bool IsInjectionBusy(DeviceAccess& root) {
-    AbstractBridge* bridge = ActiveBridge(root);
-    return root.Ctrl().IsInjectionRunning() || (bridge != nullptr && bridge->IsInjectionReleasing());
+    return root.Ctrl().IsInjectionBusy();
 }
 
 }  // namespace

@@ -5,10 +5,8 @@
 #include <cstdint>
 #include <exception>
 
-#include "dal/analysis/fft_single_tone.h"
-#include "dal/analysis/fft_two_tone.h"
-#include "dal/analysis/inl_dnl.h"
 #include "dal/core/api/api_boundary.h"
+#include "dal/core/ctrl/analysis_engines.h"
 #include "dal/core/ctrl/device_ctrl.h"
 #include "dal/core/log/log.h"
 #include "dal/core/root/device_access.h"
@@ -16,16 +14,6 @@
 #include "dal/core/status/api_error_code.h"
 
 namespace qvtr::api {
-
-// The engine of device control that a family drives.
-template <typename Engine>
-Engine& EngineOf(DeviceCtrl& ctrl);
-template <>
-inline FFT_SingleTone& EngineOf<FFT_SingleTone>(DeviceCtrl& ctrl) { return ctrl.SingleToneEngine(); }
-template <>
-inline FFT_TwoTone& EngineOf<FFT_TwoTone>(DeviceCtrl& ctrl) { return ctrl.TwoToneEngine(); }
-template <>
-inline InlDnl& EngineOf<InlDnl>(DeviceCtrl& ctrl) { return ctrl.InlDnlEngine(); }
 
 template <typename Engine>
 struct EngineFrame {

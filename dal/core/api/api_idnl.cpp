@@ -3,11 +3,10 @@
 
 #include <cstdint>
 
-#include "dal/analysis/inl_dnl.h"
-#include "dal/analysis/fixed_point.h"
 #include "dal/core/api/api_analysis_jobs.h"
 #include "dal/core/api/api_boundary.h"
 #include "dal/core/api/api_engine_frame.h"
+#include "dal/core/ctrl/analysis_engines.h"
 #include "dal/core/ctrl/device_ctrl.h"
 #include "dal/core/log/log.h"
 #include "dal/core/qvtr_dal.h"

@@ -10,15 +10,15 @@
 
 namespace {
 
-constexpr const char* kModuleVersion = "1.0.0";
+constexpr const char* kModuleVersion = QVTR_DAL_MODULE_VERSION;
 constexpr const char* kModuleName = "QVTR DAL: Quelmor Device Access Layer module";
 constexpr const char* kModuleDescription =
     "Quelmor Device Access Layer is a backend software library used to acquire data from a wide range of "
     "Quelmor Mixed-Signal devices.";
-constexpr uint8_t kApiMajor = 1;
-constexpr uint8_t kApiMinor = 4;
-constexpr uint8_t kApiPatch = 0;
-constexpr uint8_t kApiDevelVersion = 5;
+constexpr uint8_t kApiMajor = QVTR_DAL_API_VERSION_MAJOR;
+constexpr uint8_t kApiMinor = QVTR_DAL_API_VERSION_MINOR;
+constexpr uint8_t kApiPatch = QVTR_DAL_API_VERSION_PATCH;
+constexpr uint8_t kApiDevelVersion = QVTR_DAL_API_DEVEL_VERSION;
 
 ApiErrorCode RefuseNull(const char* exportName) {
     qvtr::LogMessage(qvtr::LOG_ERROR, "%s refused a null out-parameter with code: %d", exportName,

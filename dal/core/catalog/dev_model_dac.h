@@ -58,10 +58,10 @@ public:
     virtual int32_t SetSignalInCodes(uint32_t channel, int32_t signal, int32_t frequency, int32_t codeA,
                                      int32_t codeB, int32_t dcCode);
     virtual int32_t SetChannelVref(uint32_t channel, int32_t reference);
-    // Builds the code tables of the listed channels. -301 (nothing changed) for a null list, a
-    // repeated channel, a channel the part does not have, or a rate of 0 or below the number of
-    // sine channels; -252 (nothing changed, total written) when a sine frequency cannot be
-    // played at the per-channel rate.
+    // Builds the code tables of the listed channels. API_ERR_INVALID_INPUT (nothing changed) for a null list,
+    // a repeated channel, a channel the part does not have, or a rate of 0 or below the number of sine
+    // channels; API_ERR_ALGORITHM (nothing changed, total written) when a sine frequency cannot be played at
+    // the per-channel rate.
     virtual int32_t PrepareSignalInjection(const uint32_t* channels, uint32_t count, uint32_t requestedRate,
                                            uint32_t& totalRate);
     // The channel's one-period table; owned by the model, valid until the next preparation or

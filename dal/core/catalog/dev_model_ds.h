@@ -31,7 +31,7 @@ public:
     uint32_t GetOsr() const;
     void SetAutoZero(uint8_t on);
     uint8_t GetAutoZero() const;
-    // A period of 0 is refused with -301.
+    // A period of 0 is refused with API_ERR_INVALID_INPUT.
     int32_t SetSamplePeriodUs(uint32_t periodUs);
     uint32_t GetSamplePeriodUs() const;
 

@@ -42,7 +42,7 @@ public:
     virtual uint32_t GetChunkSamplesForKsps(uint32_t ksps) const { (void)ksps; return 0; }
 
     // Raw little-endian sample words (GetBytesPerSample bytes each) to signed codes. Returns 0,
-    // or -301 (codes zeroed) for null buffers or a part whose word size is not 1 to 3 bytes.
+    // or API_ERR_INVALID_INPUT (codes zeroed) for null buffers or a part whose word size is not 1 to 3 bytes.
     int32_t DecodeSamples(const uint8_t* raw, int32_t* codes, uint32_t count) const;
 
     void SetFamily(const FamilyEntry* family) { family_.store(family); }

@@ -27,8 +27,8 @@ public:
     DeviceManager& operator=(const DeviceManager&) = delete;
     virtual ~DeviceManager();
 
-    // 0, -312 for a part the catalogue does not hold (exact, case-sensitive match), -301 for a
-    // null text; a refusal changes nothing.
+    // 0, API_ERR_PART_NOT_SUPPORTED for a part the catalogue does not hold (exact, case-sensitive match),
+    // API_ERR_INVALID_INPUT for a null text; a refusal changes nothing.
     int32_t SelectPartNo(const char* partNo);
 
     // Installs the model class of the family, keeping a model already of that class; 0.

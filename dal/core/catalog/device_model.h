@@ -54,7 +54,8 @@ public:
     bool GetMetadata(MetadataBlock& block) const;
     // Byte 10 of a valid block, else 0.
     uint8_t GetMetadataActiveModule() const;
-    // ksps from the last block: 0, -110 without a valid rate, -300 in generic SPI mode.
+    // ksps from the last block: 0, API_ERR_DATA_NOT_AVAILABLE without a valid rate, API_ERR_INVALID_REQUEST
+    // in generic SPI mode.
     int32_t GetMetadataKsps(uint32_t& ksps) const;
 
     // Reset, then take over operation mode, waveform and slot of the old model, then Snapshot.

@@ -20,10 +20,10 @@
 
 namespace qvtr {
 
-DeviceCtrl::DeviceCtrl(DeviceComm* comm) : comm_(*comm), catalog_(*comm->Catalogue()),
-      singleTone_(std::make_unique<FFT_SingleTone>(catalog_)),
-      twoTone_(std::make_unique<FFT_TwoTone>(catalog_)),
-      inlDnl_(std::make_unique<InlDnl>(catalog_))
+DeviceCtrl::DeviceCtrl(DeviceComm* comm) : comm_(*comm), catalogue_(*comm->Catalogue()),
+      singleTone_(std::make_unique<FFT_SingleTone>(catalogue_)),
+      twoTone_(std::make_unique<FFT_TwoTone>(catalogue_)),
+      inlDnl_(std::make_unique<InlDnl>(catalogue_))
 {
     keepAliveTimer_.SetName("Low-Speed");
     keepAliveTimer_.SetDescription("Device connection operations");
@@ -231,8 +231,8 @@ void DeviceCtrl::StartWorkers()
 
 void DeviceCtrl::StopWorkers(bool wait)
 {
-    // A worker may be waiting for ring data: stopping the acquisition ends that wait with -330
-    // and its callback, so the workers can be joined.
+    // A worker may be waiting for ring data: stopping the acquisition ends that wait with
+    // API_ERR_CAQ_NOT_RUNNING and its callback, so the workers can be joined.
     shuttingDown_.store(true);
     if (continuousRunning_.load()) {
         StopContinuousAcquisition();

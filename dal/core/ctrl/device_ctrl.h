@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "dal/analysis/busy_flag.h"
@@ -26,6 +27,7 @@ class DeviceManager;
 class FFT_SingleTone;
 class FFT_TwoTone;
 class InlDnl;
+class RingBuffer;
 
 inline constexpr int32_t kKeepAliveTickMs = 300;
 inline constexpr int32_t kDataTickMs = 2;
@@ -71,7 +73,7 @@ public:
     bool IsKeepAliveServing() const { return keepAliveTimer_.IsRunning(); }
     bool IsDataTimerServing() const { return dataTimer_.IsRunning(); }
 
-    // 0, or -301 for a period outside 1 to kAttachedDevicesMaxSeconds.
+    // 0, or API_ERR_INVALID_INPUT for a period outside 1 to kAttachedDevicesMaxSeconds.
     int32_t SetPeriodicUpdateForAttachedDevices(int32_t seconds);
     void StopAttachedDevicesUpdate(bool wait);
     bool IsAttachedDevicesServing() const { return attachedTimer_.IsRunning(); }
@@ -79,7 +81,8 @@ public:
     uint32_t AttachedDevicesPeriodMs() const { return attachedPeriodMs_.load(); }
 
     // Fast (below 250 ms) and slow callers' timers; ids of fast ones are entry id + 10000.
-    // -300 from inside an external-timer callback, -301 for a null callback or out id.
+    // API_ERR_INVALID_REQUEST from inside an external-timer callback, API_ERR_INVALID_INPUT for a null
+    // callback or out id.
     int32_t StartExternalTimer(int32_t* id, uint32_t periodMs, ExternalTimerCallback callback, int32_t user);
     int32_t StopExternalTimer(int32_t id);
     ExternalTimers& FastExternalTimers() { return fastExternal_; }
@@ -90,20 +93,22 @@ public:
     int32_t StopContinuousAcquisition();
     bool IsContinuousRunning() const { return continuousRunning_.load(); }
     int32_t CheckChunkRequest();
-    // Blocks until count samples were read from the ring (0, -330 when continuous acquisition
-    // stops or the controller shuts down meanwhile, -301 for a bad count or buffer).
+    // Blocks until count samples were read from the ring (0, API_ERR_CAQ_NOT_RUNNING when continuous
+    // acquisition stops or the controller shuts down meanwhile, API_ERR_INVALID_INPUT for a bad count or
+    // buffer).
     int32_t GetChunk(uint8_t* destination, int32_t count);
     // One consuming ring read under ring read busy: all count samples or none, or with partial
     // as many as there are (at most count). read and available are in samples.
     int32_t ReadRing(uint8_t* destination, int32_t count, bool partial, int32_t& read, int32_t& available);
-    // Places a blocking chunk read on worker 1; the callback gets (user, code). 0, the guard's
-    // codes, -340 while worker 1 holds a request, -301 for a bad count or buffer.
+    // Places a blocking chunk read on worker 1; the callback gets (user, code). 0, the guard's codes,
+    // API_ERR_SAME_OPERATION_RUNNING while worker 1 holds a request, API_ERR_INVALID_INPUT for a bad count or
+    // buffer.
     int32_t PostChunkRequest(uint8_t* destination, int32_t count, ResultCallback callback, int32_t user);
 
     int32_t CheckSingleShotRequest();
     int32_t SingleShotAcquisition(uint8_t* destination, uint32_t count);
     // The job of the asynchronous single shot; the guard is tested first on the caller's thread.
-    // -300 when no job thread could be started (then nothing calls back).
+    // API_ERR_INVALID_REQUEST when no job thread could be started (then nothing calls back).
     int32_t StartSingleShotJob(uint8_t* destination, uint32_t count, ResultCallback callback, int32_t user);
     static void SingleShotAcquisitionThread(DeviceCtrl* ctrl, uint8_t* destination, uint32_t count,
                                             ResultCallback callback, int32_t user);
@@ -116,32 +121,62 @@ public:
     // Copy of the gap records of the last ring read or single shot.
     std::vector<GapRecord> GetLastGaps() const;
 
+    // API_ERR_ACQUISITION_ONGOING (logged) while an acquisition runs or releases, else 0.
+    int32_t CheckNoAcquisition();
+    // A stopped acquisition still hands its last data back.
+    bool IsAcquisitionReleasing();
+    // The ring of continuous data and the callback told when a stopped acquisition is released.
+    RingBuffer& Ring();
+    void InstallReleaseDone(ReleaseDoneCallback callback, int32_t user);
+
+    // --- Board settings, through the active bridge ------------------------------------------
+    // The callers test host and device first. Without an active bridge the setters give
+    // API_ERR_OPMODE_NOT_INITIALIZED.
+    // Selects and activates the bridge of the mode; API_ERR_ACQUISITION_ONGOING first.
+    int32_t SetDeviceOpMode(int32_t mode);
+    int32_t SetMcuSimWaveform(int32_t waveform);
+    // Mode, rate code and waveform in one request, then fresh metadata.
+    int32_t SetBoardConfig(int32_t operationMode, int32_t sampleRateCode, int32_t mcuSimWaveform);
+    int32_t SetSpiBaudrate(int32_t baudrate);
+    // The SPI clock, or a negative status (API_ERR_INCOMPATIBLE_OPMODE without a bridge).
+    int32_t GetSpiBaudrate();
+    // API_ERR_ACQUISITION_ONGOING, API_ERR_INVALID_REQUEST for a part without registers,
+    // API_ERR_UNKNOWN_VALUE (value 0) when the board reported no value.
+    int32_t ReadRegister(uint32_t address, uint32_t widthBits, int32_t& value);
+    int32_t WriteRegister(uint32_t address, uint32_t widthBits, uint32_t value);
+    int32_t RequestMetadata();
+    // Selects the part in the catalogue; the ring's unit and the active bridge follow it.
+    int32_t SelectPartNo(const char* partNo);
+
     // --- DAC signal injection ---------------------------------------------------------------
-    // -126 without a device, -345 while it runs, or the bridge's code.
+    // API_ERR_NO_DEVICE without a device, API_ERR_INJECTION_RUNNING while it runs, or the bridge's code.
     int32_t StartSignalInjection();
-    // -334 when it does not run.
+    // API_ERR_INJECTION_NOT_RUNNING when it does not run.
     int32_t StopSignalInjection();
     bool IsInjectionRunning() const { return injectionRunning_.load(); }
+    // An injection runs or a stopped one still releases.
+    bool IsInjectionBusy();
 
-    // --- Analysis jobs ----------------------------------------------------------------------
-    // Every job claims its engine's busy flag with one test-and-set (-340 when it is taken) and
-    // holds it until the analysis has returned, on every exit path.
-    // The caller's samples at base + byteOffset, on the single-tone engine.
+    // --- Analysis jobs ---------------------------------------------------------------------- Every job
+    // claims its engine's busy flag with one test-and-set (API_ERR_SAME_OPERATION_RUNNING when it is taken)
+    // and holds it until the analysis has returned, on every exit path. The caller's samples at base +
+    // byteOffset, on the single-tone engine.
     int32_t FftPerformCalculation(const uint8_t* base, uint32_t byteOffset, uint32_t count);
     // The newest count ring samples (non-consuming): read = samples copied, available = samples
-    // valid in the ring; -250 when fewer than count could be copied.
+    // valid in the ring; API_ERR_NO_SAMPLES when fewer than count could be copied.
     int32_t ContinuousAcqCalculate(AnalysisKind kind, uint32_t count, uint32_t& read, int32_t& available);
-    // Waits until the ring holds count new samples, then analyses the newest count: -330 when
-    // continuous acquisition stops (or the controller shuts down) meanwhile, -301 for a count
-    // beyond the ring's usable size.
+    // Waits until the ring holds count new samples, then analyses the newest count: API_ERR_CAQ_NOT_RUNNING
+    // when continuous acquisition stops (or the controller shuts down) meanwhile, API_ERR_INVALID_INPUT for a
+    // count beyond the ring's usable size.
     int32_t ChunkAcqCalculate(AnalysisKind kind, uint32_t count);
     // A blocking single shot into the engine's raw buffer, then the analysis.
     int32_t SingleShotAcqCalculate(AnalysisKind kind, uint32_t count);
     // The asynchronous single shot: the single-shot guard and the claim on the caller's thread,
     // the rest on a job thread that calls back (user, code) once the flag is released.
     int32_t StartSingleShotAnalysisJob(AnalysisKind kind, int64_t count, ResultCallback callback, int32_t user);
-    // The asynchronous chunk analysis on the kind's worker (2 to 5): -330 without continuous
-    // acquisition, -340 while the engine or the worker is busy, -301 for a bad count.
+    // The asynchronous chunk analysis on the kind's worker (2 to 5): API_ERR_CAQ_NOT_RUNNING without
+    // continuous acquisition, API_ERR_SAME_OPERATION_RUNNING while the engine or the worker is busy,
+    // API_ERR_INVALID_INPUT for a bad count.
     int32_t PostChunkAnalysisRequest(AnalysisKind kind, int64_t count, ResultCallback callback, int32_t user);
     bool IsAnalysisBusy(AnalysisKind kind) const;
     // Any analysis job holds one of the busy flags.
@@ -183,9 +218,15 @@ public:
     void ReleaseUpload() { uploadRunning_.store(false); }
     bool IsUploadRunning() const { return uploadRunning_.load(); }
     JobThreads& Jobs() { return jobs_; }
+    // The HTTP link to the service is open.
+    bool IsHttpOpen();
+    // Starts the upload job, which calls back (user, code): API_ERR_INCOMPATIBLE_OPMODE without
+    // the HTTP link, API_ERR_SAME_OPERATION_RUNNING while an upload runs, API_ERR_INVALID_REQUEST
+    // when no job thread could be started (then nothing calls back).
+    int32_t StartFirmwareUpload(std::string serial, std::string file, ResultCallback callback, int32_t user);
 
     DeviceComm* Comm() const { return &comm_; }
-    DeviceManager* Catalogue() const { return &catalog_; }
+    DeviceManager* Catalogue() const { return &catalogue_; }
     // The three analysis engines, owned here so that every sample source reaches the same ones.
     FFT_SingleTone& SingleToneEngine() { return *singleTone_; }
     FFT_TwoTone& TwoToneEngine() { return *twoTone_; }
@@ -203,7 +244,8 @@ private:
 
     // Analysis steps; the caller holds the kind's claim.
     BusyClaim ClaimAnalysis(AnalysisKind kind);
-    // The kind's raw buffer sized to count samples (-301 beyond 32 bits, -300 without a part).
+    // The kind's raw buffer sized to count samples (API_ERR_INVALID_INPUT beyond 32 bits,
+    // API_ERR_INVALID_REQUEST without a part).
     int32_t SizeAnalysisBuffer(AnalysisKind kind, uint64_t count, uint8_t*& raw, uint32_t& bytes);
     int32_t Analyse(AnalysisKind kind, const uint8_t* raw, uint32_t count);
     int32_t RunChunkAnalysis(AnalysisKind kind, uint32_t count);
@@ -214,10 +256,13 @@ private:
     // The claim that a posted chunk analysis hands to its worker (empty for worker 1).
     BusyClaim TakeWorkerClaim(int index);
 
+    // The upload's steps, on its job thread.
+    int32_t UploadFirmware(const std::string& serial, const std::string& file);
+
     AbstractBridge* ActiveBridge();
     bool IsDeviceConnected();
     uint32_t BytesPerSample();
-    // -301 when count samples do not fit the ring's usable size (or count is negative).
+    // API_ERR_INVALID_INPUT when count samples do not fit the ring's usable size (or count is negative).
     int32_t CheckRingCount(int64_t count);
     bool ShouldStopWaiting() const { return !continuousRunning_.load() || shuttingDown_.load(); }
     void SetLastGaps(std::vector<GapRecord> gaps);
@@ -226,7 +271,7 @@ private:
     void WaitDataTask(uint32_t taskId);
 
     DeviceComm& comm_;
-    DeviceManager& catalog_;
+    DeviceManager& catalogue_;
     std::unique_ptr<FFT_SingleTone> singleTone_;
     std::unique_ptr<FFT_TwoTone> twoTone_;
     std::unique_ptr<InlDnl> inlDnl_;

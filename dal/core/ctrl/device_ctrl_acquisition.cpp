@@ -35,7 +35,7 @@ uint32_t MetadataPacketLength(const MetadataBlock& block)
 
 uint32_t DeviceCtrl::BytesPerSample()
 {
-    std::shared_ptr<DeviceAttr> attr = catalog_.GetActiveAttr();
+    std::shared_ptr<DeviceAttr> attr = catalogue_.GetActiveAttr();
     return attr ? attr->GetBytesPerSample() : 0;
 }
 
@@ -102,7 +102,7 @@ int32_t DeviceCtrl::StartContinuousAcquisition()
     }
     const uint32_t packetLength = bridge->GetContinuousPacketLength();
     MetadataBlock block{};
-    std::shared_ptr<DeviceModel> model = catalog_.GetActiveModel();
+    std::shared_ptr<DeviceModel> model = catalogue_.GetActiveModel();
     if (model && model->GetMetadata(block)) {
         if (MetadataPacketLength(block) != packetLength) {
             bridge->PostSetDataSize(packetLength);
@@ -333,7 +333,7 @@ bool DeviceCtrl::IsAcquisitionOngoing()
 
 int32_t DeviceCtrl::SetActiveMikrobusSlot(uint8_t slot)
 {
-    std::shared_ptr<DeviceModel> model = catalog_.GetActiveModel();
+    std::shared_ptr<DeviceModel> model = catalogue_.GetActiveModel();
     const int32_t mode = model ? model->GetOpMode() : 0;
     if (mode == 0) {
         return API_ERR_DATA_NOT_AVAILABLE;
@@ -376,7 +376,7 @@ int32_t DeviceCtrl::SetActiveMikrobusSlot(uint8_t slot)
 
 int32_t DeviceCtrl::SetQvtrSampleRate(uint32_t rateCode)
 {
-    std::shared_ptr<DeviceModel> model = catalog_.GetActiveModel();
+    std::shared_ptr<DeviceModel> model = catalogue_.GetActiveModel();
     const int32_t mode = model ? model->GetOpMode() : 0;
     if (mode == 0) {
         LogMessage(LOG_ERROR, "Data not available: the current device operation mode is not yet available to validate "

@@ -115,7 +115,7 @@ int32_t DeviceCtrl::Analyse(AnalysisKind kind, const uint8_t* raw, uint32_t coun
     if (kind == AnalysisKind::kHistogram) {
         return inlDnl_->CalculateHistogram(raw, count);
     }
-    std::shared_ptr<DeviceModel> model = catalog_.GetActiveModel();
+    std::shared_ptr<DeviceModel> model = catalogue_.GetActiveModel();
     double ksps = 0.0;
     const int32_t code = model ? model->GetKspsSampleRateExact(ksps) : API_ERR_INVALID_REQUEST;
     if (code != API_OK) {
@@ -132,7 +132,7 @@ int32_t DeviceCtrl::FftPerformCalculation(const uint8_t* base, uint32_t byteOffs
     if (base == nullptr) {
         return API_ERR_INVALID_INPUT;
     }
-    std::shared_ptr<DeviceModel> model = catalog_.GetActiveModel();
+    std::shared_ptr<DeviceModel> model = catalogue_.GetActiveModel();
     double ksps = 0.0;
     const int32_t code = model ? model->GetKspsSampleRateExact(ksps) : API_ERR_INVALID_REQUEST;
     if (code != API_OK) {

@@ -27,12 +27,12 @@ public:
     ExternalTimers(const ExternalTimers&) = delete;
     ExternalTimers& operator=(const ExternalTimers&) = delete;
 
-    // Adds an entry (enabled at once) and starts the thread when it does not run. Returns 0 with
-    // the caller's id, or -300 from inside an external-timer callback (it would wait for its own
-    // pass) and -301 for a null callback.
+    // Adds an entry (enabled at once) and starts the thread when it does not run. Returns 0 with the caller's
+    // id, or API_ERR_INVALID_REQUEST from inside an external-timer callback (it would wait for its own pass)
+    // and API_ERR_INVALID_INPUT for a null callback.
     int32_t Start(uint32_t periodMs, ExternalTimerCallback callback, int32_t user, int32_t& callerId);
     // Removes the entry of the caller's id once its callback has returned, and ends the thread
-    // when no entry is left. 0, or -300 from inside an external-timer callback.
+    // when no entry is left. 0, or API_ERR_INVALID_REQUEST from inside an external-timer callback.
     int32_t Stop(int32_t callerId);
     // Ends the thread (with wait: returns once it has ended); the entries stay.
     void Shutdown(bool wait = true);

@@ -27,12 +27,12 @@ public:
 
     // Sets the log level to errors only and builds the root, at most once per lifecycle. A
     // failing build is reported on the error stream and the debugger output; the exports that
-    // need the root then refuse with -300, and the host process goes on.
+    // need the root then refuse with API_ERR_INVALID_REQUEST, and the host process goes on.
     void Init();
 
-    // Withdraws the root from the exports, waits for the export calls still running, stops the
-    // library's threads and deletes the root; 0, also when there is no root. Refused with -300
-    // on a library thread or inside an export call (a callback), which it would wait for.
+    // Withdraws the root from the exports, waits for the export calls still running, stops the library's
+    // threads and deletes the root; 0, also when there is no root. Refused with API_ERR_INVALID_REQUEST on a
+    // library thread or inside an export call (a callback), which it would wait for.
     int32_t Cleanup(bool wait);
 
     // The unload hook: the same teardown when no cleanup came first, then the exit lines.

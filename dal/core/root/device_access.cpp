@@ -148,10 +148,6 @@ int32_t DeviceAccess::DisconnectHttp() {
     return API_OK;
 }
 
-void DeviceAccess::TxStatus(const TransactionStatus*) {}
-
-void DeviceAccess::RxStatus(const TransactionStatus*) {}
-
 void DeviceAccess::RequestComplete(const TransactionStatus* status) {
     if (status != nullptr && comm_) comm_->OnReply(*status);
 }

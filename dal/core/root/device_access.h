@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dal/link/tcp_bridge_upper_layer_interface.h"
 
@@ -29,19 +30,52 @@ public:
     DeviceAccess& operator=(const DeviceAccess&) = delete;
 
     void ConnectionLost() override;
-    void TxStatus(const TransactionStatus* status) override;
-    void RxStatus(const TransactionStatus* status) override;
+    // The reply belongs to the request layer.
     void RequestComplete(const TransactionStatus* status) override;
 
     // Stops the library's own threads (with wait: until each has ended) before teardown.
     void StopAllWorkers(bool wait);
 
-    // Connects a listed board: 0, -125 without a host, the control port's codes, -122 when the
-    // service gives no port, -124 when the board's port does not answer. A board or HTTP link
-    // that is connected is disconnected first (refused with -333 during continuous acquisition,
-    // -340 during a firmware upload).
+    // --- Host and service (device_access_host.cpp) -----------------------------------------
+    // Stores the host and reads its board list. "localhost", "local" and "127.0.0.1" run the
+    // service start script first and talk to 127.0.0.1. API_ERR_LINK_INVALID_INPUT for a host
+    // that is no IP literal and no plain name, API_ERR_HOST_NOT_AVAILABLE when it does not answer;
+    // a reply that is no board list forgets the host and gives the control port's code.
+    int32_t ConnectHost(const std::string& host);
+    // Disconnects device and HTTP, stops continuous acquisition and forgets the host;
+    // API_ERR_HOST_BUSY_CAQ while continuous acquisition runs unless forced.
+    int32_t DisconnectHost(bool force);
+    // Empty without a host.
+    std::string HostName();
+    bool HasHost();
+    bool IsDeviceConnected();
+    bool IsHttpOpen();
+    // Opens the service's HTTP link and makes the HTTP client the active bridge: API_ERR_NO_HOST,
+    // API_ERR_DEVICE_CONNECTED, API_ERR_HTTP_CONNECT, API_ERR_NOT_SUPPORTED, the bridge's codes.
+    int32_t ConnectHttp();
+    // The configured HTTP port of the service.
+    static uint16_t HttpPort();
+    // Rescans the boards (over HTTP the bootloaders) and counts what the lists hold.
+    int32_t FindAttachedDevices(int32_t& count);
+    std::vector<int32_t> DeviceIds();
+    bool IsBootloaderId(int32_t id);
+    // API_ERR_DEVICE_ID_UNAVAILABLE for an unknown id.
+    int32_t DeviceSerial(int32_t id, std::string& serial);
+    int32_t DeviceDescription(int32_t id, std::string& description);
+    int32_t FwVersion(int32_t id, std::string& version);
+    // connected: a board is connected (id: its id, else -1); online: it answers.
+    void DeviceConnectionStatus(bool& connected, int32_t& id, bool& online);
+    void EnableBenchmark(bool on);
+    // Logs the throughput of the data replies counted since the benchmark was enabled, and ends it.
+    void ShowBenchmarkResults();
+
+    // Connects a listed board: 0, API_ERR_NO_HOST without a host, the control port's codes,
+    // API_ERR_REQUEST_DEVICE_CONNECTION when the service gives no port, API_ERR_DEVICE_CONNECT when the
+    // board's port does not answer. A board or HTTP link that is connected is disconnected first (refused
+    // with API_ERR_DEVICE_BUSY_CAQ during continuous acquisition, API_ERR_SAME_OPERATION_RUNNING during a
+    // firmware upload).
     int32_t ConnectDevice(int32_t deviceId);
-    // 0, or -333 during continuous acquisition unless forced (which stops it first).
+    // 0, or API_ERR_DEVICE_BUSY_CAQ during continuous acquisition unless forced (which stops it first).
     int32_t DisconnectDevice(bool force);
     // Closes the HTTP link when it is open; always 0.
     int32_t DisconnectHttp();
@@ -59,6 +93,7 @@ public:
     const std::string& ServiceStartCommand() const { return serviceStartCommand_; }
 
 private:
+    void RunServiceStartScript();
     void SaveAndResetModel();
     // A stopped link also ends the acquisition and the signal injection that ran on it.
     int32_t StopDeviceActivity();

@@ -1,5 +1,5 @@
 // What an export holds while it uses the root: cleanup waits for it, and after cleanup (or a
-// failed load) it is empty and the export refuses with -300.
+// failed load) it is empty and the export refuses with API_ERR_INVALID_REQUEST.
 #pragma once
 
 #include "dal/core/root/dal_lifecycle.h"

@@ -1,4 +1,4 @@
-#include "dal/link/spi_bridge_dac_channels.h"
+#include "dal/core/ctrl/dac_channels.h"
 
 #include <limits>
 #include <memory>
@@ -11,22 +11,22 @@ namespace qvtr {
 
 namespace {
 
-std::shared_ptr<DevModel_dac> DacModel(DeviceManager& catalog)
+std::shared_ptr<DevModel_dac> DacModel(DeviceManager& catalogue)
 {
-    return std::dynamic_pointer_cast<DevModel_dac>(catalog.GetActiveModel());
+    return std::dynamic_pointer_cast<DevModel_dac>(catalogue.GetActiveModel());
 }
 
 bool HasChannel(const DevModel_dac& model, uint32_t channel) { return channel < model.Attr().GetNoChannels(); }
 
 }  // namespace
 
-int32_t DacSetSignalInCodes(DeviceManager& catalog, bool injectionBusy, uint32_t channel, uint32_t signal,
+int32_t DacSetSignalInCodes(DeviceManager& catalogue, bool injectionBusy, uint32_t channel, uint32_t signal,
                             uint32_t frequency, int32_t minimumCode, int32_t maximumCode, int32_t dcCode)
 {
     if (signal > SIGNAL_DC) {
         return API_ERR_INVALID_INPUT;
     }
-    auto model = DacModel(catalog);
+    auto model = DacModel(catalogue);
     if (!model) {
         return API_ERR_NOT_DAC_MODEL;
     }
@@ -40,10 +40,10 @@ int32_t DacSetSignalInCodes(DeviceManager& catalog, bool injectionBusy, uint32_t
                                    minimumCode, maximumCode, dcCode);
 }
 
-int32_t DacPrepareSignalInjection(DeviceManager& catalog, bool injectionBusy, const uint32_t* channels,
+int32_t DacPrepareSignalInjection(DeviceManager& catalogue, bool injectionBusy, const uint32_t* channels,
                                   uint32_t count, uint32_t requestedRate, uint32_t& actualRate)
 {
-    auto model = DacModel(catalog);
+    auto model = DacModel(catalogue);
     if (!model) {
         return API_ERR_NOT_DAC_MODEL;
     }
@@ -54,10 +54,10 @@ int32_t DacPrepareSignalInjection(DeviceManager& catalog, bool injectionBusy, co
     return model->PrepareSignalInjection(channels, count, requestedRate, actualRate);
 }
 
-int32_t DacGetOutputs(DeviceManager& catalog, uint32_t channel, std::vector<int32_t>& codes)
+int32_t DacGetOutputs(DeviceManager& catalogue, uint32_t channel, std::vector<int32_t>& codes)
 {
     codes.clear();
-    auto model = DacModel(catalog);
+    auto model = DacModel(catalogue);
     if (!model) {
         return API_ERR_NOT_DAC_MODEL;
     }
