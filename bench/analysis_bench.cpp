@@ -34,8 +34,7 @@ void* CountedAlloc(size_t size) {
     *static_cast<size_t*>(p) = size;
     const size_t now = g_heapNow.fetch_add(size) + size;
     size_t peak = g_heapPeak.load();
-    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
-    }
+    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {}
     return static_cast<char*>(p) + kHeader;
 }
 
@@ -121,15 +120,15 @@ void Analysis(benchmark::State& state, bool twoTones) {
         total += std::chrono::duration<double>(Clock::now() - t0).count();
         ++runs;
     }
-    const double cpuEach = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC /
-                           static_cast<double>(std::max<int64_t>(runs, 1));
+    const double cpuEach =
+        static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC / static_cast<double>(std::max<int64_t>(runs, 1));
     const double each = total / static_cast<double>(std::max<int64_t>(runs, 1));
     const double fft = FftSeconds(n);
     state.counters["analysis_ms"] = each * 1e3;
     state.counters["fft_ms"] = fft * 1e3;
     state.counters["analysis_per_fft"] = each / fft;
     state.counters["cpu_analysis_per_fft"] = cpuEach / std::max(FftCpuSeconds(n), 1e-12);  // both in processor time
-    state.counters["record_ms"] = n / kTopKsps;  // duration of the record at 1000 ksps
+    state.counters["record_ms"] = n / kTopKsps;            // duration of the record at 1000 ksps
     state.counters["load"] = each * 1e3 / (n / kTopKsps);  // below 1: analysis keeps up
 }
 
@@ -226,7 +225,7 @@ void BM_InlDnl24Bit(benchmark::State& state) {
     }
     const double count = static_cast<double>(std::max<int64_t>(runs, 1));
     state.counters["heap_peak_MiB"] = static_cast<double>(heapPeak) / (1024.0 * 1024.0);
-    state.counters["rss_peak_MiB"] = static_cast<double>(rssPeak) / 1024.0;              // both calls
+    state.counters["rss_peak_MiB"] = static_cast<double>(rssPeak) / 1024.0;             // both calls
     state.counters["first_rss_peak_MiB"] = static_cast<double>(firstRssPeak) / 1024.0;  // the first
     state.counters["first_call_ms"] = first / count * 1e3;
     state.counters["second_call_ms"] = again / count * 1e3;
@@ -239,11 +238,23 @@ double Fastest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::mi
 
 }  // namespace
 
-BENCHMARK(BM_SingleTone)->Arg(4096)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_SingleTone)
+    ->Arg(4096)
+    ->Arg(65536)
+    ->Arg(1048576)
+    ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_TwoTone)->Arg(4096)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_TwoTone)
+    ->Arg(4096)
+    ->Arg(65536)
+    ->Arg(1048576)
+    ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_RealFft)->Arg(4096)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_RealFft)
+    ->Arg(4096)
+    ->Arg(65536)
+    ->Arg(1048576)
+    ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_InlDnl24Bit)->Arg(1048576)->Unit(benchmark::kMillisecond)->Iterations(1);
 

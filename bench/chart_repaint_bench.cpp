@@ -67,9 +67,8 @@ struct PlotRig {
     std::unique_ptr<ChartViewWidget> view;
 
     PlotRig(ChartViewData data, int windowWidth) {
-        view = std::make_unique<ChartViewWidget>(ChartContext{
-            store, selection, throttle, systemMillisecondClock(), [] {}, &shortcuts,
-            ChartTheme::dark()});
+        view = std::make_unique<ChartViewWidget>(
+            ChartContext{store, selection, throttle, systemMillisecondClock(), [] {}, &shortcuts, ChartTheme::dark()});
         view->resize(windowWidth, plotHeight);
         view->show();
         view->setData(std::move(data));
@@ -88,9 +87,7 @@ void BM_RepaintTimePlot(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_RepaintEmptyTimePlot(benchmark::State& state) {
-    repaint(state, makeCodesChartView(codes(0)), plotWidth);
-}
+void BM_RepaintEmptyTimePlot(benchmark::State& state) { repaint(state, makeCodesChartView(codes(0)), plotWidth); }
 
 // The plot's fields are made afresh at every build: the volts and times of every sample too.
 void BM_BuildAndRepaintTimePlot(benchmark::State& state) {
@@ -109,8 +106,7 @@ void BM_RepaintTimePlotNarrowWindow(benchmark::State& state) {
 void BM_RepaintZoomedTimePlot(benchmark::State& state) {
     const ChartViewData data = makeCodesChartView(codes(static_cast<int>(state.range(0))));
     PlotRig rig(data, plotWidth);
-    rig.store.set(codesZoomKind, 0, data.maxY, data.minY, data.maxX / 100.0 * 51.0,
-                  data.maxX / 100.0 * 50.0);
+    rig.store.set(codesZoomKind, 0, data.maxY, data.minY, data.maxX / 100.0 * 51.0, data.maxX / 100.0 * 50.0);
     for (auto _ : state) {
         rig.view->rebuild();
     }

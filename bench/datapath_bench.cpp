@@ -50,8 +50,7 @@ constexpr int64_t kReplySizes[] = {524292, 2097152};
 // ---------------------------------------------------------------------------------------------
 // The ceiling: a loopback peer that answers every request byte with `reply` bytes.
 
-void BM_PlainLoopbackReplies(benchmark::State& state)
-{
+void BM_PlainLoopbackReplies(benchmark::State& state) {
     const auto replySize = static_cast<size_t>(state.range(0));
     vrl::platform::TcpListener listener;
     if (!listener.Listen(0)) {
@@ -97,7 +96,7 @@ void BM_PlainLoopbackReplies(benchmark::State& state)
                     state.SkipWithError("loopback receive failed");
                     break;
                 }
-                std::copy_n(piece.data(), r.bytes, message.data() + got);   // as the reply is assembled
+                std::copy_n(piece.data(), r.bytes, message.data() + got);  // as the reply is assembled
                 got += r.bytes;
             }
             moved += got;
@@ -115,12 +114,10 @@ void BM_PlainLoopbackReplies(benchmark::State& state)
 
 class SimProgram {
 public:
-    SimProgram()
-    {
+    SimProgram() {
 #ifdef VRL_PONTAVO_SIM_PATH
         std::random_device random;
-        readyFile_ = std::filesystem::temp_directory_path() /
-                     ("datapath_bench_" + std::to_string(random()) + ".ready");
+        readyFile_ = std::filesystem::temp_directory_path() / ("datapath_bench_" + std::to_string(random()) + ".ready");
         const std::string program = VRL_PONTAVO_SIM_PATH;
         if (!std::filesystem::exists(program)) {
             error_ = "pontavo_sim is not built";
@@ -131,8 +128,8 @@ public:
             options.timeout = std::chrono::minutes(30);
             options.captureOutput = true;
             vrl::platform::RunProgram(program,
-                                      {"--control-port", "0", "--http-port", "0", "--command-port", "0",
-                                       "--fast", "--verbose", "0", "--ready-file", readyFile_.string()},
+                                      {"--control-port", "0", "--http-port", "0", "--command-port", "0", "--fast",
+                                       "--verbose", "0", "--ready-file", readyFile_.string()},
                                       options);
         });
         const auto limit = Clock::now() + std::chrono::seconds(10);
@@ -148,8 +145,7 @@ public:
 #endif
     }
 
-    ~SimProgram()
-    {
+    ~SimProgram() {
         if (commandPort_ != 0) {
             vrl::platform::SocketAddress address;
             vrl::platform::ParseIpLiteral("127.0.0.1", commandPort_, address);
@@ -169,8 +165,7 @@ public:
     uint16_t ControlPort() const { return controlPort_; }
 
 private:
-    bool ReadPorts()
-    {
+    bool ReadPorts() {
         std::ifstream in(readyFile_);
         std::string word;
         bool complete = false;
@@ -195,8 +190,7 @@ private:
 
 // The board's data port as a bare client polls it: 'l' once, then 'p' after 'p', each reply read
 // whole. What the simulator itself can deliver, without the library.
-bool BoardPort(uint16_t controlPort, uint16_t& port)
-{
+bool BoardPort(uint16_t controlPort, uint16_t& port) {
     vrl::platform::SocketAddress address;
     vrl::platform::ParseIpLiteral("127.0.0.1", controlPort, address);
     vrl::platform::TcpSocket control;
@@ -217,8 +211,7 @@ bool BoardPort(uint16_t controlPort, uint16_t& port)
     return true;
 }
 
-void BM_BareClientPollsFromSim(benchmark::State& state)
-{
+void BM_BareClientPollsFromSim(benchmark::State& state) {
     const auto replySize = static_cast<uint32_t>(state.range(0));
     SimProgram sim;
     uint16_t port = 0;
@@ -232,8 +225,8 @@ void BM_BareClientPollsFromSim(benchmark::State& state)
     char length[16];
     std::snprintf(length, sizeof(length), "l%07u", replySize);
     uint8_t ack = 0;
-    if (!board.Connect(address, 5000, 5000).ok() || !board.Send(length, 8).ok() ||
-        !board.Receive(&ack, 1, 3000).ok() || ack != 'x') {
+    if (!board.Connect(address, 5000, 5000).ok() || !board.Send(length, 8).ok() || !board.Receive(&ack, 1, 3000).ok() ||
+        ack != 'x') {
         state.SkipWithError("the board refused the data length");
         return;
     }
@@ -274,8 +267,7 @@ public:
     void RxStatus(const qvtr::TransactionStatus*) override {}
     void RequestComplete(const qvtr::TransactionStatus* status) override { comm_.OnReply(*status); }
 
-    bool Connect(uint16_t controlPort)
-    {
+    bool Connect(uint16_t controlPort) {
         qvtr::ControlPath& control = client_.GetControlPath();
         control.SetHost("127.0.0.1");
         control.SetControlPort(controlPort);
@@ -298,8 +290,7 @@ public:
     }
 
     // The data socket alone, to a peer that is a board port without a service around it.
-    bool ConnectData(uint16_t port)
-    {
+    bool ConnectData(uint16_t port) {
         qvtr::ControlPath& control = client_.GetControlPath();
         control.SetHost("127.0.0.1");
         vrl::platform::TcpSocket socket;
@@ -325,8 +316,7 @@ private:
 // ---------------------------------------------------------------------------------------------
 // The library: data polls kept queued back to back, every reply stored into the ring.
 
-void RunContinuous(benchmark::State& state, Library& library, uint32_t replySize)
-{
+void RunContinuous(benchmark::State& state, Library& library, uint32_t replySize) {
     qvtr::AbstractBridge& bridge = library.Active();
     qvtr::RingBuffer& ring = library.Comm().Ring();
     std::vector<uint8_t> drain(8u << 20);
@@ -349,8 +339,7 @@ void RunContinuous(benchmark::State& state, Library& library, uint32_t replySize
         uint64_t moved = 0;
         while (moved < kBytesPerIteration) {
             // Two polls wait at all times, so the pump never idles between replies.
-            while (bridge.AcquireData(nullptr) == 0) {
-            }
+            while (bridge.AcquireData(nullptr) == 0) {}
             uint32_t fill = 0;
             const uint32_t read = ring.Read(drain.data(), static_cast<uint32_t>(drain.size()), &fill, &gaps, true);
             gapCount += gaps.size();
@@ -370,8 +359,7 @@ void RunContinuous(benchmark::State& state, Library& library, uint32_t replySize
     state.counters["service_dropped"] = static_cast<double>(totals.serviceDroppedBytes);
 }
 
-void BM_ContinuousIntoRing(benchmark::State& state)
-{
+void BM_ContinuousIntoRing(benchmark::State& state) {
     SimProgram sim;
     if (!sim.Error().empty()) {
         state.SkipWithError(sim.Error().c_str());
@@ -389,15 +377,13 @@ void BM_ContinuousIntoRing(benchmark::State& state)
 // left is the library's own work on top of the socket.
 class ReplayBoard {
 public:
-    ReplayBoard()
-    {
+    ReplayBoard() {
         if (!listener_.Listen(0)) {
             return;
         }
         server_ = std::thread([this] { Serve(); });
     }
-    ~ReplayBoard()
-    {
+    ~ReplayBoard() {
         stop_.store(true);
         if (server_.joinable()) {
             server_.join();
@@ -406,13 +392,12 @@ public:
     uint16_t Port() const { return listener_.Port(); }
 
 private:
-    static void Block(uint8_t* block, uint32_t packetLength)
-    {
+    static void Block(uint8_t* block, uint32_t packetLength) {
         std::fill_n(block, 64, 0);
         block[6] = static_cast<uint8_t>(packetLength);
         block[7] = static_cast<uint8_t>(packetLength >> 8);
         block[8] = static_cast<uint8_t>(packetLength >> 16);
-        block[10] = 5;   // firmware acquisition via SPI
+        block[10] = 5;  // firmware acquisition via SPI
         const uint32_t rate = 1000000;
         for (int i = 0; i < 4; ++i) {
             block[12 + i] = static_cast<uint8_t>(rate >> (8 * i));
@@ -420,8 +405,7 @@ private:
         block[48] = 1;
     }
 
-    void Serve()
-    {
+    void Serve() {
         vrl::platform::TcpSocket peer = listener_.Accept(5000);
         std::vector<uint8_t> reply(65 + qvtr::AbstractBridge::kMaxPacketLength);
         for (size_t i = 65; i < reply.size(); ++i) {
@@ -434,31 +418,31 @@ private:
                 continue;
             }
             switch (letter) {
-            case 'p':
-            case 'm': {
-                const uint32_t packet = letter == 'p' ? length : 0;
-                reply[0] = 'd';
-                Block(reply.data() + 1, packet);
-                peer.Send(reply.data(), 65 + packet);
-                break;
-            }
-            case 'l': {
-                char digits[8] = {};
-                size_t got = 0;
-                while (got < 7) {
-                    auto r = peer.Receive(digits + got, 7 - got, 1000);
-                    if (!r.ok()) {
-                        return;
-                    }
-                    got += r.bytes;
+                case 'p':
+                case 'm': {
+                    const uint32_t packet = letter == 'p' ? length : 0;
+                    reply[0] = 'd';
+                    Block(reply.data() + 1, packet);
+                    peer.Send(reply.data(), 65 + packet);
+                    break;
                 }
-                length = static_cast<uint32_t>(std::atoi(digits));
-                peer.Send("x", 1);
-                break;
-            }
-            default:
-                peer.Send(&letter, 1);   // 'k', 'r', 'b' acknowledge with themselves
-                break;
+                case 'l': {
+                    char digits[8] = {};
+                    size_t got = 0;
+                    while (got < 7) {
+                        auto r = peer.Receive(digits + got, 7 - got, 1000);
+                        if (!r.ok()) {
+                            return;
+                        }
+                        got += r.bytes;
+                    }
+                    length = static_cast<uint32_t>(std::atoi(digits));
+                    peer.Send("x", 1);
+                    break;
+                }
+                default:
+                    peer.Send(&letter, 1);  // 'k', 'r', 'b' acknowledge with themselves
+                    break;
             }
         }
     }
@@ -468,8 +452,7 @@ private:
     std::atomic<bool> stop_{false};
 };
 
-void BM_ContinuousIntoRingFromReplay(benchmark::State& state)
-{
+void BM_ContinuousIntoRingFromReplay(benchmark::State& state) {
     ReplayBoard board;
     Library library;
     if (board.Port() == 0 || !library.ConnectData(board.Port())) {
@@ -485,8 +468,7 @@ class CeilingReporter : public benchmark::ConsoleReporter {
 public:
     CeilingReporter() : ConsoleReporter(OO_Tabular) {}
 
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         std::vector<Run> shown = runs;
         for (Run& run : shown) {
             auto rate = run.counters.find("bytes_per_second");
@@ -521,17 +503,28 @@ private:
 
 }  // namespace
 
-BENCHMARK(BM_PlainLoopbackReplies)->Arg(kReplySizes[0])->Arg(kReplySizes[1])->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BareClientPollsFromSim)->Arg(kReplySizes[0])->Arg(kReplySizes[1])->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ContinuousIntoRing)->Arg(kReplySizes[0])->Arg(kReplySizes[1])->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainLoopbackReplies)
+    ->Arg(kReplySizes[0])
+    ->Arg(kReplySizes[1])
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_BareClientPollsFromSim)
+    ->Arg(kReplySizes[0])
+    ->Arg(kReplySizes[1])
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ContinuousIntoRing)
+    ->Arg(kReplySizes[0])
+    ->Arg(kReplySizes[1])
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_ContinuousIntoRingFromReplay)
     ->Arg(kReplySizes[0])
     ->Arg(kReplySizes[1])
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     CeilingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

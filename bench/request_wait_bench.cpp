@@ -15,8 +15,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Median(std::vector<double> v)
-{
+double Median(std::vector<double> v) {
     if (v.empty()) {
         return 0.0;
     }
@@ -28,8 +27,7 @@ double Median(std::vector<double> v)
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // The board at 1000 ksps; false when the part or the board cannot run at that rate.
-bool UseTopRate(vrl::bench::Library& library, double& ksps)
-{
+bool UseTopRate(vrl::bench::Library& library, double& ksps) {
     auto model = library.Catalogue().GetActiveModel();
     if (!model) {
         return false;
@@ -43,8 +41,7 @@ bool UseTopRate(vrl::bench::Library& library, double& ksps)
     return model->GetKspsSampleRateExact(ksps) == 0 && ksps > 0.0;
 }
 
-void BM_SingleShotAgainstRecordTime(benchmark::State& state)
-{
+void BM_SingleShotAgainstRecordTime(benchmark::State& state) {
     const auto samples = static_cast<uint32_t>(state.range(0));
     vrl::bench::SimProgram sim;
     if (!sim.Error().empty()) {
@@ -77,11 +74,10 @@ void BM_SingleShotAgainstRecordTime(benchmark::State& state)
     state.counters["median_ms"] = median;
     state.counters["record_ms"] = record;
     state.counters["of_record"] = median / record;
-    state.counters["bound_ms"] = 1.05 * record + 5.0;   // the goal: median at most this
+    state.counters["bound_ms"] = 1.05 * record + 5.0;  // the goal: median at most this
 }
 
-void BM_MetadataRoundTrip(benchmark::State& state)
-{
+void BM_MetadataRoundTrip(benchmark::State& state) {
     vrl::bench::SimProgram sim;
     if (!sim.Error().empty()) {
         state.SkipWithError(sim.Error().c_str());

@@ -28,8 +28,7 @@ namespace vrl::bench {
 class SimProgram {
 public:
     // extra: further options, such as "--fast".
-    explicit SimProgram(const std::vector<std::string>& extra = {})
-    {
+    explicit SimProgram(const std::vector<std::string>& extra = {}) {
 #ifdef VRL_PONTAVO_SIM_PATH
         std::random_device random;
         readyFile_ = std::filesystem::temp_directory_path() / ("bench_sim_" + std::to_string(random()) + ".ready");
@@ -38,9 +37,9 @@ public:
             error_ = "pontavo_sim is not built";
             return;
         }
-        std::vector<std::string> args{"--control-port", "0", "--http-port",  "0",
-                                      "--command-port", "0", "--verbose",    "0",
-                                      "--ready-file",   readyFile_.string()};
+        std::vector<std::string> args{
+            "--control-port",   "0", "--http-port", "0", "--command-port", "0", "--verbose", "0", "--ready-file",
+            readyFile_.string()};
         args.insert(args.end(), extra.begin(), extra.end());
         runner_ = std::thread([program, args] {
             vrl::platform::ProgramOptions options;
@@ -62,8 +61,7 @@ public:
 #endif
     }
 
-    ~SimProgram()
-    {
+    ~SimProgram() {
         if (commandPort_ != 0) {
             vrl::platform::SocketAddress address;
             vrl::platform::ParseIpLiteral("127.0.0.1", commandPort_, address);
@@ -85,8 +83,7 @@ public:
     uint16_t ControlPort() const { return controlPort_; }
 
 private:
-    bool ReadPorts()
-    {
+    bool ReadPorts() {
         std::ifstream in(readyFile_);
         std::string word;
         bool complete = false;
@@ -120,8 +117,7 @@ public:
     void RxStatus(const qvtr::TransactionStatus*) override {}
     void RequestComplete(const qvtr::TransactionStatus* status) override { comm_.OnReply(*status); }
 
-    bool Connect(uint16_t controlPort)
-    {
+    bool Connect(uint16_t controlPort) {
         qvtr::ControlPath& control = client_.GetControlPath();
         control.SetHost("127.0.0.1");
         control.SetControlPort(controlPort);

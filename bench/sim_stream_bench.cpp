@@ -22,7 +22,8 @@ void BM_FillRawDefaultSignal(benchmark::State& state) {
 BENCHMARK(BM_FillRawDefaultSignal);
 
 void BM_FillRawCleanTone(benchmark::State& state) {
-    const qvtr::sim::ConverterModel model(qvtr::sim::ConverterFormat{}, 1000000, qvtr::sim::CleanTone(409.0 / 4096.0, -1.0));
+    const qvtr::sim::ConverterModel model(qvtr::sim::ConverterFormat{}, 1000000,
+                                          qvtr::sim::CleanTone(409.0 / 4096.0, -1.0));
     std::vector<uint8_t> out(2 * 65536);
     uint64_t first = 0;
     for (auto _ : state) {

@@ -11,9 +11,9 @@ namespace qvtr {
 class CommandInterpreter;
 
 enum ParamKind : int32_t {
-    PARAM_END = 0,              // ends a command's slot list
-    PARAM_REQUIRED = 1,         // required argument
-    PARAM_OPTIONAL = 2,         // optional argument
+    PARAM_END = 0,       // ends a command's slot list
+    PARAM_REQUIRED = 1,  // required argument
+    PARAM_OPTIONAL = 2,  // optional argument
     PARAM_FLAG = 3,
     PARAM_OPTION = 4,           // option with a value
     PARAM_REQUIRED_OPTION = 5,  // required option with a value
@@ -32,18 +32,18 @@ struct ParamDescriptor {
     const char* argumentName = nullptr;  // none for a flag
     ParamKind kind = PARAM_END;
     const char* help = nullptr;
-    const char* pattern = nullptr;       // ECMAScript, matched by the whole token; none = no check
-    const char* errorFormat = nullptr;   // one "%s" for the token; none = the default text
+    const char* pattern = nullptr;                   // ECMAScript, matched by the whole token; none = no check
+    const char* errorFormat = nullptr;               // one "%s" for the token; none = the default text
     const CommandDescriptor* subcommands = nullptr;  // only in a command's first slot
     int32_t subcommandCount = 0;
-    ParamCheck check = nullptr;          // used in place of the pattern when set
+    ParamCheck check = nullptr;  // used in place of the pattern when set
 };
 
 inline constexpr int kCommandParamSlots = 10;
 
 struct CommandDescriptor {
     const char* name = nullptr;
-    CommandHandler handler = nullptr;    // none: the command only dispatches, or is not served
+    CommandHandler handler = nullptr;  // none: the command only dispatches, or is not served
     const char* description = nullptr;
     ParamDescriptor params[kCommandParamSlots] = {};  // the first PARAM_END slot ends the list
 };

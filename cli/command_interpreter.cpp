@@ -12,9 +12,7 @@ namespace {
 
 const std::string kEmpty;
 
-bool IsSeparator(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -97,8 +95,7 @@ const CommandDescriptor* CommandInterpreter::FindCommand(std::string_view name) 
     for (const TableRef& ref : tables_) {
         for (int32_t i = 0; i < ref.count; ++i) {
             const CommandDescriptor& command = ref.table[i];
-            if (ref.hidden[static_cast<size_t>(i)] || command.name == nullptr || *command.name == '\0')
-                continue;
+            if (ref.hidden[static_cast<size_t>(i)] || command.name == nullptr || *command.name == '\0') continue;
             if (name == command.name) return &command;
         }
     }
@@ -277,13 +274,19 @@ bool CommandInterpreter::CheckCounts() {
     const size_t valued = static_cast<size_t>(kindCounts_[PARAM_OPTION]);
     const size_t requiredOpts = static_cast<size_t>(kindCounts_[PARAM_REQUIRED_OPTION]);
     const char* problem = nullptr;
-    if (total < required + requiredOpts) problem = "too few parameters";
-    else if (total > optional + flags + valued + requiredOpts + required) problem = "too many parameters";
-    else if (args < required) problem = "too few arguments";
-    else if (args > required + optional) problem = "too many arguments";
+    if (total < required + requiredOpts)
+        problem = "too few parameters";
+    else if (total > optional + flags + valued + requiredOpts + required)
+        problem = "too many parameters";
+    else if (args < required)
+        problem = "too few arguments";
+    else if (args > required + optional)
+        problem = "too many arguments";
     // An option and its value are two tokens but one option: compare options with single counts.
-    else if (opts < requiredOpts / 2) problem = "too few options";
-    else if (opts > flags + valued / 2 + requiredOpts / 2) problem = "too many options";
+    else if (opts < requiredOpts / 2)
+        problem = "too few options";
+    else if (opts > flags + valued / 2 + requiredOpts / 2)
+        problem = "too many options";
     if (problem == nullptr) return true;
     ConsolePrintError("%s", problem);
     return false;
@@ -354,9 +357,7 @@ bool CommandInterpreter::HasFlag(std::string_view flag) const {
     return false;
 }
 
-bool CommandInterpreter::HasOption(std::string_view option) const {
-    return options_.find(option) != options_.end();
-}
+bool CommandInterpreter::HasOption(std::string_view option) const { return options_.find(option) != options_.end(); }
 
 const std::string& CommandInterpreter::GetOptionValue(std::string_view option) const {
     auto found = options_.find(option);
@@ -387,8 +388,7 @@ void CommandInterpreter::PrintTopics() {
     for (const TableRef& ref : tables_) {
         for (int32_t i = 0; i < ref.count; ++i) {
             const CommandDescriptor& command = ref.table[i];
-            if (ref.hidden[static_cast<size_t>(i)] || command.name == nullptr || *command.name == '\0')
-                continue;
+            if (ref.hidden[static_cast<size_t>(i)] || command.name == nullptr || *command.name == '\0') continue;
             ConsolePrintLine(indentLevel_ + 2, "%s: %s", command.name,
                              command.description ? command.description : "[description unavailable]");
         }

@@ -31,7 +31,8 @@ constexpr int kTaskIndent = 1;
 bool CommandInterpreter_dal::WarnIfCodesTruncated(SampleFileFormat format, const DeviceAttr& attr,
                                                   int indentLevel) const {
     if (format != SampleFileFormat::kBinary16 || attr.GetBitResolution() <= 16) return false;
-    ConsolePrintLine(indentLevel, "Warning: The codes of the active part have %d bits; the binary file keeps their low 16 bits.",
+    ConsolePrintLine(indentLevel,
+                     "Warning: The codes of the active part have %d bits; the binary file keeps their low 16 bits.",
                      attr.GetBitResolution());
     return true;
 }
@@ -127,8 +128,8 @@ CommandLineResult CommandInterpreter_dal::HandleStartCaq() {
     }
     const SampleFileFormat format = HasFlag("-bin") ? SampleFileFormat::kBinary16 : SampleFileFormat::kCsv;
     // Validation took only digits whose value fits 32 bits.
-    const auto duration = static_cast<int32_t>(
-        HasOption("-t") ? ParseInteger(GetOptionValue("-t")).value_or(0) : kDefaultCaqSeconds);
+    const auto duration =
+        static_cast<int32_t>(HasOption("-t") ? ParseInteger(GetOptionValue("-t")).value_or(0) : kDefaultCaqSeconds);
     if (duration == 0) {
         LogMessage(LOG_ERROR, "Acquisition time duration cannot be zero");
         return CLI_RESULT_FAILED;
@@ -233,7 +234,8 @@ void CommandInterpreter_dal::PollCaq() {
     }
     if (!ClaimCaqStop()) return;
     ConsolePrint("\n");
-    ConsolePrintLine(kTaskIndent, "Time duration of %d seconds for continuous acquisition expired...", caqDurationSeconds_);
+    ConsolePrintLine(kTaskIndent, "Time duration of %d seconds for continuous acquisition expired...",
+                     caqDurationSeconds_);
     ConsolePrintLine(kTaskIndent, "Continuous acquisition will be automatically stopped now.");
     FinishCaqStop(false, kTaskIndent);
     console_.PrintPrompt();
@@ -300,8 +302,8 @@ void CommandInterpreter_dal::PrintCaqStatus(int indentLevel) const {
     const int32_t id = caqDeviceId_.load();
     if (hours > 0)
         ConsolePrintLine(indentLevel,
-                         "Continuous acquisition is running on device id: %d (for %d hours, %d minutes, %d seconds)", id,
-                         hours, minutes, secs);
+                         "Continuous acquisition is running on device id: %d (for %d hours, %d minutes, %d seconds)",
+                         id, hours, minutes, secs);
     else if (minutes > 0)
         ConsolePrintLine(indentLevel, "Continuous acquisition is running on device id: %d (for %d minutes, %d seconds)",
                          id, minutes, secs);

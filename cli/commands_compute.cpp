@@ -61,9 +61,7 @@ Block CopyMetrics(const Block* block, int32_t count) {
     return copy;
 }
 
-double UsableMultiplier(int32_t multiplier) {
-    return multiplier > 0 ? multiplier : QVTR_REAL_OUTPUT_VALUES_MULTIPLIER;
-}
+double UsableMultiplier(int32_t multiplier) { return multiplier > 0 ? multiplier : QVTR_REAL_OUTPUT_VALUES_MULTIPLIER; }
 
 }  // namespace
 
@@ -90,9 +88,10 @@ CommandLineResult CommandInterpreter_dal::HandleComputeFft() {
     }
     const FftWindowName* window = ParseFftWindow(windowName);
     if (window == nullptr) {
-        PrintLine("Requested FFT window '%s' is not supported. The following FFT windows are supported: rect, "
-                  "blackman, hamming, hann, kaiser",
-                  windowName.c_str());
+        PrintLine(
+            "Requested FFT window '%s' is not supported. The following FFT windows are supported: rect, "
+            "blackman, hamming, hann, kaiser",
+            windowName.c_str());
         return CLI_RESULT_FAILED;
     }
 
@@ -126,9 +125,9 @@ CommandLineResult CommandInterpreter_dal::HandleComputeFft() {
         std::span<const int32_t> values;
     };
     Curve curves[] = {
-        {&DalApiTable::QVTR_DAL_FFT_GetSignalPSD, {}},   {&DalApiTable::QVTR_DAL_FFT_GetInputPSD, {}},
-        {&DalApiTable::QVTR_DAL_FFT_GetNoisePSD, {}},    {&DalApiTable::QVTR_DAL_FFT_GetFreqSpectrum, {}},
-        {&DalApiTable::QVTR_DAL_FFT_GetHdnDb, {}},       {&DalApiTable::QVTR_DAL_FFT_GetHarmonicFreq, {}},
+        {&DalApiTable::QVTR_DAL_FFT_GetSignalPSD, {}},     {&DalApiTable::QVTR_DAL_FFT_GetInputPSD, {}},
+        {&DalApiTable::QVTR_DAL_FFT_GetNoisePSD, {}},      {&DalApiTable::QVTR_DAL_FFT_GetFreqSpectrum, {}},
+        {&DalApiTable::QVTR_DAL_FFT_GetHdnDb, {}},         {&DalApiTable::QVTR_DAL_FFT_GetHarmonicFreq, {}},
         {&DalApiTable::QVTR_DAL_FFT_GetHarmonicTones, {}},
     };
     for (Curve& curve : curves) {
@@ -195,9 +194,10 @@ CommandLineResult CommandInterpreter_dal::HandleComputeHist() {
     const std::string fileName = GetPositionalCount() > 1 ? GetPositional(1) : std::string();
     const uint32_t count = ParseSampleCount(sizeText).value_or(0);
     if (!IsAllowedIdnlCount(count)) {
-        PrintLine("Requested number of %s samples for Histogram calculation is not allowed. It must be one of the "
-                  "following values:",
-                  sizeText.c_str());
+        PrintLine(
+            "Requested number of %s samples for Histogram calculation is not allowed. It must be one of the "
+            "following values:",
+            sizeText.c_str());
         for (const char* size : kIdnlSizes) PrintLine("   %s", size);
         return CLI_RESULT_FAILED;
     }
@@ -247,9 +247,10 @@ CommandLineResult CommandInterpreter_dal::HandleComputeInlDnl() {
     const std::string fileName = GetPositionalCount() > 1 ? GetPositional(1) : std::string();
     const uint32_t count = ParseSampleCount(sizeText).value_or(0);
     if (!IsAllowedIdnlCount(count)) {
-        PrintLine("Requested number of %s samples for INL/DNL calculation is not allowed. It must be one of the "
-                  "following values:",
-                  sizeText.c_str());
+        PrintLine(
+            "Requested number of %s samples for INL/DNL calculation is not allowed. It must be one of the "
+            "following values:",
+            sizeText.c_str());
         for (const char* size : kIdnlSizes) PrintLine("   %s", size);
         return CLI_RESULT_FAILED;
     }

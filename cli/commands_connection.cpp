@@ -79,7 +79,8 @@ int CommandInterpreter_dal::RefreshAttachedDevices() {
     int32_t count = 0;
     int32_t status = api_->QVTR_DAL_FindAttachedDevices(&count);
     if (status != 0) {
-        PrintLine("%s", FormatDalFailure(api_, DalExportName(&DalApiTable::QVTR_DAL_FindAttachedDevices), status).c_str());
+        PrintLine("%s",
+                  FormatDalFailure(api_, DalExportName(&DalApiTable::QVTR_DAL_FindAttachedDevices), status).c_str());
         return -1;
     }
     if (count <= 0) return 0;
@@ -159,7 +160,8 @@ CommandLineResult CommandInterpreter_dal::HandleConnectHost() {
     status = api_->QVTR_DAL_HostConnect(address.c_str());
     if (status != 0) {
         LogDalFailure(&DalApiTable::QVTR_DAL_HostConnect, status);
-        PrintLine("Connection to Host %s failed with error: %d: %s", address.c_str(), status, ErrorText(status).c_str());
+        PrintLine("Connection to Host %s failed with error: %d: %s", address.c_str(), status,
+                  ErrorText(status).c_str());
         return CLI_RESULT_FAILED;
     }
     status = api_->QVTR_DAL_HostGetConnectionStatus(&connected, &host);
@@ -433,7 +435,8 @@ CommandLineResult CommandInterpreter_dal::HandleListDevices() {
         return CLI_RESULT_DONE;
     }
     PrintLine("Number of devices attached to Host: %d", count);
-    PrintLine("| Devices attached to Host: --------------------------------------------------------------------------|");
+    PrintLine(
+        "| Devices attached to Host: --------------------------------------------------------------------------|");
     PrintLine(kDeviceRow, "ID", "Bridge", "S/N", "Fw version", "Target Device");
     // A board text the library can not give leaves its column empty; the reasons follow the
     // table, so that they do not break it.
@@ -461,7 +464,8 @@ CommandLineResult CommandInterpreter_dal::HandleListDevices() {
         PrintLine(kDeviceRow, std::to_string(id).c_str(), bridge.c_str(), serial.c_str(), firmware.c_str(),
                   target.c_str());
     }
-    PrintLine("|-----------------------------------------------------------------------------------------------------|");
+    PrintLine(
+        "|-----------------------------------------------------------------------------------------------------|");
     for (const auto& [exportName, result] : failures) ReportDalFailureNamed(exportName, result);
     ConsolePrint("\n");
     return CLI_RESULT_DONE;

@@ -59,7 +59,8 @@ uint32_t KspsTextToSamplesPerSecond(std::string_view text) {
     size_t dot = text.find('.');
     for (char c : text.substr(0, dot)) sps = sps * 10 + static_cast<uint64_t>(c - '0');
     std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
-    for (size_t i = 0; i < 3; ++i) sps = sps * 10 + (i < fraction.size() ? static_cast<uint64_t>(fraction[i] - '0') : 0);
+    for (size_t i = 0; i < 3; ++i)
+        sps = sps * 10 + (i < fraction.size() ? static_cast<uint64_t>(fraction[i] - '0') : 0);
     return static_cast<uint32_t>(std::min<uint64_t>(sps, UINT32_MAX));
 }
 

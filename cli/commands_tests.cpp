@@ -34,7 +34,8 @@ private:
 }  // namespace
 
 const CommandInterpreter_dal::TestEntry CommandInterpreter_dal::kTestTable[] = {
-    {"benchmark", &CommandInterpreter_dal::RunBenchmark, "Benchmark test to evaluate the connectivity speed performance"},
+    {"benchmark", &CommandInterpreter_dal::RunBenchmark,
+     "Benchmark test to evaluate the connectivity speed performance"},
 };
 
 void CommandInterpreter_dal::PrintTestList() {

@@ -10,11 +10,9 @@ inline constexpr int kConsoleIndentMax = 40;
 // Text as given: no indentation, no line end.
 void ConsolePrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Indentation, then the text; no line end.
-void ConsolePrintIndented(int indentLevel, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+void ConsolePrintIndented(int indentLevel, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Indentation, the text and a line end: the main output routine of every handler.
-void ConsolePrintLine(int indentLevel, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+void ConsolePrintLine(int indentLevel, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // "Error: ", the text and a line end.
 void ConsolePrintError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

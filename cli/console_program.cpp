@@ -18,18 +18,19 @@ namespace qvtr {
 namespace {
 
 void PrintBanner() {
-    ConsolePrint("Varnello CLI\n"
-                 "Command Line Interface application\n"
-                 "\n"
-                 "Copyright (c) Quelmor. All rights reserved.\n"
-                 "This software is licensed, not sold, under the terms of the licence agreement that comes with it.\n"
-                 "It may be used only with the evaluation boards and devices it was supplied for.\n"
-                 "It is provided \"as is\", without warranty of any kind, express or implied.\n"
-                 "See the licence agreement in the installation folder for the full terms.\n"
-                 "\n"
-                 "\n"
-                 "Type 'help' to display all the command topics available\n"
-                 "\n");
+    ConsolePrint(
+        "Varnello CLI\n"
+        "Command Line Interface application\n"
+        "\n"
+        "Copyright (c) Quelmor. All rights reserved.\n"
+        "This software is licensed, not sold, under the terms of the licence agreement that comes with it.\n"
+        "It may be used only with the evaluation boards and devices it was supplied for.\n"
+        "It is provided \"as is\", without warranty of any kind, express or implied.\n"
+        "See the licence agreement in the installation folder for the full terms.\n"
+        "\n"
+        "\n"
+        "Type 'help' to display all the command topics available\n"
+        "\n");
 }
 
 // The first candidate that exists is the library; one that exists but does not load is a
@@ -67,8 +68,7 @@ int RunConsoleProgram(std::istream& input) {
     LogMessage(LOG_DEBUG, "Loaded library dlh: %p", library->Handle());
 
     DalApiTable api;
-    std::vector<std::string> missing =
-        BindDalApiTable(api, [&](const char* name) { return library->Symbol(name); });
+    std::vector<std::string> missing = BindDalApiTable(api, [&](const char* name) { return library->Symbol(name); });
     for (const std::string& name : missing) LogMessage(LOG_ERROR, "Failed loading function %s", name.c_str());
 
     bool accepted = missing.empty() && PassDalVersionGate(api);
@@ -80,9 +80,8 @@ int RunConsoleProgram(std::istream& input) {
         int32_t status = interpreter->ApplyLogLevel(LOG_WARNING);
         if (status != 0) PrintDalFailure(&api, "QVTR_DAL_SetLogLevel", status);
 
-        console->SetLineCallback([&](const std::string& line) {
-            return interpreter->ExecuteLine(line) == CLI_RESULT_QUIT ? 1 : 0;
-        });
+        console->SetLineCallback(
+            [&](const std::string& line) { return interpreter->ExecuteLine(line) == CLI_RESULT_QUIT ? 1 : 0; });
         console->SetPrompt("adc>");
         console->Run(input);
         // After quit or the end of input: the acquisition's file is closed before anything goes.

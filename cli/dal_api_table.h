@@ -37,9 +37,9 @@ enum : int {
 // report a failure name the entry they called, so the name can never drift from the call.
 template <typename Entry>
 const char* DalExportName(Entry DalApiTable::*entry) {
-#define QVTR_DAL_EXPORT(name)                                                               \
-    if constexpr (std::is_same_v<Entry DalApiTable::*, decltype(&DalApiTable::name)>) {     \
-        if (entry == &DalApiTable::name) return DalFunctionNames[dal_entry_index::name];    \
+#define QVTR_DAL_EXPORT(name)                                                            \
+    if constexpr (std::is_same_v<Entry DalApiTable::*, decltype(&DalApiTable::name)>) {  \
+        if (entry == &DalApiTable::name) return DalFunctionNames[dal_entry_index::name]; \
     }
 #include "dal/core/qvtr_dal_exports.h"
 #undef QVTR_DAL_EXPORT

@@ -86,8 +86,10 @@ constexpr ParamDescriptor HostAddress() {
     return p;
 }
 
-constexpr const char* kCsvHelp = "Specifies the CSV format of the acquisition file (CSV text format, integer, 1 channel)";
-constexpr const char* kBinHelp = "Specifies the Binary format of the acquisition file (Binary 16 bit raw data, LE, 1 channel)";
+constexpr const char* kCsvHelp =
+    "Specifies the CSV format of the acquisition file (CSV text format, integer, 1 channel)";
+constexpr const char* kBinHelp =
+    "Specifies the Binary format of the acquisition file (Binary 16 bit raw data, LE, 1 channel)";
 constexpr const char* kFileError = "The parameter '%s' is not a valid file name";
 constexpr const char* kOpError = "The parameter '%s' is not a valid operation name";
 constexpr const char* kHostTypeError = "The parameter '%s' is not a valid host type";
@@ -100,10 +102,14 @@ const CommandDescriptor kPingSubcommands[] = {
 };
 
 const CommandDescriptor kConnectSubcommands[] = {
-    {"host", Dal::Call<&Dal::HandleConnectHost>, "Connects to Host of USB devices",
+    {"host",
+     Dal::Call<&Dal::HandleConnectHost>,
+     "Connects to Host of USB devices",
      {Required("addr", nullptr, "The parameter '%s' is not a valid host IP address",
                "The parameter 'addr' identifies the Host IP address desired to connect.")}},
-    {"device", Dal::Call<&Dal::HandleConnectDevice>, "Connects to specified USB Device",
+    {"device",
+     Dal::Call<&Dal::HandleConnectDevice>,
+     "Connects to specified USB Device",
      {Checked(Required("devid", kNumber, "The parameter '%s' is not a valid Device ID",
                        "The parameter 'devid' is the Device ID that identifies the USB Device desired to connect."),
               CheckInt32Number)}},
@@ -125,13 +131,17 @@ const CommandDescriptor kListSubcommands[] = {
 };
 
 const CommandDescriptor kRunSubcommands[] = {
-    {"test", Dal::Call<&Dal::HandleRunTest>, "Runs the specified test",
+    {"test",
+     Dal::Call<&Dal::HandleRunTest>,
+     "Runs the specified test",
      {Required("testname", kName, "The parameter '%s' is not a valid test name",
                "The parameter 'testname' identifies the desired test to be run.")}},
 };
 
 const CommandDescriptor kDoSubcommands[] = {
-    {"saq", Dal::Call<&Dal::HandleDoSaq>, "Performs singleshot acquisition",
+    {"saq",
+     Dal::Call<&Dal::HandleDoSaq>,
+     "Performs singleshot acquisition",
      {Required("filename", kFile, kFileError,
                "The parameter 'filename' identifies the file required to save the acquired data."),
       Flag("-csv", kCsvHelp), Flag("-bin", kBinHelp),
@@ -142,7 +152,9 @@ const CommandDescriptor kDoSubcommands[] = {
 };
 
 const CommandDescriptor kStartSubcommands[] = {
-    {"caq", Dal::Call<&Dal::HandleStartCaq>, "Starts continuous acquisition",
+    {"caq",
+     Dal::Call<&Dal::HandleStartCaq>,
+     "Starts continuous acquisition",
      {Required("filename", kFile, kFileError,
                "The parameter 'filename' identifies the file required to save the acquired data."),
       Flag("-csv", kCsvHelp), Flag("-bin", kBinHelp),
@@ -162,15 +174,21 @@ const CommandDescriptor kStatusSubcommands[] = {
 };
 
 const CommandDescriptor kSetdevSubcommands[] = {
-    {"slot", Dal::Call<&Dal::HandleSetdevSlot>, "Sets the active mikroBUS slot",
+    {"slot",
+     Dal::Call<&Dal::HandleSetdevSlot>,
+     "Sets the active mikroBUS slot",
      {Checked(Required("val", kNumber, "The parameter '%s' is not a valid mikroBUS slot",
                        "The parameter 'val' identifies the desired mikroBUS slot."),
               CheckInt32Number)}},
-    {"sr", Dal::Call<&Dal::HandleSetdevSr>, "Sets the device sample rate",
+    {"sr",
+     Dal::Call<&Dal::HandleSetdevSr>,
+     "Sets the device sample rate",
      {Checked(Required("val", kDecimal, "The parameter '%s' is not a valid sample rate value specified in ksps",
                        "The parameter 'val' identifies the desired sample rate value in ksps."),
               CheckKsps)}},
-    {"opmode", Dal::Call<&Dal::HandleSetdevOpmode>, "Sets the device operation mode",
+    {"opmode",
+     Dal::Call<&Dal::HandleSetdevOpmode>,
+     "Sets the device operation mode",
      {Required("val", kMode, "The parameter '%s' is not a valid operation mode",
                "The parameter 'val' identifies the desired operation mode to be set: mcu-sim, fw-spi, gen-spi"),
       Option("-w", "waveform", kName, "The parameter '%s' is not a valid waveform",
@@ -178,24 +196,30 @@ const CommandDescriptor kSetdevSubcommands[] = {
 };
 
 const CommandDescriptor kComputeSubcommands[] = {
-    {"fft", Dal::Call<&Dal::HandleComputeFft>, "Performs the FFT analysis",
+    {"fft",
+     Dal::Call<&Dal::HandleComputeFft>,
+     "Performs the FFT analysis",
      {SizeArgument("The parameter 'smpl' identifies the desired number of samples used to perform the FFT analysis. "
-               "It can be entered in samples, ksamples or Msamples."),
+                   "It can be entered in samples, ksamples or Msamples."),
       Optional("filename", kFile, kFileError,
                "The parameter 'filename' identifies the file required to save the FFT results."),
       Option("-w", "window", kName, "The parameter '%s' is not a valid FFT window option",
              "The parameter 'window' specifies the FFT window used for FFT calculation. The following window "
              "options are supported: rect, blackman, hamming, hann, kaiser")}},
-    {"hist", Dal::Call<&Dal::HandleComputeHist>, "Computes the Histogram",
+    {"hist",
+     Dal::Call<&Dal::HandleComputeHist>,
+     "Computes the Histogram",
      {SizeArgument("The parameter 'smpl' identifies the desired number of samples used to perform the Histogram "
-               "analysis. It can be entered in samples, ksamples or Msamples. Only a certain range of values "
-               "is allowed."),
+                   "analysis. It can be entered in samples, ksamples or Msamples. Only a certain range of values "
+                   "is allowed."),
       Optional("filename", kFile, kFileError,
                "The parameter 'filename' identifies the file required to save the Histogram.")}},
-    {"inldnl", Dal::Call<&Dal::HandleComputeInlDnl>, "Performs the INL/DNL analysis",
+    {"inldnl",
+     Dal::Call<&Dal::HandleComputeInlDnl>,
+     "Performs the INL/DNL analysis",
      {SizeArgument("The parameter 'smpl' identifies the desired number of Megasamples used to perform the INL/DNL "
-               "analysis. It can be entered in samples, ksamples or Msamples. Only a certain range of values "
-               "is allowed."),
+                   "analysis. It can be entered in samples, ksamples or Msamples. Only a certain range of values "
+                   "is allowed."),
       Optional("filename", kFile, kFileError,
                "The parameter 'filename' identifies the file required to save the INL/DNL results.")}},
 };
@@ -204,70 +228,105 @@ const CommandDescriptor kComputeSubcommands[] = {
 
 const CommandDescriptor kDalCommandTable[] = {
     {"quit", CommandInterpreter::HandleQuit, "Quits Device Access Layer CLI application", {}},
-    {"help", CommandInterpreter::HandleHelp, "Displays all CLI commands available",
+    {"help",
+     CommandInterpreter::HandleHelp,
+     "Displays all CLI commands available",
      {Optional("topic", kName, "The parameter '%s' is not a valid command option",
                "Displays detailed usage description for requested topic")}},
     {"version", Dal::Call<&Dal::HandleVersion>, "Displays Device Access Layer CLI tool version", {}},
     {"desc", Dal::Call<&Dal::HandleDesc>, "Displays Device Access Layer CLI tool description", {}},
-    {"ping", nullptr, "Ping the specified host type",
+    {"ping",
+     nullptr,
+     "Ping the specified host type",
      {WithSubcommands(Required("host_type", kName, kHostTypeError,
                                "The parameter 'host_type' identifies the host type (host/device) desired to ping"),
                       kPingSubcommands)}},
-    {"connect", nullptr, "Connects to specified host type",
+    {"connect",
+     nullptr,
+     "Connects to specified host type",
      {WithSubcommands(Required("host_type", kName, kHostTypeError,
                                "The parameter 'host_type' identifies the host type (host/device) desired to connect"),
                       kConnectSubcommands)}},
-    {"disconnect", nullptr, "Disconnects from the currently connected host type",
+    {"disconnect",
+     nullptr,
+     "Disconnects from the currently connected host type",
      {WithSubcommands(
          Required("host_type", kName, kHostTypeError,
                   "The parameter 'host_type' identifies the host type (host/device) desired to disconnect"),
          kDisconnectSubcommands)}},
-    {"list", nullptr, "Lists the required information",
+    {"list",
+     nullptr,
+     "Lists the required information",
      {WithSubcommands(Required("info", kName, "The parameter '%s' is not a valid info name",
                                "The parameter 'info' identifies the desired information to be listed"),
                       kListSubcommands)}},
-    {"run", nullptr, "Runs the specified operation",
-     {WithSubcommands(
-         Required("op", kName, kOpError, "The parameter 'op' identifies the desired operation to be run"),
-         kRunSubcommands)}},
-    {"do", nullptr, "Performs the specified operation",
+    {"run",
+     nullptr,
+     "Runs the specified operation",
+     {WithSubcommands(Required("op", kName, kOpError, "The parameter 'op' identifies the desired operation to be run"),
+                      kRunSubcommands)}},
+    {"do",
+     nullptr,
+     "Performs the specified operation",
      {WithSubcommands(
          Required("op", kName, kOpError, "The parameter 'op' identifies the desired operation to be performed"),
          kDoSubcommands)}},
-    {"start", nullptr, "Starts the specified operation",
+    {"start",
+     nullptr,
+     "Starts the specified operation",
      {WithSubcommands(
          Required("op", kName, kOpError, "The parameter 'op' identifies the desired operation to be started"),
          kStartSubcommands)}},
-    {"stop", nullptr, "Stops the specified operation",
+    {"stop",
+     nullptr,
+     "Stops the specified operation",
      {WithSubcommands(
          Required("op", kName, kOpError, "The parameter 'op' identifies the desired operation to be stopped"),
          kStopSubcommands)}},
-    {"status", Dal::Call<&Dal::HandleStatus>, "Displays the status of the specified operation",
+    {"status",
+     Dal::Call<&Dal::HandleStatus>,
+     "Displays the status of the specified operation",
      {WithSubcommands(
          Optional("op", kName, kOpError, "The parameter 'op' identifies the desired operation to report the status"),
          kStatusSubcommands)}},
-    {"setdev", nullptr, "Sets a device specific setting parameter at the specified value",
+    {"setdev",
+     nullptr,
+     "Sets a device specific setting parameter at the specified value",
      {WithSubcommands(Required("param", kName, "The parameter '%s' is not a valid device setting parameter name",
                                "The parameter 'param' identifies the desired device specific setting parameter "
                                "to be set"),
                       kSetdevSubcommands)}},
-    {"printdev", Dal::Call<&Dal::HandlePrintdev>, "Prints the device specific settings (that are set in the MCU firmware)", {}},
-    {"setadc", Dal::Call<&Dal::HandleSetadc>, "Selects the active ADC device identified by part number",
+    {"printdev",
+     Dal::Call<&Dal::HandlePrintdev>,
+     "Prints the device specific settings (that are set in the MCU firmware)",
+     {}},
+    {"setadc",
+     Dal::Call<&Dal::HandleSetadc>,
+     "Selects the active ADC device identified by part number",
      {Required("partNo", kPart, "The parameter '%s' is not a valid ADC device part number",
                "The parameter 'partNo' identifies the desired ADC device part number")}},
     {"printadc", Dal::Call<&Dal::HandlePrintadc>, "Prints the active ADC device HW attributes", {}},
-    {"compute", nullptr, "Performs the computation for the specified signal analysis algorithm",
+    {"compute",
+     nullptr,
+     "Performs the computation for the specified signal analysis algorithm",
      {WithSubcommands(Required("alg", kName, "The parameter '%s' is not a valid signal analysis algorithm name",
                                "The parameter 'alg' identifies the desired signal analysis algorithm to be "
                                "performed"),
                       kComputeSubcommands)}},
-    {"setcli", Dal::Call<&Dal::HandleSetcli>, "Sets a specific CLI application settings at the specified value",
+    {"setcli",
+     Dal::Call<&Dal::HandleSetcli>,
+     "Sets a specific CLI application settings at the specified value",
      {Required("var", kName, kVarError, kVarHelp),
       Required("val", kValue, "The parameter '%s' is not a valid application settings value",
                "The parameter 'val' is an alphanumeric symbol corresponding to the desired value of the "
                "application settings.")}},
-    {"printcli", Dal::Call<&Dal::HandlePrintcli>, "Prints the CLI application settings", {Optional("var", kName, kVarError, kVarHelp)}},
-    {"show", Dal::Call<&Dal::HandleShow>, "Shows the required document",
+    {"printcli",
+     Dal::Call<&Dal::HandlePrintcli>,
+     "Prints the CLI application settings",
+     {Optional("var", kName, kVarError, kVarHelp)}},
+    {"show",
+     Dal::Call<&Dal::HandleShow>,
+     "Shows the required document",
      {Required("doc", kName, "The parameter '%s' is not a valid document",
                "The parameter 'doc' identifies the desired document to be shown. The following doc IDs are "
                "available: ug, qrg, docs, dcb")}},

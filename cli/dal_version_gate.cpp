@@ -10,8 +10,7 @@
 namespace qvtr {
 namespace {
 
-constexpr const char* kStars =
-    "***** MAJOR ERROR ***** MAJOR ERROR ***** MAJOR ERROR ***** MAJOR ERROR *****";
+constexpr const char* kStars = "***** MAJOR ERROR ***** MAJOR ERROR ***** MAJOR ERROR ***** MAJOR ERROR *****";
 
 }  // namespace
 
@@ -36,8 +35,9 @@ bool PassDalVersionGate(const DalApiTable& api) {
     if (verdict == ApiVersionVerdict::unsupportedVersion) {
         LogMessage(LOG_ERROR, "%s", kStars);
         LogMessage(LOG_ERROR, "MAJOR ERROR: Unsupported DAL API version !");
-        const char* format = "MAJOR ERROR: DAL library version v%d.%d.%d is NOT compatible with supported version "
-                             "v%d.%d.%d !";
+        const char* format =
+            "MAJOR ERROR: DAL library version v%d.%d.%d is NOT compatible with supported version "
+            "v%d.%d.%d !";
         LogMessage(LOG_ERROR, format, major, minor, patch, kSupportedApiMajor, kSupportedApiMinor, kSupportedApiPatch);
         ConsolePrintLine(0, format, major, minor, patch, kSupportedApiMajor, kSupportedApiMinor, kSupportedApiPatch);
         return false;
@@ -45,8 +45,9 @@ bool PassDalVersionGate(const DalApiTable& api) {
     if (verdict == ApiVersionVerdict::unsupportedDevel) {
         LogMessage(LOG_ERROR, "%s", kStars);
         LogMessage(LOG_ERROR, "MAJOR ERROR: Unsupported DAL API Development version !");
-        const char* format = "MAJOR ERROR: DAL library version v%d.%d.%d.%d is NOT compatible with supported "
-                             "version v%d.%d.%d.%d !";
+        const char* format =
+            "MAJOR ERROR: DAL library version v%d.%d.%d.%d is NOT compatible with supported "
+            "version v%d.%d.%d.%d !";
         LogMessage(LOG_ERROR, format, major, minor, patch, devel, kSupportedApiMajor, kSupportedApiMinor,
                    kSupportedApiPatch, kSupportedApiDevel);
         ConsolePrintLine(0, format, major, minor, patch, devel, kSupportedApiMajor, kSupportedApiMinor,
@@ -54,13 +55,15 @@ bool PassDalVersionGate(const DalApiTable& api) {
         return false;
     }
     if (verdict == ApiVersionVerdict::newerPatch) {
-        const char* format = "Info: Using a DAL library version v%d.%d.%d newer but compatible with the supported "
-                             "version v%d.%d.%d, and no updates are required.";
+        const char* format =
+            "Info: Using a DAL library version v%d.%d.%d newer but compatible with the supported "
+            "version v%d.%d.%d, and no updates are required.";
         LogMessage(LOG_INFO, format, major, minor, patch, kSupportedApiMajor, kSupportedApiMinor, kSupportedApiPatch);
         ConsolePrintLine(0, format, major, minor, patch, kSupportedApiMajor, kSupportedApiMinor, kSupportedApiPatch);
     } else if (verdict == ApiVersionVerdict::newerDevel) {
-        const char* format = "Info: Using a DAL library version v%d.%d.%d.%d newer but compatible with the "
-                             "supported version v%d.%d.%d.%d, and no updates are required.";
+        const char* format =
+            "Info: Using a DAL library version v%d.%d.%d.%d newer but compatible with the "
+            "supported version v%d.%d.%d.%d, and no updates are required.";
         LogMessage(LOG_INFO, format, major, minor, patch, devel, kSupportedApiMajor, kSupportedApiMinor,
                    kSupportedApiPatch, kSupportedApiDevel);
         ConsolePrintLine(0, format, major, minor, patch, devel, kSupportedApiMajor, kSupportedApiMinor,

@@ -29,8 +29,7 @@ std::optional<int64_t> ParseInteger(std::string_view text) {
         return static_cast<int64_t>(magnitude);
     }
     if (magnitude > kMaxPositive + 1) return std::nullopt;
-    return magnitude == kMaxPositive + 1 ? std::numeric_limits<int64_t>::min()
-                                         : -static_cast<int64_t>(magnitude);
+    return magnitude == kMaxPositive + 1 ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(magnitude);
 }
 
 std::optional<uint32_t> ParseLeadingInteger(std::string_view text) {

@@ -31,9 +31,9 @@ bool WriteFftResultFile(const FftResultData& data, OutputFile& file) {
             file.WriteText(",,,");  // keeps the metrics in their columns
         }
         if (i == 0) {
-            file.Print(",%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f", OffsetValue(x.offsetInteger, x.offsetFraction, m),
-                       x.noiseFloor / m, x.fundamental / m, x.signal / m, x.snr / m, x.sinad / m, x.sfdr / m,
-                       x.enob / m, x.thd / m);
+            file.Print(",%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f",
+                       OffsetValue(x.offsetInteger, x.offsetFraction, m), x.noiseFloor / m, x.fundamental / m,
+                       x.signal / m, x.snr / m, x.sinad / m, x.sfdr / m, x.enob / m, x.thd / m);
         }
         file.WriteText("\r\n");
     }

@@ -13,7 +13,7 @@ class OutputFile;
 
 struct FftResultData {
     double multiplier = QVTR_REAL_OUTPUT_VALUES_MULTIPLIER;
-    std::span<const int32_t> frequency;      // one entry per spectrum bin
+    std::span<const int32_t> frequency;  // one entry per spectrum bin
     std::span<const int32_t> inputPsd;
     std::span<const int32_t> signalPsd;
     std::span<const int32_t> harmonicFrequency;
@@ -27,7 +27,7 @@ struct InlDnlResultData {
     std::span<const int32_t> inl;
     std::span<const int32_t> dnl;
     IdnlMetrics metrics{};
-    int32_t firstCode = 0;   // the code of the first entry: 0, or -2^(R-1) for two's complement
+    int32_t firstCode = 0;  // the code of the first entry: 0, or -2^(R-1) for two's complement
 };
 
 // An offset as the analyses hand it out: integer part plus fraction / multiplier.

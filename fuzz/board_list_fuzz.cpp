@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = (vrl::fuzz::SilenceLogs(), true);
     (void)quiet;
-    const std::string text(reinterpret_cast<const char*>(data), size);   // replies are read as text
+    const std::string text(reinterpret_cast<const char*>(data), size);  // replies are read as text
     // One client for the run, as in the program: its buffers are large, and a list parse
     // replaces whatever the last input left.
     static qvtr::TcpBridge bridge(nullptr);

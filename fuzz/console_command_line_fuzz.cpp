@@ -62,9 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qvtr::CommandInterpreter interpreter;
     interpreter.RegisterCommandTable(table.Root(), qvtr::kDalCommandCount);
     qvtr::CommandLineInterface console;
-    console.SetLineCallback([&](const std::string& line) {
-        return interpreter.ExecuteLine(line) == qvtr::CLI_RESULT_QUIT ? 1 : 0;
-    });
+    console.SetLineCallback(
+        [&](const std::string& line) { return interpreter.ExecuteLine(line) == qvtr::CLI_RESULT_QUIT ? 1 : 0; });
     std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
     console.Run(input);
     return 0;

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     (void)qvtr::ParseInteger(text);
     if (auto value = qvtr::ParseDecimal(text)) {
-        if (std::isnan(*value)) __builtin_trap();   // a number text never reads as NaN
+        if (std::isnan(*value)) __builtin_trap();  // a number text never reads as NaN
     }
     (void)qvtr::ParseSampleCount(text);
     return 0;

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static vrl::fuzz::ReplyPeer peer;
     if (!peer.Listening()) return 0;
     const std::string_view reply(reinterpret_cast<const char*>(data), size);
-    static qvtr::TcpBridge bridge(nullptr);   // one client for the run, as in the program
+    static qvtr::TcpBridge bridge(nullptr);  // one client for the run, as in the program
     qvtr::ControlPath& control = bridge.GetControlPath();
     control.SetTimings(qvtr::ControlPathTimings{1000, 500});
     control.SetControlPort(peer.Port());

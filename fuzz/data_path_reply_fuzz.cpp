@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)qvtr::ServiceMetadata::Decode(reinterpret_cast<const uint8_t*>(reply.data()));
     }
 
-    static qvtr::TcpBridge bridge(nullptr);   // one client for the run, as in the program
+    static qvtr::TcpBridge bridge(nullptr);  // one client for the run, as in the program
     qvtr::DataPath& path = bridge.GetDataPath();
     qvtr::DataPathTimings timings;
     timings.boardReplyMs = 300;

@@ -65,7 +65,7 @@ constexpr const char* kMap = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 // The import never touches the chip; any use of it is a fault.
 class NoChip : public vrlgui::RegisterAccess {
- public:
+public:
     std::optional<std::int64_t> read(int) override { __builtin_trap(); }
     bool write(int, std::int64_t) override { __builtin_trap(); }
     void pushOsr(int) override { __builtin_trap(); }
@@ -77,8 +77,9 @@ struct Registers {
     vrlgui::Device device;
     NoChip chip;
     vrlgui::Errors errors;
-    vrlgui::RegisterController controller{device, chip, errors, vrlgui::RegisterHooks{}, nullptr, nullptr,
-                                          [] { return std::chrono::system_clock::time_point{}; }};
+    vrlgui::RegisterController controller{device, chip, errors, vrlgui::RegisterHooks{}, nullptr, nullptr, [] {
+                                              return std::chrono::system_clock::time_point{};
+                                          }};
 
     Registers() { Check(device.parseBitFieldsandPopulateDevice(QString::fromUtf8(kMap))); }
 

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint64_t length = 0;
     (void)qvtr::ParseContentLength(reply.data(), reply.size(), length);
 
-    static qvtr::TcpBridge bridge(nullptr);   // one client for the run, as in the program
+    static qvtr::TcpBridge bridge(nullptr);  // one client for the run, as in the program
     qvtr::DataPath& path = bridge.GetDataPath();
     qvtr::DataPathTimings timings;
     timings.httpReplyMs = 300;

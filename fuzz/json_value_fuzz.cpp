@@ -9,7 +9,7 @@ namespace {
 
 size_t Walk(const qvtr::JsonValue& node, int depth) {
     size_t seen = 1;
-    if (depth > qvtr::JsonValue::kMaxDepth + 1) __builtin_trap();   // the reader promised a bound
+    if (depth > qvtr::JsonValue::kMaxDepth + 1) __builtin_trap();  // the reader promised a bound
     for (const auto& item : node.ItemValues()) seen += Walk(item, depth + 1);
     for (const std::string& key : node.ObjectKeys()) {
         const qvtr::JsonValue* child = node.Child(key);

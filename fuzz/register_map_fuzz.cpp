@@ -19,9 +19,8 @@ void Check(bool promise) {
 
 void CheckEmpty(const vrlgui::Device& d) {
     Check(d.fieldsByName.isEmpty() && d.fieldNameByOrder.isEmpty() && d.fieldsByRegister.isEmpty() &&
-          d.registerAddresses.isEmpty() && d.registerAddressByName.isEmpty() &&
-          d.registerNameByAddress.isEmpty() && d.registerSizeBits.isEmpty() &&
-          d.registerIsNonVolatile.isEmpty() && d.registerIsWritable.isEmpty() &&
+          d.registerAddresses.isEmpty() && d.registerAddressByName.isEmpty() && d.registerNameByAddress.isEmpty() &&
+          d.registerSizeBits.isEmpty() && d.registerIsNonVolatile.isEmpty() && d.registerIsWritable.isEmpty() &&
           d.registerResetValue.isEmpty());
 }
 

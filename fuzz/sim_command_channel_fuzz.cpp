@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rest.remove_prefix(end + 1);
     }
     const std::atomic<bool> stop{false};
-    peer.Run(input, [&](vrl::platform::TcpConnection c) {
-        qvtr::sim::ServeCommandConnection(std::move(c), *service, stop);
-    });
+    peer.Run(input,
+             [&](vrl::platform::TcpConnection c) { qvtr::sim::ServeCommandConnection(std::move(c), *service, stop); });
     return 0;
 }

@@ -11,11 +11,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static vrl::fuzz::RequestPeer peer;
-    static const auto service = vrl::fuzz::MakeFuzzSimService();   // the control port changes nothing
+    static const auto service = vrl::fuzz::MakeFuzzSimService();  // the control port changes nothing
     if (!service || !peer.Listening()) return 0;
     const std::atomic<bool> stop{false};
-    peer.Run(std::string_view(reinterpret_cast<const char*>(data), size), [&](vrl::platform::TcpConnection c) {
-        qvtr::sim::ServeControlConnection(std::move(c), *service, stop);
-    });
+    peer.Run(std::string_view(reinterpret_cast<const char*>(data), size),
+             [&](vrl::platform::TcpConnection c) { qvtr::sim::ServeControlConnection(std::move(c), *service, stop); });
     return 0;
 }

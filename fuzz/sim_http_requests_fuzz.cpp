@@ -30,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     const std::atomic<bool> stop{false};
-    peer.Run(input, [&](vrl::platform::TcpConnection c) {
-        qvtr::sim::ServeHttpConnection(std::move(c), *service, stop);
-    });
+    peer.Run(input,
+             [&](vrl::platform::TcpConnection c) { qvtr::sim::ServeHttpConnection(std::move(c), *service, stop); });
     return 0;
 }

@@ -23,7 +23,7 @@ UtcTime UtcNow() {
     if (ms < 0) ms += 1000;
     std::tm parts{};
     gmtime_r(&seconds, &parts);
-    return UtcTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
+    return UtcTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,       parts.tm_hour,
                    parts.tm_min,         parts.tm_sec,     static_cast<int>(ms)};
 }
 

@@ -87,8 +87,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
         if (done < 0 && errno != EINTR) break;  // reaped elsewhere (SIGCHLD ignored): code unknown
         if (std::chrono::steady_clock::now() >= deadline) {
             kill(pid, SIGKILL);
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
             result.timedOut = true;
             Fill(result, status);
             result.exitCode = -1;

@@ -10,15 +10,15 @@ namespace vrl::platform {
 
 enum class StreamStatus {
     kOk,
-    kTimedOut,   // nothing arrived (or nothing could be sent) within the wait
-    kClosed,     // the peer ended its side: a receive got 0 bytes
-    kError,      // reset, aborted or any other socket error; see the error code
+    kTimedOut,  // nothing arrived (or nothing could be sent) within the wait
+    kClosed,    // the peer ended its side: a receive got 0 bytes
+    kError,     // reset, aborted or any other socket error; see the error code
 };
 
 struct StreamResult {
     size_t bytes = 0;
     StreamStatus status = StreamStatus::kOk;
-    int errorCode = 0;   // errno of a kError result
+    int errorCode = 0;  // errno of a kError result
 
     bool ok() const { return status == StreamStatus::kOk; }
 };

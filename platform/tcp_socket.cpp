@@ -107,8 +107,7 @@ ResolveResult ResolveHostName(const std::string& host, uint16_t port, SocketAddr
         return ResolveResult::kNotFound;
     }
     ResolveResult result = ResolveResult::kUnsupportedFamily;
-    if ((found->ai_family == AF_INET || found->ai_family == AF_INET6) &&
-        found->ai_addrlen <= sizeof out.bytes) {
+    if ((found->ai_family == AF_INET || found->ai_family == AF_INET6) && found->ai_addrlen <= sizeof out.bytes) {
         std::memcpy(out.bytes, found->ai_addr, found->ai_addrlen);
         out.length = static_cast<uint32_t>(found->ai_addrlen);
         out.family = found->ai_family == AF_INET ? AddressFamily::kIpv4 : AddressFamily::kIpv6;

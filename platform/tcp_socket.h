@@ -12,15 +12,15 @@ namespace vrl::platform {
 // What went wrong, in the terms the link reports. `errorCode` of a result keeps the errno value.
 enum class SocketErrorKind {
     kNone,
-    kTimedOut,     // receive or send time-out, connect time-out
-    kAborted,      // the connection was reset or aborted (ECONNABORTED, ECONNRESET, EPIPE)
-    kShutdown,     // the local side was shut down (ESHUTDOWN)
-    kPeerClosed,   // the peer closed its side: a receive got 0 bytes
+    kTimedOut,    // receive or send time-out, connect time-out
+    kAborted,     // the connection was reset or aborted (ECONNABORTED, ECONNRESET, EPIPE)
+    kShutdown,    // the local side was shut down (ESHUTDOWN)
+    kPeerClosed,  // the peer closed its side: a receive got 0 bytes
     kOther,
 };
 
 struct SocketResult {
-    size_t bytes = 0;   // bytes sent or received
+    size_t bytes = 0;  // bytes sent or received
     SocketErrorKind kind = SocketErrorKind::kNone;
     int errorCode = 0;  // errno, 0 on success
 

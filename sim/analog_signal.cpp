@@ -69,7 +69,7 @@ double AnalogSignal::Value(uint64_t n) const {
     double s = s1;
     double c = c1;
     for (int k = 2; k <= highestHarmonic_; ++k) {
-        const double sk = s * c1 + c * s1;   // sin(k theta) from sin and cos of (k-1) theta
+        const double sk = s * c1 + c * s1;  // sin(k theta) from sin and cos of (k-1) theta
         const double ck = c * c1 - s * s1;
         s = sk;
         c = ck;

@@ -10,16 +10,16 @@ namespace qvtr::sim {
 
 // Levels are relative to the converter's full scale: 0 dBFS is a sine whose peaks touch it.
 struct SignalSpec {
-    double toneHz = 0.0;                     // 0: the tone follows the sample rate (toneRelative)
-    double toneRelative = 409.0 / 4096.0;    // cycles per sample; near a tenth of the rate
+    double toneHz = 0.0;                   // 0: the tone follows the sample rate (toneRelative)
+    double toneRelative = 409.0 / 4096.0;  // cycles per sample; near a tenth of the rate
     double amplitudeDbfs = -1.0;
-    double tone2Hz = 0.0;                    // second tone; off while both of its frequencies are 0
+    double tone2Hz = 0.0;  // second tone; off while both of its frequencies are 0
     double tone2Relative = 0.0;
     double amplitude2Dbfs = -7.0;
-    double noiseDbfs = -100.0;               // rms relative to a full-scale sine; <= kSignalOff: none
-    std::array<double, 4> harmonicsDbc{-100.0, -105.0, -110.0, -115.0};   // 2nd to 5th
-    double offsetFs = 0.0;                   // DC offset as a fraction of full scale
-    uint64_t seed = 1;                       // of the noise
+    double noiseDbfs = -100.0;  // rms relative to a full-scale sine; <= kSignalOff: none
+    std::array<double, 4> harmonicsDbc{-100.0, -105.0, -110.0, -115.0};  // 2nd to 5th
+    double offsetFs = 0.0;                                               // DC offset as a fraction of full scale
+    uint64_t seed = 1;                                                   // of the noise
 };
 
 // Any level at or below this is off.
@@ -45,7 +45,7 @@ private:
     uint32_t step2_ = 0;
     double amplitude1_ = 0.0;
     double amplitude2_ = 0.0;
-    std::array<double, 4> harmonics_{};   // absolute amplitudes of the 2nd to 5th harmonic
+    std::array<double, 4> harmonics_{};  // absolute amplitudes of the 2nd to 5th harmonic
     int highestHarmonic_ = 1;
     double noiseRms_ = 0.0;
     double offset_ = 0.0;

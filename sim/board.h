@@ -27,8 +27,8 @@ namespace qvtr::sim {
 
 struct BoardOptions {
     std::array<uint8_t, 3> serviceVersion{1, 6, 2};
-    bool fast = false;             // data polls never wait for samples
-    int32_t rebootDelayMs = 300;   // entering the bootloader, and back after an upload
+    bool fast = false;            // data polls never wait for samples
+    int32_t rebootDelayMs = 300;  // entering the bootloader, and back after an upload
 };
 
 class Board {
@@ -64,14 +64,14 @@ public:
     ServiceMetadata Metadata();
 
     struct DataReply {
-        ServiceMetadata metadata;   // packet length = data.Length()
-        PollData data;              // data.ready false: nothing to send
+        ServiceMetadata metadata;  // packet length = data.Length()
+        PollData data;             // data.ready false: nothing to send
     };
     DataReply Poll(Clock::time_point now);
 
     struct CommandResult {
-        uint8_t ack = 'x';              // '0' done, 'x' refused
-        bool closeConnection = false;   // the board left for its bootloader
+        uint8_t ack = 'x';             // '0' done, 'x' refused
+        bool closeConnection = false;  // the board left for its bootloader
     };
     // Whether the board takes the binary command that the letter 'w' announces: not while a
     // generic SPI transfer still clocks. 'W' (the temporary mode, which stops it) always goes.

@@ -17,8 +17,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int32_t kDigitsWaitMs = 1000;    // the rest of an 'l' request
-constexpr int32_t kMessageWaitMs = 2000;   // a binary message after its accepted letter
+constexpr int32_t kDigitsWaitMs = 1000;   // the rest of an 'l' request
+constexpr int32_t kMessageWaitMs = 2000;  // a binary message after its accepted letter
 constexpr size_t kDataLengthDigits = 7;
 
 std::string Printable(uint8_t byte) {
@@ -143,7 +143,7 @@ bool BoardSession::Write(char letter, const std::optional<Fault>& fault) {
     }
     uint8_t ack = 0;
     if (!Reply("d", fault, &ack)) return false;
-    if (ack != 'd') return true;   // refused: no message follows
+    if (ack != 'd') return true;  // refused: no message follows
 
     uint8_t head[kCommandHeaderSize];
     auto status = reader_.Exact(head, kCommandHeaderSize, kMessageWaitMs);
@@ -215,9 +215,7 @@ void BoardSession::Run() {
                 LogMessage(LOG_INFO, "board %d: '%c' -> '%c'", board_.Id(), letter, letter);
                 open = Reply(std::string(1, static_cast<char>(letter)), fault);
                 break;
-            case 'l':
-                open = DataLength(fault);
-                break;
+            case 'l': open = DataLength(fault); break;
             case 'm': {
                 const auto block = board_.Metadata().Encode();
                 reply_.assign(1, 'd');
@@ -226,13 +224,9 @@ void BoardSession::Run() {
                 open = Reply(reply_, fault);
                 break;
             }
-            case 'p':
-                open = Data(fault);
-                break;
+            case 'p': open = Data(fault); break;
             case 'w':
-            case 'W':
-                open = Write(static_cast<char>(letter), fault);
-                break;
+            case 'W': open = Write(static_cast<char>(letter), fault); break;
             default:
                 LogMessage(LOG_WARNING, "board %d: unknown request %s -> '?'", board_.Id(), Printable(letter).c_str());
                 open = Reply("?", fault);

@@ -81,8 +81,9 @@ bool SleepUnlessStopped(int32_t ms, const std::atomic<bool>& stop) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < deadline) {
         if (stop.load()) return false;
-        std::this_thread::sleep_for(std::min(std::chrono::milliseconds(10),
-                                             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())));
+        std::this_thread::sleep_for(
+            std::min(std::chrono::milliseconds(10),
+                     std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())));
     }
     return !stop.load();
 }

@@ -46,7 +46,8 @@ void ServeControlConnection(vrl::platform::TcpConnection connection, SimService&
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCommandWaitMs);
     std::string command;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0 || reader.Some(received, static_cast<int32_t>(left)) != ConnectionReader::Status::kOk) {
             LogMessage(LOG_WARNING, "control: connection ended without a whole command");
             return;

@@ -5,16 +5,13 @@
 namespace qvtr::sim {
 namespace {
 
-ConverterFormat Checked(const ConverterFormat& format) {
-    return IsValidFormat(format) ? format : ConverterFormat{};
-}
+ConverterFormat Checked(const ConverterFormat& format) { return IsValidFormat(format) ? format : ConverterFormat{}; }
 
 }  // namespace
 
 bool IsValidFormat(const ConverterFormat& f) {
-    return f.bytesPerSample >= 1 && f.bytesPerSample <= 3 && f.resolutionBits >= 1 &&
-           f.resolutionBits <= f.wordBits && f.wordBits <= 8 * f.bytesPerSample &&
-           (f.encoding == 0 || f.encoding == 1);
+    return f.bytesPerSample >= 1 && f.bytesPerSample <= 3 && f.resolutionBits >= 1 && f.resolutionBits <= f.wordBits &&
+           f.wordBits <= 8 * f.bytesPerSample && (f.encoding == 0 || f.encoding == 1);
 }
 
 ConverterModel::ConverterModel(const ConverterFormat& format, uint32_t sampleRateSps, const SignalSpec& signal)
@@ -37,14 +34,12 @@ ConverterModel::ConverterModel(const ConverterFormat& format, uint32_t sampleRat
 int32_t ConverterModel::Code(uint64_t n) const {
     // Mid-tread quantiser: code k covers (k - 0.5, k + 0.5] LSB; clipped at the rails.
     const double v = std::floor(signal_.Value(n) * scale_ + 0.5) + codeOffset_;
-    if (!(v > minCode_)) return minCode_;   // also catches NaN
+    if (!(v > minCode_)) return minCode_;  // also catches NaN
     if (v >= maxCode_) return maxCode_;
     return static_cast<int32_t>(v);
 }
 
-uint32_t ConverterModel::WordOfCode(int32_t code) const {
-    return (static_cast<uint32_t>(code) << shift_) & wordMask_;
-}
+uint32_t ConverterModel::WordOfCode(int32_t code) const { return (static_cast<uint32_t>(code) << shift_) & wordMask_; }
 
 int32_t ConverterModel::CodeOfWord(uint32_t word) const {
     uint32_t v = (word & wordMask_) >> shift_;

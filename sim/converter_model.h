@@ -12,9 +12,9 @@ namespace qvtr::sim {
 // How a part's samples look on the wire (its catalogue entry).
 struct ConverterFormat {
     uint8_t resolutionBits = 16;
-    uint8_t wordBits = 16;        // the code sits in the top resolutionBits of the word
-    uint8_t bytesPerSample = 2;   // 1 to 3
-    int32_t encoding = 1;         // 0 unsigned (offset) binary, 1 two's complement
+    uint8_t wordBits = 16;       // the code sits in the top resolutionBits of the word
+    uint8_t bytesPerSample = 2;  // 1 to 3
+    int32_t encoding = 1;        // 0 unsigned (offset) binary, 1 two's complement
 };
 
 // True when the format can be produced: 1 to 3 bytes, resolution <= word <= 8 x bytes.

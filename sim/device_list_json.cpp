@@ -30,8 +30,8 @@ std::string JsonString(std::string_view text) {
 
 std::string BoardObjectJson(const BoardListing& b) {
     return "{\"id\":" + std::to_string(b.id) + ",\"port\":" + std::to_string(b.port) +
-           ",\"boardType\":" + std::to_string(b.boardType) + ",\"boardCapabilities\":" +
-           std::to_string(b.capabilities) + ",\"desc\":" + JsonString(b.description) +
+           ",\"boardType\":" + std::to_string(b.boardType) +
+           ",\"boardCapabilities\":" + std::to_string(b.capabilities) + ",\"desc\":" + JsonString(b.description) +
            ",\"path\":" + JsonString(b.path) + ",\"fwVersion\":" + JsonString(b.fwVersion) +
            ",\"serial\":" + JsonString(b.serial) + "}";
 }
@@ -42,8 +42,7 @@ std::string BootloaderObjectJson(const BootloaderListing& b) {
            ",\"serial\":" + JsonString(b.serial) + "}";
 }
 
-std::string DeviceListJson(const std::vector<BoardListing>& boards,
-                           const std::vector<BootloaderListing>& bootloaders) {
+std::string DeviceListJson(const std::vector<BoardListing>& boards, const std::vector<BootloaderListing>& bootloaders) {
     std::string out = "{\"boards\":[";
     for (size_t i = 0; i < boards.size(); ++i) {
         if (i > 0) out += ',';

@@ -33,7 +33,6 @@ std::string JsonString(std::string_view text);
 std::string BoardObjectJson(const BoardListing& board);
 std::string BootloaderObjectJson(const BootloaderListing& bootloader);
 // {"boards":[...],"bootloaders":[...]}
-std::string DeviceListJson(const std::vector<BoardListing>& boards,
-                           const std::vector<BootloaderListing>& bootloaders);
+std::string DeviceListJson(const std::vector<BoardListing>& boards, const std::vector<BootloaderListing>& bootloaders);
 
 }  // namespace qvtr::sim

@@ -40,16 +40,11 @@ struct KindName {
 };
 
 constexpr KindName kKinds[] = {
-    {"close", FaultKind::kClose, true, true, true},
-    {"reset", FaultKind::kReset, true, true, true},
-    {"delay", FaultKind::kDelay, true, true, true},
-    {"garbage", FaultKind::kGarbage, true, true, false},
-    {"ack", FaultKind::kAck, true, false, false},
-    {"drop", FaultKind::kDrop, true, false, false},
-    {"mcudrop", FaultKind::kMcuDrop, true, false, false},
-    {"badjson", FaultKind::kBadJson, false, true, true},
-    {"status", FaultKind::kHttpStatus, false, false, true},
-    {"fail", FaultKind::kFailJson, false, false, true},
+    {"close", FaultKind::kClose, true, true, true},         {"reset", FaultKind::kReset, true, true, true},
+    {"delay", FaultKind::kDelay, true, true, true},         {"garbage", FaultKind::kGarbage, true, true, false},
+    {"ack", FaultKind::kAck, true, false, false},           {"drop", FaultKind::kDrop, true, false, false},
+    {"mcudrop", FaultKind::kMcuDrop, true, false, false},   {"badjson", FaultKind::kBadJson, false, true, true},
+    {"status", FaultKind::kHttpStatus, false, false, true}, {"fail", FaultKind::kFailJson, false, false, true},
     {"nolength", FaultKind::kNoLength, false, false, true},
 };
 
@@ -103,8 +98,8 @@ std::optional<ArmedFault> ParseFault(const std::vector<std::string>& words, std:
     f.kind = kind->kind;
     ++i;
     // The value, where the kind has one.
-    const bool needsValue = f.kind == FaultKind::kDelay || f.kind == FaultKind::kAck ||
-                            f.kind == FaultKind::kDrop || f.kind == FaultKind::kHttpStatus;
+    const bool needsValue = f.kind == FaultKind::kDelay || f.kind == FaultKind::kAck || f.kind == FaultKind::kDrop ||
+                            f.kind == FaultKind::kHttpStatus;
     const bool mayHaveValue = needsValue || f.kind == FaultKind::kGarbage || f.kind == FaultKind::kMcuDrop;
     if (f.kind == FaultKind::kGarbage) f.value = 0x55;
     if (mayHaveValue && i < words.size() && words[i].find('=') == std::string::npos) {

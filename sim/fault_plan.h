@@ -12,29 +12,29 @@
 namespace qvtr::sim {
 
 enum class FaultKind {
-    kClose,      // send the first half of the reply, then end the connection in order
-    kReset,      // the same, ending with a reset
-    kDelay,      // send the reply `value` ms late
-    kGarbage,    // send the byte `value` alone, pause `gapMs`, then the reply
-    kAck,        // board: answer with the single byte `value` instead of the reply
-    kDrop,       // board: the service loses `value` bytes before the next data reply
-    kMcuDrop,    // board: the next data reply carries the MCU drop flag; `value` bytes lost
-    kBadJson,    // control, HTTP: the JSON of the reply is cut short
-    kHttpStatus, // HTTP: refuse with status `value` and an error body; the request is not served
-    kFailJson,   // HTTP: status 200 with a JSON body that reports failure; not served
-    kNoLength,   // HTTP: the reply lacks its Content-Length header
+    kClose,       // send the first half of the reply, then end the connection in order
+    kReset,       // the same, ending with a reset
+    kDelay,       // send the reply `value` ms late
+    kGarbage,     // send the byte `value` alone, pause `gapMs`, then the reply
+    kAck,         // board: answer with the single byte `value` instead of the reply
+    kDrop,        // board: the service loses `value` bytes before the next data reply
+    kMcuDrop,     // board: the next data reply carries the MCU drop flag; `value` bytes lost
+    kBadJson,     // control, HTTP: the JSON of the reply is cut short
+    kHttpStatus,  // HTTP: refuse with status `value` and an error body; the request is not served
+    kFailJson,    // HTTP: status 200 with a JSON body that reports failure; not served
+    kNoLength,    // HTTP: the reply lacks its Content-Length header
 };
 
 struct Fault {
     FaultKind kind = FaultKind::kClose;
     int32_t value = 0;
     int32_t gapMs = 50;
-    std::string on;      // the request it waits for (see ParseFault); empty: the next of any kind
-    int32_t count = 1;   // how many replies it hits
+    std::string on;     // the request it waits for (see ParseFault); empty: the next of any kind
+    int32_t count = 1;  // how many replies it hits
 };
 
 struct ArmedFault {
-    std::string target;   // "control", "http" or "board:<id>"
+    std::string target;  // "control", "http" or "board:<id>"
     Fault fault;
 };
 

@@ -33,8 +33,7 @@ bool SendReply(vrl::platform::TcpConnection& connection, std::string_view reply,
                 if (!SleepUnlessStopped(fault->gapMs, stop)) return false;
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     }
     return connection.SendAll(reply.data(), reply.size(), kReplySendWaitMs).ok();

@@ -16,8 +16,7 @@ bool FirmwareModeHandler::RateAllowed(uint8_t mode, uint32_t code) const {
     return code != 0 && std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
-bool FirmwareModeHandler::Execute(const CommandHeader& h, std::span<const uint8_t> payload,
-                                  BoardSettings& settings) {
+bool FirmwareModeHandler::Execute(const CommandHeader& h, std::span<const uint8_t> payload, BoardSettings& settings) {
     (void)payload;
     if (h.commandClass != kClassControl) return false;
     const uint8_t p0 = h.parameters[0];
@@ -44,8 +43,7 @@ bool FirmwareModeHandler::Execute(const CommandHeader& h, std::span<const uint8_
             if (p0 != 1 && p0 != 2) return false;
             settings.slot = p0;
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 

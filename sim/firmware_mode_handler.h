@@ -15,7 +15,7 @@ class FirmwareModeHandler : public ModeHandler {
 public:
     // Sub-commands of the control class in these modes.
     static constexpr uint8_t kSetWaveform = 1;
-    static constexpr uint8_t kSetRate = 2;     // also carries the mode: the board configuration
+    static constexpr uint8_t kSetRate = 2;  // also carries the mode: the board configuration
     static constexpr uint8_t kSelectSlot = 3;
 
     FirmwareModeHandler(PartInfo part, SignalSpec signal, bool fast);

@@ -18,8 +18,6 @@ uint32_t RateCodeOfWireByte(uint8_t wire) {
     return 0;
 }
 
-uint8_t WireByteOfRateCode(uint32_t code) {
-    return code >= 1 && code <= kWireBytes.size() ? kWireBytes[code - 1] : 0;
-}
+uint8_t WireByteOfRateCode(uint32_t code) { return code >= 1 && code <= kWireBytes.size() ? kWireBytes[code - 1] : 0; }
 
 }  // namespace qvtr::sim

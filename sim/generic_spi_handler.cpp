@@ -22,13 +22,12 @@ bool GenericSpiHandler::AcceptsWrite(Clock::time_point now) {
     return false;
 }
 
-bool GenericSpiHandler::Execute(const CommandHeader& h, std::span<const uint8_t> payload,
-                                BoardSettings& settings) {
+bool GenericSpiHandler::Execute(const CommandHeader& h, std::span<const uint8_t> payload, BoardSettings& settings) {
     if (h.commandClass == kClassSpiTransfer) {
         uint32_t pattern = 0;
         for (uint8_t size : h.transactionSizes) pattern += size;
-        if (pattern == 0 || payload.empty() || payload.size() != h.transferLength ||
-            payload.size() % pattern != 0 || clock_.Clocking()) {
+        if (pattern == 0 || payload.empty() || payload.size() != h.transferLength || payload.size() % pattern != 0 ||
+            clock_.Clocking()) {
             return false;
         }
         // The slot in the chip selects: 0 means the slot the board has selected.
@@ -61,8 +60,7 @@ bool GenericSpiHandler::Execute(const CommandHeader& h, std::span<const uint8_t>
         case kGpio:
             if (h.parameters[0] != 1 && h.parameters[0] != 2) return false;
             break;
-        default:
-            return false;
+        default: return false;
     }
     timingUs_ = h.timing;
     return true;
@@ -89,8 +87,8 @@ PollData GenericSpiHandler::Poll(size_t maxBytes, Clock::time_point now) {
         }
         const auto capped = waitStart_ + std::chrono::milliseconds(kPollWaitMs);
         if (now < capped || clock_.Unread() == 0) {
-            data.retryAt = now < capped ? std::min(clock_.ToTime(clock_.EndUs()), capped)
-                                        : clock_.ToTime(clock_.NextPatternUs());
+            data.retryAt =
+                now < capped ? std::min(clock_.ToTime(clock_.EndUs()), capped) : clock_.ToTime(clock_.NextPatternUs());
             return data;
         }
     }

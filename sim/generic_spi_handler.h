@@ -52,7 +52,7 @@ private:
     uint8_t spiMode_ = 0;
     uint32_t timingUs_ = 0;
     std::array<uint8_t, 4> lastSizes_{};
-    bool waiting_ = false;            // a poll waits for the transfer in progress
+    bool waiting_ = false;  // a poll waits for the transfer in progress
     Clock::time_point waitStart_{};
     uint64_t transfers_ = 0;
     uint64_t refusedWrites_ = 0;

@@ -61,14 +61,16 @@ HttpRequestParser::Status HttpRequestParser::Next(HttpRequest& out) {
         lineEnd = next;
         const size_t colon = line.find(':');
         if (colon == std::string_view::npos || colon == 0) return Status::kBad;
-        request.headers.emplace_back(std::string(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1))));
+        request.headers.emplace_back(std::string(Trim(line.substr(0, colon))),
+                                     std::string(Trim(line.substr(colon + 1))));
     }
     if (!request.Header("Transfer-Encoding").empty()) return Status::kBad;
 
     size_t bodyLength = 0;
     const std::string length = request.Header("Content-Length");
     if (!length.empty()) {
-        if (length.size() > 12 || !std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        if (length.size() > 12 ||
+            !std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; })) {
             return Status::kBad;
         }
         bodyLength = static_cast<size_t>(std::stoull(length));

@@ -32,10 +32,10 @@ public:
     void Feed(const uint8_t* data, size_t length);
 
     enum class Status {
-        kIncomplete,   // more bytes needed
-        kComplete,     // one request taken off the front
-        kBad,          // not a request this service reads; the connection cannot go on
-        kTooLarge,     // a header block or body above the limits
+        kIncomplete,  // more bytes needed
+        kComplete,    // one request taken off the front
+        kBad,         // not a request this service reads; the connection cannot go on
+        kTooLarge,    // a header block or body above the limits
     };
     Status Next(HttpRequest& out);
 

@@ -78,9 +78,7 @@ std::string JsonStatus(const std::string& status, const std::string& message) {
     return "{\"status\":" + JsonString(status) + ",\"message\":" + JsonString(message) + "}";
 }
 
-HttpResponse HttpError(int status, const std::string& message) {
-    return {status, JsonStatus("error", message), false};
-}
+HttpResponse HttpError(int status, const std::string& message) { return {status, JsonStatus("error", message), false}; }
 
 std::string HttpRouteName(const HttpRequest& request) {
     const std::string path = PathOf(request);

@@ -13,8 +13,8 @@ class SimService;
 
 struct HttpResponse {
     int status = 200;
-    std::string body;       // JSON
-    bool close = false;     // end the connection after this reply
+    std::string body;    // JSON
+    bool close = false;  // end the connection after this reply
 };
 
 // "status", "scan", "dfu", "upload" or "other": the request names that faults wait for.

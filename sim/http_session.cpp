@@ -25,8 +25,7 @@ bool SendFinal(vrl::platform::TcpConnection& connection, int status, const std::
 
 }  // namespace
 
-void ServeHttpConnection(vrl::platform::TcpConnection connection, SimService& service,
-                         const std::atomic<bool>& stop) {
+void ServeHttpConnection(vrl::platform::TcpConnection connection, SimService& service, const std::atomic<bool>& stop) {
     connection.SetNoDelay(true);
     const std::string peer = connection.PeerText();
     LogMessage(LOG_INFO, "http: connection from %s", peer.c_str());

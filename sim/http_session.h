@@ -10,7 +10,6 @@ namespace qvtr::sim {
 
 class SimService;
 
-void ServeHttpConnection(vrl::platform::TcpConnection connection, SimService& service,
-                         const std::atomic<bool>& stop);
+void ServeHttpConnection(vrl::platform::TcpConnection connection, SimService& service, const std::atomic<bool>& stop);
 
 }  // namespace qvtr::sim

@@ -20,18 +20,16 @@ namespace qvtr::sim {
 
 // The data of one poll reply: samples of a model (written outside the board's lock) or bytes.
 struct PollData {
-    bool ready = false;                 // false: nothing to send yet ('x')
+    bool ready = false;  // false: nothing to send yet ('x')
     std::shared_ptr<const ConverterModel> model;
     uint64_t first = 0;
     size_t count = 0;
     std::vector<uint8_t> bytes;
-    uint64_t droppedBytes = 0;          // lost before this reply; the board counts them
+    uint64_t droppedBytes = 0;  // lost before this reply; the board counts them
     // Not ready yet but soon: the board asks again at this time instead of answering 'x'.
     std::optional<std::chrono::steady_clock::time_point> retryAt;
 
-    size_t Length() const {
-        return model ? count * model->Format().bytesPerSample : bytes.size();
-    }
+    size_t Length() const { return model ? count * model->Format().bytesPerSample : bytes.size(); }
 };
 
 class ModeHandler {
@@ -42,8 +40,7 @@ public:
 
     // A command aimed at this handler. It may change the settings (the board then calls
     // Activate); false refuses the command, leaving the settings as they were.
-    virtual bool Execute(const CommandHeader& header, std::span<const uint8_t> payload,
-                         BoardSettings& settings) = 0;
+    virtual bool Execute(const CommandHeader& header, std::span<const uint8_t> payload, BoardSettings& settings) = 0;
 
     // The board entered one of this handler's modes, or its settings changed: start afresh.
     virtual void Activate(const BoardSettings& settings) = 0;
@@ -56,7 +53,10 @@ public:
     virtual void Advance(Clock::time_point now) { (void)now; }
 
     // Whether the board takes a binary command ('w') now.
-    virtual bool AcceptsWrite(Clock::time_point now) { (void)now; return true; }
+    virtual bool AcceptsWrite(Clock::time_point now) {
+        (void)now;
+        return true;
+    }
 
     // Data for a poll of at most maxBytes.
     virtual PollData Poll(size_t maxBytes, Clock::time_point now) = 0;

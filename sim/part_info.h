@@ -13,12 +13,12 @@ namespace qvtr::sim {
 struct PartInfo {
     std::string partNo;
     int32_t familyId = -1;
-    int32_t deviceType = -1;           // 0 SAR ADC, 1 delta-sigma ADC, 2 DAC
-    bool sampled = false;              // an ADC whose samples the firmware can acquire
-    ConverterFormat format;            // meaningful when sampled
-    uint32_t topRateCode = 0;          // 0: the part has no rate codes
-    std::vector<uint32_t> mcuSimCodes;   // rate codes allowed in MCU simulation
-    std::vector<uint32_t> fwAcqCodes;    // rate codes allowed in firmware acquisition via SPI
+    int32_t deviceType = -1;            // 0 SAR ADC, 1 delta-sigma ADC, 2 DAC
+    bool sampled = false;               // an ADC whose samples the firmware can acquire
+    ConverterFormat format;             // meaningful when sampled
+    uint32_t topRateCode = 0;           // 0: the part has no rate codes
+    std::vector<uint32_t> mcuSimCodes;  // rate codes allowed in MCU simulation
+    std::vector<uint32_t> fwAcqCodes;   // rate codes allowed in firmware acquisition via SPI
 };
 
 // The catalogue entry of a part; empty for a part the catalogue does not know (exact name).

@@ -96,11 +96,16 @@ private:
         }
         const std::string_view name = text_.substr(pos_ + 1, end - pos_ - 1);
         pos_ = end + 1;
-        if (name == "lt") out += '<';
-        else if (name == "gt") out += '>';
-        else if (name == "amp") out += '&';
-        else if (name == "quot") out += '"';
-        else if (name == "apos") out += '\'';
+        if (name == "lt")
+            out += '<';
+        else if (name == "gt")
+            out += '>';
+        else if (name == "amp")
+            out += '&';
+        else if (name == "quot")
+            out += '"';
+        else if (name == "apos")
+            out += '\'';
         else if (name.size() > 1 && name[0] == '#') {
             const bool hex = name[1] == 'x';
             uint32_t code = 0;
@@ -137,8 +142,10 @@ private:
         char quote = 0;
         while (pos_ < text_.size() && (quote != 0 || (text_[pos_] != '>' && !At("/>")))) {
             const char c = text_[pos_++];
-            if (quote != 0 && c == quote) quote = 0;
-            else if (quote == 0 && (c == '"' || c == '\'')) quote = c;
+            if (quote != 0 && c == quote)
+                quote = 0;
+            else if (quote == 0 && (c == '"' || c == '\''))
+                quote = c;
         }
         if (pos_ >= text_.size()) {
             error_ = "unterminated tag";
@@ -207,7 +214,8 @@ private:
 };
 
 std::optional<uint64_t> StrictInteger(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
+    while (!text.empty() &&
+           (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
         text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
         text.remove_suffix(1);

@@ -19,7 +19,7 @@ public:
     using Clock = std::chrono::steady_clock;
 
     static constexpr size_t kDefaultCapacityBytes = 8u << 20;
-    static constexpr int64_t kRunIdleMs = 1000;   // no poll for this long ends a run
+    static constexpr int64_t kRunIdleMs = 1000;  // no poll for this long ends a run
 
     // `fast`: every poll finds as many samples as it may take (throughput benchmarks).
     explicit SampleStream(bool fast, size_t capacityBytes = kDefaultCapacityBytes);
@@ -33,7 +33,7 @@ public:
         std::shared_ptr<const ConverterModel> model;
         uint64_t first = 0;
         size_t count = 0;
-        uint64_t droppedBytes = 0;   // lost to a full buffer before this take
+        uint64_t droppedBytes = 0;  // lost to a full buffer before this take
     };
     Take Next(size_t maxBytes, Clock::time_point now);
 
@@ -54,7 +54,7 @@ private:
     uint64_t readIndex_ = 0;
     bool running_ = false;
     Clock::time_point runStart_{};
-    uint64_t runOrigin_ = 0;   // index of the first sample produced in this run
+    uint64_t runOrigin_ = 0;  // index of the first sample produced in this run
     Clock::time_point lastPoll_{};
     uint8_t bufferLevel_ = 0;
 };

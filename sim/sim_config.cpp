@@ -125,7 +125,9 @@ bool ApplyOption(const std::string& name, const std::string* value, bool& usedVa
         }
         return true;
     };
-    auto port = [&](int32_t& out) { return need([&](const std::string& v) { return ParseInteger<int32_t>(v, 0, 65535, out); }); };
+    auto port = [&](int32_t& out) {
+        return need([&](const std::string& v) { return ParseInteger<int32_t>(v, 0, 65535, out); });
+    };
     if (name == "help" || name == "h") {
         c.help = true;
         return true;
@@ -134,12 +136,21 @@ bool ApplyOption(const std::string& name, const std::string* value, bool& usedVa
         c.boardOptions.fast = true;
         return true;
     }
-    if (name == "address") return need([&](const std::string& v) { return ParseText(v, c.ports.address) && !v.empty(); });
+    if (name == "address")
+        return need([&](const std::string& v) { return ParseText(v, c.ports.address) && !v.empty(); });
     if (name == "control-port") return port(c.ports.control);
     if (name == "http-port") return port(c.ports.http);
     if (name == "command-port") return port(c.ports.command);
-    if (name == "ready-file") return need([&](const std::string& v) { c.readyFile = v; return !v.empty(); });
-    if (name == "log-file") return need([&](const std::string& v) { c.logFile = v; return !v.empty(); });
+    if (name == "ready-file")
+        return need([&](const std::string& v) {
+            c.readyFile = v;
+            return !v.empty();
+        });
+    if (name == "log-file")
+        return need([&](const std::string& v) {
+            c.logFile = v;
+            return !v.empty();
+        });
     if (name == "verbose" || name == "v") {
         return need([&](const std::string& v) { return ParseInteger<int32_t>(v, 0, 4, c.verbosity); });
     }
@@ -147,11 +158,17 @@ bool ApplyOption(const std::string& name, const std::string* value, bool& usedVa
         return need([&](const std::string& v) { return ParseVersion(v, c.boardOptions.serviceVersion); });
     }
     if (name == "reboot-ms") {
-        return need([&](const std::string& v) { return ParseInteger<int32_t>(v, 0, 60000, c.boardOptions.rebootDelayMs); });
+        return need(
+            [&](const std::string& v) { return ParseInteger<int32_t>(v, 0, 60000, c.boardOptions.rebootDelayMs); });
     }
-    if (name == "upload-dir") return need([&](const std::string& v) { c.uploadFolder = v; return !v.empty(); });
+    if (name == "upload-dir")
+        return need([&](const std::string& v) {
+            c.uploadFolder = v;
+            return !v.empty();
+        });
     if (name == "upload-max-bytes") {
-        return need([&](const std::string& v) { return ParseInteger<size_t>(v, 1, size_t{1} << 30, c.uploadMaxFileBytes); });
+        return need(
+            [&](const std::string& v) { return ParseInteger<size_t>(v, 1, size_t{1} << 30, c.uploadMaxFileBytes); });
     }
     if (name == "board") {
         return need([&](const std::string& v) {
@@ -191,7 +208,8 @@ bool ParseBoardSpec(std::string_view text, BoardSpec& boardSpec, std::string& er
         start = end + 1;
         if (item.empty()) continue;
         const size_t eq = item.find('=');
-        if (eq == std::string_view::npos || !SetBoardKey(Trim(item.substr(0, eq)), Trim(item.substr(eq + 1)), boardSpec)) {
+        if (eq == std::string_view::npos ||
+            !SetBoardKey(Trim(item.substr(0, eq)), Trim(item.substr(eq + 1)), boardSpec)) {
             error = "bad board setting: " + std::string(item);
             return false;
         }
@@ -276,8 +294,9 @@ std::unique_ptr<SimService> MakeSimService(const SimConfig& config, std::string&
             error = which + "the id is given twice";
             return nullptr;
         }
-        if (boardSpec.dataPort != 0 && (!ports.insert(boardSpec.dataPort).second || boardSpec.dataPort == config.ports.control ||
-                                   boardSpec.dataPort == config.ports.http || boardSpec.dataPort == config.ports.command)) {
+        if (boardSpec.dataPort != 0 &&
+            (!ports.insert(boardSpec.dataPort).second || boardSpec.dataPort == config.ports.control ||
+             boardSpec.dataPort == config.ports.http || boardSpec.dataPort == config.ports.command)) {
             error = which + "its data port is taken";
             return nullptr;
         }
@@ -295,14 +314,16 @@ std::unique_ptr<SimService> MakeSimService(const SimConfig& config, std::string&
         if (boardSpec.rateCode != 0 && firmwareMode) {
             const auto& codes = boardSpec.startMode == kModeMcuSim ? part->mcuSimCodes : part->fwAcqCodes;
             if (std::find(codes.begin(), codes.end(), boardSpec.rateCode) == codes.end()) {
-                error = which + "the part does not offer rate code " + std::to_string(boardSpec.rateCode) + " in that mode";
+                error =
+                    which + "the part does not offer rate code " + std::to_string(boardSpec.rateCode) + " in that mode";
                 return nullptr;
             }
         }
         boards.push_back(std::make_unique<Board>(boardSpec, std::move(*part), config.boardOptions));
     }
-    auto service = std::make_unique<SimService>(std::move(boards), config.uploadFolder, config.uploadMaxFileBytes,
-                                                std::max(config.uploadMaxFileBytes, UploadStore::kDefaultMaxTotalBytes));
+    auto service =
+        std::make_unique<SimService>(std::move(boards), config.uploadFolder, config.uploadMaxFileBytes,
+                                     std::max(config.uploadMaxFileBytes, UploadStore::kDefaultMaxTotalBytes));
     for (const auto& words : config.faults) {
         std::string why;
         auto armed = ParseFault(words, why);

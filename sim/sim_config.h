@@ -19,14 +19,14 @@ namespace qvtr::sim {
 
 struct SimConfig {
     ServerPorts ports;
-    std::vector<BoardSpec> boards;            // none given: one board with the defaults
+    std::vector<BoardSpec> boards;  // none given: one board with the defaults
     BoardOptions boardOptions;
     std::string readyFile;
-    std::string logFile;                      // empty: the standard error stream
-    int32_t verbosity = 2;                    // LogLevel: 0 none .. 4 debug
-    std::filesystem::path uploadFolder;       // empty: a generated temporary folder
+    std::string logFile;                 // empty: the standard error stream
+    int32_t verbosity = 2;               // LogLevel: 0 none .. 4 debug
+    std::filesystem::path uploadFolder;  // empty: a generated temporary folder
     size_t uploadMaxFileBytes = UploadStore::kDefaultMaxFileBytes;
-    std::vector<std::vector<std::string>> faults;   // armed at start, as ParseFault takes them
+    std::vector<std::vector<std::string>> faults;  // armed at start, as ParseFault takes them
     bool help = false;
 };
 

@@ -4,8 +4,7 @@
 
 namespace qvtr::sim {
 
-std::unique_ptr<SimServer> StartSimServer(const std::vector<std::string>& args, std::string& error)
-{
+std::unique_ptr<SimServer> StartSimServer(const std::vector<std::string>& args, std::string& error) {
     SimConfig config;
     if (!ParseSimArgs(args, config, error)) {
         return nullptr;
@@ -16,7 +15,7 @@ std::unique_ptr<SimServer> StartSimServer(const std::vector<std::string>& args, 
     }
     auto server = std::make_unique<SimServer>(std::move(service));
     if (!server->Start(config.ports, error)) {
-        return nullptr;   // its destructor closes what did open
+        return nullptr;  // its destructor closes what did open
     }
     return server;
 }

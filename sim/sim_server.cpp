@@ -33,7 +33,8 @@ size_t LongestListReply(const std::vector<std::unique_ptr<Board>>& boards) {
     size_t total = std::string("{\"boards\":[],\"bootloaders\":[]}\r\n").size();
     for (const auto& b : boards) {
         const BoardSpec& s = b->Spec();
-        BoardListing asBoard{s.id, b->DataPort(), s.boardType, s.capabilities, s.description, s.path, s.fwVersion, s.serial};
+        BoardListing asBoard{s.id,          b->DataPort(), s.boardType, s.capabilities,
+                             s.description, s.path,        s.fwVersion, s.serial};
         BootloaderListing asBootloader{s.boardType, s.description, s.bootloaderPath, s.bootloaderVersion, s.serial};
         total += std::max(BoardObjectJson(asBoard).size(), BootloaderObjectJson(asBootloader).size()) + 1;
     }

@@ -18,9 +18,9 @@ namespace qvtr::sim {
 
 struct ServerPorts {
     std::string address = "127.0.0.1";
-    int32_t control = 12120;    // 0: a free port
+    int32_t control = 12120;  // 0: a free port
     int32_t http = 12110;
-    int32_t command = -1;       // -1: no command channel
+    int32_t command = -1;  // -1: no command channel
 };
 
 // The control port takes one receive of at most this many bytes.

@@ -20,7 +20,7 @@ void SpiDac::Transfer(const CommandHeader& header, std::span<const uint8_t> tx, 
     (void)slot;
     ForEachSpiTransaction(header, tx, rx, [&](std::span<const uint8_t> t, std::span<uint8_t> r, size_t pattern) {
         std::fill(r.begin(), r.end(), uint8_t{0});
-        if (t.size() < 3) return;   // a command needs its two value bytes
+        if (t.size() < 3) return;  // a command needs its two value bytes
         const auto address = static_cast<uint8_t>(t[0] >> 3);
         const uint8_t op = t[0] & 0x07;
         // Registers other than the channels' read 0 and ignore writes.

@@ -4,8 +4,8 @@
 
 namespace qvtr::sim {
 
-void IdleSpiBus::Transfer(const CommandHeader& header, std::span<const uint8_t> tx, std::span<uint8_t> rx,
-                          uint8_t slot, const SpiClocking& clocking) {
+void IdleSpiBus::Transfer(const CommandHeader& header, std::span<const uint8_t> tx, std::span<uint8_t> rx, uint8_t slot,
+                          const SpiClocking& clocking) {
     (void)header;
     (void)tx;
     (void)slot;

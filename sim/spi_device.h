@@ -22,8 +22,8 @@ class SpiDevice {
 public:
     virtual ~SpiDevice() = default;
     // `tx` holds whole patterns of the header's transaction sizes; `rx` has the size of `tx`.
-    virtual void Transfer(const CommandHeader& header, std::span<const uint8_t> tx, std::span<uint8_t> rx,
-                          uint8_t slot, const SpiClocking& clocking) = 0;
+    virtual void Transfer(const CommandHeader& header, std::span<const uint8_t> tx, std::span<uint8_t> rx, uint8_t slot,
+                          const SpiClocking& clocking) = 0;
     // The index of the next sample the device delivers; 0 where it has no meaning.
     virtual uint64_t NextSampleIndex() const { return 0; }
 };

@@ -64,14 +64,14 @@ void SpiDeltaSigmaAdc::Transaction(std::span<const uint8_t> tx, std::span<uint8_
     std::fill(rx.begin(), rx.end(), uint8_t{0xFF});
     if (tx.empty()) return;
     const uint8_t command = tx[0];
-    if ((command >> 6) != kDeviceAddress) return;   // not addressed: the data line stays high
+    if ((command >> 6) != kDeviceAddress) return;  // not addressed: the data line stays high
     rx[0] = kStatusByte;
     uint8_t address = (command >> 2) & 0x0F;
     const auto kind = static_cast<Kind>(command & 0x03);
 
     if (kind == kFastCommand) {
         if (address == kFullReset) ResetRegisters();
-        return;   // conversions run continuously; the start command changes nothing
+        return;  // conversions run continuously; the start command changes nothing
     }
     size_t index = 0;       // byte within the current register
     uint32_t value = 0;     // the register's value being read, or its new value being written

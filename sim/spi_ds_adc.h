@@ -57,7 +57,7 @@ public:
 
 private:
     void Transaction(std::span<const uint8_t> tx, std::span<uint8_t> rx);
-    uint32_t ReadValue(uint8_t address);   // a read of register 0 takes a conversion
+    uint32_t ReadValue(uint8_t address);  // a read of register 0 takes a conversion
     void ResetRegisters();
 
     ConverterFormat format_;

@@ -49,7 +49,7 @@ private:
     CommandHeader header_{};
     std::vector<uint8_t> tx_;
     size_t patternBytes_ = 0;
-    uint64_t total_ = 0;   // patterns
+    uint64_t total_ = 0;  // patterns
     uint64_t done_ = 0;
     uint64_t startUs_ = 0;
     uint32_t periodUs_ = kQuantumUs;

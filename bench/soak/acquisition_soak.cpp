@@ -40,14 +40,14 @@ using qvtr::soak::StreamCheck;
 struct Options {
     int64_t seconds = 60;
     std::string part = "TQS7430D-10";
-    uint32_t ksps = 0;          // 0: the part's top rate
+    uint32_t ksps = 0;  // 0: the part's top rate
     int32_t chunk = 100000;
-    int32_t drops = 0;          // service losses spread over the run
-    int32_t mcuDrops = 0;       // MCU losses spread over the run
+    int32_t drops = 0;     // service losses spread over the run
+    int32_t mcuDrops = 0;  // MCU losses spread over the run
     int32_t dropBytes = 4000;
     bool firstReplyDrop = false;
     int64_t progressSeconds = 60;
-    std::string library = VRL_QVTR_DAL_PATH;   // a copy keeps a long run apart from rebuilds
+    std::string library = VRL_QVTR_DAL_PATH;  // a copy keeps a long run apart from rebuilds
 };
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -63,15 +63,24 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         }
         const std::string value = argv[++i];
         try {
-            if (name == "--seconds") o.seconds = std::stoll(value);
-            else if (name == "--part") o.part = value;
-            else if (name == "--ksps") o.ksps = static_cast<uint32_t>(std::stoul(value));
-            else if (name == "--chunk") o.chunk = std::stoi(value);
-            else if (name == "--drops") o.drops = std::stoi(value);
-            else if (name == "--mcu-drops") o.mcuDrops = std::stoi(value);
-            else if (name == "--drop-bytes") o.dropBytes = std::stoi(value);
-            else if (name == "--progress") o.progressSeconds = std::stoll(value);
-            else if (name == "--library") o.library = value;
+            if (name == "--seconds")
+                o.seconds = std::stoll(value);
+            else if (name == "--part")
+                o.part = value;
+            else if (name == "--ksps")
+                o.ksps = static_cast<uint32_t>(std::stoul(value));
+            else if (name == "--chunk")
+                o.chunk = std::stoi(value);
+            else if (name == "--drops")
+                o.drops = std::stoi(value);
+            else if (name == "--mcu-drops")
+                o.mcuDrops = std::stoi(value);
+            else if (name == "--drop-bytes")
+                o.dropBytes = std::stoi(value);
+            else if (name == "--progress")
+                o.progressSeconds = std::stoll(value);
+            else if (name == "--library")
+                o.library = value;
             else {
                 std::fprintf(stderr, "unknown option %s\n", name.c_str());
                 return false;
@@ -159,8 +168,8 @@ int main(int argc, char** argv) {
 
     qvtr::SetLogLevel(qvtr::LOG_NONE);
     std::string error;
-    auto server = qvtr::sim::StartSimServer(
-        {"--control-port", "0", "--http-port", "0", "--board", "id=1,part=" + o.part}, error);
+    auto server =
+        qvtr::sim::StartSimServer({"--control-port", "0", "--http-port", "0", "--board", "id=1,part=" + o.part}, error);
     if (!server) {
         std::fprintf(stderr, "the simulator did not start: %s\n", error.c_str());
         return 2;
@@ -205,10 +214,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         const size_t bytesPerSample = model->Format().bytesPerSample;
-        std::printf("soak: part %s at %u ksps (%zu bytes a sample), %lld s, chunks of %d samples, "
-                    "%d service drops and %d MCU drops of %d bytes%s\n",
-                    o.part.c_str(), o.ksps, bytesPerSample, static_cast<long long>(o.seconds), o.chunk, o.drops,
-                    o.mcuDrops, o.dropBytes, o.firstReplyDrop ? ", one more in the first data reply" : "");
+        std::printf(
+            "soak: part %s at %u ksps (%zu bytes a sample), %lld s, chunks of %d samples, "
+            "%d service drops and %d MCU drops of %d bytes%s\n",
+            o.part.c_str(), o.ksps, bytesPerSample, static_cast<long long>(o.seconds), o.chunk, o.drops, o.mcuDrops,
+            o.dropBytes, o.firstReplyDrop ? ", one more in the first data reply" : "");
         std::fflush(stdout);
 
         StreamCheck check(model, board->NextSampleIndex());
@@ -255,18 +265,20 @@ int main(int argc, char** argv) {
             const GapRecord* records = nullptr;
             int32_t count = 0;
             getGaps(&records, &count);
-            check.Check(buffer, std::span<const GapRecord>(records, records != nullptr ? static_cast<size_t>(count) : 0),
+            check.Check(buffer,
+                        std::span<const GapRecord>(records, records != nullptr ? static_cast<size_t>(count) : 0),
                         pendingMcuLosses);
             ++chunks;
             if (Clock::now() >= nextProgress) {
                 const auto& t = check.Totals();
                 const Memory m = ReadMemory();
-                std::printf("  %7.0f s: %llu samples, %llu mismatched, %llu unreported jumps, %llu gap records, "
-                            "rss %ld KiB\n",
-                            SecondsSince(start), static_cast<unsigned long long>(t.samplesReceived),
-                            static_cast<unsigned long long>(t.mismatchedSamples),
-                            static_cast<unsigned long long>(t.unreportedJumps),
-                            static_cast<unsigned long long>(t.gapRecords), m.rssKiB);
+                std::printf(
+                    "  %7.0f s: %llu samples, %llu mismatched, %llu unreported jumps, %llu gap records, "
+                    "rss %ld KiB\n",
+                    SecondsSince(start), static_cast<unsigned long long>(t.samplesReceived),
+                    static_cast<unsigned long long>(t.mismatchedSamples),
+                    static_cast<unsigned long long>(t.unreportedJumps), static_cast<unsigned long long>(t.gapRecords),
+                    m.rssKiB);
                 std::fflush(stdout);
                 nextProgress += std::chrono::seconds(o.progressSeconds);
             }
@@ -292,10 +304,10 @@ int main(int argc, char** argv) {
         std::printf("  unreported jumps:           %llu (%llu samples)\n",
                     static_cast<unsigned long long>(t.unreportedJumps),
                     static_cast<unsigned long long>(t.unreportedSamples));
-        std::printf("  gap records:                %llu (service %llu bytes, backend %llu bytes, MCU flags %llu)\n",
-                    static_cast<unsigned long long>(t.gapRecords), static_cast<unsigned long long>(t.serviceDroppedBytes),
-                    static_cast<unsigned long long>(t.backendDroppedBytes),
-                    static_cast<unsigned long long>(t.mcuDropFlags));
+        std::printf(
+            "  gap records:                %llu (service %llu bytes, backend %llu bytes, MCU flags %llu)\n",
+            static_cast<unsigned long long>(t.gapRecords), static_cast<unsigned long long>(t.serviceDroppedBytes),
+            static_cast<unsigned long long>(t.backendDroppedBytes), static_cast<unsigned long long>(t.mcuDropFlags));
         std::printf("  injected:                   %llu losses, %llu bytes (%llu MCU)\n",
                     static_cast<unsigned long long>(injectedCount), static_cast<unsigned long long>(injectedBytes),
                     static_cast<unsigned long long>(injectedMcu));

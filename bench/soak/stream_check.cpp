@@ -20,7 +20,9 @@ uint32_t WordAt(const uint8_t* data, size_t bytes) {
 }  // namespace
 
 StreamCheck::StreamCheck(std::shared_ptr<const sim::ConverterModel> model, uint64_t firstIndex)
-    : model_(std::move(model)), bytesPerSample_(model_->Format().bytesPerSample), firstIndex_(firstIndex),
+    : model_(std::move(model)),
+      bytesPerSample_(model_->Format().bytesPerSample),
+      firstIndex_(firstIndex),
       next_(firstIndex) {}
 
 void StreamCheck::Check(std::span<const uint8_t> chunk, std::span<const GapRecord> gaps,
@@ -50,7 +52,7 @@ void StreamCheck::Check(std::span<const uint8_t> chunk, std::span<const GapRecor
 void StreamCheck::CheckStretch(const uint8_t* data, size_t samples) {
     const size_t b = bytesPerSample_;
     size_t done = 0;
-    bool mayJump = true;   // one failed search per stretch: garbage must not cost a search a sample
+    bool mayJump = true;  // one failed search per stretch: garbage must not cost a search a sample
     while (done < samples) {
         const size_t n = std::min(samples - done, kBlockSamples);
         expected_.resize(n * b);

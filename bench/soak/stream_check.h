@@ -16,9 +16,9 @@ namespace qvtr::soak {
 
 struct StreamTotals {
     uint64_t samplesReceived = 0;
-    uint64_t mismatchedSamples = 0;     // samples that are no sample of the stream near their place
-    uint64_t unreportedJumps = 0;       // the stream went on elsewhere without a gap record
-    uint64_t unreportedSamples = 0;     // samples skipped by those jumps
+    uint64_t mismatchedSamples = 0;  // samples that are no sample of the stream near their place
+    uint64_t unreportedJumps = 0;    // the stream went on elsewhere without a gap record
+    uint64_t unreportedSamples = 0;  // samples skipped by those jumps
     uint64_t gapRecords = 0;
     uint64_t serviceDroppedBytes = 0;
     uint64_t backendDroppedBytes = 0;

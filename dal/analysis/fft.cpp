@@ -106,9 +106,7 @@ int32_t FFT::SetDcLeakage(int32_t value, int32_t divisor) { return SetLeakage(dc
 
 int32_t FFT::GetDcLeakage(int32_t& out, int32_t multiplier) const { return GetLeakage(dcLeakage_, out, multiplier); }
 
-int32_t FFT::SetSpectralLeakage(int32_t value, int32_t divisor) {
-    return SetLeakage(spectralLeakage_, value, divisor);
-}
+int32_t FFT::SetSpectralLeakage(int32_t value, int32_t divisor) { return SetLeakage(spectralLeakage_, value, divisor); }
 
 int32_t FFT::GetSpectralLeakage(int32_t& out, int32_t multiplier) const {
     return GetLeakage(spectralLeakage_, out, multiplier);

@@ -93,11 +93,11 @@ protected:
     DeviceManager& catalogue_;
     mutable std::mutex lock_;
 
-    double sampleRate_ = 1000.0;     // ksps
-    double dcLeakage_ = 2.0;         // kHz
-    double spectralLeakage_ = 2.0;   // kHz
-    int32_t window_ = 1;             // QVTRFFTWindow
-    int bits_ = 0;                   // resolution of the part in the current computation
+    double sampleRate_ = 1000.0;    // ksps
+    double dcLeakage_ = 2.0;        // kHz
+    double spectralLeakage_ = 2.0;  // kHz
+    int32_t window_ = 1;            // QVTRFFTWindow
+    int bits_ = 0;                  // resolution of the part in the current computation
 
     SpectralWorkspace work_;  // used by Compute, under the engine lock
 
@@ -111,7 +111,7 @@ private:
 
     BusyFlag busy_;
     RawSampleBuffer raw_;
-    std::vector<uint8_t> analysed_;   // the bytes of the last analysis, for GetInputSamples
+    std::vector<uint8_t> analysed_;  // the bytes of the last analysis, for GetInputSamples
     uint32_t analysedBytesPerSample_ = 0;
 };
 

@@ -175,7 +175,6 @@ int32_t FFT_TwoTone::Compute(const int32_t* codes, uint32_t n) {
     const PowerSpectrum& s2P = ws.tone2Power;
     const PowerSpectrum& inP = ws.inputPower;
 
-
     const ToneZone z1 = FindToneZone(s1P, n, dcBins, leakBins);
     const ToneZone z2 = FindToneZone(s2P, n, dcBins, leakBins);
     const int64_t stop = z1.stop;

@@ -14,7 +14,7 @@ inline int32_t ToFixedPoint(double value) {
     const double v = value * RealOutputValuesMultiplier;
     // round(v) fits in 32 bits exactly for v in this open range; not a number fails both tests.
     if (!(v > -2147483648.5 && v < 2147483647.5)) return INT32_MIN;
-    int64_t whole = static_cast<int64_t>(v);  // toward zero
+    int64_t whole = static_cast<int64_t>(v);             // toward zero
     const double rest = v - static_cast<double>(whole);  // exact
     if (rest >= 0.5) {
         ++whole;

@@ -32,7 +32,10 @@ constexpr double kFineStepShare = 1.0 / 16.0;
 // work of each grid point.
 struct FoldedRecord {
     explicit FoldedRecord(RefinementScratch& s)
-        : weightSum(s.weightSum), weightDiff(s.weightDiff), dataSum(s.dataSum), dataDiff(s.dataDiff),
+        : weightSum(s.weightSum),
+          weightDiff(s.weightDiff),
+          dataSum(s.dataSum),
+          dataDiff(s.dataDiff),
           tables(s.tables) {}
     uint32_t pairs = 0;
     double tau0 = 0.0;

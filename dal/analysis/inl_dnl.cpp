@@ -276,7 +276,8 @@ int32_t InlDnl::CalculateInlDnl(int bits) {
         if (h.BinAt(e) < half) nl += h.CountAt(e);
         if (h.BinAt(e) > half) nh += h.CountAt(e);
     }
-    const double ratio = nl + nh > 0 ? (static_cast<double>(nh) - static_cast<double>(nl)) / static_cast<double>(nl + nh) : 0.0;
+    const double ratio =
+        nl + nh > 0 ? (static_cast<double>(nh) - static_cast<double>(nl)) / static_cast<double>(nl + nh) : 0.0;
     const double peakAmplitude = (b - c) * 0.5;
     offsetIdeal_ = peakAmplitude * std::sin(std::numbers::pi * ratio * 0.5);
 

@@ -80,7 +80,7 @@ public:
     const int32_t* GetInl(int32_t& count);
     const int32_t* GetDnl(int32_t& count);
     void GetHistogram(const int32_t*& codes, const int32_t*& counts, int32_t& count);
-    int32_t GetHistDin() const;        // amplitude (codes)
+    int32_t GetHistDin() const;  // amplitude (codes)
     int32_t GetHistMinCode() const;
     int32_t GetHistMaxCode() const;
     int32_t GetHistDataRange() const;
@@ -119,13 +119,13 @@ private:
     mutable std::mutex lock_;
     JobState histogramJob_;
     JobState inlDnlJob_;
-    std::vector<uint8_t> analysed_;    // bytes of the last analysis of either job
+    std::vector<uint8_t> analysed_;  // bytes of the last analysis of either job
     uint32_t analysedBytesPerSample_ = 0;
 
     int32_t errorCode_ = 0;
-    int32_t amplitude_ = 0;            // published: corrected by the INL/DNL computation
-    int32_t histAmplitude_ = 0;        // as accumulated, so a recomputation starts where the first did
-    int histBits_ = 0;                 // part of the stored histogram
+    int32_t amplitude_ = 0;      // published: corrected by the INL/DNL computation
+    int32_t histAmplitude_ = 0;  // as accumulated, so a recomputation starts where the first did
+    int histBits_ = 0;           // part of the stored histogram
     int histEncoding_ = 0;
 
     // Code statistics of the histogram-only analysis.

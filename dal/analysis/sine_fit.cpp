@@ -137,15 +137,15 @@ double Fit(const double* x, const double* w, uint32_t n, double f, double fs, do
 
 }  // namespace
 
-SineFit FitSineAtFrequency(const double* x, const double* w, uint32_t n, double f, double fs,
-                           double* fit, double* residual) {
+SineFit FitSineAtFrequency(const double* x, const double* w, uint32_t n, double f, double fs, double* fit,
+                           double* residual) {
     SineFit tone;
     Fit<false>(x, w, n, f, fs, fit, residual, &tone);
     return tone;
 }
 
-double FitToneWithOffset(const double* x, const double* w, uint32_t n, double f, double fs,
-                         double* fit, double* residual) {
+double FitToneWithOffset(const double* x, const double* w, uint32_t n, double f, double fs, double* fit,
+                         double* residual) {
     return Fit<true>(x, w, n, f, fs, fit, residual, nullptr);
 }
 

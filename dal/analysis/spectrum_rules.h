@@ -15,10 +15,10 @@ int64_t LeakageBins(uint32_t n, double fs, double widthKhz);
 int64_t CoarseToneSearch(const std::vector<double>& magnitude, int64_t s, int64_t e);
 
 struct ToneZone {
-    int64_t peak = 0;       // peak bin of the tone's own spectrum
-    int64_t lowEnd = 0;     // zone around peak + 1
+    int64_t peak = 0;    // peak bin of the tone's own spectrum
+    int64_t lowEnd = 0;  // zone around peak + 1
     int64_t highStart = 0;
-    int64_t stop = 0;       // band end: n/2 - 1
+    int64_t stop = 0;  // band end: n/2 - 1
 };
 ToneZone FindToneZone(const std::vector<double>& tone, uint32_t n, int64_t dcBins, int64_t leakBins);
 

@@ -24,17 +24,10 @@ struct CosineSum {
 
 bool CosineSumOf(int32_t window, CosineSum& sum) {
     switch (window) {
-        case fwRectangular:
-            sum = {1, {1.0, 0.0, 0.0}};
-            return true;
-        case fwHamming:
-            sum = {2, {0.54, -0.46, 0.0}};
-            return true;
-        case fwHann:
-            sum = {2, {0.5, -0.5, 0.0}};
-            return true;
-        case fwKaiser:
-            return false;
+        case fwRectangular: sum = {1, {1.0, 0.0, 0.0}}; return true;
+        case fwHamming: sum = {2, {0.54, -0.46, 0.0}}; return true;
+        case fwHann: sum = {2, {0.5, -0.5, 0.0}}; return true;
+        case fwKaiser: return false;
         default:  // every other value builds the Blackman window
             sum = {3, {0.42, -0.5, 0.08}};
             return true;

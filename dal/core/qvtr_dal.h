@@ -73,9 +73,9 @@ enum QVTR_ApiStatus {
 #undef QVTR_DAL_STATUS
 
 /* Success or one of the warnings: the result is valid. */
-#define QVTR_API_SUCCEEDED(code)                                                                \
-    ((code) == QVTR_API_OK || (code) == QVTR_API_WARN_INACCURATE ||                              \
-     (code) == QVTR_API_WARN_FFT_UNDETECTABLE || (code) == QVTR_API_WARN_NOISE_FLOOR_LOW)
+#define QVTR_API_SUCCEEDED(code)                                                                                \
+    ((code) == QVTR_API_OK || (code) == QVTR_API_WARN_INACCURATE || (code) == QVTR_API_WARN_FFT_UNDETECTABLE || \
+     (code) == QVTR_API_WARN_NOISE_FLOOR_LOW)
 
 /* Completion of an asynchronous export: (user value given with the request, final status). */
 typedef void (*ResultCallback)(int32_t userValue, int32_t result);
@@ -91,10 +91,10 @@ typedef void (*ReleaseDoneCallback)(int32_t userValue, int32_t stage);
 
 /* Operation mode of the board (QVTR_DAL_SetDeviceOpMode, BoardConfig). */
 typedef int32_t QVTR_OperationMode;
-#define QVTR_DOP_UNKNOWN 0        /* no operation mode */
-#define QVTR_DOP_MCU_SIM 1        /* the board's MCU generates test data */
-#define QVTR_DOP_FW_ACQ_SPI 2     /* firmware data acquisition via SPI */
-#define QVTR_DOP_GEN_SPI 3        /* generic SPI data exchange, the host builds every transfer */
+#define QVTR_DOP_UNKNOWN 0    /* no operation mode */
+#define QVTR_DOP_MCU_SIM 1    /* the board's MCU generates test data */
+#define QVTR_DOP_FW_ACQ_SPI 2 /* firmware data acquisition via SPI */
+#define QVTR_DOP_GEN_SPI 3    /* generic SPI data exchange, the host builds every transfer */
 
 /* Device type of the active family. */
 typedef int32_t QVTR_DeviceType;
@@ -105,20 +105,20 @@ typedef int32_t QVTR_DeviceType;
 
 /* Row of the family table. */
 typedef int32_t QVTR_DeviceFamilyId;
-#define QVTR_FAMILY_TQS74X0 0     /* SAR ADC */
-#define QVTR_FAMILY_TQD82XR 1     /* delta-sigma ADC */
-#define QVTR_FAMILY_TQV6KXBX 2    /* DAC */
-#define QVTR_FAMILY_TQV6KXDX 3    /* DAC */
+#define QVTR_FAMILY_TQS74X0 0  /* SAR ADC */
+#define QVTR_FAMILY_TQD82XR 1  /* delta-sigma ADC */
+#define QVTR_FAMILY_TQV6KXBX 2 /* DAC */
+#define QVTR_FAMILY_TQV6KXDX 3 /* DAC */
 
 /* SAR rate code 1..9 (50 to 1000 ksps); 0 means none. */
 typedef int32_t QVTR_SampleRateCode;
 
 /* Waveform the MCU simulates in QVTR_DOP_MCU_SIM; 0 is refused. */
 typedef int32_t QVTR_McuSimWaveform;
-#define QVTR_MCU_SIM_S1SINE 1     /* signed sine, simple */
-#define QVTR_MCU_SIM_S2SINE 2     /* signed sine, sum */
-#define QVTR_MCU_SIM_U1SINE 3     /* unsigned sine, simple */
-#define QVTR_MCU_SIM_U2SINE 4     /* unsigned sine, sum */
+#define QVTR_MCU_SIM_S1SINE 1 /* signed sine, simple */
+#define QVTR_MCU_SIM_S2SINE 2 /* signed sine, sum */
+#define QVTR_MCU_SIM_U1SINE 3 /* unsigned sine, simple */
+#define QVTR_MCU_SIM_U2SINE 4 /* unsigned sine, sum */
 
 /* Log levels of QVTR_DAL_SetLogLevel: a line is written when its level is at most the setting. */
 typedef int32_t QVTR_LogLevel;
@@ -131,10 +131,10 @@ typedef int32_t QVTR_LogLevel;
 /* FFT window; any other value gives the Blackman window. */
 typedef int32_t QVTR_FFTWindow;
 #define QVTR_FW_RECTANGULAR 0
-#define QVTR_FW_BLACKMAN 1        /* the default */
+#define QVTR_FW_BLACKMAN 1 /* the default */
 #define QVTR_FW_HAMMING 2
 #define QVTR_FW_HANN 3
-#define QVTR_FW_KAISER 4          /* beta 0.5 */
+#define QVTR_FW_KAISER 4 /* beta 0.5 */
 
 /* DAC signal of a channel. */
 typedef int32_t QVTR_Signal;
@@ -150,9 +150,9 @@ typedef int32_t QVTR_Signal;
 
 /* Verdicts of QVTR_DAL_ValidateDeviceConfiguration. */
 #define QVTR_CONFIG_VALID 0
-#define QVTR_CONFIG_NOT_REPORTED 1/* mode or rate not yet reported by the board */
-#define QVTR_CONFIG_MODE_UNSUPPORTED 2/* mode not supported by the active part */
-#define QVTR_CONFIG_RATE_UNSUPPORTED 3/* rate not supported in that mode */
+#define QVTR_CONFIG_NOT_REPORTED 1     /* mode or rate not yet reported by the board */
+#define QVTR_CONFIG_MODE_UNSUPPORTED 2 /* mode not supported by the active part */
+#define QVTR_CONFIG_RATE_UNSUPPORTED 3 /* rate not supported in that mode */
 
 /* Analysis values travel as int32 = value x this, rounded half away from zero; an offset as its
  * integer part (truncated) and its fraction x this, carrying the sign (-3.25: -3 and -25000). */
@@ -162,61 +162,61 @@ typedef int32_t QVTR_Signal;
 
 /* Board configuration, passed by value to QVTR_DAL_SetBoardConfig (the export copies it). */
 typedef struct BoardConfig {
-    int32_t operationMode;    /* QVTR_OperationMode; 0 is refused */
-    int32_t sampleRateCode;   /* QVTR_SampleRateCode; 0 is refused */
-    int32_t mcuSimWaveform;   /* QVTR_McuSimWaveform */
+    int32_t operationMode;  /* QVTR_OperationMode; 0 is refused */
+    int32_t sampleRateCode; /* QVTR_SampleRateCode; 0 is refused */
+    int32_t mcuSimWaveform; /* QVTR_McuSimWaveform */
 } BoardConfig;
 
 /* One data loss in the data handed out by the last ring read or single shot. */
 typedef struct GapRecord {
-    uint32_t position;             /* byte offset of the first byte after the loss */
-    uint32_t serviceDroppedBytes;  /* bytes the service dropped before this block */
-    uint32_t mcuDroppedFlag;       /* non-zero: the board dropped data before this block */
-    uint32_t backendDroppedBytes;  /* unread bytes overwritten in the ring (when reported) */
+    uint32_t position;            /* byte offset of the first byte after the loss */
+    uint32_t serviceDroppedBytes; /* bytes the service dropped before this block */
+    uint32_t mcuDroppedFlag;      /* non-zero: the board dropped data before this block */
+    uint32_t backendDroppedBytes; /* unread bytes overwritten in the ring (when reported) */
 } GapRecord;
 
 /* Single-tone metrics, each x QVTR_REAL_OUTPUT_VALUES_MULTIPLIER unless said. */
 #define QVTR_FFT_METRICS_COUNT 10
 typedef struct FftMetrics {
-    int32_t sinad;            /* dB (the getter calls it SNDR) */
-    int32_t snr;              /* dB */
-    int32_t sfdr;             /* dBc */
-    int32_t thd;              /* dBc */
-    int32_t signal;           /* fundamental power, dBFS */
-    int32_t fundamental;      /* fundamental frequency, kHz */
-    int32_t offsetInteger;    /* codes, unscaled */
-    int32_t offsetFraction;   /* codes */
-    int32_t noiseFloor;       /* dBFS per bin */
-    int32_t enob;             /* bits */
+    int32_t sinad;          /* dB (the getter calls it SNDR) */
+    int32_t snr;            /* dB */
+    int32_t sfdr;           /* dBc */
+    int32_t thd;            /* dBc */
+    int32_t signal;         /* fundamental power, dBFS */
+    int32_t fundamental;    /* fundamental frequency, kHz */
+    int32_t offsetInteger;  /* codes, unscaled */
+    int32_t offsetFraction; /* codes */
+    int32_t noiseFloor;     /* dBFS per bin */
+    int32_t enob;           /* bits */
 } FftMetrics;
 
 /* Two-tone metrics (tone 1 is the lower), each x QVTR_REAL_OUTPUT_VALUES_MULTIPLIER unless said. */
 #define QVTR_FFT2_METRICS_COUNT 11
 typedef struct Fft2Metrics {
-    int32_t offsetInteger;    /* codes, unscaled */
-    int32_t offsetFraction;   /* codes */
-    int32_t noiseFloor;       /* dBFS per bin */
-    int32_t fund1;            /* tone 1 frequency, kHz */
-    int32_t fund2;            /* tone 2 frequency, kHz */
-    int32_t signal1;          /* tone 1 level, dBFS */
-    int32_t signal2;          /* tone 2 level, dBFS */
-    int32_t sfdr;             /* dBc */
-    int32_t timd;             /* dBc */
-    int32_t snr1;             /* dB */
-    int32_t snr2;             /* dB */
+    int32_t offsetInteger;  /* codes, unscaled */
+    int32_t offsetFraction; /* codes */
+    int32_t noiseFloor;     /* dBFS per bin */
+    int32_t fund1;          /* tone 1 frequency, kHz */
+    int32_t fund2;          /* tone 2 frequency, kHz */
+    int32_t signal1;        /* tone 1 level, dBFS */
+    int32_t signal2;        /* tone 2 level, dBFS */
+    int32_t sfdr;           /* dBc */
+    int32_t timd;           /* dBc */
+    int32_t snr1;           /* dB */
+    int32_t snr2;           /* dB */
 } Fft2Metrics;
 
 /* Histogram INL/DNL metrics, x QVTR_REAL_OUTPUT_VALUES_MULTIPLIER unless said. */
 #define QVTR_IDNL_METRICS_COUNT 8
 typedef struct IdnlMetrics {
-    int32_t maxInl;                /* largest INL magnitude, LSB */
-    int32_t maxDnl;                /* largest DNL magnitude, LSB */
-    int32_t loading;               /* percent */
-    int32_t offsetIdealInteger;    /* codes, unscaled */
-    int32_t offsetIdealFraction;   /* codes */
-    int32_t dataRange;             /* distance between the two histogram peaks + 1, unscaled */
-    int32_t minCode;               /* lowest occupied bin of the centred histogram, unscaled */
-    int32_t maxCode;               /* highest occupied bin of the centred histogram, unscaled */
+    int32_t maxInl;              /* largest INL magnitude, LSB */
+    int32_t maxDnl;              /* largest DNL magnitude, LSB */
+    int32_t loading;             /* percent */
+    int32_t offsetIdealInteger;  /* codes, unscaled */
+    int32_t offsetIdealFraction; /* codes */
+    int32_t dataRange;           /* distance between the two histogram peaks + 1, unscaled */
+    int32_t minCode;             /* lowest occupied bin of the centred histogram, unscaled */
+    int32_t maxCode;             /* highest occupied bin of the centred histogram, unscaled */
 } IdnlMetrics;
 
 #define QVTR_DAL_EXPORT_COUNT 206
@@ -289,7 +289,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_HttpGetConnectionStatus(bool* open, int32_t* 
  * HTTP link not open, QVTR_API_ERR_SAME_OPERATION_RUNNING an upload runs. The texts are copied; the
  * callback may not clean the library up. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FirmwareUpload(const char* boardSerial, const char* firmwareFile,
-                                                 ResultCallback callback, int32_t userValue);
+                                                  ResultCallback callback, int32_t userValue);
 /* Service version from the last metadata block; QVTR_API_ERR_DATA_NOT_AVAILABLE before any metadata. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetServiceVersion(uint8_t* major, uint8_t* minor, uint8_t* patch);
 /* Switches byte counting of data replies on or off and zeroes the count; 0. */
@@ -316,13 +316,13 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceGetSupportedFamilies(const char* const*
 /* family may be null: all 59 parts; else that family's parts (snapshot until the next call),
  * count 0 for an unknown family; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceGetSupportedPartNo(const char* family, const char* const** partNos,
-                                                           int32_t* count);
+                                                            int32_t* count);
 /* The family's default part (constant text); QVTR_API_ERR_INVALID_INPUT and null for an unknown family. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceGetDefaultPartNo(const char* family, const char** partNo);
 /* The family's QVTR_OperationMode list (library-owned, at most 5); family may be null: a null
  * or unknown family gives a null array and count 0; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceGetSupportedOpmodes(const char* family, const int32_t** opModes,
-                                                            int32_t* count);
+                                                             int32_t* count);
 
 /* ---- Attributes of the active part -------------------------------------------------------- */
 
@@ -354,9 +354,11 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_ConvertQvtrToKspsSampleRate(uint32_t rateCode
 /* ---- Delta-sigma settings: act only while a delta-sigma part is active, else change nothing,
  *      leave out-values untouched and return 0 ------------------------------------------------ */
 
-QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcSetClk(int32_t clockHz);   /* modulator clock, Hz; QVTR_API_ERR_INVALID_INPUT negative */
-QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcSetOsr(int32_t osr);       /* oversampling ratio; QVTR_API_ERR_INVALID_INPUT negative */
-QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcSetAzmux(uint32_t azmux);  /* auto-zero multiplexer flag */
+QVTR_DAL_API ApiErrorCode
+QVTR_DAL_DSAdcSetClk(int32_t clockHz); /* modulator clock, Hz; QVTR_API_ERR_INVALID_INPUT negative */
+QVTR_DAL_API ApiErrorCode
+QVTR_DAL_DSAdcSetOsr(int32_t osr); /* oversampling ratio; QVTR_API_ERR_INVALID_INPUT negative */
+QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcSetAzmux(uint32_t azmux); /* auto-zero multiplexer flag */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcGetClk(int32_t* clockHz);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcGetOsr(int32_t* osr);
 /* Highest rate at the current clock, samples per second. */
@@ -381,8 +383,8 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_SetPeriodicUpdateForAttachedDevices(int32_t p
 QVTR_DAL_API ApiErrorCode QVTR_DAL_EndPeriodicUpdateForAttachedDevices(void);
 /* Calls callback(id, userValue) every periodMs on a library timer thread; id >= 10000 for periods
  * under 250 ms; 0. */
-QVTR_DAL_API ApiErrorCode QVTR_DAL_StartExternalTimer(int32_t* id, uint32_t periodMs,
-                                                     ExternalTimerCallback callback, int32_t userValue);
+QVTR_DAL_API ApiErrorCode QVTR_DAL_StartExternalTimer(int32_t* id, uint32_t periodMs, ExternalTimerCallback callback,
+                                                      int32_t userValue);
 /* Stops the timer, waiting for a running callback; 0, QVTR_API_ERR_INVALID_REQUEST from inside an
  * external-timer callback. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_StopExternalTimer(int32_t id);
@@ -495,10 +497,10 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_StopContinuousAcquisition(void);
  * before the read; QVTR_API_ERR_CAQ_NOT_RUNNING not running, QVTR_API_ERR_CAQ_RUNNING,
  * QVTR_API_ERR_SAQ_RUNNING, QVTR_API_ERR_RING_ACQUISITION_RUNNING another read. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetContinuousAcquisition(void* buffer, int32_t count, int32_t* read,
-                                                           int32_t* available);
+                                                            int32_t* available);
 /* As QVTR_DAL_GetContinuousAcquisition, but reads what is there, at most count. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetRingAvailableSamples(void* buffer, int32_t count, int32_t* read,
-                                                          int32_t* available);
+                                                           int32_t* available);
 /* Continuous acquisition runs or is still being released; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IsContinuousAcquisition(bool* running);
 /* Blocks until count ring samples were read; QVTR_API_ERR_CAQ_NOT_RUNNING when acquisition stops. */
@@ -506,7 +508,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_GetChunkContinuousAcquisition(void* buffer, i
 /* Asynchronous chunk read; callback on chunk worker 1; QVTR_API_ERR_CAQ_NOT_RUNNING,
  * QVTR_API_ERR_SAME_OPERATION_RUNNING a chunk request is pending. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DoChunkContinuousAcquisition(void* buffer, int32_t count, int32_t userValue,
-                                                               ResultCallback callback);
+                                                                ResultCallback callback);
 /* The ring forgets its unread data; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DiscardRingBufferStaleData(void);
 /* Blocks: one single shot of count samples into buffer, without gaps on 0; QVTR_API_ERR_NO_HOST,
@@ -516,24 +518,22 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_GetSingleShotAcquisition(void* buffer, uint32
  * QVTR_API_ERR_NO_DEVICE, QVTR_API_ERR_CAQ_RUNNING, QVTR_API_ERR_SAQ_RUNNING. The buffer must live until
  * the callback. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DoSingleShotAcquisition(void* buffer, uint32_t count, int32_t userValue,
-                                                          ResultCallback callback);
+                                                           ResultCallback callback);
 /* A single shot runs or an acquisition is still being released; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IsSingleShotAcquisition(bool* running);
 /* Any acquisition runs or is still being released; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IsAcquisitionOngoing(bool* ongoing);
 /* Installs the release-done callback (null removes it); it runs on the thread that stops the
  * acquisition; 0. */
-QVTR_DAL_API ApiErrorCode QVTR_DAL_InstallClbkAcquisitionReleaseDone(ReleaseDoneCallback callback,
-                                                                    int32_t userValue);
+QVTR_DAL_API ApiErrorCode QVTR_DAL_InstallClbkAcquisitionReleaseDone(ReleaseDoneCallback callback, int32_t userValue);
 /* Loss totals since the last reset (start of acquisition or reset export); 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetAccumulatedGapsReport(uint8_t* mcuDroppedFlag, uint32_t* serviceDroppedBytes,
-                                                           uint32_t* backendDroppedBytes);
+                                                            uint32_t* backendDroppedBytes);
 /* Zeroes the loss totals; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_ResetAccumulatedGapsReport(void);
 /* Loss sums of the last ring read or single shot (0 when none); 0. */
-QVTR_DAL_API ApiErrorCode QVTR_DAL_GetLastAcquisitionGapsReport(uint8_t* mcuDroppedFlag,
-                                                               uint32_t* serviceDroppedBytes,
-                                                               uint32_t* backendDroppedBytes);
+QVTR_DAL_API ApiErrorCode QVTR_DAL_GetLastAcquisitionGapsReport(uint8_t* mcuDroppedFlag, uint32_t* serviceDroppedBytes,
+                                                                uint32_t* backendDroppedBytes);
 /* Gap records of the last ring read or single shot, the export's own copy until it is called
  * again; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetLastAcquisitionDetailedGapsReport(const GapRecord** records, int32_t* count);
@@ -559,7 +559,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_ReqMetadata(void);
 
 /* ---- Single-tone FFT ----------------------------------------------------------------------- */
 
-QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_GetRealOutputValuesMultiplier(int32_t* multiplier);  /* 100000 */
+QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_GetRealOutputValuesMultiplier(int32_t* multiplier); /* 100000 */
 /* QVTR_FFTWindow, stored as given; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_SetActiveWindow(int32_t window);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_GetActiveWindow(int32_t* window);
@@ -582,13 +582,13 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_GetChunkContinuousAcqCalculate(uint32_t c
 /* Asynchronous chunk analysis on worker 2; QVTR_API_ERR_CAQ_NOT_RUNNING,
  * QVTR_API_ERR_SAME_OPERATION_RUNNING. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_DoChunkContinuousAcqCalculate(int32_t count, int32_t userValue,
-                                                                    ResultCallback callback);
+                                                                     ResultCallback callback);
 /* Blocks: single shot of count samples, then analysis. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_SingleShotAcqCalculate(uint32_t count);
 /* Asynchronous single shot and analysis on a job thread; QVTR_API_ERR_NO_DEVICE, QVTR_API_ERR_CAQ_RUNNING,
  * QVTR_API_ERR_SAQ_RUNNING, QVTR_API_ERR_SAME_OPERATION_RUNNING. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_DoSingleShotAcqCalculate(int32_t count, int32_t userValue,
-                                                               ResultCallback callback);
+                                                                ResultCallback callback);
 /* Copies the last analysed samples to base + byteOffset: fewer asked QVTR_API_WARN_INACCURATE (count
  * copied), more asked 0 (all copied); QVTR_API_ERR_SAME_OPERATION_RUNNING, QVTR_API_ERR_NO_SAMPLES none
  * yet. */
@@ -617,7 +617,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_GetFreqSpectrum(const int32_t** values, i
 
 /* ---- Two-tone FFT (same rules as the single-tone family) ----------------------------------- */
 
-QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_GetRealOutputValuesMultiplier(int32_t* multiplier);  /* 100000 */
+QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_GetRealOutputValuesMultiplier(int32_t* multiplier); /* 100000 */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_SetActiveWindow(int32_t window);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_GetActiveWindow(int32_t* window);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_SetDcLeakage(int32_t value, int32_t divisor);
@@ -629,10 +629,10 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_GetChunkContinuousAcqCalculate(uint32_t 
 /* Asynchronous chunk analysis on worker 3; QVTR_API_ERR_CAQ_NOT_RUNNING,
  * QVTR_API_ERR_SAME_OPERATION_RUNNING. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_DoChunkContinuousAcqCalculate(int32_t count, int32_t userValue,
-                                                                     ResultCallback callback);
+                                                                      ResultCallback callback);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_SingleShotAcqCalculate(uint32_t count);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_DoSingleShotAcqCalculate(int32_t count, int32_t userValue,
-                                                                ResultCallback callback);
+                                                                 ResultCallback callback);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_GetOffset(int32_t* integerPart, int32_t* fraction);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_GetNoiseFloor(int32_t* noiseFloor);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_GetFund1(int32_t* fund1);
@@ -659,33 +659,31 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_GetFreqSpectrum(const int32_t** values, 
 /* ---- Histogram and INL/DNL ------------------------------------------------------------------
  * Same rules; QVTR_API_ERR_SAME_OPERATION_RUNNING when the histogram or INL/DNL side is busy. */
 
-QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetRealOutputValuesMultiplier(int32_t* multiplier);  /* 100000 */
+QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetRealOutputValuesMultiplier(int32_t* multiplier); /* 100000 */
 /* Histogram and INL/DNL of count samples at base + byteOffset. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_PerformHistInlDnlCalculation(const void* base, uint32_t byteOffset,
-                                                                    uint32_t count);
+                                                                     uint32_t count);
 /* Histogram only of count samples at base + byteOffset. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_PerformHistogramCalculation(const void* base, uint32_t byteOffset,
-                                                                   uint32_t count);
-QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_ContAcqCalculateHistInlDnl(uint32_t count, uint32_t* read,
-                                                                  int32_t* available);
-QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_ContAcqCalculateHistogram(uint32_t count, uint32_t* read,
-                                                                 int32_t* available);
+                                                                    uint32_t count);
+QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_ContAcqCalculateHistInlDnl(uint32_t count, uint32_t* read, int32_t* available);
+QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_ContAcqCalculateHistogram(uint32_t count, uint32_t* read, int32_t* available);
 /* Blocks for a chunk, then histogram and INL/DNL. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetChunkContinuousAcqCalculate(uint32_t count);
 /* Asynchronous chunk histogram and INL/DNL on worker 4; QVTR_API_ERR_CAQ_NOT_RUNNING,
  * QVTR_API_ERR_SAME_OPERATION_RUNNING. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_DoChunkContinuousAcqCalculate(int32_t count, int32_t userValue,
-                                                                     ResultCallback callback);
+                                                                      ResultCallback callback);
 /* Asynchronous chunk histogram on worker 5; QVTR_API_ERR_CAQ_NOT_RUNNING,
  * QVTR_API_ERR_SAME_OPERATION_RUNNING. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_DoChunkContinuousAcqHistogram(int32_t count, int32_t userValue,
-                                                                     ResultCallback callback);
+                                                                      ResultCallback callback);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_SingleShotAcqCalculateHistogramInlDnl(uint32_t count);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogramInlDnl(int32_t count, int32_t userValue,
-                                                                               ResultCallback callback);
+                                                                                ResultCallback callback);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_SingleShotAcqCalculateHistogram(uint32_t count);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogram(int32_t count, int32_t userValue,
-                                                                         ResultCallback callback);
+                                                                          ResultCallback callback);
 /* As QVTR_DAL_FFT_GetInputSamples, for the samples of the last histogram. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetInputSamples(void* base, uint32_t byteOffset, uint32_t count);
 /* Largest code relative to mid-scale; 0. */
@@ -721,17 +719,17 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_SetDACParameters(int32_t parameters);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_SetCodesRepresentation(int32_t representation);
 /* Stores nothing; QVTR_API_ERR_INVALID_INPUT signal above 1, else 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_SetSignalInVolts(uint32_t channel, uint32_t signal, uint32_t frequency,
-                                                       double minimumVolts, double maximumVolts, double dcVolts);
+                                                        double minimumVolts, double maximumVolts, double dcVolts);
 /* A channel's QVTR_Signal in codes; QVTR_API_ERR_INVALID_INPUT signal above 1 or no such channel,
  * QVTR_API_ERR_NOT_DAC_MODEL the active part is no DAC, QVTR_API_ERR_INJECTION_RUNNING an injection runs
  * or releases (nothing changed). */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_SetSignalInCodes(uint32_t channel, uint32_t signal, uint32_t frequency,
-                                                       int32_t minimumCode, int32_t maximumCode, int32_t dcCode);
+                                                        int32_t minimumCode, int32_t maximumCode, int32_t dcCode);
 /* Builds the code tables of the channels; actual rate after the rate cap and the 25 us period quantum;
  * QVTR_API_ERR_INVALID_INPUT no such channel, QVTR_API_ERR_NOT_DAC_MODEL, QVTR_API_ERR_INJECTION_RUNNING
  * an injection runs or releases. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_PrepareSignalInjection(const uint32_t* channels, uint32_t count,
-                                                             uint32_t requestedRate, uint32_t* actualRate);
+                                                              uint32_t requestedRate, uint32_t* actualRate);
 /* Codes of one period of a channel, the export's own copy until it is called again;
  * QVTR_API_ERR_INVALID_INPUT no such channel, QVTR_API_ERR_NOT_DAC_MODEL. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_GetOutputs(uint32_t channel, const int32_t** codes, int32_t* count);

@@ -11,8 +11,9 @@
 QVTR_DAL_STATUS(API_OK, 0, "OK: QVTR DAL API function was successfully completed")
 QVTR_DAL_STATUS(API_WARN_INACCURATE, -1,
                 "Warning: Inaccurate result: returned result is valid but just an approximation (due to data rounding)")
-QVTR_DAL_STATUS(API_WARN_FFT_UNDETECTABLE, -25,
-                "Warning: FFT Undetectable Frequency: Power of fundamental frequency compared to noise floor is too small")
+QVTR_DAL_STATUS(
+    API_WARN_FFT_UNDETECTABLE, -25,
+    "Warning: FFT Undetectable Frequency: Power of fundamental frequency compared to noise floor is too small")
 QVTR_DAL_STATUS(API_WARN_NOISE_FLOOR_LOW, -26, "Warning: Noise Floor is too low")
 QVTR_DAL_STATUS(API_ERR_CONNECTION_ABORTED, -100, "Connection aborted")
 QVTR_DAL_STATUS(API_ERR_CONNECTION_SHUTDOWN, -102, "Connection shutdown")
@@ -68,17 +69,13 @@ QVTR_DAL_STATUS(API_ERR_NOT_SUPPORTED, -311, "Feature Not supported")
 QVTR_DAL_STATUS(API_ERR_PART_NOT_SUPPORTED, -312, "Part Not supported")
 QVTR_DAL_STATUS(API_ERR_CAQ_NOT_RUNNING, -330, "Continuous acquisition is NOT running")
 QVTR_DAL_STATUS(API_ERR_SAQ_NOT_RUNNING, -331, "Singleshot acquisition is NOT running")
-QVTR_DAL_STATUS(API_ERR_HOST_BUSY_CAQ, -332,
-                "Cannot disconnect the Host while continuous acquisition is running")
-QVTR_DAL_STATUS(API_ERR_DEVICE_BUSY_CAQ, -333,
-                "Cannot disconnect the Device while continuous acquisition is running")
+QVTR_DAL_STATUS(API_ERR_HOST_BUSY_CAQ, -332, "Cannot disconnect the Host while continuous acquisition is running")
+QVTR_DAL_STATUS(API_ERR_DEVICE_BUSY_CAQ, -333, "Cannot disconnect the Device while continuous acquisition is running")
 QVTR_DAL_STATUS(API_ERR_INJECTION_NOT_RUNNING, -334, QVTR_STATUS_NO_TEXT)
-QVTR_DAL_STATUS(API_ERR_SAME_OPERATION_RUNNING, -340,
-                "Reject operation request while the same operation is running")
+QVTR_DAL_STATUS(API_ERR_SAME_OPERATION_RUNNING, -340, "Reject operation request while the same operation is running")
 QVTR_DAL_STATUS(API_ERR_CAQ_RUNNING, -341, "Reject operation request while continuous acquisition is running")
 QVTR_DAL_STATUS(API_ERR_SAQ_RUNNING, -342, "Reject operation request while singleshot acquisition is running")
-QVTR_DAL_STATUS(API_ERR_ACQUISITION_ONGOING, -343,
-                "Reject operation request while samples acquisition is ongoing")
+QVTR_DAL_STATUS(API_ERR_ACQUISITION_ONGOING, -343, "Reject operation request while samples acquisition is ongoing")
 QVTR_DAL_STATUS(API_ERR_RING_ACQUISITION_RUNNING, -344,
                 "Reject operation request while ring buffer acquisition is running")
 QVTR_DAL_STATUS(API_ERR_INJECTION_RUNNING, -345, QVTR_STATUS_NO_TEXT)

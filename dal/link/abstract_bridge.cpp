@@ -21,8 +21,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int64_t MsSince(Clock::time_point start)
-{
+int64_t MsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
@@ -36,16 +35,14 @@ AbstractBridge::AbstractBridge(DeviceComm& comm, DeviceManager& catalogue) : com
 
 AbstractBridge::~AbstractBridge() = default;
 
-void AbstractBridge::SetOperationMode(int32_t mode, uint8_t modeByte)
-{
+void AbstractBridge::SetOperationMode(int32_t mode, uint8_t modeByte) {
     operationMode_ = mode;
     modeByte_ = modeByte;
 }
 
 std::shared_ptr<DeviceModel> AbstractBridge::Model() const { return catalogue_.GetActiveModel(); }
 
-uint8_t AbstractBridge::BytesPerSample() const
-{
+uint8_t AbstractBridge::BytesPerSample() const {
     auto model = Model();
     return model ? model->Attr().GetBytesPerSample() : 0;
 }
@@ -53,8 +50,7 @@ uint8_t AbstractBridge::BytesPerSample() const
 // ---------------------------------------------------------------------------------------------
 // Mode checks and the operations every bridge shares.
 
-int32_t AbstractBridge::CheckOpMode()
-{
+int32_t AbstractBridge::CheckOpMode() {
     auto model = Model();
     if (!model || static_cast<uint8_t>(model->GetRawOpMode()) != modeByte_) {
         return API_ERR_INCOMPATIBLE_OPMODE;
@@ -72,9 +68,7 @@ int32_t AbstractBridge::activate_bridge_mode() { return SetDeviceOpMode(operatio
 // Posting and waiting.
 
 uint32_t AbstractBridge::PostRequest(int32_t type, int32_t priority, int32_t argument, void* payload,
-                                     PayloadRelease release, RequestDone done, void* user,
-                                     int32_t maxSame)
-{
+                                     PayloadRelease release, RequestDone done, void* user, int32_t maxSame) {
     TxRequest request{};
     request.type = type;
     request.id = 0;
@@ -89,9 +83,7 @@ uint32_t AbstractBridge::PostRequest(int32_t type, int32_t priority, int32_t arg
     return comm_.Post(request, maxSame);
 }
 
-int32_t AbstractBridge::PostSimple(int32_t type, int32_t priority, int32_t argument, void* payload,
-                                   int32_t maxSame)
-{
+int32_t AbstractBridge::PostSimple(int32_t type, int32_t priority, int32_t argument, void* payload, int32_t maxSame) {
     if (requestsDisabled_) {
         return API_ERR_INCOMPATIBLE_OPMODE;
     }
@@ -100,8 +92,7 @@ int32_t AbstractBridge::PostSimple(int32_t type, int32_t priority, int32_t argum
 }
 
 int32_t AbstractBridge::PostAndWait(int32_t type, int32_t priority, int32_t argument, void* payload,
-                                    PayloadRelease release, int32_t maxSame)
-{
+                                    PayloadRelease release, int32_t maxSame) {
     if (requestsDisabled_) {
         if (release != nullptr) {
             release(this, payload);
@@ -118,8 +109,7 @@ int32_t AbstractBridge::PostAndWait(int32_t type, int32_t priority, int32_t argu
     return comm_.WaitRequestCompletion(type, id);
 }
 
-int32_t AbstractBridge::WaitLatestRequest(int32_t type)
-{
+int32_t AbstractBridge::WaitLatestRequest(int32_t type) {
     if (type == T(RequestType::None) || type == T(RequestType::Last)) {
         return API_ERR_INVALID_INPUT;
     }
@@ -141,8 +131,7 @@ int32_t AbstractBridge::KeepAlive() { return PostGetMetadata(nullptr, nullptr); 
 
 int32_t AbstractBridge::PostKeepAlive() { return PostSimple(T(RequestType::KeepAlive), kPriorityNormal, 0); }
 
-int32_t AbstractBridge::PostGetMetadata(RequestDone done, void* user)
-{
+int32_t AbstractBridge::PostGetMetadata(RequestDone done, void* user) {
     if (requestsDisabled_) {
         return API_ERR_INCOMPATIBLE_OPMODE;
     }
@@ -150,13 +139,9 @@ int32_t AbstractBridge::PostGetMetadata(RequestDone done, void* user)
     return id != 0 ? API_OK : API_ERR_SIMILAR_REQUEST;
 }
 
-int32_t AbstractBridge::PostGetMetadataUrgent()
-{
-    return PostSimple(T(RequestType::GetMetadata), kPriorityUrgent, 0);
-}
+int32_t AbstractBridge::PostGetMetadataUrgent() { return PostSimple(T(RequestType::GetMetadata), kPriorityUrgent, 0); }
 
-int32_t AbstractBridge::GetMetadata()
-{
+int32_t AbstractBridge::GetMetadata() {
     if (requestsDisabled_) {
         return API_ERR_INCOMPATIBLE_OPMODE;
     }
@@ -165,38 +150,32 @@ int32_t AbstractBridge::GetMetadata()
     return WaitLatestRequest(T(RequestType::GetMetadata));
 }
 
-int32_t AbstractBridge::PostResetBridge(bool dfu, int32_t priority)
-{
+int32_t AbstractBridge::PostResetBridge(bool dfu, int32_t priority) {
     return PostSimple(T(RequestType::ResetBridge), priority, dfu ? 1 : 0);
 }
 
-int32_t AbstractBridge::ResetBridge(bool dfu)
-{
+int32_t AbstractBridge::ResetBridge(bool dfu) {
     int32_t code = PostResetBridge(dfu, kPriorityUrgent);
     return code != API_OK ? code : WaitLatestRequest(T(RequestType::ResetBridge));
 }
 
-int32_t AbstractBridge::PostSetRealtime(int32_t priority)
-{
+int32_t AbstractBridge::PostSetRealtime(int32_t priority) {
     return PostSimple(T(RequestType::SetRealtime), priority, 0);
 }
 
-int32_t AbstractBridge::SetRealtime()
-{
+int32_t AbstractBridge::SetRealtime() {
     int32_t code = PostSetRealtime(kPriorityUrgent);
     return code != API_OK ? code : WaitLatestRequest(T(RequestType::SetRealtime));
 }
 
 int32_t AbstractBridge::PostSetBulk(int32_t priority) { return PostSimple(T(RequestType::SetBulk), priority, 0); }
 
-int32_t AbstractBridge::SetBulk()
-{
+int32_t AbstractBridge::SetBulk() {
     int32_t code = PostSetBulk(kPriorityUrgent);
     return code != API_OK ? code : WaitLatestRequest(T(RequestType::SetBulk));
 }
 
-int32_t AbstractBridge::PostSetDataSize(uint32_t bytes)
-{
+int32_t AbstractBridge::PostSetDataSize(uint32_t bytes) {
     if (requestsDisabled_) {
         return API_ERR_INCOMPATIBLE_OPMODE;
     }
@@ -206,8 +185,7 @@ int32_t AbstractBridge::PostSetDataSize(uint32_t bytes)
     return PostSimple(T(RequestType::SetDataSize), kPriorityNormal, static_cast<int32_t>(bytes));
 }
 
-int32_t AbstractBridge::SetDataSize(uint32_t bytes)
-{
+int32_t AbstractBridge::SetDataSize(uint32_t bytes) {
     if (requestsDisabled_) {
         return API_ERR_INCOMPATIBLE_OPMODE;
     }
@@ -217,8 +195,7 @@ int32_t AbstractBridge::SetDataSize(uint32_t bytes)
     return PostAndWait(T(RequestType::SetDataSize), kPriorityUrgent, static_cast<int32_t>(bytes));
 }
 
-int32_t AbstractBridge::SetDeviceOpMode(int32_t mode)
-{
+int32_t AbstractBridge::SetDeviceOpMode(int32_t mode) {
     if (requestsDisabled_) {
         return API_ERR_INCOMPATIBLE_OPMODE;
     }
@@ -230,7 +207,7 @@ int32_t AbstractBridge::SetDeviceOpMode(int32_t mode)
     }
     const int32_t current = ReadOpModeType();
     if (!comm_.IsLinkUsable()) {
-        return comm_.DeadLinkCode();   // the board is gone: no request can confirm anything
+        return comm_.DeadLinkCode();  // the board is gone: no request can confirm anything
     }
     if (current == mode) {
         // The first request after a connect stops whatever the firmware still runs from before.
@@ -242,8 +219,7 @@ int32_t AbstractBridge::SetDeviceOpMode(int32_t mode)
     return PostAndWait(T(RequestType::SetDeviceOpmode), kPriorityUrgent, modeByte);
 }
 
-int32_t AbstractBridge::ReadOpModeType()
-{
+int32_t AbstractBridge::ReadOpModeType() {
     auto model = Model();
     if (!model) {
         return dop_unknown;
@@ -264,13 +240,11 @@ int32_t AbstractBridge::PostSelectSlot(uint8_t) { return API_ERR_INCOMPATIBLE_OP
 
 int32_t AbstractBridge::SelectSlot(uint8_t) { return API_ERR_INCOMPATIBLE_OPMODE; }
 
-int32_t AbstractBridge::PostDataPolling(uint8_t* buffer)
-{
+int32_t AbstractBridge::PostDataPolling(uint8_t* buffer) {
     return PostSimple(T(RequestType::DataPolling), kPriorityNormal, 0, buffer, 2);
 }
 
-int32_t AbstractBridge::DataPolling(uint8_t* buffer)
-{
+int32_t AbstractBridge::DataPolling(uint8_t* buffer) {
     return PostAndWait(T(RequestType::DataPolling), kPriorityUrgent, 0, buffer, nullptr, 2);
 }
 
@@ -278,16 +252,14 @@ int32_t AbstractBridge::PostAbortMcu() { return PostSimple(T(RequestType::AbortM
 
 int32_t AbstractBridge::AbortMcu() { return PostAndWait(T(RequestType::AbortMcu), kPriorityUrgent, 0); }
 
-int32_t AbstractBridge::StartContinuousAcquisition(uint32_t)
-{
+int32_t AbstractBridge::StartContinuousAcquisition(uint32_t) {
     acquisitionReleasing_.store(false);
     carryReset_.store(true);
     comm_.BeginDataStream();
     return API_OK;
 }
 
-int32_t AbstractBridge::StopContinuousAcquisition()
-{
+int32_t AbstractBridge::StopContinuousAcquisition() {
     comm_.NotifyReleaseDone(1);
     acquisitionReleasing_.store(true);
     comm_.PurgeRequests(T(RequestType::DataPolling));
@@ -298,16 +270,14 @@ int32_t AbstractBridge::StopContinuousAcquisition()
 
 bool AbstractBridge::IsAcquisitionReleasing() { return acquisitionReleasing_.load(); }
 
-uint32_t AbstractBridge::PacketLengthFor(uint32_t samples) const
-{
+uint32_t AbstractBridge::PacketLengthFor(uint32_t samples) const {
     const uint64_t length = (static_cast<uint64_t>(samples) + 2) * BytesPerSample();
     return static_cast<uint32_t>(std::clamp<uint64_t>(length, kMinPacketLength, kMaxPacketLength));
 }
 
 uint32_t AbstractBridge::GetSingleShotPacketLength(uint32_t samples) { return PacketLengthFor(samples); }
 
-uint32_t AbstractBridge::GetContinuousPacketLength()
-{
+uint32_t AbstractBridge::GetContinuousPacketLength() {
     uint32_t chunk = kDefaultChunkSamples;
     auto model = Model();
     uint32_t ksps = 0;
@@ -317,16 +287,14 @@ uint32_t AbstractBridge::GetContinuousPacketLength()
     return PacketLengthFor(chunk);
 }
 
-int32_t AbstractBridge::AcquireDataAndWait(uint8_t* buffer)
-{
+int32_t AbstractBridge::AcquireDataAndWait(uint8_t* buffer) {
     if (requestsDisabled_) {
         return API_ERR_INCOMPATIBLE_OPMODE;
     }
     return DataPolling(buffer);
 }
 
-int32_t AbstractBridge::AcquireData(uint8_t* buffer)
-{
+int32_t AbstractBridge::AcquireData(uint8_t* buffer) {
     if (requestsDisabled_) {
         return API_ERR_INCOMPATIBLE_OPMODE;
     }
@@ -358,14 +326,12 @@ int32_t AbstractBridge::EnterBootloader(const std::string&) { return API_ERR_INC
 int32_t AbstractBridge::WaitForApplication(const std::string&) { return API_ERR_INCOMPATIBLE_OPMODE; }
 int32_t AbstractBridge::FirmwareUpload(const std::string&, const std::string&) { return API_ERR_INCOMPATIBLE_OPMODE; }
 
-int32_t AbstractBridge::StartSignalInjection()
-{
+int32_t AbstractBridge::StartSignalInjection() {
     injectionReleasing_.store(false);
     return API_OK;
 }
 
-int32_t AbstractBridge::StopSignalInjection()
-{
+int32_t AbstractBridge::StopSignalInjection() {
     injectionReleasing_.store(true);
     comm_.PurgeRequests(T(RequestType::SpiSignalInjection));
     injectionReleasing_.store(false);
@@ -374,15 +340,13 @@ int32_t AbstractBridge::StopSignalInjection()
 
 bool AbstractBridge::IsInjectionReleasing() { return injectionReleasing_.load(); }
 
-void AbstractBridge::ReleasePayload(void* owner, void* payload)
-{
+void AbstractBridge::ReleasePayload(void* owner, void* payload) {
     if (owner != nullptr && payload != nullptr) {
         std::free(payload);
     }
 }
 
-void* AbstractBridge::CopyPayload(const void* source, size_t size)
-{
+void* AbstractBridge::CopyPayload(const void* source, size_t size) {
     void* copy = std::malloc(size);
     if (copy != nullptr) {
         std::memcpy(copy, source, size);
@@ -393,80 +357,71 @@ void* AbstractBridge::CopyPayload(const void* source, size_t size)
 // ---------------------------------------------------------------------------------------------
 // Execution on the pump thread.
 
-int32_t AbstractBridge::ProcessRequest(TxRequest& request)
-{
+int32_t AbstractBridge::ProcessRequest(TxRequest& request) {
     switch (static_cast<RequestType>(request.type)) {
-    case RequestType::KeepAlive:
-        return comm_.SendAscii('k', nullptr);
-    case RequestType::GetMetadata:
-        return comm_.SendAscii('m', nullptr);
-    case RequestType::ResetBridge: {
-        const bool dfu = request.argument != 0;
-        comm_.Header().SetControl(dfu ? CommandHeader::kTargetResetDfu : CommandHeader::kTargetReset, 0);
-        int32_t code = comm_.SendBinary('w', nullptr, 0);
-        if (code != API_OK) {
+        case RequestType::KeepAlive: return comm_.SendAscii('k', nullptr);
+        case RequestType::GetMetadata: return comm_.SendAscii('m', nullptr);
+        case RequestType::ResetBridge: {
+            const bool dfu = request.argument != 0;
+            comm_.Header().SetControl(dfu ? CommandHeader::kTargetResetDfu : CommandHeader::kTargetReset, 0);
+            int32_t code = comm_.SendBinary('w', nullptr, 0);
+            if (code != API_OK) {
+                return code;
+            }
+            LogMessage(LOG_INFO, "operation succeeded: reset_bridge %s", dfu ? "dfu" : "");
+            return API_OK;
+        }
+        case RequestType::SetRealtime: {
+            int32_t code = comm_.SendAscii('r', nullptr);
+            if (code == API_OK) {
+                LogMessage(LOG_INFO, "operation succeeded: set_realtime");
+            }
             return code;
         }
-        LogMessage(LOG_INFO, "operation succeeded: reset_bridge %s", dfu ? "dfu" : "");
-        return API_OK;
-    }
-    case RequestType::SetRealtime: {
-        int32_t code = comm_.SendAscii('r', nullptr);
-        if (code == API_OK) {
-            LogMessage(LOG_INFO, "operation succeeded: set_realtime");
-        }
-        return code;
-    }
-    case RequestType::SetBulk: {
-        int32_t code = comm_.SendAscii('b', nullptr);
-        if (code == API_OK) {
-            LogMessage(LOG_INFO, "operation succeeded: set_bulk");
-        }
-        return code;
-    }
-    case RequestType::SetDataSize:
-        return comm_.set_data_size(static_cast<uint32_t>(request.argument));
-    case RequestType::SetDeviceOpmode: {
-        const auto modeByte = static_cast<uint8_t>(request.argument);
-        int32_t code = set_device_opmode_with_confirmation(modeByte, false);
-        if (code == API_OK) {
-            if (auto model = Model()) {
-                model->SetRawOpMode(modeByte);
+        case RequestType::SetBulk: {
+            int32_t code = comm_.SendAscii('b', nullptr);
+            if (code == API_OK) {
+                LogMessage(LOG_INFO, "operation succeeded: set_bulk");
             }
-            LogMessage(LOG_INFO, "operation succeeded: set_device_opmode to 0x%02x", modeByte);
+            return code;
         }
-        return code;
-    }
-    case RequestType::SelectSlot: {
-        auto model = Model();
-        const auto target = static_cast<uint8_t>(model ? model->GetRawOpMode() : 0);
-        comm_.Header().SetControl(target, 3);
-        comm_.Header().SetParameter(0, static_cast<uint8_t>(request.argument));
-        int32_t code = comm_.SendBinary('w', nullptr, 0);
-        if (code == API_OK) {
-            LogMessage(LOG_INFO, "operation succeeded (without metadata confirmation): select_slot to %d",
-                       request.argument);
+        case RequestType::SetDataSize: return comm_.set_data_size(static_cast<uint32_t>(request.argument));
+        case RequestType::SetDeviceOpmode: {
+            const auto modeByte = static_cast<uint8_t>(request.argument);
+            int32_t code = set_device_opmode_with_confirmation(modeByte, false);
+            if (code == API_OK) {
+                if (auto model = Model()) {
+                    model->SetRawOpMode(modeByte);
+                }
+                LogMessage(LOG_INFO, "operation succeeded: set_device_opmode to 0x%02x", modeByte);
+            }
+            return code;
         }
-        return code;
-    }
-    case RequestType::DataPolling:
-        return comm_.SendAscii('p', request.payload);
-    case RequestType::AbortMcu:
-        return AbortDeviceActivity();
-    default:
-        return API_OK;
+        case RequestType::SelectSlot: {
+            auto model = Model();
+            const auto target = static_cast<uint8_t>(model ? model->GetRawOpMode() : 0);
+            comm_.Header().SetControl(target, 3);
+            comm_.Header().SetParameter(0, static_cast<uint8_t>(request.argument));
+            int32_t code = comm_.SendBinary('w', nullptr, 0);
+            if (code == API_OK) {
+                LogMessage(LOG_INFO, "operation succeeded (without metadata confirmation): select_slot to %d",
+                           request.argument);
+            }
+            return code;
+        }
+        case RequestType::DataPolling: return comm_.SendAscii('p', request.payload);
+        case RequestType::AbortMcu: return AbortDeviceActivity();
+        default: return API_OK;
     }
 }
 
-void AbstractBridge::ProcessReply(const TxRequest& request, const TransactionStatus& status)
-{
+void AbstractBridge::ProcessReply(const TxRequest& request, const TransactionStatus& status) {
     if (request.type == T(RequestType::DataPolling)) {
         StoreReceivedSamples(status);
     }
 }
 
-int32_t AbstractBridge::SendOpMode(uint8_t modeByte)
-{
+int32_t AbstractBridge::SendOpMode(uint8_t modeByte) {
     comm_.Header().SetControl(modeByte, 0);
     // The board refuses writes for a while after a mode change; those refusals are expected.
     comm_.SetNextRetryOverride(API_ERR_REQUEST_DENIED, 40);
@@ -474,8 +429,7 @@ int32_t AbstractBridge::SendOpMode(uint8_t modeByte)
     return comm_.SendBinary('w', nullptr, 0);
 }
 
-int32_t AbstractBridge::EnterTemporaryOpMode()
-{
+int32_t AbstractBridge::EnterTemporaryOpMode() {
     comm_.Header().SetControl(CommandHeader::kTargetTemporaryMode, 0);
     comm_.SetNextRetryOverride(API_ERR_REQUEST_DENIED, 40);
     comm_.SilenceNextCode(API_ERR_REQUEST_DENIED);
@@ -489,8 +443,7 @@ int32_t AbstractBridge::EnterTemporaryOpMode()
     return API_OK;
 }
 
-int32_t AbstractBridge::CycleOpMode()
-{
+int32_t AbstractBridge::CycleOpMode() {
     auto model = Model();
     const auto initial = static_cast<uint8_t>(model ? model->GetRawOpMode() : 0);
     LogMessage(LOG_INFO, "start the procedure to Switch opmode: temp_mode = 0x%02x -> init_mode = 0x%02x",
@@ -512,8 +465,7 @@ int32_t AbstractBridge::CycleOpMode()
     return API_OK;
 }
 
-int32_t AbstractBridge::set_device_opmode_with_confirmation(uint8_t modeByte, bool checkFirst)
-{
+int32_t AbstractBridge::set_device_opmode_with_confirmation(uint8_t modeByte, bool checkFirst) {
     auto model = Model();
     if (!model) {
         return API_ERR_OPMODE_NOT_INITIALIZED;
@@ -525,7 +477,7 @@ int32_t AbstractBridge::set_device_opmode_with_confirmation(uint8_t modeByte, bo
         for (;;) {
             int32_t code = comm_.SendAscii('m', nullptr);
             if (code == API_ERR_REQUEST_ON_CLOSED) {
-                return code;   // the link refuses every transaction; asking again changes nothing
+                return code;  // the link refuses every transaction; asking again changes nothing
             }
             if (!comm_.IsLinkUsable()) {
                 return comm_.DeadLinkCode();
@@ -575,8 +527,7 @@ int32_t AbstractBridge::set_device_opmode_with_confirmation(uint8_t modeByte, bo
     return API_OK;
 }
 
-void AbstractBridge::StoreReceivedSamples(const TransactionStatus& status)
-{
+void AbstractBridge::StoreReceivedSamples(const TransactionStatus& status) {
     if (carryReset_.exchange(false)) {
         carryLength_ = 0;
     }
@@ -590,7 +541,7 @@ void AbstractBridge::StoreReceivedSamples(const TransactionStatus& status)
     }
     const bool continuous = status.rx.destination == nullptr;
     if (continuous && comm_.HasPendingDataLoss()) {
-        carryLength_ = 0;   // bytes from before a loss never join the bytes after it
+        carryLength_ = 0;  // bytes from before a loss never join the bytes after it
     }
 
     const uint8_t* data = status.rx.message + status.rx.headerLength;

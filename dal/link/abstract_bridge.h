@@ -95,8 +95,8 @@ public:
     virtual bool IsInjectionReleasing();
 
     // Queues a request executed by this bridge; the id, or 0 when the queue refused it.
-    uint32_t PostRequest(int32_t type, int32_t priority, int32_t argument, void* payload,
-                         PayloadRelease release, RequestDone done, void* user, int32_t maxSame = 1);
+    uint32_t PostRequest(int32_t type, int32_t priority, int32_t argument, void* payload, PayloadRelease release,
+                         RequestDone done, void* user, int32_t maxSame = 1);
     // Waits for the first queued request of the type, else the one in progress, else reports the
     // type's latest finished result.
     int32_t WaitLatestRequest(int32_t type);
@@ -122,8 +122,7 @@ public:
 protected:
     // Post forms share one shape: API_ERR_INCOMPATIBLE_OPMODE when requests are disabled, 0 or
     // API_ERR_SIMILAR_REQUEST after the push.
-    int32_t PostSimple(int32_t type, int32_t priority, int32_t argument, void* payload = nullptr,
-                       int32_t maxSame = 1);
+    int32_t PostSimple(int32_t type, int32_t priority, int32_t argument, void* payload = nullptr, int32_t maxSame = 1);
     // Posts and waits for the request's own id; API_ERR_SIMILAR_REQUEST when refused.
     int32_t PostAndWait(int32_t type, int32_t priority, int32_t argument, void* payload = nullptr,
                         PayloadRelease release = nullptr, int32_t maxSame = 1);

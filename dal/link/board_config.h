@@ -6,9 +6,9 @@
 namespace qvtr {
 
 struct BoardConfig {
-    int32_t operationMode;    // OperationMode
-    int32_t sampleRateCode;   // SampleRateCode
-    int32_t mcuSimWaveform;   // McuSimWaveform
+    int32_t operationMode;   // OperationMode
+    int32_t sampleRateCode;  // SampleRateCode
+    int32_t mcuSimWaveform;  // McuSimWaveform
 };
 
 static_assert(sizeof(BoardConfig) == 12);

@@ -11,14 +11,14 @@ namespace qvtr {
 inline constexpr int32_t FirstBootloaderId = 10001;
 
 struct BoardInfo {
-    int32_t id = 0;                   // "id"
-    int32_t port = 0;                 // "port", the board's data port
-    uint32_t boardCapabilities = 0;   // "boardCapabilities"
-    uint8_t boardType = 0;            // "boardType"
-    std::string desc;                 // "desc"
-    std::string path;                 // "path"
-    std::string fwVersion;            // "fwVersion"
-    std::string serial;               // "serial"
+    int32_t id = 0;                  // "id"
+    int32_t port = 0;                // "port", the board's data port
+    uint32_t boardCapabilities = 0;  // "boardCapabilities"
+    uint8_t boardType = 0;           // "boardType"
+    std::string desc;                // "desc"
+    std::string path;                // "path"
+    std::string fwVersion;           // "fwVersion"
+    std::string serial;              // "serial"
 };
 
 struct BootloaderInfo {

@@ -25,8 +25,7 @@ constexpr int32_t kFamilyDacD = 3;
 
 }  // namespace
 
-BridgeManager::BridgeManager(DeviceComm& comm, DeviceManager& catalogue) : comm_(comm), catalogue_(catalogue)
-{
+BridgeManager::BridgeManager(DeviceComm& comm, DeviceManager& catalogue) : comm_(comm), catalogue_(catalogue) {
     httpClient_ = std::make_unique<HTTPClient>(comm_, catalogue_);
     AbstractBridge* initial = SlotBridgeFor(dop_fw_acq_spi);
     comm_.ClearQueue();
@@ -34,15 +33,13 @@ BridgeManager::BridgeManager(DeviceComm& comm, DeviceManager& catalogue) : comm_
     active_ = initial;
 }
 
-BridgeManager::~BridgeManager()
-{
+BridgeManager::~BridgeManager() {
     httpClient_.reset();
     cache_.clear();
 }
 
 template <class Bridge>
-AbstractBridge* BridgeManager::GetOrCreate(int32_t mode, int32_t key, AbstractBridge*& slot)
-{
+AbstractBridge* BridgeManager::GetOrCreate(int32_t mode, int32_t key, AbstractBridge*& slot) {
     if (slot != nullptr && typeid(*slot) == typeid(Bridge)) {
         return slot;
     }
@@ -58,57 +55,49 @@ AbstractBridge* BridgeManager::GetOrCreate(int32_t mode, int32_t key, AbstractBr
     return slot;
 }
 
-AbstractBridge* BridgeManager::GetFwBridge74x0(int32_t mode, int32_t key, AbstractBridge*& slot)
-{
+AbstractBridge* BridgeManager::GetFwBridge74x0(int32_t mode, int32_t key, AbstractBridge*& slot) {
     return GetOrCreate<FwBridge_74x0>(mode, key, slot);
 }
 
-AbstractBridge* BridgeManager::GetFwBridge(int32_t mode, int32_t key, AbstractBridge*& slot)
-{
+AbstractBridge* BridgeManager::GetFwBridge(int32_t mode, int32_t key, AbstractBridge*& slot) {
     return GetOrCreate<FwBridge>(mode, key, slot);
 }
 
-AbstractBridge* BridgeManager::GetSpiBridge82xx(int32_t mode, int32_t key, AbstractBridge*& slot)
-{
+AbstractBridge* BridgeManager::GetSpiBridge82xx(int32_t mode, int32_t key, AbstractBridge*& slot) {
     return GetOrCreate<SPIBridge_82xx>(mode, key, slot);
 }
 
-AbstractBridge* BridgeManager::GetSpiBridgeDac(int32_t mode, int32_t key, AbstractBridge*& slot)
-{
+AbstractBridge* BridgeManager::GetSpiBridgeDac(int32_t mode, int32_t key, AbstractBridge*& slot) {
     return GetOrCreate<SPIBridge_dac>(mode, key, slot);
 }
 
-AbstractBridge* BridgeManager::GetSpiBridge(int32_t mode, int32_t key, AbstractBridge*& slot)
-{
+AbstractBridge* BridgeManager::GetSpiBridge(int32_t mode, int32_t key, AbstractBridge*& slot) {
     return GetOrCreate<SPIBridge>(mode, key, slot);
 }
 
-AbstractBridge* BridgeManager::SlotBridgeFor(int32_t mode)
-{
+AbstractBridge* BridgeManager::SlotBridgeFor(int32_t mode) {
     const int32_t family = catalogue_.GetActiveFamilyId();
     const int32_t key = mode * 1000 + family;
     std::lock_guard<std::mutex> guard(lock_);
     switch (mode) {
-    case dop_mcu_sim:
-        return family == kFamilySar ? GetFwBridge74x0(mode, key, mcuSimSlot_) : GetFwBridge(mode, key, mcuSimSlot_);
-    case dop_fw_acq_spi:
-        return family == kFamilySar ? GetFwBridge74x0(mode, key, fwAcqSpiSlot_)
-                                    : GetFwBridge(mode, key, fwAcqSpiSlot_);
-    case dop_gen_spi:
-        if (family == kFamilyDeltaSigma) {
-            return GetSpiBridge82xx(mode, key, genSpiSlot_);
-        }
-        if (family == kFamilyDacB || family == kFamilyDacD) {
-            return GetSpiBridgeDac(mode, key, genSpiSlot_);
-        }
-        return GetSpiBridge(mode, key, genSpiSlot_);
-    default:
-        return nullptr;
+        case dop_mcu_sim:
+            return family == kFamilySar ? GetFwBridge74x0(mode, key, mcuSimSlot_) : GetFwBridge(mode, key, mcuSimSlot_);
+        case dop_fw_acq_spi:
+            return family == kFamilySar ? GetFwBridge74x0(mode, key, fwAcqSpiSlot_)
+                                        : GetFwBridge(mode, key, fwAcqSpiSlot_);
+        case dop_gen_spi:
+            if (family == kFamilyDeltaSigma) {
+                return GetSpiBridge82xx(mode, key, genSpiSlot_);
+            }
+            if (family == kFamilyDacB || family == kFamilyDacD) {
+                return GetSpiBridgeDac(mode, key, genSpiSlot_);
+            }
+            return GetSpiBridge(mode, key, genSpiSlot_);
+        default: return nullptr;
     }
 }
 
-int32_t BridgeManager::select_active_bridge(int32_t mode)
-{
+int32_t BridgeManager::select_active_bridge(int32_t mode) {
     if (mode == dop_unknown) {
         return API_ERR_OPMODE_NOT_INITIALIZED;
     }
@@ -126,8 +115,7 @@ int32_t BridgeManager::select_active_bridge(int32_t mode)
     return API_OK;
 }
 
-void BridgeManager::SelectFromFirstMetadata(int32_t mode)
-{
+void BridgeManager::SelectFromFirstMetadata(int32_t mode) {
     if (mode <= dop_unknown || mode > dop_gen_spi) {
         return;
     }
@@ -147,20 +135,17 @@ void BridgeManager::SelectFromFirstMetadata(int32_t mode)
     }
 }
 
-void BridgeManager::OnDeviceConnected()
-{
+void BridgeManager::OnDeviceConnected() {
     std::lock_guard<std::mutex> guard(lock_);
     callerSelected_ = false;
 }
 
-AbstractBridge* BridgeManager::GetActiveBridge()
-{
+AbstractBridge* BridgeManager::GetActiveBridge() {
     std::lock_guard<std::mutex> guard(lock_);
     return active_;
 }
 
-int32_t BridgeManager::ActivateHttpClient()
-{
+int32_t BridgeManager::ActivateHttpClient() {
     if (!httpClient_) {
         return API_ERR_NOT_SUPPORTED;
     }
@@ -173,8 +158,7 @@ int32_t BridgeManager::ActivateHttpClient()
     return API_OK;
 }
 
-void BridgeManager::RestoreAfterHttp()
-{
+void BridgeManager::RestoreAfterHttp() {
     std::lock_guard<std::mutex> guard(lock_);
     if (httpClient_ && active_ == httpClient_.get()) {
         active_ = beforeHttp_ != nullptr ? beforeHttp_ : fwAcqSpiSlot_;

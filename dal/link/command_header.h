@@ -35,8 +35,7 @@ public:
     void SetTransactionExtra(size_t index, uint8_t value) { bytes_[40 + index % kTransactionCount] = value; }
 
     // A control command (class 2) with one parameter, as most board commands are.
-    void SetControl(uint8_t target, uint8_t subCommand)
-    {
+    void SetControl(uint8_t target, uint8_t subCommand) {
         Clear();
         SetTarget(target);
         SetClass(kClassControl);
@@ -53,8 +52,7 @@ public:
     static constexpr size_t size() { return kSize; }
 
 private:
-    void PutLe(size_t offset, uint32_t value, size_t width)
-    {
+    void PutLe(size_t offset, uint32_t value, size_t width) {
         for (size_t i = 0; i < width; ++i) {
             bytes_[offset + i] = static_cast<uint8_t>(value >> (8 * i));
         }

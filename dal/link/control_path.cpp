@@ -14,13 +14,13 @@ namespace {
 
 using vrl::platform::SocketErrorKind;
 
-#define CP_LOG(level, ...)                                              \
-    do {                                                                \
-        if (logger_ != nullptr) logger_->LogLine(level, __VA_ARGS__);   \
+#define CP_LOG(level, ...)                                            \
+    do {                                                              \
+        if (logger_ != nullptr) logger_->LogLine(level, __VA_ARGS__); \
     } while (0)
-#define CP_END_LINE(level)                                  \
-    do {                                                    \
-        if (logger_ != nullptr) logger_->EndLine(level);    \
+#define CP_END_LINE(level)                               \
+    do {                                                 \
+        if (logger_ != nullptr) logger_->EndLine(level); \
     } while (0)
 
 bool EndsWithLineEnd(const std::string& text) {
@@ -145,9 +145,9 @@ int32_t ControlPath::ReceiveReply(bool listCommand, ReplyEnd& end) {
             }
             continue;
         }
-        if (r.kind == SocketErrorKind::kTimedOut) continue;   // the deadline decides
+        if (r.kind == SocketErrorKind::kTimedOut) continue;  // the deadline decides
         if (r.kind == SocketErrorKind::kPeerClosed && !reply_.empty()) {
-            end = ReplyEnd::kPeerClosed;   // whole only if it parses
+            end = ReplyEnd::kPeerClosed;  // whole only if it parses
             return 0;
         }
         errorCode = r.errorCode;

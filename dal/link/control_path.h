@@ -17,8 +17,8 @@ class LoggerInterface;
 class TcpBridge;
 
 struct ControlPathTimings {
-    int32_t connectTimeoutMs = 3000;   // every socket that OpenSocket connects
-    int32_t replyTimeoutMs = 3000;     // a whole control reply
+    int32_t connectTimeoutMs = 3000;  // every socket that OpenSocket connects
+    int32_t replyTimeoutMs = 3000;    // a whole control reply
 };
 
 class ControlPath {
@@ -55,8 +55,8 @@ public:
     std::mutex& ControlLock() { return controlLock_; }
     bool IsControlOpen() const { return controlOpen_; }
 
-    int32_t ConnectControlPort();   // 0, COMM_HOST_NOT_AVAILABLE, COMM_CONTROL_CONNECT
-    int32_t CloseControlPort();     // 0
+    int32_t ConnectControlPort();  // 0, COMM_HOST_NOT_AVAILABLE, COMM_CONTROL_CONNECT
+    int32_t CloseControlPort();    // 0
     // Opens a socket to the host at `port`; the receive time-out is in ms (0 = none). 0 or -1.
     int32_t OpenSocket(vrl::platform::TcpSocket& out, uint16_t port, int32_t receiveTimeoutMs);
     // 0, -1, COMM_CONTROL_NOT_CONNECTED; a reply that is no board list leaves the lists as they were:
@@ -69,8 +69,8 @@ public:
     // nothing about which boards are attached.
     int32_t RefreshDeviceList();
     static bool IsBrokenListReply(int32_t code);
-    int32_t CloseDeviceSocket();   // 0
-    int32_t DisconnectHost();      // 0
+    int32_t CloseDeviceSocket();  // 0
+    int32_t DisconnectHost();     // 0
 
 private:
     // Sends the command text; 0 or -1.

@@ -18,13 +18,13 @@ namespace {
 using vrl::platform::SocketErrorKind;
 using vrl::platform::SocketResult;
 
-#define DP_LOG(level, ...)                                              \
-    do {                                                                \
-        if (logger_ != nullptr) logger_->LogLine(level, __VA_ARGS__);   \
+#define DP_LOG(level, ...)                                            \
+    do {                                                              \
+        if (logger_ != nullptr) logger_->LogLine(level, __VA_ARGS__); \
     } while (0)
-#define DP_END_LINE(level)                                  \
-    do {                                                    \
-        if (logger_ != nullptr) logger_->EndLine(level);    \
+#define DP_END_LINE(level)                               \
+    do {                                                 \
+        if (logger_ != nullptr) logger_->EndLine(level); \
     } while (0)
 
 constexpr uint32_t kMetadataHeaderLength = 1 + kServiceMetadataSize;
@@ -39,10 +39,9 @@ bool IsDeadLinkCode(int32_t code) {
         case COMM_OUT_OF_SYNC:
         case COMM_CONNECTION_SHUTDOWN:
         case COMM_CONNECTION_ABORTED:
-        case COMM_RX_TOO_LONG:   // the rest of the reply would be read as the next one
+        case COMM_RX_TOO_LONG:  // the rest of the reply would be read as the next one
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 
@@ -96,16 +95,16 @@ bool ParseContentLength(const char* text, size_t length, uint64_t& bodyLength) {
 // Progress through one reply.
 struct DataPath::Framing {
     bool http = false;
-    bool withMetadata = false;   // 'm' and 'p'
-    bool accepted = false;       // a chunk of this reply was accepted
-    bool headerFound = false;    // HTTP header end, or the metadata block, has been taken
+    bool withMetadata = false;  // 'm' and 'p'
+    bool accepted = false;      // a chunk of this reply was accepted
+    bool headerFound = false;   // HTTP header end, or the metadata block, has been taken
     bool carriedMetadata = false;
     bool expectedKnown = false;
     uint32_t headerLength = 0;
     uint64_t expected = 0;
     uint32_t payloadLength = 0;
     size_t total = 0;
-    size_t searchFrom = 0;       // HTTP: where the header-end search goes on
+    size_t searchFrom = 0;  // HTTP: where the header-end search goes on
 };
 
 DataPath::DataPath(TcpBridge* owner)
@@ -274,9 +273,7 @@ int32_t DataPath::ProcessRequest(int32_t kind, void* destination, int32_t length
                 DP_LOG(LOG_WARNING, "HTTP protocol data send/receive failed with code: %d ('%s') for command '%s'",
                        result, text, httpMethod_.c_str());
                 break;
-            default:
-                DP_LOG(LOG_WARNING, "Protocol data send/receive failed with code: %d ('%s')", result, text);
-                break;
+            default: DP_LOG(LOG_WARNING, "Protocol data send/receive failed with code: %d ('%s')", result, text); break;
         }
     }
     ClearTransactionOptions();
@@ -408,14 +405,16 @@ int32_t DataPath::ExecuteRequest(void* destination, int32_t length) {
                            Shown(letter_), text);
                     break;
                 case PROTOCOL_BINARY:
-                    DP_LOG(LOG_WARNING, "All retries have failed for Binary request (due to multiple errors: %s)", text);
+                    DP_LOG(LOG_WARNING, "All retries have failed for Binary request (due to multiple errors: %s)",
+                           text);
                     break;
                 case PROTOCOL_HTTP:
                     DP_LOG(LOG_WARNING, "All retries have failed for HTTP request: '%s' (due to multiple errors: %s)",
                            httpMethod_.c_str(), text);
                     break;
                 default:
-                    DP_LOG(LOG_WARNING, "All retries have failed for request message (due to multiple errors: %s)", text);
+                    DP_LOG(LOG_WARNING, "All retries have failed for request message (due to multiple errors: %s)",
+                           text);
                     break;
             }
         }
@@ -451,8 +450,9 @@ int32_t DataPath::SendRequest(int32_t length) {
     int32_t code = COMM_OK;
     if (state_ == TRANSACTION_AWAITING) {
         if (logger_ != nullptr) {
-            logger_->LogLine(LOG_ERROR, "Incorrect request: trying to send a request without waiting the acknowledge "
-                                        "for the previous request");
+            logger_->LogLine(LOG_ERROR,
+                             "Incorrect request: trying to send a request without waiting the acknowledge "
+                             "for the previous request");
         }
         state_ = TRANSACTION_SENDING;
         code = COMM_NO_ACKNOWLEDGE;
@@ -476,7 +476,9 @@ int32_t DataPath::SendRequest(int32_t length) {
                         DP_LOG(LOG_WARNING, "Connection aborted for Ascii protocol on Tx datapath for command '%c'",
                                Shown(letter_));
                         break;
-                    case PROTOCOL_BINARY: DP_LOG(LOG_WARNING, "Connection aborted for Binary protocol on Tx datapath"); break;
+                    case PROTOCOL_BINARY:
+                        DP_LOG(LOG_WARNING, "Connection aborted for Binary protocol on Tx datapath");
+                        break;
                     case PROTOCOL_HTTP:
                         DP_LOG(LOG_WARNING, "Connection aborted for HTTP protocol on Tx datapath for command '%s'",
                                httpMethod_.c_str());
@@ -488,18 +490,20 @@ int32_t DataPath::SendRequest(int32_t length) {
             } else {
                 switch (kind_) {
                     case PROTOCOL_ASCII:
-                        DP_LOG(LOG_WARNING,
-                               "Send request failed for Ascii protocol on Tx datapath with error code %d for command '%c'",
-                               r.errorCode, Shown(letter_));
+                        DP_LOG(
+                            LOG_WARNING,
+                            "Send request failed for Ascii protocol on Tx datapath with error code %d for command '%c'",
+                            r.errorCode, Shown(letter_));
                         break;
                     case PROTOCOL_BINARY:
                         DP_LOG(LOG_WARNING, "Send request failed for Binary protocol on Tx datapath with error code %d",
                                r.errorCode);
                         break;
                     case PROTOCOL_HTTP:
-                        DP_LOG(LOG_WARNING,
-                               "Send request failed for HTTP protocol on Tx datapath with error code %d for command '%s'",
-                               r.errorCode, httpMethod_.c_str());
+                        DP_LOG(
+                            LOG_WARNING,
+                            "Send request failed for HTTP protocol on Tx datapath with error code %d for command '%s'",
+                            r.errorCode, httpMethod_.c_str());
                         break;
                     default:
                         DP_LOG(LOG_WARNING, "Send request failed on Tx datapath with error code %d", r.errorCode);
@@ -534,9 +538,12 @@ void DataPath::LogReceiveError(const SocketResult& r) {
         case SocketErrorKind::kAborted:
             switch (kind_) {
                 case PROTOCOL_ASCII:
-                    DP_LOG(LOG_WARNING, "Connection aborted for Ascii protocol on Rx datapath for command '%c'", letter);
+                    DP_LOG(LOG_WARNING, "Connection aborted for Ascii protocol on Rx datapath for command '%c'",
+                           letter);
                     break;
-                case PROTOCOL_BINARY: DP_LOG(LOG_WARNING, "Connection aborted for Binary protocol on Rx datapath"); break;
+                case PROTOCOL_BINARY:
+                    DP_LOG(LOG_WARNING, "Connection aborted for Binary protocol on Rx datapath");
+                    break;
                 case PROTOCOL_HTTP:
                     DP_LOG(LOG_WARNING, "Connection aborted for HTTP protocol on Rx datapath for command '%s'", method);
                     break;
@@ -546,14 +553,16 @@ void DataPath::LogReceiveError(const SocketResult& r) {
         case SocketErrorKind::kPeerClosed:
             switch (kind_) {
                 case PROTOCOL_ASCII:
-                    DP_LOG(LOG_WARNING, "Connection closed by the service for Ascii protocol on Rx datapath for command '%c'",
+                    DP_LOG(LOG_WARNING,
+                           "Connection closed by the service for Ascii protocol on Rx datapath for command '%c'",
                            letter);
                     break;
                 case PROTOCOL_BINARY:
                     DP_LOG(LOG_WARNING, "Connection closed by the service for Binary protocol on Rx datapath");
                     break;
                 case PROTOCOL_HTTP:
-                    DP_LOG(LOG_WARNING, "Connection closed by the service for HTTP protocol on Rx datapath for command '%s'",
+                    DP_LOG(LOG_WARNING,
+                           "Connection closed by the service for HTTP protocol on Rx datapath for command '%s'",
                            method);
                     break;
                 default: DP_LOG(LOG_WARNING, "Connection closed by the service on Rx datapath"); break;
@@ -579,7 +588,8 @@ void DataPath::LogReceiveError(const SocketResult& r) {
                            method);
                     break;
                 default:
-                    DP_LOG(LOG_WARNING, "Request not allowed on Rx datapath because the connection was already shutdown");
+                    DP_LOG(LOG_WARNING,
+                           "Request not allowed on Rx datapath because the connection was already shutdown");
                     break;
             }
             break;
@@ -598,14 +608,17 @@ void DataPath::LogReceiveError(const SocketResult& r) {
         default:
             switch (kind_) {
                 case PROTOCOL_ASCII:
-                    DP_LOG(LOG_WARNING, "Receive failed for Ascii protocol on Rx datapath with error code %d for command '%c'",
+                    DP_LOG(LOG_WARNING,
+                           "Receive failed for Ascii protocol on Rx datapath with error code %d for command '%c'",
                            r.errorCode, letter);
                     break;
                 case PROTOCOL_BINARY:
-                    DP_LOG(LOG_WARNING, "Receive failed for Binary protocol on Rx datapath with error code %d", r.errorCode);
+                    DP_LOG(LOG_WARNING, "Receive failed for Binary protocol on Rx datapath with error code %d",
+                           r.errorCode);
                     break;
                 case PROTOCOL_HTTP:
-                    DP_LOG(LOG_WARNING, "Receive failed for HTTP protocol on Rx datapath with error code %d for command '%s'",
+                    DP_LOG(LOG_WARNING,
+                           "Receive failed for HTTP protocol on Rx datapath with error code %d for command '%s'",
                            r.errorCode, method);
                     break;
                 default: DP_LOG(LOG_WARNING, "Receive failed on Rx datapath with error code %d", r.errorCode); break;
@@ -677,7 +690,7 @@ int32_t DataPath::HandleAcknowledge(Framing& f, const uint8_t*& data, size_t& si
                         return COMM_DATA_NOT_AVAILABLE;
                     }
                     break;
-                default:   // 'w', 'W'
+                default:  // 'w', 'W'
                     if (ack == 'd') {
                         DP_LOG(LOG_INFO, "Write request allowed (for the request: '%c')", letter);
                         return COMM_OK;
@@ -812,7 +825,7 @@ int32_t DataPath::ReceiveResponse(void* destination) {
         int32_t wait = static_cast<int32_t>(std::max<long long>(1, deadline - elapsed + 1));
         SocketResult r = socket_.Receive(chunk_.get(), kReceiveChunkSize, wait);
         if (!r.ok()) {
-            if (r.kind == SocketErrorKind::kTimedOut) continue;   // the deadline above decides
+            if (r.kind == SocketErrorKind::kTimedOut) continue;  // the deadline above decides
             LogReceiveError(r);
             switch (r.kind) {
                 case SocketErrorKind::kAborted:
@@ -839,7 +852,7 @@ int32_t DataPath::ReceiveResponse(void* destination) {
         size_t size = r.bytes;
         if (!f.http && !f.accepted) {
             int32_t verdict = HandleAcknowledge(f, data, size);
-            if (verdict == 2) continue;   // only unexpected bytes so far
+            if (verdict == 2) continue;  // only unexpected bytes so far
             if (verdict != 1) {
                 code = verdict;
                 f.total = 0;

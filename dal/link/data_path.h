@@ -24,11 +24,11 @@ class TcpBridge;
 
 // Fixed values of the protocol, settable so that tests can run quickly.
 struct DataPathTimings {
-    int32_t boardReplyMs = 5000;     // reply deadline after the send on a board socket
-    int32_t httpReplyMs = 10000;     // ... on the HTTP socket
-    int32_t chunkExtensionMs = 10;   // each received chunk on a board socket extends the deadline
-    int32_t retrySpacingMs = 100;    // pause before another attempt
-    int32_t closePollMs = 10;        // CloseSocket's poll while the pump is busy
+    int32_t boardReplyMs = 5000;    // reply deadline after the send on a board socket
+    int32_t httpReplyMs = 10000;    // ... on the HTTP socket
+    int32_t chunkExtensionMs = 10;  // each received chunk on a board socket extends the deadline
+    int32_t retrySpacingMs = 100;   // pause before another attempt
+    int32_t closePollMs = 10;       // CloseSocket's poll while the pump is busy
 };
 
 // Finds "Content-Length:" (any letter case) at the start of a header line within the first
@@ -145,7 +145,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    struct Framing;   // the receive loop's progress through one reply
+    struct Framing;  // the receive loop's progress through one reply
 
     bool IsBoardSocket() const { return !httpLink_.load(); }
     bool IsSilenced(int32_t code) const;
@@ -197,7 +197,7 @@ private:
     std::unique_ptr<uint8_t[]> transmit_;
     std::unique_ptr<uint8_t[]> chunk_;
     std::unique_ptr<uint8_t[]> message_;
-    size_t chunkUsed_ = 0;     // how much of the chunk and the message may be non-zero
+    size_t chunkUsed_ = 0;  // how much of the chunk and the message may be non-zero
     size_t messageUsed_ = 0;
 };
 

@@ -25,15 +25,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int64_t MsSince(Clock::time_point start)
-{
+int64_t MsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-uint32_t ReadLe32(const uint8_t* p)
-{
+uint32_t ReadLe32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;
 }
@@ -54,8 +52,7 @@ bool IsLinkFailure(int32_t code) { return code < -99 && code != API_ERR_SIMILAR_
 }  // namespace
 
 DeviceComm::DeviceComm(TcpBridge* serviceClient, DeviceManager* catalogue)
-    : serviceClient_(serviceClient), catalogue_(catalogue), ring_(kRingBufferCapacity)
-{
+    : serviceClient_(serviceClient), catalogue_(catalogue), ring_(kRingBufferCapacity) {
     if (catalogue_ == nullptr) {
         throw std::invalid_argument("the request layer needs the device catalogue");
     }
@@ -72,15 +69,13 @@ DeviceComm::DeviceComm(TcpBridge* serviceClient, DeviceManager* catalogue)
     pumpTimer_.Start(kPumpTickMs);
 }
 
-DeviceComm::~DeviceComm()
-{
-    StopPump(true);   // no pass may run while what it uses goes away
+DeviceComm::~DeviceComm() {
+    StopPump(true);  // no pass may run while what it uses goes away
     ClearQueue();
     bridges_.reset();
 }
 
-void DeviceComm::PumpTask(uint32_t, void* user)
-{
+void DeviceComm::PumpTask(uint32_t, void* user) {
     auto* self = static_cast<DeviceComm*>(user);
     self->pumpThread_.store(std::this_thread::get_id());
     // Requests that already wait run back to back instead of one per tick. A stop ends the pass
@@ -88,12 +83,10 @@ void DeviceComm::PumpTask(uint32_t, void* user)
     // directly.
     const auto begin = Clock::now();
     while (self->RunOneRequest() && !self->pumpStopping_.load() && self->queue_.Size() != 0 &&
-           MsSince(begin) < kPassBudgetMs) {
-    }
+           MsSince(begin) < kPassBudgetMs) {}
 }
 
-void DeviceComm::StopPump(bool wait)
-{
+void DeviceComm::StopPump(bool wait) {
     pumpStopping_.store(true);
     if (pumpTaskId_ != 0) {
         pumpTimer_.DisableTimer(pumpTaskId_);
@@ -109,8 +102,7 @@ void DeviceComm::StopPump(bool wait)
 
 void DeviceComm::ProcessNextRequest() { (void)RunOneRequest(); }
 
-bool DeviceComm::RunOneRequest()
-{
+bool DeviceComm::RunOneRequest() {
     if (serviceClient_ == nullptr) {
         return false;
     }
@@ -156,7 +148,7 @@ bool DeviceComm::RunOneRequest()
     if (dataPath.IsLinkAlive()) {
         return IsExecutableRequestType(type);
     }
-    NotifyHistoryWaiters();   // requests queued behind a dead link will never run
+    NotifyHistoryWaiters();  // requests queued behind a dead link will never run
     if (TcpBridgeUpperLayerInterface* upper = serviceClient_->UpperLayer()) {
         upper->ConnectionLost();
     }
@@ -165,8 +157,7 @@ bool DeviceComm::RunOneRequest()
     return false;
 }
 
-void DeviceComm::OnReply(const TransactionStatus& status)
-{
+void DeviceComm::OnReply(const TransactionStatus& status) {
     TrackDataLoss(status);
 
     TxRequest request;
@@ -205,8 +196,7 @@ void DeviceComm::OnReply(const TransactionStatus& status)
     }
 }
 
-void DeviceComm::TrackDataLoss(const TransactionStatus& status)
-{
+void DeviceComm::TrackDataLoss(const TransactionStatus& status) {
     const uint8_t* block = status.rx.metadata;
     if (block == nullptr) {
         return;
@@ -221,8 +211,8 @@ void DeviceComm::TrackDataLoss(const TransactionStatus& status)
         mcuDroppedSinceData_ |= mcu;
         return;
     }
-    const uint32_t base = haveDataBase_ || serviceClient_ == nullptr ? lastDataDropped_
-                                                                     : serviceClient_->GetDataPath().PreviousDropped();
+    const uint32_t base =
+        haveDataBase_ || serviceClient_ == nullptr ? lastDataDropped_ : serviceClient_->GetDataPath().PreviousDropped();
     pendingLoss_.mcuDropped |= static_cast<uint8_t>(mcuDroppedSinceData_ | mcu);
     if (dropped > base) {
         pendingLoss_.serviceDroppedBytes += dropped - base;
@@ -232,22 +222,19 @@ void DeviceComm::TrackDataLoss(const TransactionStatus& status)
     haveDataBase_ = true;
 }
 
-void DeviceComm::BeginDataStream()
-{
+void DeviceComm::BeginDataStream() {
     std::lock_guard<std::mutex> guard(lossLock_);
     pendingLoss_ = DataLoss{};
     mcuDroppedSinceData_ = 0;
     haveDataBase_ = false;
 }
 
-bool DeviceComm::HasPendingDataLoss() const
-{
+bool DeviceComm::HasPendingDataLoss() const {
     std::lock_guard<std::mutex> guard(lossLock_);
     return pendingLoss_.Any();
 }
 
-DataLoss DeviceComm::TakeDataLoss()
-{
+DataLoss DeviceComm::TakeDataLoss() {
     std::lock_guard<std::mutex> guard(lossLock_);
     DataLoss loss = pendingLoss_;
     pendingLoss_ = DataLoss{};
@@ -257,11 +244,10 @@ DataLoss DeviceComm::TakeDataLoss()
 // ---------------------------------------------------------------------------------------------
 // Queue, history and waits.
 
-uint32_t DeviceComm::Post(TxRequest& request, int32_t maxSame)
-{
+uint32_t DeviceComm::Post(TxRequest& request, int32_t maxSame) {
     const uint32_t id = queue_.Push(&request, maxSame);
     if (id != 0) {
-        pumpTimer_.Nudge();   // an idle pump starts it now rather than at its next tick
+        pumpTimer_.Nudge();  // an idle pump starts it now rather than at its next tick
     }
     return id;
 }
@@ -272,28 +258,25 @@ void DeviceComm::PurgeRequests(int32_t type) { queue_.Purge(type); }
 
 uint32_t DeviceComm::FindQueuedIdByType(int32_t type) const { return queue_.FindIdByType(type); }
 
-uint32_t DeviceComm::InProgressIdOfType(int32_t type) const
-{
+uint32_t DeviceComm::InProgressIdOfType(int32_t type) const {
     std::lock_guard<std::mutex> guard(inProgressLock_);
     return inProgress_.type == type ? inProgress_.id : 0;
 }
 
-bool DeviceComm::LatestHistoryEntry(int32_t type, uint32_t& id, int32_t& result) const
-{
+bool DeviceComm::LatestHistoryEntry(int32_t type, uint32_t& id, int32_t& result) const {
     if (type < 0 || static_cast<size_t>(type) >= kHistoryRows) {
         return false;
     }
     std::lock_guard<std::mutex> guard(resultsLock_);
     const HistoryRow& row = history_[static_cast<size_t>(type)];
-    const auto latest = static_cast<size_t>((row.next + static_cast<int32_t>(kHistoryDepth) - 1) %
-                                            static_cast<int32_t>(kHistoryDepth));
+    const auto latest =
+        static_cast<size_t>((row.next + static_cast<int32_t>(kHistoryDepth) - 1) % static_cast<int32_t>(kHistoryDepth));
     id = row.entries[latest].id;
     result = row.entries[latest].result;
     return true;
 }
 
-bool DeviceComm::FindInHistory(int32_t type, uint32_t id, int32_t& result) const
-{
+bool DeviceComm::FindInHistory(int32_t type, uint32_t id, int32_t& result) const {
     std::lock_guard<std::mutex> guard(resultsLock_);
     for (const HistoryEntry& entry : history_[static_cast<size_t>(type)].entries) {
         if (entry.id == id && id != 0) {
@@ -304,27 +287,23 @@ bool DeviceComm::FindInHistory(int32_t type, uint32_t id, int32_t& result) const
     return false;
 }
 
-bool DeviceComm::IsAlive(int32_t type, uint32_t id, bool& inProgress) const
-{
+bool DeviceComm::IsAlive(int32_t type, uint32_t id, bool& inProgress) const {
     std::lock_guard<std::mutex> guard(inProgressLock_);
     inProgress = inProgress_.type == type && inProgress_.id == id;
     return inProgress || queue_.IsQueued(id);
 }
 
-uint64_t DeviceComm::HistoryGeneration() const
-{
+uint64_t DeviceComm::HistoryGeneration() const {
     std::lock_guard<std::mutex> guard(resultsLock_);
     return historyGeneration_;
 }
 
-void DeviceComm::WaitForHistory(uint64_t seen, Clock::time_point until) const
-{
+void DeviceComm::WaitForHistory(uint64_t seen, Clock::time_point until) const {
     std::unique_lock<std::mutex> lock(resultsLock_);
     historyChanged_.wait_until(lock, until, [&] { return historyGeneration_ != seen; });
 }
 
-void DeviceComm::NotifyHistoryWaiters()
-{
+void DeviceComm::NotifyHistoryWaiters() {
     {
         std::lock_guard<std::mutex> guard(resultsLock_);
         ++historyGeneration_;
@@ -332,8 +311,7 @@ void DeviceComm::NotifyHistoryWaiters()
     historyChanged_.notify_all();
 }
 
-int32_t DeviceComm::DeadLinkCode() const
-{
+int32_t DeviceComm::DeadLinkCode() const {
     if (serviceClient_ == nullptr) {
         return API_ERR_REQUEST_ON_CLOSED;
     }
@@ -341,8 +319,7 @@ int32_t DeviceComm::DeadLinkCode() const
     return IsLinkFailure(code) ? code : API_ERR_COMM_UNKNOWN;
 }
 
-int32_t DeviceComm::WaitRequestCompletion(int32_t type, uint32_t id)
-{
+int32_t DeviceComm::WaitRequestCompletion(int32_t type, uint32_t id) {
     if (!IsExecutableRequestType(type)) {
         return API_ERR_INVALID_INPUT;
     }
@@ -408,8 +385,7 @@ int32_t DeviceComm::WaitRequestCompletion(int32_t type, uint32_t id)
 // ---------------------------------------------------------------------------------------------
 // Transactions.
 
-bool DeviceComm::IsLinkUsable() const
-{
+bool DeviceComm::IsLinkUsable() const {
     if (serviceClient_ == nullptr) {
         return false;
     }
@@ -417,8 +393,7 @@ bool DeviceComm::IsLinkUsable() const
     return dataPath.IsLinkOpen() && dataPath.IsLinkAlive();
 }
 
-int32_t DeviceComm::SendAscii(char letter, void* destination)
-{
+int32_t DeviceComm::SendAscii(char letter, void* destination) {
     if (serviceClient_ == nullptr) {
         return API_ERR_REQUEST_ON_CLOSED;
     }
@@ -429,8 +404,7 @@ int32_t DeviceComm::SendAscii(char letter, void* destination)
     return dataPath.ProcessRequest(PROTOCOL_ASCII, destination, 1);
 }
 
-int32_t DeviceComm::SendBinary(char letter, const uint8_t* payload, int32_t length)
-{
+int32_t DeviceComm::SendBinary(char letter, const uint8_t* payload, int32_t length) {
     if (length < 0) {
         return API_ERR_INVALID_INPUT;
     }
@@ -452,11 +426,11 @@ int32_t DeviceComm::SendBinary(char letter, const uint8_t* payload, int32_t leng
     if (withPayload) {
         std::memcpy(transmit + CommandHeader::kSize, payload, static_cast<size_t>(length));
     }
-    return dataPath.ProcessRequest(PROTOCOL_BINARY, nullptr, static_cast<int32_t>(CommandHeader::kSize) + payloadLength);
+    return dataPath.ProcessRequest(PROTOCOL_BINARY, nullptr,
+                                   static_cast<int32_t>(CommandHeader::kSize) + payloadLength);
 }
 
-int32_t DeviceComm::set_data_size(uint32_t size)
-{
+int32_t DeviceComm::set_data_size(uint32_t size) {
     if (size == 0) {
         return API_ERR_INVALID_INPUT;
     }
@@ -481,15 +455,13 @@ int32_t DeviceComm::set_data_size(uint32_t size)
     return API_OK;
 }
 
-void DeviceComm::SetNextRetryOverride(int32_t code, int32_t attempts)
-{
+void DeviceComm::SetNextRetryOverride(int32_t code, int32_t attempts) {
     if (serviceClient_ != nullptr) {
         serviceClient_->GetDataPath().SetRetryOverride(code, attempts);
     }
 }
 
-void DeviceComm::SilenceNextCode(int32_t code)
-{
+void DeviceComm::SilenceNextCode(int32_t code) {
     if (serviceClient_ != nullptr) {
         serviceClient_->GetDataPath().SilenceCode(code);
     }
@@ -498,8 +470,7 @@ void DeviceComm::SilenceNextCode(int32_t code)
 // ---------------------------------------------------------------------------------------------
 // Acquisition.
 
-int32_t DeviceComm::SetPacketLength(uint32_t size)
-{
+int32_t DeviceComm::SetPacketLength(uint32_t size) {
     int32_t code = API_OK;
     for (int32_t attempt = 1; attempt <= kSetPacketLengthTries; ++attempt) {
         AbstractBridge* bridge = bridges_->GetActiveBridge();
@@ -516,8 +487,7 @@ int32_t DeviceComm::SetPacketLength(uint32_t size)
     return code;
 }
 
-int32_t DeviceComm::AcquireSamples(uint8_t* buffer, uint32_t samples, std::vector<GapRecord>* gaps)
-{
+int32_t DeviceComm::AcquireSamples(uint8_t* buffer, uint32_t samples, std::vector<GapRecord>* gaps) {
     if (buffer == nullptr) {
         return API_ERR_INVALID_INPUT;
     }
@@ -531,7 +501,7 @@ int32_t DeviceComm::AcquireSamples(uint8_t* buffer, uint32_t samples, std::vecto
         return API_ERR_INCOMPATIBLE_OPMODE;
     }
     if (gaps != nullptr) {
-        gaps->clear();   // only the losses of this attempt describe the buffer
+        gaps->clear();  // only the losses of this attempt describe the buffer
     }
     int32_t code = bridge->StartContinuousAcquisition(samples);
     if (code != API_OK) {
@@ -612,8 +582,7 @@ int32_t DeviceComm::AcquireSamples(uint8_t* buffer, uint32_t samples, std::vecto
 }
 
 void DeviceComm::StoreSingleShotSamples(void* destination, const uint8_t* bytes, uint32_t samples,
-                                        uint32_t bytesPerSample)
-{
+                                        uint32_t bytesPerSample) {
     const uint32_t received = receivedSamples_.load();
     const uint32_t requested = requestedSamples_.load();
     if (destination == nullptr || received >= requested) {
@@ -626,8 +595,7 @@ void DeviceComm::StoreSingleShotSamples(void* destination, const uint8_t* bytes,
 }
 
 void DeviceComm::StoreContinuousSamples(const uint8_t* bytes, uint32_t samples, uint32_t bytesPerSample,
-                                        const DataLoss& loss)
-{
+                                        const DataLoss& loss) {
     const uint32_t count = samples * bytesPerSample;
     ring_.Write(bytes, count, loss.mcuDropped, loss.serviceDroppedBytes);
     std::lock_guard<std::mutex> guard(benchmarkLock_);
@@ -644,21 +612,18 @@ void DeviceComm::StoreContinuousSamples(const uint8_t* bytes, uint32_t samples, 
 // ---------------------------------------------------------------------------------------------
 // Connection and callers' settings.
 
-void DeviceComm::OnDeviceConnected()
-{
+void DeviceComm::OnDeviceConnected() {
     ArmBoardAbort();
     bridges_->OnDeviceConnected();
 }
 
-void DeviceComm::InstallReleaseDone(ReleaseDoneCallback callback, int32_t user)
-{
+void DeviceComm::InstallReleaseDone(ReleaseDoneCallback callback, int32_t user) {
     std::lock_guard<std::mutex> guard(releaseLock_);
     releaseDone_ = callback;
     releaseDoneUser_ = user;
 }
 
-void DeviceComm::NotifyReleaseDone(int32_t stage)
-{
+void DeviceComm::NotifyReleaseDone(int32_t stage) {
     ReleaseDoneCallback callback = nullptr;
     int32_t user = 0;
     {
@@ -671,21 +636,18 @@ void DeviceComm::NotifyReleaseDone(int32_t stage)
     }
 }
 
-void DeviceComm::EnableBenchmark(bool on)
-{
+void DeviceComm::EnableBenchmark(bool on) {
     std::lock_guard<std::mutex> guard(benchmarkLock_);
     benchmark_.on = on;
     benchmark_.bytes = 0;
 }
 
-void DeviceComm::ResetBenchmarkBytes()
-{
+void DeviceComm::ResetBenchmarkBytes() {
     std::lock_guard<std::mutex> guard(benchmarkLock_);
     benchmark_.bytes = 0;
 }
 
-BenchmarkCounters DeviceComm::GetBenchmark() const
-{
+BenchmarkCounters DeviceComm::GetBenchmark() const {
     std::lock_guard<std::mutex> guard(benchmarkLock_);
     return benchmark_;
 }

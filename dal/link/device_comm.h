@@ -42,7 +42,7 @@ struct DataLoss {
 
 struct BenchmarkCounters {
     bool on = false;
-    uint64_t bytes = 0;   // 64 bits: a long benchmark passes 4 GiB
+    uint64_t bytes = 0;  // 64 bits: a long benchmark passes 4 GiB
     std::chrono::steady_clock::time_point first{};
     std::chrono::steady_clock::time_point last{};
 };
@@ -168,7 +168,7 @@ private:
     TxRequest inProgress_{};
     CommandHeader header_{};
 
-    uint32_t pumpTaskId_ = 0;   // 0 until the pump task is installed
+    uint32_t pumpTaskId_ = 0;  // 0 until the pump task is installed
     std::atomic<bool> pumpStopping_{false};
     std::atomic<std::thread::id> pumpThread_{};
 
@@ -185,7 +185,7 @@ private:
 
     mutable std::mutex resultsLock_;
     mutable std::condition_variable historyChanged_;
-    uint64_t historyGeneration_ = 0;   // grows with every result and every lost link
+    uint64_t historyGeneration_ = 0;  // grows with every result and every lost link
     std::array<HistoryRow, kHistoryRows> history_{};
 
     // Loss accounting between data replies; the pump writes, the single-shot loop reads.
@@ -195,7 +195,7 @@ private:
     bool haveDataBase_ = false;
     uint32_t lastDataDropped_ = 0;
 
-    Timer pumpTimer_;   // last member: its thread is joined before the rest goes
+    Timer pumpTimer_;  // last member: its thread is joined before the rest goes
 };
 
 }  // namespace qvtr

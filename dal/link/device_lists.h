@@ -35,7 +35,7 @@ public:
     int32_t GetBoardPort(int32_t id) const;
     int32_t GetDeviceDescription(int32_t id, std::string& out) const;
     int32_t GetDeviceSerial(int32_t id, std::string& out) const;
-    int32_t GetFwVersion(int32_t id, std::string& out) const;   // boards only
+    int32_t GetFwVersion(int32_t id, std::string& out) const;  // boards only
     int32_t FindDeviceBySerial(const std::string& serial, std::string& path, bool& isBootloader) const;
     bool IsBootloaderId(int32_t id) const;
     // Whether the chosen published list holds a record with exactly this serial.
@@ -46,11 +46,11 @@ public:
     DeviceListSet GetPublished() const;
 
 private:
-    void PublishLocked();   // the list lock is held
+    void PublishLocked();  // the list lock is held
 
     DevinfoExtractor& extractor_;
     LoggerInterface* logger_ = nullptr;
-    std::mutex listLock_;             // serialises the parsers; before the publish lock
+    std::mutex listLock_;  // serialises the parsers; before the publish lock
     DeviceListSet working_;
     mutable std::mutex publishLock_;
     DeviceListSet published_;

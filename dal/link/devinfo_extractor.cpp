@@ -164,10 +164,14 @@ void DevinfoExtractor::SetBoardField(const std::string& key, const JsonValue& va
     BoardInfo& board = (*boardTarget_)[static_cast<size_t>(index_)];
     if (value.Kind() == JSON_STRING) {
         std::string text = BoundPeerText(value.StringValue());
-        if (key == "desc") board.desc = text;
-        else if (key == "path") board.path = text;
-        else if (key == "fwVersion") board.fwVersion = text;
-        else if (key == "serial") board.serial = text;
+        if (key == "desc")
+            board.desc = text;
+        else if (key == "path")
+            board.path = text;
+        else if (key == "fwVersion")
+            board.fwVersion = text;
+        else if (key == "serial")
+            board.serial = text;
         return;
     }
     double number = value.NumberValue();
@@ -189,10 +193,14 @@ void DevinfoExtractor::SetBootloaderField(const std::string& key, const JsonValu
     BootloaderInfo& loader = (*bootloaderTarget_)[static_cast<size_t>(index_)];
     if (value.Kind() == JSON_STRING) {
         std::string text = BoundPeerText(value.StringValue());
-        if (key == "desc") loader.desc = text;
-        else if (key == "path") loader.path = text;
-        else if (key == "version") loader.version = text;
-        else if (key == "serial") loader.serial = text;
+        if (key == "desc")
+            loader.desc = text;
+        else if (key == "path")
+            loader.path = text;
+        else if (key == "version")
+            loader.version = text;
+        else if (key == "serial")
+            loader.serial = text;
         return;
     }
     int64_t wide = 0;

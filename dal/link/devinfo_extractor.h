@@ -47,7 +47,7 @@ private:
     void ExtractArray(const JsonValue& node);
 
     LoggerInterface* logger_ = nullptr;
-    std::vector<BoardInfo> boards_;               // targets of a whole-list parse
+    std::vector<BoardInfo> boards_;  // targets of a whole-list parse
     std::vector<BootloaderInfo> bootloaders_;
     std::vector<BoardInfo>* boardTarget_ = nullptr;
     std::vector<BootloaderInfo>* bootloaderTarget_ = nullptr;

@@ -21,8 +21,7 @@ constexpr int32_t T(RequestType type) { return static_cast<int32_t>(type); }
 
 }  // namespace
 
-uint8_t FwBridge::RateCodeWireByte(int32_t rateCode)
-{
+uint8_t FwBridge::RateCodeWireByte(int32_t rateCode) {
     static constexpr std::array<uint8_t, 13> kWire = {10, 20, 22, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
     if (rateCode < 1 || rateCode > static_cast<int32_t>(kWire.size())) {
         return 0;
@@ -30,13 +29,11 @@ uint8_t FwBridge::RateCodeWireByte(int32_t rateCode)
     return kWire[static_cast<size_t>(rateCode - 1)];
 }
 
-uint8_t FwBridge::WaveformWireByte(int32_t waveform)
-{
+uint8_t FwBridge::WaveformWireByte(int32_t waveform) {
     return waveform >= kMcuSimWaveformFirst && waveform <= kMcuSimWaveformLast ? static_cast<uint8_t>(waveform) : 0;
 }
 
-int32_t FwBridge::activate_bridge_mode()
-{
+int32_t FwBridge::activate_bridge_mode() {
     int32_t code = SetDeviceOpMode(operationMode_);
     if (code != API_OK) {
         return code;
@@ -47,8 +44,7 @@ int32_t FwBridge::activate_bridge_mode()
 // ---------------------------------------------------------------------------------------------
 // Post and wait forms.
 
-int32_t FwBridge::CheckSlot(uint8_t slot) const
-{
+int32_t FwBridge::CheckSlot(uint8_t slot) const {
     if (operationMode_ == dop_mcu_sim) {
         return API_ERR_INCOMPATIBLE_OPMODE;
     }
@@ -58,20 +54,17 @@ int32_t FwBridge::CheckSlot(uint8_t slot) const
     return API_OK;
 }
 
-int32_t FwBridge::PostSelectSlot(uint8_t slot)
-{
+int32_t FwBridge::PostSelectSlot(uint8_t slot) {
     int32_t code = CheckSlot(slot);
     return code != API_OK ? code : PostSimple(T(RequestType::SelectSlot), kPriorityNormal, slot);
 }
 
-int32_t FwBridge::SelectSlot(uint8_t slot)
-{
+int32_t FwBridge::SelectSlot(uint8_t slot) {
     int32_t code = CheckSlot(slot);
     return code != API_OK ? code : PostAndWait(T(RequestType::SelectSlot), kPriorityUrgent, slot);
 }
 
-int32_t FwBridge::CheckBoardConfig(const BoardConfig& config)
-{
+int32_t FwBridge::CheckBoardConfig(const BoardConfig& config) {
     int32_t code = CheckOpMode();
     if (code != API_OK) {
         return code;
@@ -82,8 +75,7 @@ int32_t FwBridge::CheckBoardConfig(const BoardConfig& config)
     return API_OK;
 }
 
-int32_t FwBridge::PostSetBoardConfig(const BoardConfig& config)
-{
+int32_t FwBridge::PostSetBoardConfig(const BoardConfig& config) {
     int32_t code = CheckBoardConfig(config);
     if (code != API_OK) {
         return code;
@@ -99,8 +91,7 @@ int32_t FwBridge::PostSetBoardConfig(const BoardConfig& config)
     return API_OK;
 }
 
-int32_t FwBridge::SetBoardConfig(const BoardConfig& config)
-{
+int32_t FwBridge::SetBoardConfig(const BoardConfig& config) {
     int32_t code = CheckBoardConfig(config);
     if (code != API_OK) {
         return code;
@@ -109,8 +100,7 @@ int32_t FwBridge::SetBoardConfig(const BoardConfig& config)
                        &ReleasePayload);
 }
 
-int32_t FwBridge::PostSetSampleRate(uint32_t rateCode)
-{
+int32_t FwBridge::PostSetSampleRate(uint32_t rateCode) {
     int32_t code = CheckOpMode();
     if (code != API_OK) {
         return code;
@@ -121,8 +111,7 @@ int32_t FwBridge::PostSetSampleRate(uint32_t rateCode)
     return PostSimple(T(RequestType::SetSampleRate), kPriorityNormal, static_cast<int32_t>(rateCode));
 }
 
-int32_t FwBridge::SetSampleRate(uint32_t rateCode)
-{
+int32_t FwBridge::SetSampleRate(uint32_t rateCode) {
     int32_t code = CheckOpMode();
     if (code != API_OK) {
         return code;
@@ -133,8 +122,7 @@ int32_t FwBridge::SetSampleRate(uint32_t rateCode)
     return PostAndWait(T(RequestType::SetSampleRate), kPriorityUrgent, static_cast<int32_t>(rateCode));
 }
 
-int32_t FwBridge::CheckWaveform(int32_t waveform)
-{
+int32_t FwBridge::CheckWaveform(int32_t waveform) {
     if (operationMode_ != dop_mcu_sim) {
         return API_ERR_INCOMPATIBLE_OPMODE;
     }
@@ -145,14 +133,12 @@ int32_t FwBridge::CheckWaveform(int32_t waveform)
     return waveform == 0 ? API_ERR_INVALID_INPUT : API_OK;
 }
 
-int32_t FwBridge::PostSetMcuSimWaveform(int32_t waveform)
-{
+int32_t FwBridge::PostSetMcuSimWaveform(int32_t waveform) {
     int32_t code = CheckWaveform(waveform);
     return code != API_OK ? code : PostSimple(T(RequestType::SetMcuSimWaveform), kPriorityNormal, waveform);
 }
 
-int32_t FwBridge::SetMcuSimWaveform(int32_t waveform)
-{
+int32_t FwBridge::SetMcuSimWaveform(int32_t waveform) {
     int32_t code = CheckWaveform(waveform);
     return code != API_OK ? code : PostAndWait(T(RequestType::SetMcuSimWaveform), kPriorityUrgent, waveform);
 }
@@ -160,35 +146,31 @@ int32_t FwBridge::SetMcuSimWaveform(int32_t waveform)
 // ---------------------------------------------------------------------------------------------
 // Execution on the pump thread.
 
-int32_t FwBridge::ProcessRequest(TxRequest& request)
-{
+int32_t FwBridge::ProcessRequest(TxRequest& request) {
     switch (static_cast<RequestType>(request.type)) {
-    case RequestType::SetMcuSimWaveform: {
-        int32_t code = SendMcuSimWaveform(request.argument);
-        if (code != API_OK) {
+        case RequestType::SetMcuSimWaveform: {
+            int32_t code = SendMcuSimWaveform(request.argument);
+            if (code != API_OK) {
+                return code;
+            }
+            if (auto model = Model()) {
+                model->SetMcuSimWaveform(request.argument);
+            }
+            LogMessage(LOG_INFO, "operation succeeded: set_mcusim_waveform to %d", request.argument);
+            return API_OK;
+        }
+        case RequestType::SetSampleRate: return set_sample_rate(request);
+        case RequestType::SetBoardConfig: {
+            int32_t code = set_board_config(request);
+            ReleasePayload(this, request.payload);
+            request.payload = nullptr;
             return code;
         }
-        if (auto model = Model()) {
-            model->SetMcuSimWaveform(request.argument);
-        }
-        LogMessage(LOG_INFO, "operation succeeded: set_mcusim_waveform to %d", request.argument);
-        return API_OK;
-    }
-    case RequestType::SetSampleRate:
-        return set_sample_rate(request);
-    case RequestType::SetBoardConfig: {
-        int32_t code = set_board_config(request);
-        ReleasePayload(this, request.payload);
-        request.payload = nullptr;
-        return code;
-    }
-    default:
-        return AbstractBridge::ProcessRequest(request);
+        default: return AbstractBridge::ProcessRequest(request);
     }
 }
 
-int32_t FwBridge::SendMcuSimWaveform(int32_t waveform)
-{
+int32_t FwBridge::SendMcuSimWaveform(int32_t waveform) {
     if (waveform == 0) {
         return API_ERR_INVALID_INPUT;
     }
@@ -201,8 +183,7 @@ int32_t FwBridge::SendMcuSimWaveform(int32_t waveform)
     return comm_.SendBinary('w', nullptr, 0);
 }
 
-int32_t FwBridge::set_sample_rate(const TxRequest& request)
-{
+int32_t FwBridge::set_sample_rate(const TxRequest& request) {
     auto model = Model();
     const auto target = static_cast<uint8_t>(model ? model->GetRawOpMode() : 0);
     if (target == 0) {
@@ -219,8 +200,7 @@ int32_t FwBridge::set_sample_rate(const TxRequest& request)
     return API_OK;
 }
 
-int32_t FwBridge::set_board_config(const TxRequest& request)
-{
+int32_t FwBridge::set_board_config(const TxRequest& request) {
     if (request.payload == nullptr) {
         return API_ERR_INVALID_INPUT;
     }

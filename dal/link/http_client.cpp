@@ -38,15 +38,13 @@ uint32_t HttpPort() { return ServicePortFromEnvironment("QVTR_DAL_HTTP_PORT", Se
 
 namespace http_text {
 
-std::string HostHeaderValue(const std::string& host, uint32_t port)
-{
+std::string HostHeaderValue(const std::string& host, uint32_t port) {
     const bool ipv6 = host.find(':') != std::string::npos && host.front() != '[';
     std::string value = ipv6 ? "[" + host + "]" : host;
     return value + ":" + std::to_string(port);
 }
 
-std::string CommonHeaders(const std::string& host, uint32_t port)
-{
+std::string CommonHeaders(const std::string& host, uint32_t port) {
     // The client cannot decode compressed bodies, so it asks for none.
     return "Host: " + HostHeaderValue(host, port) +
            "\r\n"
@@ -56,13 +54,11 @@ std::string CommonHeaders(const std::string& host, uint32_t port)
            "Connection: keep-alive\r\n";
 }
 
-std::string GetRequest(const char* path, const std::string& host, uint32_t port)
-{
+std::string GetRequest(const char* path, const std::string& host, uint32_t port) {
     return std::string("GET ") + path + " " + kProtocol + "\r\n" + CommonHeaders(host, port) + "\r\n";
 }
 
-std::string FormEncode(std::string_view value)
-{
+std::string FormEncode(std::string_view value) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(value.size());
@@ -82,8 +78,7 @@ std::string FormEncode(std::string_view value)
 
 std::string BootloaderModeBody(std::string_view boardPath) { return "path=" + FormEncode(boardPath); }
 
-std::string BootloaderModeRequest(const std::string& host, uint32_t port, const std::string& body)
-{
+std::string BootloaderModeRequest(const std::string& host, uint32_t port, const std::string& body) {
     // The CR LF after the body is not counted in its length.
     return std::string("POST ") + kModePath + " " + kProtocol + "\r\n" + CommonHeaders(host, port) +
            "Content-Length: " + std::to_string(body.size()) +
@@ -93,8 +88,7 @@ std::string BootloaderModeRequest(const std::string& host, uint32_t port, const 
            body + "\r\n";
 }
 
-bool MultipartFileName(std::string_view filePath, std::string& out)
-{
+bool MultipartFileName(std::string_view filePath, std::string& out) {
     const size_t cut = filePath.find_last_of("/\\");
     std::string_view name = cut == std::string_view::npos ? filePath : filePath.substr(cut + 1);
     if (name.empty()) {
@@ -109,13 +103,12 @@ bool MultipartFileName(std::string_view filePath, std::string& out)
     return true;
 }
 
-bool IsSafeFormValue(std::string_view value)
-{
-    return std::none_of(value.begin(), value.end(), [](char c) { return IsControlByte(static_cast<unsigned char>(c)); });
+bool IsSafeFormValue(std::string_view value) {
+    return std::none_of(value.begin(), value.end(),
+                        [](char c) { return IsControlByte(static_cast<unsigned char>(c)); });
 }
 
-std::string MultipartHead(const std::string& bootloaderPath, const std::string& fileName)
-{
+std::string MultipartHead(const std::string& bootloaderPath, const std::string& fileName) {
     return std::string("--") + kBoundary +
            "\r\n"
            "Content-Disposition: form-data; name=\"path\"\r\n"
@@ -131,15 +124,13 @@ std::string MultipartHead(const std::string& bootloaderPath, const std::string& 
 
 std::string MultipartTail() { return std::string("--") + kBoundary + "--\r\n\r\n"; }
 
-std::string UploadHead(const std::string& host, uint32_t port, uint64_t contentLength)
-{
+std::string UploadHead(const std::string& host, uint32_t port, uint64_t contentLength) {
     return std::string("POST ") + kUploadPath + " " + kProtocol + "\r\n" + CommonHeaders(host, port) +
-           "Content-Length: " + std::to_string(contentLength) + "\r\nContent-Type: multipart/form-data; boundary=" +
-           kBoundary + "\r\n\r\n";
+           "Content-Length: " + std::to_string(contentLength) +
+           "\r\nContent-Type: multipart/form-data; boundary=" + kBoundary + "\r\n\r\n";
 }
 
-int32_t ParseStatusCode(const uint8_t* reply, size_t length)
-{
+int32_t ParseStatusCode(const uint8_t* reply, size_t length) {
     static constexpr char kPrefix[] = "HTTP/";
     const size_t prefixLength = sizeof(kPrefix) - 1;
     if (reply == nullptr || length < prefixLength || std::memcmp(reply, kPrefix, prefixLength) != 0) {
@@ -170,8 +161,7 @@ int32_t ParseStatusCode(const uint8_t* reply, size_t length)
 // ---------------------------------------------------------------------------------------------
 // The bridge.
 
-HTTPClient::HTTPClient(DeviceComm& comm, DeviceManager& catalogue) : AbstractBridge(comm, catalogue)
-{
+HTTPClient::HTTPClient(DeviceComm& comm, DeviceManager& catalogue) : AbstractBridge(comm, catalogue) {
     // The board's own requests (keep-alive, metadata, modes, polling) make no sense here.
     requestsDisabled_ = true;
 }
@@ -185,14 +175,12 @@ int32_t HTTPClient::activate_bridge_mode() { return API_OK; }
 
 DataPath& HTTPClient::Link() { return comm_.ServiceClient()->GetDataPath(); }
 
-std::string HTTPClient::LastReply() const
-{
+std::string HTTPClient::LastReply() const {
     std::lock_guard<std::mutex> guard(replyLock_);
     return reply_;
 }
 
-void HTTPClient::ReleasePathPayload(void* owner, void* payload)
-{
+void HTTPClient::ReleasePathPayload(void* owner, void* payload) {
     if (owner != nullptr && payload != nullptr) {
         delete static_cast<PathPayload*>(payload);
     }
@@ -203,22 +191,20 @@ void HTTPClient::ReleasePathPayload(void* owner, void* payload)
 
 int32_t HTTPClient::KeepAlive() { return PostBootloaderStatus(); }
 
-int32_t HTTPClient::PostBootloaderScan()
-{
+int32_t HTTPClient::PostBootloaderScan() {
     return PostRequest(T(RequestType::HttpBootloaderScan), kPriorityNormal, 0, nullptr, nullptr, nullptr, nullptr) != 0
                ? API_OK
                : API_ERR_SIMILAR_REQUEST;
 }
 
-int32_t HTTPClient::PostBootloaderStatus()
-{
-    return PostRequest(T(RequestType::HttpBootloaderStatus), kPriorityNormal, 0, nullptr, nullptr, nullptr, nullptr) != 0
+int32_t HTTPClient::PostBootloaderStatus() {
+    return PostRequest(T(RequestType::HttpBootloaderStatus), kPriorityNormal, 0, nullptr, nullptr, nullptr, nullptr) !=
+                   0
                ? API_OK
                : API_ERR_SIMILAR_REQUEST;
 }
 
-int32_t HTTPClient::BootloaderScan()
-{
+int32_t HTTPClient::BootloaderScan() {
     const int32_t type = T(RequestType::HttpBootloaderScan);
     uint32_t id = PostRequest(type, kPriorityNormal, 0, nullptr, nullptr, nullptr, nullptr);
     if (id == 0) {
@@ -227,8 +213,7 @@ int32_t HTTPClient::BootloaderScan()
     return comm_.WaitRequestCompletion(type, id);
 }
 
-int32_t HTTPClient::PostPath(int32_t type, PathPayload* payload, uint32_t& id)
-{
+int32_t HTTPClient::PostPath(int32_t type, PathPayload* payload, uint32_t& id) {
     uint32_t posted = PostRequest(type, kPriorityNormal, 0, payload, &ReleasePathPayload, nullptr, nullptr, 1);
     if (posted == 0) {
         delete payload;
@@ -238,8 +223,7 @@ int32_t HTTPClient::PostPath(int32_t type, PathPayload* payload, uint32_t& id)
     return API_OK;
 }
 
-int32_t HTTPClient::PostBootloaderModeRequest(uint32_t& id, const std::string& serial)
-{
+int32_t HTTPClient::PostBootloaderModeRequest(uint32_t& id, const std::string& serial) {
     std::string path;
     bool isBootloader = false;
     if (Link().FindDeviceBySerial(serial, path, isBootloader) != API_OK) {
@@ -251,8 +235,7 @@ int32_t HTTPClient::PostBootloaderModeRequest(uint32_t& id, const std::string& s
     return PostPath(T(RequestType::HttpBootloaderMode), new PathPayload{std::move(path), {}}, id);
 }
 
-int32_t HTTPClient::PostFirmwareUploadRequest(uint32_t& id, const std::string& serial, const std::string& file)
-{
+int32_t HTTPClient::PostFirmwareUploadRequest(uint32_t& id, const std::string& serial, const std::string& file) {
     std::string path;
     bool isBootloader = false;
     if (Link().FindDeviceBySerial(serial, path, isBootloader) != API_OK) {
@@ -270,18 +253,16 @@ int32_t HTTPClient::PostFirmwareUploadRequest(uint32_t& id, const std::string& s
     return PostPath(T(RequestType::HttpFirmwareUpload), new PathPayload{std::move(path), file}, id);
 }
 
-int32_t HTTPClient::PostBootloaderMode(const std::string& serial)
-{
+int32_t HTTPClient::PostBootloaderMode(const std::string& serial) {
     uint32_t id = 0;
     return PostBootloaderModeRequest(id, serial);
 }
 
-int32_t HTTPClient::BootloaderMode(const std::string& serial)
-{
+int32_t HTTPClient::BootloaderMode(const std::string& serial) {
     uint32_t id = 0;
     int32_t code = PostBootloaderModeRequest(id, serial);
     if (code == API_ERR_INVALID_REQUEST) {
-        return API_OK;   // already in the bootloader
+        return API_OK;  // already in the bootloader
     }
     if (code != API_OK) {
         return code;
@@ -289,8 +270,7 @@ int32_t HTTPClient::BootloaderMode(const std::string& serial)
     return comm_.WaitRequestCompletion(T(RequestType::HttpBootloaderMode), id);
 }
 
-int32_t HTTPClient::EnterBootloader(const std::string& serial)
-{
+int32_t HTTPClient::EnterBootloader(const std::string& serial) {
     int32_t code = BootloaderMode(serial);
     if (code != API_OK) {
         return code;
@@ -300,8 +280,7 @@ int32_t HTTPClient::EnterBootloader(const std::string& serial)
 
 int32_t HTTPClient::WaitForApplication(const std::string& serial) { return WaitForDeviceListed(serial, false); }
 
-int32_t HTTPClient::FirmwareUpload(const std::string& serial, const std::string& file)
-{
+int32_t HTTPClient::FirmwareUpload(const std::string& serial, const std::string& file) {
     uint32_t id = 0;
     int32_t code = PostFirmwareUploadRequest(id, serial, file);
     if (code != API_OK) {
@@ -310,8 +289,7 @@ int32_t HTTPClient::FirmwareUpload(const std::string& serial, const std::string&
     return comm_.WaitRequestCompletion(T(RequestType::HttpFirmwareUpload), id);
 }
 
-int32_t HTTPClient::WaitForDeviceListed(const std::string& serial, bool bootloaders)
-{
+int32_t HTTPClient::WaitForDeviceListed(const std::string& serial, bool bootloaders) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     for (;;) {
@@ -329,8 +307,7 @@ int32_t HTTPClient::WaitForDeviceListed(const std::string& serial, bool bootload
 // ---------------------------------------------------------------------------------------------
 // Checks.
 
-int32_t HTTPClient::CheckJsonStatus(const JsonValue* tree, const std::string& expected)
-{
+int32_t HTTPClient::CheckJsonStatus(const JsonValue* tree, const std::string& expected) {
     if (tree == nullptr) {
         return -1;
     }
@@ -341,8 +318,7 @@ int32_t HTTPClient::CheckJsonStatus(const JsonValue* tree, const std::string& ex
     return text("status") == "success" && text("message") == expected ? 0 : -1;
 }
 
-int32_t HTTPClient::CheckFirmwareFile(const std::string& file, uint64_t& size)
-{
+int32_t HTTPClient::CheckFirmwareFile(const std::string& file, uint64_t& size) {
     if (file.empty()) {
         return API_ERR_INVALID_INPUT;
     }
@@ -362,44 +338,41 @@ int32_t HTTPClient::CheckFirmwareFile(const std::string& file, uint64_t& size)
 // ---------------------------------------------------------------------------------------------
 // Execution (pump thread).
 
-int32_t HTTPClient::ProcessRequest(TxRequest& request)
-{
+int32_t HTTPClient::ProcessRequest(TxRequest& request) {
     switch (static_cast<RequestType>(request.type)) {
-    case RequestType::HttpBootloaderScan:
-    case RequestType::HttpBootloaderStatus: {
-        const char* path = request.type == T(RequestType::HttpBootloaderScan) ? http_text::kScanPath
-                                                                                : http_text::kStatusPath;
-        listCode_ = API_OK;
-        int32_t code = SendGet(path);
-        if (code != API_OK) {
-            return code;
+        case RequestType::HttpBootloaderScan:
+        case RequestType::HttpBootloaderStatus: {
+            const char* path =
+                request.type == T(RequestType::HttpBootloaderScan) ? http_text::kScanPath : http_text::kStatusPath;
+            listCode_ = API_OK;
+            int32_t code = SendGet(path);
+            if (code != API_OK) {
+                return code;
+            }
+            if (!ReplyIsOk()) {
+                return API_ERR_HTTP_CONNECT;
+            }
+            if (listCode_ != API_OK) {
+                return listCode_;  // the previous lists stay
+            }
+            LogMessage(LOG_INFO, "operation succeeded: HTTP GET request");
+            return API_OK;
         }
-        if (!ReplyIsOk()) {
-            return API_ERR_HTTP_CONNECT;
+        case RequestType::HttpBootloaderMode:
+        case RequestType::HttpFirmwareUpload: {
+            std::unique_ptr<PathPayload> payload(static_cast<PathPayload*>(request.payload));
+            request.payload = nullptr;
+            if (!payload) {
+                return API_ERR_INVALID_INPUT;
+            }
+            return request.type == T(RequestType::HttpBootloaderMode) ? bootloader_mode(*payload)
+                                                                      : firmware_upload(*payload);
         }
-        if (listCode_ != API_OK) {
-            return listCode_;   // the previous lists stay
-        }
-        LogMessage(LOG_INFO, "operation succeeded: HTTP GET request");
-        return API_OK;
-    }
-    case RequestType::HttpBootloaderMode:
-    case RequestType::HttpFirmwareUpload: {
-        std::unique_ptr<PathPayload> payload(static_cast<PathPayload*>(request.payload));
-        request.payload = nullptr;
-        if (!payload) {
-            return API_ERR_INVALID_INPUT;
-        }
-        return request.type == T(RequestType::HttpBootloaderMode) ? bootloader_mode(*payload)
-                                                                   : firmware_upload(*payload);
-    }
-    default:
-        return AbstractBridge::ProcessRequest(request);
+        default: return AbstractBridge::ProcessRequest(request);
     }
 }
 
-void HTTPClient::ProcessReply(const TxRequest& request, const TransactionStatus& status)
-{
+void HTTPClient::ProcessReply(const TxRequest& request, const TransactionStatus& status) {
     if (request.type != T(RequestType::HttpBootloaderScan) && request.type != T(RequestType::HttpBootloaderStatus)) {
         return;
     }
@@ -414,8 +387,7 @@ void HTTPClient::ProcessReply(const TxRequest& request, const TransactionStatus&
     listCode_ = Link().ParseDeviceList(body.c_str());
 }
 
-std::string HTTPClient::TakeReplyBody(const TransactionStatus& status)
-{
+std::string HTTPClient::TakeReplyBody(const TransactionStatus& status) {
     std::string body;
     if (status.rx.message != nullptr && status.rx.payloadLength != 0) {
         body.assign(reinterpret_cast<const char*>(status.rx.message) + status.rx.headerLength, status.rx.payloadLength);
@@ -425,14 +397,12 @@ std::string HTTPClient::TakeReplyBody(const TransactionStatus& status)
     return body;
 }
 
-bool HTTPClient::ReplyIsOk()
-{
+bool HTTPClient::ReplyIsOk() {
     const TransactionStatus& status = Link().Status();
     return http_text::ParseStatusCode(status.rx.message, status.rx.headerLength) == 200;
 }
 
-int32_t HTTPClient::PutTransmit(const std::string& text)
-{
+int32_t HTTPClient::PutTransmit(const std::string& text) {
     if (text.size() > DataPath::kTransmitBufferSize) {
         LogMessage(LOG_ERROR, "Dropping Tx message too long");
         return API_ERR_TX_TOO_LONG_LINK;
@@ -441,8 +411,7 @@ int32_t HTTPClient::PutTransmit(const std::string& text)
     return API_OK;
 }
 
-int32_t HTTPClient::SendGet(const char* path)
-{
+int32_t HTTPClient::SendGet(const char* path) {
     ControlPath& control = comm_.ServiceClient()->GetControlPath();
     if (!control.HasHost()) {
         return API_ERR_HOST_NOT_AVAILABLE;
@@ -458,8 +427,7 @@ int32_t HTTPClient::SendGet(const char* path)
     return link.ProcessRequest(PROTOCOL_HTTP, nullptr, static_cast<int32_t>(text.size()));
 }
 
-int32_t HTTPClient::bootloader_mode(const PathPayload& payload)
-{
+int32_t HTTPClient::bootloader_mode(const PathPayload& payload) {
     ControlPath& control = comm_.ServiceClient()->GetControlPath();
     const std::string body = http_text::BootloaderModeBody(payload.path);
     if (!control.HasHost()) {
@@ -492,8 +460,7 @@ int32_t HTTPClient::bootloader_mode(const PathPayload& payload)
     return API_OK;
 }
 
-int32_t HTTPClient::firmware_upload(const PathPayload& payload)
-{
+int32_t HTTPClient::firmware_upload(const PathPayload& payload) {
     int32_t code = UploadMultipart(payload.path, payload.file);
     if (code != API_OK) {
         return code;
@@ -512,8 +479,7 @@ int32_t HTTPClient::firmware_upload(const PathPayload& payload)
     return API_OK;
 }
 
-int32_t HTTPClient::SendPiece(const void* bytes, size_t length)
-{
+int32_t HTTPClient::SendPiece(const void* bytes, size_t length) {
     DataPath& link = Link();
     std::memcpy(link.TransmitBuffer(), bytes, length);
     int32_t code = link.SendRequest(static_cast<int32_t>(length));
@@ -522,8 +488,7 @@ int32_t HTTPClient::SendPiece(const void* bytes, size_t length)
     return code;
 }
 
-int32_t HTTPClient::UploadMultipart(const std::string& path, const std::string& file)
-{
+int32_t HTTPClient::UploadMultipart(const std::string& path, const std::string& file) {
     ControlPath& control = comm_.ServiceClient()->GetControlPath();
     if (!control.HasHost()) {
         return API_ERR_HOST_NOT_AVAILABLE;

@@ -5,8 +5,7 @@
 
 namespace qvtr {
 
-const char* RequestTypeName(int32_t type)
-{
+const char* RequestTypeName(int32_t type) {
     static constexpr std::array<const char*, 30> kNames = {
         "None",
         "KeepAlive",

@@ -21,8 +21,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int64_t MsSince(Clock::time_point start)
-{
+int64_t MsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
@@ -57,8 +56,7 @@ int32_t SPIBridge::AbortDeviceActivity() { return EnterTemporaryOpMode(); }
 
 int32_t SPIBridge::RestoreOpMode() { return CycleOpMode(); }
 
-int32_t SPIBridge::activate_bridge_mode()
-{
+int32_t SPIBridge::activate_bridge_mode() {
     int32_t code = SetDeviceOpMode(operationMode_);
     if (code != API_OK) {
         return code;
@@ -70,24 +68,21 @@ int32_t SPIBridge::activate_bridge_mode()
     return ConfigureSpi();
 }
 
-int32_t SPIBridge::PostSelectSlot(uint8_t slot)
-{
+int32_t SPIBridge::PostSelectSlot(uint8_t slot) {
     if (auto model = Model()) {
         model->SetActiveSlot(slot);
     }
     return API_OK;
 }
 
-int32_t SPIBridge::SelectSlot(uint8_t slot)
-{
+int32_t SPIBridge::SelectSlot(uint8_t slot) {
     (void)PostSelectSlot(slot);
     return ConfigureSpi();
 }
 
 int32_t SPIBridge::GetSpiBaudrate() { return static_cast<int32_t>(spiClock_.load()); }
 
-int32_t SPIBridge::PostSetSpiBaudrate(int32_t baud)
-{
+int32_t SPIBridge::PostSetSpiBaudrate(int32_t baud) {
     int32_t code = CheckOpMode();
     if (code != API_OK) {
         return code;
@@ -98,20 +93,17 @@ int32_t SPIBridge::PostSetSpiBaudrate(int32_t baud)
     return PostSimple(T(RequestType::SetSpiBaudrate), kPriorityNormal, baud);
 }
 
-int32_t SPIBridge::SetSpiBaudrate(int32_t baud)
-{
+int32_t SPIBridge::SetSpiBaudrate(int32_t baud) {
     int32_t code = PostSetSpiBaudrate(baud);
     return code != API_OK ? code : WaitLatestRequest(T(RequestType::SetSpiBaudrate));
 }
 
-int32_t SPIBridge::PostSetSpiMode(int32_t mode)
-{
+int32_t SPIBridge::PostSetSpiMode(int32_t mode) {
     int32_t code = CheckOpMode();
     return code != API_OK ? code : PostSimple(T(RequestType::SetSpiMode), kPriorityNormal, mode);
 }
 
-int32_t SPIBridge::PostSpiGpioSetup(uint16_t gpio, int32_t setting, uint8_t flag)
-{
+int32_t SPIBridge::PostSpiGpioSetup(uint16_t gpio, int32_t setting, uint8_t flag) {
     int32_t code = CheckOpMode();
     if (code != API_OK) {
         return code;
@@ -125,8 +117,7 @@ int32_t SPIBridge::PostSpiGpioSetup(uint16_t gpio, int32_t setting, uint8_t flag
     return API_OK;
 }
 
-int32_t SPIBridge::PostSpiGpioManip(uint16_t gpio, int32_t action, uint16_t value)
-{
+int32_t SPIBridge::PostSpiGpioManip(uint16_t gpio, int32_t action, uint16_t value) {
     int32_t code = CheckOpMode();
     if (code != API_OK) {
         return code;
@@ -140,8 +131,7 @@ int32_t SPIBridge::PostSpiGpioManip(uint16_t gpio, int32_t action, uint16_t valu
     return API_OK;
 }
 
-int32_t SPIBridge::ConfigureSpi()
-{
+int32_t SPIBridge::ConfigureSpi() {
     int32_t code = SetSpiBaudrate(static_cast<int32_t>(spiClock_.load()));
     if (code != API_OK && code != API_ERR_NOT_SUPPORTED) {
         return code;
@@ -161,33 +151,28 @@ int32_t SPIBridge::ConfigureSpi()
 // ---------------------------------------------------------------------------------------------
 // Registers.
 
-bool SPIBridge::IsAllowedRegisterWidth(uint8_t width)
-{
+bool SPIBridge::IsAllowedRegisterWidth(uint8_t width) {
     return width == 4 || width == 8 || width == 16 || width == 24 || width == 32;
 }
 
-int32_t SPIBridge::DecodeRegisterValue(const uint8_t* bytes, uint8_t width)
-{
+int32_t SPIBridge::DecodeRegisterValue(const uint8_t* bytes, uint8_t width) {
     switch (width) {
-    case 4:
-        return bytes[0] & 0x0F;
-    case 8:
-    case 16:
-    case 24:
-    case 32: {
-        uint32_t value = 0;
-        for (uint8_t i = 0; i < width / 8; ++i) {
-            value = value << 8 | bytes[i];
+        case 4: return bytes[0] & 0x0F;
+        case 8:
+        case 16:
+        case 24:
+        case 32: {
+            uint32_t value = 0;
+            for (uint8_t i = 0; i < width / 8; ++i) {
+                value = value << 8 | bytes[i];
+            }
+            return static_cast<int32_t>(value);
         }
-        return static_cast<int32_t>(value);
-    }
-    default:
-        return 0;
+        default: return 0;
     }
 }
 
-int32_t SPIBridge::ReadRegister(uint8_t address, uint8_t width)
-{
+int32_t SPIBridge::ReadRegister(uint8_t address, uint8_t width) {
     int32_t code = CheckOpMode();
     if (code != API_OK) {
         return code;
@@ -198,8 +183,7 @@ int32_t SPIBridge::ReadRegister(uint8_t address, uint8_t width)
     return PostAndWait(T(RequestType::SpiReadReg), kPriorityUrgent, static_cast<int32_t>(address) << 8 | width);
 }
 
-int32_t SPIBridge::WriteRegister(uint8_t address, uint8_t width, uint32_t value)
-{
+int32_t SPIBridge::WriteRegister(uint8_t address, uint8_t width, uint32_t value) {
     int32_t code = CheckOpMode();
     if (code != API_OK) {
         return code;
@@ -213,8 +197,7 @@ int32_t SPIBridge::WriteRegister(uint8_t address, uint8_t width, uint32_t value)
                        carried);
 }
 
-int32_t SPIBridge::ExecuteRegisterAccess(TxRequest& request, bool write)
-{
+int32_t SPIBridge::ExecuteRegisterAccess(TxRequest& request, bool write) {
     int32_t code = ModeTest();
     if (code != API_OK) {
         return code;
@@ -244,16 +227,15 @@ int32_t SPIBridge::ExecuteRegisterAccess(TxRequest& request, bool write)
     }
     // A write carries its value, not a reply buffer.
     void* destination = write ? nullptr : request.payload;
-    code = SpiTransfer(destination, tx.data(), registerTransactionLength_, {registerTransactionLength_, 0, 0, 0},
-                       false, false);
+    code = SpiTransfer(destination, tx.data(), registerTransactionLength_, {registerTransactionLength_, 0, 0, 0}, false,
+                       false);
     if (code == API_OK) {
         LogMessage(LOG_INFO, write ? "operation succeeded: spi_wr_reg" : "operation succeeded: spi_rd_reg");
     }
     return code;
 }
 
-void SPIBridge::ProcessRegisterReply(const TransactionStatus& status, bool write)
-{
+void SPIBridge::ProcessRegisterReply(const TransactionStatus& status, bool write) {
     if (status.result != API_OK || status.tx.letter != 'p' || status.rx.payloadLength == 0 ||
         status.rx.message == nullptr) {
         return;
@@ -294,8 +276,7 @@ void SPIBridge::ProcessRegisterReply(const TransactionStatus& status, bool write
 // ---------------------------------------------------------------------------------------------
 // Acquisition and injection lifecycle.
 
-uint32_t SPIBridge::TransferSampleLimit()
-{
+uint32_t SPIBridge::TransferSampleLimit() {
     const uint32_t wire = std::max<uint32_t>(GetWireBytesPerSample(), 1);
     auto model = Model();
     const uint64_t rate = model ? model->GetTimedSampleRate() : 0;
@@ -303,8 +284,7 @@ uint32_t SPIBridge::TransferSampleLimit()
     return static_cast<uint32_t>(std::min<uint64_t>(kMaxTransferBytes / wire - 1, quarter + 2));
 }
 
-int32_t SPIBridge::StartContinuousAcquisition(uint32_t samples)
-{
+int32_t SPIBridge::StartContinuousAcquisition(uint32_t samples) {
     AbstractBridge::StartContinuousAcquisition(samples);
     firstTransfer_.store(true);
     resendDataSize_.store(true);
@@ -316,14 +296,12 @@ int32_t SPIBridge::StartContinuousAcquisition(uint32_t samples)
     return API_OK;
 }
 
-void SPIBridge::FinishAcquisitionRelease()
-{
+void SPIBridge::FinishAcquisitionRelease() {
     acquisitionReleasing_.store(false);
     comm_.NotifyReleaseDone(2);
 }
 
-int32_t SPIBridge::StopContinuousAcquisition()
-{
+int32_t SPIBridge::StopContinuousAcquisition() {
     comm_.NotifyReleaseDone(1);
     samplesPerTransfer_.store(0);
     acquisitionReleasing_.store(true);
@@ -337,8 +315,7 @@ int32_t SPIBridge::StopContinuousAcquisition()
     return PostCleanup(T(RequestType::SpiCleanAcquisition));
 }
 
-int32_t SPIBridge::StopSignalInjection()
-{
+int32_t SPIBridge::StopSignalInjection() {
     injectionReleasing_.store(true);
     comm_.PurgeRequests(T(RequestType::SpiSignalInjection));
     int32_t code = CheckOpMode();
@@ -349,12 +326,11 @@ int32_t SPIBridge::StopSignalInjection()
     return PostCleanup(T(RequestType::SpiCleaninjection));
 }
 
-int32_t SPIBridge::PostCleanup(int32_t type)
-{
+int32_t SPIBridge::PostCleanup(int32_t type) {
     // The releasing flag is the payload marker, so that a flush or purge that drops the clean-up
     // still ends the release it stood for.
     void* marker = type == T(RequestType::SpiCleanAcquisition) ? static_cast<void*>(&acquisitionReleasing_)
-                                                                 : static_cast<void*>(&injectionReleasing_);
+                                                               : static_cast<void*>(&injectionReleasing_);
     if (PostRequest(type, kPriorityUrgent, 0, marker, &CleanupDropped, nullptr, nullptr) != 0) {
         return API_OK;
     }
@@ -365,8 +341,7 @@ int32_t SPIBridge::PostCleanup(int32_t type)
     return API_ERR_SIMILAR_REQUEST;
 }
 
-void SPIBridge::CleanupDropped(void* owner, void* payload)
-{
+void SPIBridge::CleanupDropped(void* owner, void* payload) {
     auto* bridge = static_cast<SPIBridge*>(owner);
     if (bridge == nullptr) {
         return;
@@ -378,8 +353,7 @@ void SPIBridge::CleanupDropped(void* owner, void* payload)
     }
 }
 
-int32_t SPIBridge::ExecuteCleanAcquisition()
-{
+int32_t SPIBridge::ExecuteCleanAcquisition() {
     int32_t code = ModeTest();
     if (code == API_OK) {
         code = AbortDeviceActivity();
@@ -388,8 +362,7 @@ int32_t SPIBridge::ExecuteCleanAcquisition()
     return code;
 }
 
-int32_t SPIBridge::ExecuteCleanInjection()
-{
+int32_t SPIBridge::ExecuteCleanInjection() {
     int32_t code = ModeTest();
     if (code == API_OK) {
         code = AbortDeviceActivity();
@@ -398,30 +371,26 @@ int32_t SPIBridge::ExecuteCleanInjection()
     return code;
 }
 
-int32_t SPIBridge::StartSignalInjection()
-{
+int32_t SPIBridge::StartSignalInjection() {
     firstTransfer_.store(false);
     resendDataSize_.store(true);
     injectionReleasing_.store(false);
     return API_OK;
 }
 
-uint32_t SPIBridge::GetSingleShotPacketLength(uint32_t samples)
-{
+uint32_t SPIBridge::GetSingleShotPacketLength(uint32_t samples) {
     const uint64_t wire = GetWireBytesPerSample();
     const uint64_t perTransfer = std::min<uint64_t>(TransferSampleLimit(), static_cast<uint64_t>(samples) + 2);
     return static_cast<uint32_t>(std::clamp<uint64_t>(wire * (perTransfer + 2), kMinPacketLength, kMaxPacketLength));
 }
 
-uint32_t SPIBridge::GetContinuousPacketLength()
-{
+uint32_t SPIBridge::GetContinuousPacketLength() {
     const uint64_t wire = GetWireBytesPerSample();
     const uint64_t perTransfer = TransferSampleLimit();
     return static_cast<uint32_t>(std::clamp<uint64_t>(wire * (perTransfer + 2), kMinPacketLength, kMaxPacketLength));
 }
 
-int32_t SPIBridge::AcquireDataAndWait(uint8_t* buffer)
-{
+int32_t SPIBridge::AcquireDataAndWait(uint8_t* buffer) {
     int32_t code = CheckOpMode();
     if (code != API_OK) {
         return code;
@@ -452,22 +421,19 @@ uint32_t SPIBridge::GetWireBytesFor(uint32_t) { return 0; }
 int32_t SPIBridge::BuildCommandByte(int32_t, uint8_t, uint8_t&) { return API_ERR_INVALID_REQUEST; }
 int32_t SPIBridge::BuildInjectionPattern() { return API_OK; }
 
-int32_t SPIBridge::PostSpiAdcConfigChecked()
-{
+int32_t SPIBridge::PostSpiAdcConfigChecked() {
     int32_t code = CheckOpMode();
     uint32_t id = 0;
     return code != API_OK ? code : PostSpiAdcConfig(id, kPriorityNormal);
 }
 
-int32_t SPIBridge::PostSpiAcquisitionChecked(uint8_t* buffer)
-{
+int32_t SPIBridge::PostSpiAcquisitionChecked(uint8_t* buffer) {
     int32_t code = CheckOpMode();
     uint32_t id = 0;
     return code != API_OK ? code : PostSpiAcquisition(id, buffer, kPriorityNormal);
 }
 
-int32_t SPIBridge::PostSpiSignalInjectionChecked()
-{
+int32_t SPIBridge::PostSpiSignalInjectionChecked() {
     int32_t code = CheckOpMode();
     uint32_t id = 0;
     return code != API_OK ? code : PostSpiSignalInjection(id, kPriorityNormal);
@@ -476,8 +442,7 @@ int32_t SPIBridge::PostSpiSignalInjectionChecked()
 // ---------------------------------------------------------------------------------------------
 // Execution on the pump thread.
 
-int32_t SPIBridge::GenSpiModeTest()
-{
+int32_t SPIBridge::GenSpiModeTest() {
     auto model = Model();
     if (!model || model->GetRawOpMode() != kBoardOpmodeGenSpi) {
         return API_ERR_INCOMPATIBLE_OPMODE;
@@ -485,8 +450,7 @@ int32_t SPIBridge::GenSpiModeTest()
     return API_OK;
 }
 
-int32_t SPIBridge::ModeTest()
-{
+int32_t SPIBridge::ModeTest() {
     auto model = Model();
     if (!model || static_cast<uint8_t>(model->GetRawOpMode()) != modeByte_) {
         return API_ERR_INCOMPATIBLE_OPMODE;
@@ -494,149 +458,132 @@ int32_t SPIBridge::ModeTest()
     return API_OK;
 }
 
-uint32_t SPIBridge::TimingUs() const
-{
+uint32_t SPIBridge::TimingUs() const {
     auto model = Model();
     return model ? model->GetTimedSamplePeriodUs() : 0;
 }
 
-void SPIBridge::SetLastCodeOk()
-{
+void SPIBridge::SetLastCodeOk() {
     if (TcpBridge* client = comm_.ServiceClient()) {
         client->GetDataPath().ResetLastCode();
     }
 }
 
-int32_t SPIBridge::ProcessRequest(TxRequest& request)
-{
+int32_t SPIBridge::ProcessRequest(TxRequest& request) {
     switch (static_cast<RequestType>(request.type)) {
-    case RequestType::SetSpiBaudrate: {
-        int32_t code = ModeTest();
-        if (code != API_OK) {
+        case RequestType::SetSpiBaudrate: {
+            int32_t code = ModeTest();
+            if (code != API_OK) {
+                return code;
+            }
+            if (request.argument < 1 || static_cast<uint32_t>(request.argument) > kMaxSpiClockHz) {
+                return API_ERR_INVALID_INPUT;
+            }
+            auto model = Model();
+            const auto clock = static_cast<uint32_t>(request.argument);
+            const std::array<uint8_t, 6> parameters{model ? model->GetActiveSlot() : uint8_t{0},
+                                                    static_cast<uint8_t>(clock),
+                                                    static_cast<uint8_t>(clock >> 8),
+                                                    static_cast<uint8_t>(clock >> 16),
+                                                    static_cast<uint8_t>(clock >> 24),
+                                                    0};
+            code = SendSpiConfig(kSubSpiClock, parameters);
+            if (code == API_OK) {
+                spiClock_.store(clock);
+                LogMessage(LOG_INFO, "operation succeeded: set_baudrate to %d", request.argument);
+            }
             return code;
         }
-        if (request.argument < 1 || static_cast<uint32_t>(request.argument) > kMaxSpiClockHz) {
-            return API_ERR_INVALID_INPUT;
-        }
-        auto model = Model();
-        const auto clock = static_cast<uint32_t>(request.argument);
-        const std::array<uint8_t, 6> parameters{model ? model->GetActiveSlot() : uint8_t{0},
-                                                static_cast<uint8_t>(clock), static_cast<uint8_t>(clock >> 8),
-                                                static_cast<uint8_t>(clock >> 16), static_cast<uint8_t>(clock >> 24),
-                                                0};
-        code = SendSpiConfig(kSubSpiClock, parameters);
-        if (code == API_OK) {
-            spiClock_.store(clock);
-            LogMessage(LOG_INFO, "operation succeeded: set_baudrate to %d", request.argument);
-        }
-        return code;
-    }
-    case RequestType::SetSpiMode: {
-        int32_t code = ModeTest();
-        if (code != API_OK) {
+        case RequestType::SetSpiMode: {
+            int32_t code = ModeTest();
+            if (code != API_OK) {
+                return code;
+            }
+            if (request.argument < 0 || request.argument > kMaxSpiMode) {
+                return API_ERR_INVALID_INPUT;
+            }
+            auto model = Model();
+            const std::array<uint8_t, 6> parameters{
+                model ? model->GetActiveSlot() : uint8_t{0}, static_cast<uint8_t>(request.argument), 0, 0, 0, 0};
+            code = SendSpiConfig(kSubSpiMode, parameters);
+            if (code == API_OK) {
+                spiMode_.store(static_cast<uint8_t>(request.argument));
+                LogMessage(LOG_INFO, "operation succeeded: set_spimode to %d", request.argument);
+            }
             return code;
         }
-        if (request.argument < 0 || request.argument > kMaxSpiMode) {
-            return API_ERR_INVALID_INPUT;
-        }
-        auto model = Model();
-        const std::array<uint8_t, 6> parameters{model ? model->GetActiveSlot() : uint8_t{0},
-                                                static_cast<uint8_t>(request.argument), 0, 0, 0, 0};
-        code = SendSpiConfig(kSubSpiMode, parameters);
-        if (code == API_OK) {
-            spiMode_.store(static_cast<uint8_t>(request.argument));
-            LogMessage(LOG_INFO, "operation succeeded: set_spimode to %d", request.argument);
-        }
-        return code;
-    }
-    case RequestType::SpiGpioSetup:
-    case RequestType::SpiGpioManip: {
-        const bool setup = request.type == T(RequestType::SpiGpioSetup);
-        int32_t code = ModeTest();
-        if (code == API_OK && request.payload == nullptr) {
-            code = API_ERR_INVALID_INPUT;
-        }
-        if (code == API_OK) {
-            GpioPayload p{};
-            std::memcpy(&p, request.payload, sizeof(p));
-            std::array<uint8_t, 6> parameters{setup ? uint8_t{1} : uint8_t{2}, static_cast<uint8_t>(p.gpio),
-                                              static_cast<uint8_t>(p.gpio >> 8), 0, 0, 0};
-            if (setup) {
-                parameters[3] = static_cast<uint8_t>(p.value);
-                parameters[4] = (p.extra & 0xFF) != 0 ? 1 : 0;
-            } else {
-                switch (p.value) {
-                case 1: parameters[3] = 1; parameters[4] = 1; break;
-                case 2: parameters[3] = 1; break;
-                case 3: parameters[3] = 2; break;
-                case 4:
-                    parameters[3] = 3;
-                    parameters[4] = static_cast<uint8_t>(p.extra);
-                    parameters[5] = static_cast<uint8_t>(p.extra >> 8);
-                    break;
-                default: break;
+        case RequestType::SpiGpioSetup:
+        case RequestType::SpiGpioManip: {
+            const bool setup = request.type == T(RequestType::SpiGpioSetup);
+            int32_t code = ModeTest();
+            if (code == API_OK && request.payload == nullptr) {
+                code = API_ERR_INVALID_INPUT;
+            }
+            if (code == API_OK) {
+                GpioPayload p{};
+                std::memcpy(&p, request.payload, sizeof(p));
+                std::array<uint8_t, 6> parameters{setup ? uint8_t{1} : uint8_t{2},
+                                                  static_cast<uint8_t>(p.gpio),
+                                                  static_cast<uint8_t>(p.gpio >> 8),
+                                                  0,
+                                                  0,
+                                                  0};
+                if (setup) {
+                    parameters[3] = static_cast<uint8_t>(p.value);
+                    parameters[4] = (p.extra & 0xFF) != 0 ? 1 : 0;
+                } else {
+                    switch (p.value) {
+                        case 1:
+                            parameters[3] = 1;
+                            parameters[4] = 1;
+                            break;
+                        case 2: parameters[3] = 1; break;
+                        case 3: parameters[3] = 2; break;
+                        case 4:
+                            parameters[3] = 3;
+                            parameters[4] = static_cast<uint8_t>(p.extra);
+                            parameters[5] = static_cast<uint8_t>(p.extra >> 8);
+                            break;
+                        default: break;
+                    }
+                }
+                code = SendSpiConfig(kSubGpio, parameters);
+                if (code == API_OK) {
+                    LogMessage(LOG_INFO, setup ? "operation succeeded: gpio_setup" : "operation succeeded: gpio_manip");
                 }
             }
-            code = SendSpiConfig(kSubGpio, parameters);
-            if (code == API_OK) {
-                LogMessage(LOG_INFO, setup ? "operation succeeded: gpio_setup" : "operation succeeded: gpio_manip");
-            }
+            ReleasePayload(this, request.payload);
+            request.payload = nullptr;
+            return code;
         }
-        ReleasePayload(this, request.payload);
-        request.payload = nullptr;
-        return code;
-    }
-    case RequestType::SpiAdcConfig:
-        return spi_config(request);
-    case RequestType::SpiAcquisition:
-        return spi_acq(request);
-    case RequestType::SpiCleanAcquisition:
-        return ExecuteCleanAcquisition();
-    case RequestType::SpiSignalInjection:
-        return ExecuteSpiSignalInjection(request);
-    case RequestType::SpiCleaninjection:
-        return ExecuteCleanInjection();
-    case RequestType::SpiReadReg:
-        return ExecuteRegisterAccess(request, false);
-    case RequestType::SpiWriteReg:
-        return ExecuteRegisterAccess(request, true);
-    default:
-        return AbstractBridge::ProcessRequest(request);
+        case RequestType::SpiAdcConfig: return spi_config(request);
+        case RequestType::SpiAcquisition: return spi_acq(request);
+        case RequestType::SpiCleanAcquisition: return ExecuteCleanAcquisition();
+        case RequestType::SpiSignalInjection: return ExecuteSpiSignalInjection(request);
+        case RequestType::SpiCleaninjection: return ExecuteCleanInjection();
+        case RequestType::SpiReadReg: return ExecuteRegisterAccess(request, false);
+        case RequestType::SpiWriteReg: return ExecuteRegisterAccess(request, true);
+        default: return AbstractBridge::ProcessRequest(request);
     }
 }
 
-void SPIBridge::ProcessReply(const TxRequest& request, const TransactionStatus& status)
-{
+void SPIBridge::ProcessReply(const TxRequest& request, const TransactionStatus& status) {
     if (status.tx.letter == 'p') {
         lastPollBytes_ = status.result == API_OK ? status.rx.payloadLength : 0;
     }
     switch (static_cast<RequestType>(request.type)) {
-    case RequestType::DataPolling:
-        AbstractBridge::ProcessReply(request, status);
-        break;
-    case RequestType::SpiAdcConfig:
-        ProcessSpiAdcConfigReply(status);
-        break;
-    case RequestType::SpiAcquisition:
-        ProcessSpiAcquisitionReply(status);
-        break;
-    case RequestType::SpiSignalInjection:
-        ProcessSpiSignalInjectionReply(status);
-        break;
-    case RequestType::SpiReadReg:
-        ProcessRegisterReply(status, false);
-        break;
-    case RequestType::SpiWriteReg:
-        ProcessRegisterReply(status, true);
-        break;
-    default:
-        break;
+        case RequestType::DataPolling: AbstractBridge::ProcessReply(request, status); break;
+        case RequestType::SpiAdcConfig: ProcessSpiAdcConfigReply(status); break;
+        case RequestType::SpiAcquisition: ProcessSpiAcquisitionReply(status); break;
+        case RequestType::SpiSignalInjection: ProcessSpiSignalInjectionReply(status); break;
+        case RequestType::SpiReadReg: ProcessRegisterReply(status, false); break;
+        case RequestType::SpiWriteReg: ProcessRegisterReply(status, true); break;
+        default: break;
     }
 }
 
 void SPIBridge::StoreDecodedSamples(const TransactionStatus& status, const uint8_t* bytes, uint32_t samples,
-                                    uint32_t bytesPerSample)
-{
+                                    uint32_t bytesPerSample) {
     if (samples == 0) {
         return;
     }
@@ -650,8 +597,7 @@ void SPIBridge::StoreDecodedSamples(const TransactionStatus& status, const uint8
 // ---------------------------------------------------------------------------------------------
 // Board commands and transfers.
 
-int32_t SPIBridge::SendSpiConfig(uint8_t subCommand, const std::array<uint8_t, 6>& parameters)
-{
+int32_t SPIBridge::SendSpiConfig(uint8_t subCommand, const std::array<uint8_t, 6>& parameters) {
     const uint32_t timing = TimingUs();
     CommandHeader& header = comm_.Header();
     header.SetControl(modeByte_, subCommand);
@@ -676,8 +622,7 @@ int32_t SPIBridge::SendSpiConfig(uint8_t subCommand, const std::array<uint8_t, 6
 }
 
 int32_t SPIBridge::SpiTransfer(void* destination, const uint8_t* tx, uint32_t length, const SpiTransactionSizes& sizes,
-                               bool acquisition, bool writeOnly)
-{
+                               bool acquisition, bool writeOnly) {
     auto model = Model();
     const uint8_t slot = model ? model->GetActiveSlot() : 0;
     CommandHeader& header = comm_.Header();
@@ -709,16 +654,14 @@ int32_t SPIBridge::SpiTransfer(void* destination, const uint8_t* tx, uint32_t le
     return PolledTransfer(destination, tx, length);
 }
 
-int32_t SPIBridge::SendTransferWrite(const uint8_t* tx, uint32_t length)
-{
+int32_t SPIBridge::SendTransferWrite(const uint8_t* tx, uint32_t length) {
     comm_.SilenceNextCode(API_ERR_REQUEST_DENIED);
     comm_.SilenceNextCode(API_ERR_RETRIES_FAILED);
     comm_.SetNextRetryOverride(API_ERR_REQUEST_DENIED, 1);
     return comm_.SendBinary('w', tx, static_cast<int32_t>(length));
 }
 
-int32_t SPIBridge::AcquisitionTransfer(void* destination, const uint8_t* tx, uint32_t length)
-{
+int32_t SPIBridge::AcquisitionTransfer(void* destination, const uint8_t* tx, uint32_t length) {
     if (resendDataSize_.exchange(false)) {
         (void)comm_.set_data_size(length);
     }
@@ -757,13 +700,15 @@ int32_t SPIBridge::AcquisitionTransfer(void* destination, const uint8_t* tx, uin
         if (grown != 0) {
             emptyPolls = 0;
         } else if (++emptyPolls >= kEmptyPollLimit) {
-            LogMessage(LOG_ERROR, "Abort SPI Transfer: No data received on SPI Transfer for samples acquisition for "
-                                  "too many polling requests");
+            LogMessage(LOG_ERROR,
+                       "Abort SPI Transfer: No data received on SPI Transfer for samples acquisition for "
+                       "too many polling requests");
             break;
         }
         if (MsSince(begin) > overallMs) {
-            LogMessage(LOG_ERROR, "Abort SPI Transfer: SPI Transfer for samples acquisition took too long for the "
-                                  "required number of samples");
+            LogMessage(LOG_ERROR,
+                       "Abort SPI Transfer: SPI Transfer for samples acquisition took too long for the "
+                       "required number of samples");
             break;
         }
     }
@@ -771,8 +716,7 @@ int32_t SPIBridge::AcquisitionTransfer(void* destination, const uint8_t* tx, uin
     return API_ERR_SPI_ABORTED;
 }
 
-int32_t SPIBridge::WriteOnlyTransfer(const uint8_t* tx, uint32_t length, uint32_t patternBytes)
-{
+int32_t SPIBridge::WriteOnlyTransfer(const uint8_t* tx, uint32_t length, uint32_t patternBytes) {
     if (resendDataSize_.exchange(false)) {
         int32_t code = comm_.set_data_size(length);
         if (code != API_OK) {
@@ -795,8 +739,7 @@ int32_t SPIBridge::WriteOnlyTransfer(const uint8_t* tx, uint32_t length, uint32_
     return API_OK;
 }
 
-int32_t SPIBridge::PolledTransfer(void* destination, const uint8_t* tx, uint32_t length)
-{
+int32_t SPIBridge::PolledTransfer(void* destination, const uint8_t* tx, uint32_t length) {
     int32_t code = comm_.set_data_size(length);
     if (code != API_OK) {
         return code;

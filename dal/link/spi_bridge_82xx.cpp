@@ -19,29 +19,26 @@ constexpr size_t kMetaSampleLength1 = 17;
 
 }  // namespace
 
-SPIBridge_82xx::SPIBridge_82xx(DeviceComm& comm, DeviceManager& catalogue) : SPIBridge_ds(comm, catalogue)
-{
+SPIBridge_82xx::SPIBridge_82xx(DeviceComm& comm, DeviceManager& catalogue) : SPIBridge_ds(comm, catalogue) {
     RebuildAcquisitionPattern();
 }
 
 SPIBridge_82xx::~SPIBridge_82xx() = default;
 
-int32_t SPIBridge_82xx::BuildCommandByte(int32_t access, uint8_t address, uint8_t& commandByte)
-{
+int32_t SPIBridge_82xx::BuildCommandByte(int32_t access, uint8_t address, uint8_t& commandByte) {
     int32_t kind = 0;
     switch (access) {
-    case SPI_ACCESS_FAST_COMMAND: kind = 0; break;
-    case SPI_ACCESS_READ: kind = 1; break;
-    case SPI_ACCESS_INCREMENTAL_READ: kind = 3; break;
-    case SPI_ACCESS_WRITE: kind = 2; break;
-    default: return API_ERR_NOT_SUPPORTED;
+        case SPI_ACCESS_FAST_COMMAND: kind = 0; break;
+        case SPI_ACCESS_READ: kind = 1; break;
+        case SPI_ACCESS_INCREMENTAL_READ: kind = 3; break;
+        case SPI_ACCESS_WRITE: kind = 2; break;
+        default: return API_ERR_NOT_SUPPORTED;
     }
     commandByte = static_cast<uint8_t>(((address | 0x10) << 2) + kind);
     return API_OK;
 }
 
-int32_t SPIBridge_82xx::RebuildAcquisitionPattern()
-{
+int32_t SPIBridge_82xx::RebuildAcquisitionPattern() {
     acquisitionSizes_ = {4, 1, 0, 0};
     uint8_t read = 0;
     uint8_t start = 0;
@@ -57,20 +54,17 @@ int32_t SPIBridge_82xx::RebuildAcquisitionPattern()
     return API_OK;
 }
 
-std::array<uint8_t, SPIBridge_82xx::kConfigBytes> SPIBridge_82xx::ConfigurationTransfer()
-{
+std::array<uint8_t, SPIBridge_82xx::kConfigBytes> SPIBridge_82xx::ConfigurationTransfer() {
     // Register 4 gets 0x80 0x02 0x08 and register 1 0xE0 0x04; both are read back.
     return {0x52, 0x80, 0x02, 0x08, 0x46, 0xE0, 0x04, 0x53, 0xAA, 0xAA, 0xAA, 0x47, 0xAA, 0xAA};
 }
 
-int32_t SPIBridge_82xx::PostSpiAdcConfig(uint32_t& id, int32_t priority)
-{
+int32_t SPIBridge_82xx::PostSpiAdcConfig(uint32_t& id, int32_t priority) {
     id = PostRequest(T(RequestType::SpiAdcConfig), priority, 0, nullptr, nullptr, nullptr, nullptr, 1);
     return id != 0 ? API_OK : API_ERR_SIMILAR_REQUEST;
 }
 
-int32_t SPIBridge_82xx::spi_config(TxRequest& request)
-{
+int32_t SPIBridge_82xx::spi_config(TxRequest& request) {
     int32_t code = GenSpiModeTest();
     if (code != API_OK) {
         return code;
@@ -83,15 +77,13 @@ int32_t SPIBridge_82xx::spi_config(TxRequest& request)
     return code;
 }
 
-int32_t SPIBridge_82xx::PostSpiAcquisition(uint32_t& id, uint8_t* buffer, int32_t priority)
-{
-    id = PostRequest(T(RequestType::SpiAcquisition), priority, static_cast<int32_t>(samplesPerTransfer_.load()),
-                     buffer, nullptr, nullptr, nullptr, 2);
+int32_t SPIBridge_82xx::PostSpiAcquisition(uint32_t& id, uint8_t* buffer, int32_t priority) {
+    id = PostRequest(T(RequestType::SpiAcquisition), priority, static_cast<int32_t>(samplesPerTransfer_.load()), buffer,
+                     nullptr, nullptr, nullptr, 2);
     return id != 0 ? API_OK : API_ERR_SIMILAR_REQUEST;
 }
 
-int32_t SPIBridge_82xx::spi_acq(TxRequest& request)
-{
+int32_t SPIBridge_82xx::spi_acq(TxRequest& request) {
     int32_t code = GenSpiModeTest();
     if (code != API_OK) {
         return code;
@@ -114,8 +106,7 @@ int32_t SPIBridge_82xx::spi_acq(TxRequest& request)
     return code;
 }
 
-void SPIBridge_82xx::ProcessSpiAcquisitionReply(const TransactionStatus& status)
-{
+void SPIBridge_82xx::ProcessSpiAcquisitionReply(const TransactionStatus& status) {
     if (status.result != API_OK || status.tx.letter != 'p' || status.rx.payloadLength == 0 ||
         status.rx.message == nullptr || status.rx.metadata == nullptr) {
         return;

@@ -25,7 +25,7 @@ public:
     static constexpr uint32_t kWireBytesPerSample = 5;
     static constexpr uint32_t kPatternSamples = 1250;
     static constexpr uint8_t kDataRegister = 0;
-    static constexpr uint8_t kConversionStart = 10;   // fast command address
+    static constexpr uint8_t kConversionStart = 10;  // fast command address
     static constexpr size_t kConfigBytes = 14;
     // Samples of each start that the chip delivers before its filter has settled.
     static constexpr uint32_t kSettlingSamples = 2;
@@ -56,7 +56,7 @@ private:
     // Pump thread only: the result bytes of a sample split across two replies.
     std::array<uint8_t, 3> partial_{};
     uint8_t partialCount_ = 0;
-    uint32_t transferSamples_ = 0;   // samples of the transfer in progress
+    uint32_t transferSamples_ = 0;  // samples of the transfer in progress
 };
 
 }  // namespace qvtr

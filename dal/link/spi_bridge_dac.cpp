@@ -18,18 +18,15 @@ constexpr int32_t T(RequestType type) { return static_cast<int32_t>(type); }
 
 SPIBridge_dac::~SPIBridge_dac() = default;
 
-uint64_t SPIBridge_dac::BlockBytes(uint64_t channelRate, uint64_t sineChannels)
-{
+uint64_t SPIBridge_dac::BlockBytes(uint64_t channelRate, uint64_t sineChannels) {
     return channelRate / kBlocksPerSecond * sineChannels * kWireBytesPerWrite;
 }
 
-uint8_t SPIBridge_dac::ChannelRegister(const DevAttr_dac& attr, uint32_t channel)
-{
+uint8_t SPIBridge_dac::ChannelRegister(const DevAttr_dac& attr, uint32_t channel) {
     return static_cast<uint8_t>(attr.GetFirstChannelAddress() + channel);
 }
 
-SPIBridge_dac::SineSetup SPIBridge_dac::SinesOf(DevModel_dac& model)
-{
+SPIBridge_dac::SineSetup SPIBridge_dac::SinesOf(DevModel_dac& model) {
     SineSetup setup;
     for (uint32_t channel : model.GetActiveChannels()) {
         if (model.GetSignalType(channel) == SIGNAL_SINE) {
@@ -41,21 +38,19 @@ SPIBridge_dac::SineSetup SPIBridge_dac::SinesOf(DevModel_dac& model)
     return setup;
 }
 
-int32_t SPIBridge_dac::BuildCommandByte(int32_t access, uint8_t address, uint8_t& commandByte)
-{
+int32_t SPIBridge_dac::BuildCommandByte(int32_t access, uint8_t address, uint8_t& commandByte) {
     const auto base = static_cast<uint8_t>(address << 3);
     switch (access) {
-    case SPI_ACCESS_READ: commandByte = static_cast<uint8_t>(base + 6); return API_OK;
-    case SPI_ACCESS_PLAIN_WRITE:
-    case SPI_ACCESS_WRITE: commandByte = base; return API_OK;
-    default: return API_ERR_NOT_SUPPORTED;
+        case SPI_ACCESS_READ: commandByte = static_cast<uint8_t>(base + 6); return API_OK;
+        case SPI_ACCESS_PLAIN_WRITE:
+        case SPI_ACCESS_WRITE: commandByte = base; return API_OK;
+        default: return API_ERR_NOT_SUPPORTED;
     }
 }
 
 int32_t SPIBridge_dac::InjectSignal() { return PostSpiSignalInjectionChecked(); }
 
-int32_t SPIBridge_dac::StartSignalInjection()
-{
+int32_t SPIBridge_dac::StartSignalInjection() {
     SPIBridge::StartSignalInjection();
     auto base = Model();
     auto model = std::dynamic_pointer_cast<DevModel_dac>(base);
@@ -101,8 +96,7 @@ int32_t SPIBridge_dac::StartSignalInjection()
     return sines.channels.empty() ? API_ERR_INJECTION_NOT_RUNNING : API_OK;
 }
 
-int32_t SPIBridge_dac::PostSpiSignalInjection(uint32_t& id, int32_t priority)
-{
+int32_t SPIBridge_dac::PostSpiSignalInjection(uint32_t& id, int32_t priority) {
     auto model = std::dynamic_pointer_cast<DevModel_dac>(Model());
     if (!model) {
         return API_ERR_NOT_DAC_MODEL;
@@ -113,8 +107,7 @@ int32_t SPIBridge_dac::PostSpiSignalInjection(uint32_t& id, int32_t priority)
     return id != 0 ? API_OK : API_ERR_SIMILAR_REQUEST;
 }
 
-int32_t SPIBridge_dac::ExecuteSpiSignalInjection(TxRequest& request)
-{
+int32_t SPIBridge_dac::ExecuteSpiSignalInjection(TxRequest& request) {
     int32_t code = GenSpiModeTest();
     if (code != API_OK) {
         return code;
@@ -125,7 +118,7 @@ int32_t SPIBridge_dac::ExecuteSpiSignalInjection(TxRequest& request)
     }
     const SineSetup sines = SinesOf(*model);
     if (sines.channels.empty()) {
-        return API_ERR_INJECTION_NOT_RUNNING;   // nothing to play
+        return API_ERR_INJECTION_NOT_RUNNING;  // nothing to play
     }
     sampleWorkArea_.fill(0);
     bytePhase_ = 0;
@@ -134,8 +127,8 @@ int32_t SPIBridge_dac::ExecuteSpiSignalInjection(TxRequest& request)
     if (code != API_OK) {
         return code;
     }
-    code = SpiTransfer(request.payload, injection_.data(), sines.Writes() * kWireBytesPerWrite, injectionSizes_,
-                       false, true);
+    code = SpiTransfer(request.payload, injection_.data(), sines.Writes() * kWireBytesPerWrite, injectionSizes_, false,
+                       true);
     if (code != API_OK) {
         return code;
     }
@@ -143,8 +136,7 @@ int32_t SPIBridge_dac::ExecuteSpiSignalInjection(TxRequest& request)
     return API_OK;
 }
 
-int32_t SPIBridge_dac::BuildInjectionPattern()
-{
+int32_t SPIBridge_dac::BuildInjectionPattern() {
     auto model = std::dynamic_pointer_cast<DevModel_dac>(Model());
     if (!model) {
         return API_ERR_NOT_DAC_MODEL;

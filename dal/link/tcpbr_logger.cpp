@@ -29,8 +29,8 @@ int WriteChannel(int channel, int32_t level, bool lineEnd, const char* format, v
 int EmptyLine(int channel, int32_t level, ...) {
     va_list args;
     va_start(args, level);
-    int written = channel < 0 ? WriteMain(level, true, nullptr, args)
-                              : WriteChannel(channel, level, true, nullptr, args);
+    int written =
+        channel < 0 ? WriteMain(level, true, nullptr, args) : WriteChannel(channel, level, true, nullptr, args);
     va_end(args);
     return written;
 }

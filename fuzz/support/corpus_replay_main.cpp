@@ -48,6 +48,6 @@ int main(int argc, char** argv) {
         }
     }
     std::fprintf(stderr, "replayed %zu inputs\n", inputs);
-    if (inputs == 0) ok = false;   // an empty corpus tests nothing
+    if (inputs == 0) ok = false;  // an empty corpus tests nothing
     return ok ? 0 : 1;
 }

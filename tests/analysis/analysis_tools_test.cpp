@@ -92,9 +92,16 @@ TEST(FixedPoint, RoundsHalfAwayAndMarksWhatDoesNotFit) {
         int32_t fixed;
     };
     const Case cases[] = {
-        {12.3456789, 1234568}, {-12.3456789, -1234568}, {0.000005, 1},    {-0.000005, -1},
-        {0.0, 0},              {21474.83647, 2147483647}, {21474.84, INT32_MIN}, {-1e9, INT32_MIN},
-        {std::numeric_limits<double>::quiet_NaN(), INT32_MIN}, {std::numeric_limits<double>::infinity(), INT32_MIN},
+        {12.3456789, 1234568},
+        {-12.3456789, -1234568},
+        {0.000005, 1},
+        {-0.000005, -1},
+        {0.0, 0},
+        {21474.83647, 2147483647},
+        {21474.84, INT32_MIN},
+        {-1e9, INT32_MIN},
+        {std::numeric_limits<double>::quiet_NaN(), INT32_MIN},
+        {std::numeric_limits<double>::infinity(), INT32_MIN},
     };
     for (const Case& c : cases) EXPECT_EQ(ToFixedPoint(c.value), c.fixed) << c.value;
 
@@ -113,8 +120,8 @@ TEST(FixedPoint, AgreesWithLibraryRoundingOnHalvesAndNeighbours) {
             for (const double sign : {1.0, -1.0}) {
                 const double value = sign * v / RealOutputValuesMultiplier;
                 const double rounded = std::round(value * RealOutputValuesMultiplier);
-                const int32_t expected = rounded >= INT32_MIN && rounded <= INT32_MAX ? static_cast<int32_t>(rounded)
-                                                                                      : INT32_MIN;
+                const int32_t expected =
+                    rounded >= INT32_MIN && rounded <= INT32_MAX ? static_cast<int32_t>(rounded) : INT32_MIN;
                 EXPECT_EQ(ToFixedPoint(value), expected) << value;
             }
         }

@@ -31,7 +31,7 @@ constexpr int kCurvePoints = 64;             // curve entries compared per curve
 // arithmetic: the far sidelobes of a computed sine there move by decibels with a change of the
 // frequency in its fifteenth digit. The 16-bit records' own noise lies some 45 dB above it.
 constexpr double kCurveFloor = -200.0 * 100000.0;
-constexpr double kCurvePoint = -1.0;         // tolerance mark: kFixedDb above kCurveFloor
+constexpr double kCurvePoint = -1.0;  // tolerance mark: kFixedDb above kCurveFloor
 
 struct Output {
     std::string key;
@@ -143,8 +143,8 @@ void TwoTone(DeviceManager& devices, const Case& c, Outputs& out) {
 }
 
 // INL and DNL in LSB x 100000: the computation is exact enough that they may not move at all.
-void Linearity(DeviceManager& devices, const char* name, const char* part, const std::vector<uint8_t>& raw,
-               uint32_t n, Outputs& out) {
+void Linearity(DeviceManager& devices, const char* name, const char* part, const std::vector<uint8_t>& raw, uint32_t n,
+               Outputs& out) {
     ASSERT_EQ(devices.SelectPartNo(part), API_OK);
     InlDnl engine(devices);
     const std::string p = std::string("idnl/") + name + "/";

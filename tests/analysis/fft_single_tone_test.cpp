@@ -85,7 +85,7 @@ struct ToneCase {
     double amplitudeDbfs;
     std::vector<double> hdDbc;  // orders 2 upward; 0 for none
     double noiseRms;
-    double sfdrTolerance;       // peak-bin SFDR of a non-coherent tone carries the window's scalloping
+    double sfdrTolerance;  // peak-bin SFDR of a non-coherent tone carries the window's scalloping
 };
 
 void PrintTo(const ToneCase& c, std::ostream* os) { *os << c.label; }
@@ -127,12 +127,26 @@ TEST_P(SingleToneCases, MetricsMatchTheAnalyticValues) {
 INSTANTIATE_TEST_SUITE_P(
     Records, SingleToneCases,
     ::testing::Values(
-        ToneCase{"coherent_12bit_unsigned", k12Unsigned, 16384, 1000.0, test::CoherentKhz(1013, 16384, 1000.0), -1.0,
-                 {-65.0, -70.0}, 0.3, 0.3},
-        ToneCase{"noncoherent_16bit_signed", k16Signed, 16384, 1000.0, 123.4567, -0.5, {-90.0, -85.0, 0.0, -95.0},
-                 1.0, 1.2},
-        ToneCase{"coherent_24bit", k24Signed, 16384, 153.6, test::CoherentKhz(2011, 16384, 153.6), -1.0,
-                 {0.0, -110.0}, 16.0, 0.3},
+        ToneCase{"coherent_12bit_unsigned",
+                 k12Unsigned,
+                 16384,
+                 1000.0,
+                 test::CoherentKhz(1013, 16384, 1000.0),
+                 -1.0,
+                 {-65.0, -70.0},
+                 0.3,
+                 0.3},
+        ToneCase{
+            "noncoherent_16bit_signed", k16Signed, 16384, 1000.0, 123.4567, -0.5, {-90.0, -85.0, 0.0, -95.0}, 1.0, 1.2},
+        ToneCase{"coherent_24bit",
+                 k24Signed,
+                 16384,
+                 153.6,
+                 test::CoherentKhz(2011, 16384, 153.6),
+                 -1.0,
+                 {0.0, -110.0},
+                 16.0,
+                 0.3},
         ToneCase{"noncoherent_24bit_two_harmonics", k24Signed, 8192, 153.6, 17.03, -3.0, {-100.0, -105.0}, 20.0, 1.2}),
     [](const ::testing::TestParamInfo<ToneCase>& info) { return std::string(info.param.label); });
 
@@ -179,9 +193,8 @@ TEST_F(SingleTone, HarmonicFrequenciesArePublishedAtTheirPeakBins) {
     const uint32_t n = 16384;
     const uint32_t cycles = 1013;
     const double a = 0.9 * FullScale();
-    ASSERT_TRUE(IsApiSuccess(RunTone(n, 1000.0, test::CoherentKhz(cycles, n, 1000.0), a, {a * 1e-3, a * 1e-3, a * 1e-3,
-                                                                                            a * 1e-3, a * 1e-3, a * 1e-3},
-                                     0.2)));
+    ASSERT_TRUE(IsApiSuccess(RunTone(n, 1000.0, test::CoherentKhz(cycles, n, 1000.0), a,
+                                     {a * 1e-3, a * 1e-3, a * 1e-3, a * 1e-3, a * 1e-3, a * 1e-3}, 0.2)));
     const std::vector<int32_t> freq = Array(&FFT_SingleTone::GetHarmonicFreq);
     for (uint32_t u = 2; u <= 7; ++u) {
         uint32_t bin = u * cycles % n;
@@ -298,13 +311,15 @@ TEST_F(SingleTone, InputSamplesComeBackAsAnalysed) {
 
 TEST_F(SingleTone, FileSelfTestWritesTheInputPsd) {
     Select(k16Signed);
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("qvtr_fft_selftest_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("qvtr_fft_selftest_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(folder);
     EXPECT_EQ(engine_.RunFileTestIn(folder), API_ERR_INVALID_INPUT);  // no input file
 
     const std::vector<int32_t> codes = test::Quantise(
-        test::SynthesiseRecord(1024, 1000.0, {{test::CoherentKhz(101, 1024, 1000.0), 20000.0, 0.0}}, 0.0, 1.0), 16, true);
+        test::SynthesiseRecord(1024, 1000.0, {{test::CoherentKhz(101, 1024, 1000.0), 20000.0, 0.0}}, 0.0, 1.0), 16,
+        true);
     {
         std::ofstream csv(folder / "input_samples_01.csv");
         for (size_t i = 0; i < codes.size(); i += 8) {

@@ -27,7 +27,8 @@ protected:
     void SetUp() override { ASSERT_EQ(catalogue_.SelectPartNo("TQS7430D-10"), API_OK); }  // 16 bits, signed
 
     int32_t Run(const std::vector<Tone>& tones, uint32_t n, double fs, double noise) {
-        const std::vector<int32_t> codes = test::Quantise(test::SynthesiseRecord(n, fs, tones, 0.0, noise, 3), 16, true);
+        const std::vector<int32_t> codes =
+            test::Quantise(test::SynthesiseRecord(n, fs, tones, 0.0, noise, 3), 16, true);
         const std::vector<uint8_t> raw = test::PackRaw(codes, *catalogue_.GetActiveAttr());
         return engine_.PerformCalculation(fs, raw.data(), 0, n);
     }
@@ -81,7 +82,8 @@ TEST_F(TwoTone, TonesProductsAndNoiseMatchTheirInjectedLevels) {
     EXPECT_NEAR(m[kFft2Snr2], 10.0 * std::log10(a2 * a2 / 2.0 / noisePower), 0.3);
     EXPECT_NEAR(m[kFft2Timd], 10.0 * std::log10(productPower / (a1 * a1 / 2.0)), 0.3);
     EXPECT_NEAR(m[kFft2Sfdr], 70.0, 0.3);
-    const double floor = Db20(a1 / kFullScale) - 10.0 * std::log10(a1 * a1 / 2.0 / noisePower) - 10.0 * std::log10(n / 2);
+    const double floor =
+        Db20(a1 / kFullScale) - 10.0 * std::log10(a1 * a1 / 2.0 / noisePower) - 10.0 * std::log10(n / 2);
     EXPECT_NEAR(m[kFft2NoiseFloor], floor, 0.3);
 
     const std::vector<double> imd = Array(&FFT_TwoTone::GetImdnDb);
@@ -103,7 +105,8 @@ TEST_F(TwoTone, ProductAtNyquistKeepsItsPower) {
     const double f2 = test::CoherentKhz(5096, n, fs);
     const double a = 0.4 * kFullScale;
     const double product = a * 1e-4;
-    ASSERT_TRUE(IsApiSuccess(Run({{f1, a, 0.2}, {f2, a, 0.9}, {fs / 2.0, product, std::numbers::pi / 2.0}}, n, fs, 0.5)));
+    ASSERT_TRUE(
+        IsApiSuccess(Run({{f1, a, 0.2}, {f2, a, 0.9}, {fs / 2.0, product, std::numbers::pi / 2.0}}, n, fs, 0.5)));
     EXPECT_NEAR(Array(&FFT_TwoTone::GetImt)[4], fs / 2.0, 1e-6);
     EXPECT_NEAR(Array(&FFT_TwoTone::GetImdnDb)[4], 10.0 * std::log10(product * product / (a * a / 2.0)), 0.3);
 }
@@ -153,9 +156,9 @@ TEST_F(TwoTone, FileSelfTestWritesLabelledMetrics) {
     }
     EXPECT_TRUE(IsApiSuccess(engine_.RunFileTestIn(folder)));
     std::ifstream out(folder / "metrics_fft_01.txt");
-    const char* labels[] = {"Offset = ", "Noise_floor = ", "Fund1 = ", "Fund2 = ", "Signal1 = ", "Signal2 = ",
-                            "Sfdr_db = ", "TIMD_db = ", "Snr1_db = ", "Snr2_db = ", "IMF1 = ", "IMF2 = ",
-                            "IMF3 = ", "IMF4 = ", "IMF5 = ", "IMF6 = "};
+    const char* labels[] = {
+        "Offset = ",  "Noise_floor = ", "Fund1 = ", "Fund2 = ", "Signal1 = ", "Signal2 = ", "Sfdr_db = ", "TIMD_db = ",
+        "Snr1_db = ", "Snr2_db = ",     "IMF1 = ",  "IMF2 = ",  "IMF3 = ",    "IMF4 = ",    "IMF5 = ",    "IMF6 = "};
     std::string line;
     for (const char* label : labels) {
         ASSERT_TRUE(std::getline(out, line));

@@ -13,8 +13,8 @@
 namespace qvtr {
 namespace {
 
-constexpr uint32_t kRecord = 1u << 20;   // equidistributed phases: code counts exact to a sample
-constexpr double kCycles = 104729.0;     // prime, so every phase of the record is distinct
+constexpr uint32_t kRecord = 1u << 20;  // equidistributed phases: code counts exact to a sample
+constexpr double kCycles = 104729.0;    // prime, so every phase of the record is distinct
 
 class Linearity : public ::testing::Test {
 protected:

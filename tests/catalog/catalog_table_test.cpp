@@ -14,16 +14,15 @@ using qvtr::DeviceAttr;
 using qvtr::DeviceManager;
 
 const std::vector<std::string> kAllParts = {
-    "TQS7410-05",  "TQS7410-10",  "TQS7420-05",  "TQS7420-10",  "TQS7430-05",  "TQS7430-10",
-    "TQS7440-05",  "TQS7440-10",  "TQS7450-05",  "TQS7450-10",  "TQS7410D-05", "TQS7410D-10",
-    "TQS7420D-05", "TQS7420D-10", "TQS7430D-05", "TQS7430D-10", "TQS7440D-05", "TQS7440D-10",
-    "TQS7450D-05", "TQS7450D-10", "TQD821R",     "TQD822R",     "TQD824R",     "TQV6KVB01",
-    "TQV6KVB11",   "TQV6KVB21",   "TQV6KVB02",   "TQV6KVB12",   "TQV6KVB22",   "TQV6KVB04",
-    "TQV6KVB14",   "TQV6KVB24",   "TQV6KVB08",   "TQV6KVB18",   "TQV6KVB28",   "TQV6KMB01",
-    "TQV6KMB11",   "TQV6KMB21",   "TQV6KMB02",   "TQV6KMB12",   "TQV6KMB22",   "TQV6KMB04",
-    "TQV6KMB14",   "TQV6KMB24",   "TQV6KMB08",   "TQV6KMB18",   "TQV6KMB28",   "TQV6KVD01",
-    "TQV6KVD11",   "TQV6KVD21",   "TQV6KVD02",   "TQV6KVD12",   "TQV6KVD22",   "TQV6KMD01",
-    "TQV6KMD11",   "TQV6KMD21",   "TQV6KMD02",   "TQV6KMD12",   "TQV6KMD22",
+    "TQS7410-05",  "TQS7410-10",  "TQS7420-05",  "TQS7420-10",  "TQS7430-05",  "TQS7430-10",  "TQS7440-05",
+    "TQS7440-10",  "TQS7450-05",  "TQS7450-10",  "TQS7410D-05", "TQS7410D-10", "TQS7420D-05", "TQS7420D-10",
+    "TQS7430D-05", "TQS7430D-10", "TQS7440D-05", "TQS7440D-10", "TQS7450D-05", "TQS7450D-10", "TQD821R",
+    "TQD822R",     "TQD824R",     "TQV6KVB01",   "TQV6KVB11",   "TQV6KVB21",   "TQV6KVB02",   "TQV6KVB12",
+    "TQV6KVB22",   "TQV6KVB04",   "TQV6KVB14",   "TQV6KVB24",   "TQV6KVB08",   "TQV6KVB18",   "TQV6KVB28",
+    "TQV6KMB01",   "TQV6KMB11",   "TQV6KMB21",   "TQV6KMB02",   "TQV6KMB12",   "TQV6KMB22",   "TQV6KMB04",
+    "TQV6KMB14",   "TQV6KMB24",   "TQV6KMB08",   "TQV6KMB18",   "TQV6KMB28",   "TQV6KVD01",   "TQV6KVD11",
+    "TQV6KVD21",   "TQV6KVD02",   "TQV6KVD12",   "TQV6KVD22",   "TQV6KMD01",   "TQV6KMD11",   "TQV6KMD21",
+    "TQV6KMD02",   "TQV6KMD12",   "TQV6KMD22",
 };
 
 // What a part must report, worked out from its number the way the data sheets name them.
@@ -48,11 +47,22 @@ Expected FromPartNumber(const std::string& part) {
         static const int kBitsByDigit[] = {0, 12, 14, 16, 12, 14};
         const bool differential = part[7] == 'D';
         const bool fast = part.substr(part.size() - 2) == "10";
-        return {0, 0, kBitsByDigit[part[5] - '0'], 16, 2, differential ? 1 : 0, differential ? 1 : 0, 1, 4.096,
-                fast ? 9u : 7u, fast ? 1000 : 500, fast ? 1000000u : 500000u, false};
+        return {0,
+                0,
+                kBitsByDigit[part[5] - '0'],
+                16,
+                2,
+                differential ? 1 : 0,
+                differential ? 1 : 0,
+                1,
+                4.096,
+                fast ? 9u : 7u,
+                fast ? 1000 : 500,
+                fast ? 1000000u : 500000u,
+                false};
     }
     if (part.rfind("TQD82", 0) == 0) {
-        return {1, 1, 24, 24, 3, 1, 2, 2 * (part[5] - '0'), 2.4, 0, 153, 153600, true};   // 821: 2 channels
+        return {1, 1, 24, 24, 3, 1, 2, 2 * (part[5] - '0'), 2.4, 0, 153, 153600, true};  // 821: 2 channels
     }
     static const int kBitsByDigit[] = {8, 10, 12};
     const int family = part[6] == 'B' ? 2 : 3;
@@ -139,8 +149,8 @@ TEST(CatalogTable, SarRateTableLookups) {
     struct Row {
         uint32_t code, ksps, chunk;
     };
-    const Row rows[] = {{1, 50, 16384},    {2, 100, 32768},  {3, 125, 32768},  {4, 200, 65536},  {5, 250, 65536},
-                        {6, 400, 131072},  {7, 500, 131072}, {8, 800, 262144}, {9, 1000, 262144}};
+    const Row rows[] = {{1, 50, 16384},   {2, 100, 32768},  {3, 125, 32768},  {4, 200, 65536},  {5, 250, 65536},
+                        {6, 400, 131072}, {7, 500, 131072}, {8, 800, 262144}, {9, 1000, 262144}};
     for (const Row& row : rows) {
         EXPECT_EQ(attr->ConvertQvtrToKsps(row.code), static_cast<int32_t>(row.ksps));
         EXPECT_EQ(attr->ConvertKspsToQvtr(row.ksps), row.code);

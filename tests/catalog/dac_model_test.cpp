@@ -61,7 +61,7 @@ TEST_F(DacModel, ConstructionValues) {
 
 TEST_F(DacModel, OneSineChannelOfTenCodes) {
     DevModel_dac& dac = Select("TQV6KVB21");
-    dac.SetSignalInCodes(0, qvtr::SIGNAL_SINE, 100, 4095, 0, 0);   // ends in either order
+    dac.SetSignalInCodes(0, qvtr::SIGNAL_SINE, 100, 4095, 0, 0);  // ends in either order
     const uint32_t channels[] = {0};
     uint32_t total = 0;
     ASSERT_EQ(dac.PrepareSignalInjection(channels, 1, 1000, total), qvtr::API_OK);
@@ -89,7 +89,7 @@ TEST_F(DacModel, FrequencyThatDoesNotDivideTheRatePlaysWholePeriods) {
     EXPECT_EQ(Outputs(dac, 0).size(), 333u);
     Codes round = Play(dac, 0, 3001);
     EXPECT_EQ(round[0], 2048);
-    EXPECT_EQ(round[3000], 2048);    // 3000 codes hold exactly three periods
+    EXPECT_EQ(round[3000], 2048);  // 3000 codes hold exactly three periods
     EXPECT_NE(round[333], 2048);
 }
 
@@ -102,7 +102,7 @@ TEST_F(DacModel, RateIsSharedByTheSineChannelsAndCapped) {
     uint32_t total = 0;
     LogCapture log;
     ASSERT_EQ(dac.PrepareSignalInjection(channels, 3, 5000, total), qvtr::API_OK);
-    EXPECT_EQ(log.Take(), "");   // 500 us needs no rounding
+    EXPECT_EQ(log.Take(), "");  // 500 us needs no rounding
     EXPECT_EQ(total, 4000u);
     EXPECT_EQ(dac.GetChannelRate(), 2000);
     EXPECT_EQ(dac.GetSineChannelCount(), 2);
@@ -139,7 +139,7 @@ TEST_F(DacModel, ListWithoutSineChannelsUsesTheWholeRate) {
     EXPECT_EQ(dac.GetSineChannelCount(), 0);
     EXPECT_EQ(dac.GetSampleRate(), 2000);
     EXPECT_EQ(dac.GetNextCode(1), 5);
-    EXPECT_EQ(dac.GetNextCode(0), -1);   // not prepared
+    EXPECT_EQ(dac.GetNextCode(0), -1);  // not prepared
 }
 
 // A refused preparation leaves the one before it playable as it was.
@@ -158,7 +158,7 @@ TEST_F(DacModel, RefusalsKeepThePreviousPreparation) {
         std::vector<uint32_t> channels;
         uint32_t rate;
         int32_t status;
-        uint32_t total;   // written for -252 only
+        uint32_t total;  // written for -252 only
     };
     const Row rows[] = {
         {"rate 0", {0}, 0, qvtr::API_ERR_INVALID_INPUT, 7},
@@ -169,8 +169,8 @@ TEST_F(DacModel, RefusalsKeepThePreviousPreparation) {
     };
     for (const Row& row : rows) {
         total = 7;
-        EXPECT_EQ(dac.PrepareSignalInjection(row.channels.data(), static_cast<uint32_t>(row.channels.size()),
-                                             row.rate, total),
+        EXPECT_EQ(dac.PrepareSignalInjection(row.channels.data(), static_cast<uint32_t>(row.channels.size()), row.rate,
+                                             total),
                   row.status)
             << row.what;
         EXPECT_EQ(total, row.total) << row.what;

@@ -11,13 +11,11 @@ namespace {
 
 struct Case {
     const char* part;
-    std::vector<uint8_t> raw;       // one sample
+    std::vector<uint8_t> raw;  // one sample
     int32_t code;
 };
 
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.part << " ->" << c.code;
-}
+void PrintTo(const Case& c, std::ostream* os) { *os << c.part << " ->" << c.code; }
 
 class DecodeSamples : public testing::TestWithParam<Case> {};
 
@@ -32,24 +30,26 @@ TEST_P(DecodeSamples, TurnsOneWordIntoItsCode) {
 }
 
 // Little-endian words; SAR codes sit in the top bits of their 16-bit word.
-INSTANTIATE_TEST_SUITE_P(EdgeValues, DecodeSamples, testing::Values(
-    // Unsigned SAR, 12, 14 and 16 bits.
-    Case{"TQS7410-10", {0x00, 0x00}, 0}, Case{"TQS7410-10", {0xF0, 0xFF}, 4095},
-    Case{"TQS7410-10", {0x0F, 0x00}, 0},          // bits below the code are dropped
-    Case{"TQS7420-05", {0xFC, 0xFF}, 16383}, Case{"TQS7420-05", {0x04, 0x80}, 8193},
-    Case{"TQS7430-10", {0xFF, 0xFF}, 65535}, Case{"TQS7430-10", {0x00, 0x80}, 32768},
-    // Two's complement SAR.
-    Case{"TQS7410D-10", {0x10, 0x80}, -2047}, Case{"TQS7410D-10", {0x00, 0x80}, -2048},
-    Case{"TQS7410D-10", {0xF0, 0x7F}, 2047}, Case{"TQS7410D-10", {0xF0, 0xFF}, -1},
-    Case{"TQS7420D-05", {0x00, 0x80}, -8192}, Case{"TQS7420D-05", {0xFC, 0x7F}, 8191},
-    Case{"TQS7430D-10", {0x00, 0x80}, -32768}, Case{"TQS7430D-10", {0xFF, 0x7F}, 32767},
-    Case{"TQS7430D-10", {0xFF, 0xFF}, -1}, Case{"TQS7430D-10", {0x01, 0x00}, 1},
-    // Delta-sigma, 24 bits in three bytes.
-    Case{"TQD824R", {0xFF, 0xFF, 0xFF}, -1}, Case{"TQD824R", {0x00, 0x00, 0x80}, -8388608},
-    Case{"TQD821R", {0xFF, 0xFF, 0x7F}, 8388607}, Case{"TQD822R", {0x56, 0x34, 0x12}, 0x123456},
-    // DAC parts report no word width: the 16-bit word is taken unshifted and unsigned.
-    Case{"TQV6KVB01", {0xFF, 0x00}, 255}, Case{"TQV6KMB14", {0xFF, 0x03}, 1023},
-    Case{"TQV6KMD22", {0xFF, 0x0F}, 4095}, Case{"TQV6KVD21", {0xFF, 0xFF}, 65535}));
+INSTANTIATE_TEST_SUITE_P(EdgeValues, DecodeSamples,
+                         testing::Values(
+                             // Unsigned SAR, 12, 14 and 16 bits.
+                             Case{"TQS7410-10", {0x00, 0x00}, 0}, Case{"TQS7410-10", {0xF0, 0xFF}, 4095},
+                             Case{"TQS7410-10", {0x0F, 0x00}, 0},  // bits below the code are dropped
+                             Case{"TQS7420-05", {0xFC, 0xFF}, 16383}, Case{"TQS7420-05", {0x04, 0x80}, 8193},
+                             Case{"TQS7430-10", {0xFF, 0xFF}, 65535}, Case{"TQS7430-10", {0x00, 0x80}, 32768},
+                             // Two's complement SAR.
+                             Case{"TQS7410D-10", {0x10, 0x80}, -2047}, Case{"TQS7410D-10", {0x00, 0x80}, -2048},
+                             Case{"TQS7410D-10", {0xF0, 0x7F}, 2047}, Case{"TQS7410D-10", {0xF0, 0xFF}, -1},
+                             Case{"TQS7420D-05", {0x00, 0x80}, -8192}, Case{"TQS7420D-05", {0xFC, 0x7F}, 8191},
+                             Case{"TQS7430D-10", {0x00, 0x80}, -32768}, Case{"TQS7430D-10", {0xFF, 0x7F}, 32767},
+                             Case{"TQS7430D-10", {0xFF, 0xFF}, -1}, Case{"TQS7430D-10", {0x01, 0x00}, 1},
+                             // Delta-sigma, 24 bits in three bytes.
+                             Case{"TQD824R", {0xFF, 0xFF, 0xFF}, -1}, Case{"TQD824R", {0x00, 0x00, 0x80}, -8388608},
+                             Case{"TQD821R", {0xFF, 0xFF, 0x7F}, 8388607},
+                             Case{"TQD822R", {0x56, 0x34, 0x12}, 0x123456},
+                             // DAC parts report no word width: the 16-bit word is taken unshifted and unsigned.
+                             Case{"TQV6KVB01", {0xFF, 0x00}, 255}, Case{"TQV6KMB14", {0xFF, 0x03}, 1023},
+                             Case{"TQV6KMD22", {0xFF, 0x0F}, 4095}, Case{"TQV6KVD21", {0xFF, 0xFF}, 65535}));
 
 TEST(DecodeSamplesBuffer, DecodesEverySampleAtItsOwnOffset) {
     auto attr = qvtr::DeviceManager::FindPartAttr("TQD824R");

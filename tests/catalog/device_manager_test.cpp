@@ -99,7 +99,7 @@ TEST(DeviceManager, DacSelectionInitialisesOnlyThePartsChannels) {
     ASSERT_EQ(manager.SelectPartNo("TQV6KVB22"), qvtr::API_OK);
     EXPECT_EQ(manager.GetActiveModel(), model);
     EXPECT_EQ(dac->GetSignalType(0), qvtr::SIGNAL_DC);
-    EXPECT_EQ(dac->GetSignalType(3), qvtr::SIGNAL_SINE);   // beyond the part: left alone
+    EXPECT_EQ(dac->GetSignalType(3), qvtr::SIGNAL_SINE);  // beyond the part: left alone
     EXPECT_EQ(dac->GetActiveChannels(), std::vector<uint32_t>{0});
 
     ASSERT_EQ(manager.SelectPartNo("TQV6KMD21"), qvtr::API_OK);

@@ -31,7 +31,7 @@ TEST(DeviceModel, RawOperationModeAndItsMeaning) {
         EXPECT_EQ(model.GetOpMode(), mode) << raw;
     }
     model.SetRawOpMode(5);
-    model.SetRawOpMode(0x61);   // the switching mode leaves the last real one
+    model.SetRawOpMode(0x61);  // the switching mode leaves the last real one
     EXPECT_EQ(model.GetRawOpMode(), 5u);
     EXPECT_EQ(model.GetOpMode(), 2);
 }
@@ -48,8 +48,10 @@ TEST(DeviceModel, MetadataRate) {
         int32_t status;
         uint32_t ksps;
     };
-    const Row rows[] = {{5, qvtr::API_OK, 1000}, {1, qvtr::API_OK, 1000},
-                        {3, qvtr::API_ERR_INVALID_REQUEST, 0}, {0, qvtr::API_ERR_DATA_NOT_AVAILABLE, 0},
+    const Row rows[] = {{5, qvtr::API_OK, 1000},
+                        {1, qvtr::API_OK, 1000},
+                        {3, qvtr::API_ERR_INVALID_REQUEST, 0},
+                        {0, qvtr::API_ERR_DATA_NOT_AVAILABLE, 0},
                         {2, qvtr::API_ERR_DATA_NOT_AVAILABLE, 0}};
     for (const Row& row : rows) {
         model.StoreMetadata(Block(row.module, 1000000));
@@ -116,13 +118,13 @@ TEST(DevModel74x0, RatesFollowTheRateCode) {
 
 TEST(DevModel74x0, SupportedRatesDependOnModeAndPart) {
     qvtr::DeviceManager manager;
-    auto model = manager.GetActiveModel();   // a "-10" part
+    auto model = manager.GetActiveModel();  // a "-10" part
     struct Row {
         int32_t mode;
         uint32_t sps;
         bool supported;
     };
-    const Row fast[] = {{1, 125000, false}, {2, 125000, true}, {0, 50000, false}, {3, 50000, false},
+    const Row fast[] = {{1, 125000, false}, {2, 125000, true},  {0, 50000, false}, {3, 50000, false},
                         {1, 1000000, true}, {2, 150000, false}, {2, 1000999, true}};
     for (const Row& row : fast) {
         EXPECT_EQ(model->IsSampleRateSupported(row.mode, row.sps), row.supported) << row.mode << " " << row.sps;
@@ -146,7 +148,7 @@ TEST(DevModelDs, Defaults) {
     EXPECT_EQ(exact, 1.0);
     EXPECT_EQ(model.SetQvtrSampleRate(9), qvtr::API_ERR_NOT_SUPPORTED);
     EXPECT_EQ(model.GetQvtrSampleRate(), 0u);
-    EXPECT_EQ(model.GetMaxSampleRate(), 1081u);   // 931 us quantised to 925 us
+    EXPECT_EQ(model.GetMaxSampleRate(), 1081u);  // 931 us quantised to 925 us
     EXPECT_EQ(1000000 / model.GetSamplePeriodForClock(6600000), 2105u);
 
     model.SetClock(6600000);
@@ -164,8 +166,8 @@ TEST(DevModelDs, Defaults) {
 
 TEST(DevModelDs, ConversionCycles) {
     DevModel_82xx model;
-    const std::pair<uint32_t, uint32_t> cases[] = {{32, 96},     {256, 768},    {512, 1536},  {1024, 2048},
-                                                   {98304, 99328}, {100, 0},    {0, 0}};
+    const std::pair<uint32_t, uint32_t> cases[] = {{32, 96},       {256, 768}, {512, 1536}, {1024, 2048},
+                                                   {98304, 99328}, {100, 0},   {0, 0}};
     for (auto [osr, cycles] : cases) EXPECT_EQ(model.GetConversionCycles(osr), cycles) << osr;
 }
 
@@ -173,8 +175,17 @@ TEST(PeriodQuantum, NearestMultipleOf25AtLeast25) {
     struct Row {
         uint32_t in, out;
     };
-    const Row rows[] = {{0, 25},    {12, 25},   {13, 25},   {25, 25},     {37, 25},   {38, 50},
-                        {333, 325}, {338, 350}, {931, 925}, {1000, 1000}, {4294967295u, 4294967275u}};
+    const Row rows[] = {{0, 25},
+                        {12, 25},
+                        {13, 25},
+                        {25, 25},
+                        {37, 25},
+                        {38, 50},
+                        {333, 325},
+                        {338, 350},
+                        {931, 925},
+                        {1000, 1000},
+                        {4294967295u, 4294967275u}};
     LogCapture log;
     for (const Row& row : rows) {
         EXPECT_EQ(qvtr::ApplyPeriodQuantum(row.in), row.out) << row.in;
@@ -201,12 +212,12 @@ TEST(DevModelDs, PeriodForClockAndOversampling) {
         bool warned;
     };
     const Row rows[] = {
-        {32, 0, 3300000, 125, true},      // 116 us
-        {100, 0, 3300000, 25, true},      // no such OSR
-        {256, 0, 0, 25, true},            // no clock
-        {256, 1, 3300000, 1850, true},    // auto-zero doubles: 1862 us
-        {1024, 0, 4096000, 2000, false},  // exactly 2000 us
-        {98304, 1, 1, 4294967275u, true}, // far beyond 32 bits: clamped
+        {32, 0, 3300000, 125, true},       // 116 us
+        {100, 0, 3300000, 25, true},       // no such OSR
+        {256, 0, 0, 25, true},             // no clock
+        {256, 1, 3300000, 1850, true},     // auto-zero doubles: 1862 us
+        {1024, 0, 4096000, 2000, false},   // exactly 2000 us
+        {98304, 1, 1, 4294967275u, true},  // far beyond 32 bits: clamped
     };
     LogCapture log;
     for (const Row& row : rows) {
@@ -231,8 +242,8 @@ TEST(DevModelDs, PeriodForRate) {
     struct Row {
         uint32_t rate, period, actual;
     };
-    const Row rows[] = {{30000, 25, 40000}, {1000, 1000, 1000}, {1100, 900, 1111}, {15000, 75, 13333},
-                        {153600, 25, 40000}, {1, 1000000, 1}};
+    const Row rows[] = {{30000, 25, 40000}, {1000, 1000, 1000},  {1100, 900, 1111},
+                        {15000, 75, 13333}, {153600, 25, 40000}, {1, 1000000, 1}};
     for (const Row& row : rows) {
         EXPECT_EQ(model.SetSamplePeriodForRate(row.rate), row.actual) << row.rate;
         EXPECT_EQ(model.GetSamplePeriodUs(), row.period) << row.rate;

@@ -51,14 +51,37 @@ TEST(HostAddressTest, AcceptsHostNamesAndAddressesOnly) {
                              "1:2:3:4:5:6:7:8", "2001:db8::", "::ffff:192.168.1.10", "a"}) {
         EXPECT_TRUE(IsValidHostAddress(good)) << good;
     }
-    for (const char* bad : {"", "a&b", "host|x", "\"host\"", "host;ls", "-c1", "host name", "a..b", ".host", "host.",
-                            "-host", "host-", "a-.b", "a.-b", "$(reboot)", "`id`", "a'b", "::1 -c", "fe80::1%eth0", "1:2:3:4:5:6:7:8:9", "1::2::3", ":1", "1:", "12345::", "::ffff:1.2.3.256",
-                            "host%eth0", "a2345678901234567890123456789012345"}) {
+    for (const char* bad : {"",
+                            "a&b",
+                            "host|x",
+                            "\"host\"",
+                            "host;ls",
+                            "-c1",
+                            "host name",
+                            "a..b",
+                            ".host",
+                            "host.",
+                            "-host",
+                            "host-",
+                            "a-.b",
+                            "a.-b",
+                            "$(reboot)",
+                            "`id`",
+                            "a'b",
+                            "::1 -c",
+                            "fe80::1%eth0",
+                            "1:2:3:4:5:6:7:8:9",
+                            "1::2::3",
+                            ":1",
+                            "1:",
+                            "12345::",
+                            "::ffff:1.2.3.256",
+                            "host%eth0",
+                            "a2345678901234567890123456789012345"}) {
         EXPECT_FALSE(IsValidHostAddress(bad)) << bad;
     }
     EXPECT_TRUE(IsValidHostAddress("a234567890123456789012345678901234"));  // 34 characters
 }
-
 
 TEST(ParseSampleCountTest, SuffixRulesAsTyped) {
     struct Case {
@@ -80,7 +103,7 @@ TEST(ParseSampleCountTest, SuffixRulesAsTyped) {
         {"3m", 3u},
         {"3mS", 3u},
         {"7S", 7u},
-        {"010", 8u},       // base detection
+        {"010", 8u},  // base detection
         {"010ks", 8000u},
         {"0", 0u},
         {"4294967295", 4294967295u},

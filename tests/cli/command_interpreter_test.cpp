@@ -136,8 +136,9 @@ TEST_F(DalTableTest, QuitAndHelp) {
                                 0),
               0u)
         << help.output;
-    const std::string tail = "    show: Shows the required document\n"
-                             "For detailed help please use the command> help 'topic'\n\n";
+    const std::string tail =
+        "    show: Shows the required document\n"
+        "For detailed help please use the command> help 'topic'\n\n";
     ASSERT_GE(help.output.size(), tail.size());
     EXPECT_EQ(help.output.substr(help.output.size() - tail.size()), tail);
 
@@ -225,7 +226,9 @@ ParamDescriptor Slot(ParamKind kind, const char* option, const char* name) {
 }
 
 const CommandDescriptor kGetSubs[] = {
-    {"file", GetFile, "Gets a file",
+    {"file",
+     GetFile,
+     "Gets a file",
      {Slot(PARAM_REQUIRED, nullptr, "name"), Slot(PARAM_OPTIONAL, nullptr, "count"), Slot(PARAM_FLAG, "-v", nullptr),
       Slot(PARAM_OPTION, "-n", "number")}},
 };
@@ -292,8 +295,8 @@ TEST_F(TestTableTest, OptionalSubcommandRunsTheCommandOrTheSubcommand) {
 TEST_F(TestTableTest, RequiredOptionMustBeGiven) {
     LineRun run = Execute(interpreter, "need");
     EXPECT_EQ(run.result, CLI_RESULT_USAGE_ERROR);
-    EXPECT_EQ(run.output.rfind("Error: Required option '-k' is missing from command line\nUsage:\n  >need -k <key>\n", 0),
-              0u)
+    EXPECT_EQ(
+        run.output.rfind("Error: Required option '-k' is missing from command line\nUsage:\n  >need -k <key>\n", 0), 0u)
         << run.output;
     EXPECT_EQ(Execute(interpreter, "need -k 12").result, CLI_RESULT_DONE);
     EXPECT_EQ(seen.handler, "need");

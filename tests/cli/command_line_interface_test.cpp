@@ -15,7 +15,7 @@ using testing::internal::GetCapturedStdout;
 struct Session {
     std::vector<std::string> lines;  // what the callback was handed
     std::string output;
-    std::string unread;              // what the loop left in the input
+    std::string unread;  // what the loop left in the input
 };
 
 Session RunLoop(const std::string& input, const std::string& quitLine = "quit", const char* suffix = "") {
@@ -54,8 +54,9 @@ TEST(CommandLineInterfaceTest, OverlongLineIsRefusedWhole) {
     const std::string tooLong = "do saq " + std::string(kCommandLineMax, 'f');
     Session s = RunLoop(longest + "\n" + tooLong + "\nhelp\n");
     EXPECT_EQ(s.lines, (std::vector<std::string>{longest, "help"}));
-    EXPECT_EQ(s.output, "adc> adc> Error: The command line is longer than 299 characters; nothing was run\n"
-                        "adc> adc> \n");
+    EXPECT_EQ(s.output,
+              "adc> adc> Error: The command line is longer than 299 characters; nothing was run\n"
+              "adc> adc> \n");
 
     // Also at the very end of the input, without a line end.
     s = RunLoop(tooLong);

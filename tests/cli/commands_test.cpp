@@ -65,12 +65,9 @@ TEST_F(CommandsTest, SingleShotSizeFollowsTheOperationModeAndTheSuffixRules) {
         uint32_t count;
     };
     const Case cases[] = {
-        {QVTR_DOP_FW_ACQ_SPI, "do saq f.csv", 500000},
-        {QVTR_DOP_MCU_SIM, "do saq f.csv", 500000},
-        {QVTR_DOP_GEN_SPI, "do saq f.csv", 1000},
-        {QVTR_DOP_FW_ACQ_SPI, "do saq f.bin -bin -s 2Ms", 2000000},
-        {QVTR_DOP_FW_ACQ_SPI, "do saq f.csv -s 500k", 500},
-        {QVTR_DOP_FW_ACQ_SPI, "do saq f.csv -s 64ks", 64000},
+        {QVTR_DOP_FW_ACQ_SPI, "do saq f.csv", 500000},      {QVTR_DOP_MCU_SIM, "do saq f.csv", 500000},
+        {QVTR_DOP_GEN_SPI, "do saq f.csv", 1000},           {QVTR_DOP_FW_ACQ_SPI, "do saq f.bin -bin -s 2Ms", 2000000},
+        {QVTR_DOP_FW_ACQ_SPI, "do saq f.csv -s 500k", 500}, {QVTR_DOP_FW_ACQ_SPI, "do saq f.csv -s 64ks", 64000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -122,8 +119,8 @@ TEST_F(CommandsTest, SingleShotOnABoardWithoutAModeSaysSoAndAcquiresNothing) {
 TEST_F(CommandsTest, SingleShotRefusalsComeBeforeTheBoardIsAsked) {
     LineRun tooBig = Run("do saq f.csv -s 5000Ms");
     EXPECT_EQ(tooBig.result, CLI_RESULT_USAGE_ERROR);
-    EXPECT_EQ(tooBig.output.rfind("Error: The parameter '5000Ms' is not a valid samples acquisition size.\nUsage:\n", 0),
-              0u)
+    EXPECT_EQ(
+        tooBig.output.rfind("Error: The parameter '5000Ms' is not a valid samples acquisition size.\nUsage:\n", 0), 0u)
         << tooBig.output;
 
     LineRun zero = Run("do saq f.csv -s 0");
@@ -166,7 +163,8 @@ TEST_F(CommandsTest, SingleShotThatFailsKeepsTheOldFile) {
     Fake().singleShotStatus = -126;
     LineRun run = Run("do saq old.csv -s 2");
     EXPECT_EQ(run.result, CLI_RESULT_FAILED);
-    EXPECT_EQ(run.output.find("  Warning: A file with the specified name 'old.csv' already exists.\n"), 0u) << run.output;
+    EXPECT_EQ(run.output.find("  Warning: A file with the specified name 'old.csv' already exists.\n"), 0u)
+        << run.output;
     EXPECT_LT(run.output.find("Warning"), run.output.find("Acquiring"));
     EXPECT_EQ(ReadFileBytes("old.csv"), "kept\r\n");
     Run("do saq new.csv -s 2");
@@ -203,8 +201,9 @@ TEST_F(CommandsTest, BinaryFileOfAWidePartWarnsOfTruncatedCodes) {
     ASSERT_EQ(interpreter_.Catalogue().SelectPartNo("TQD821R"), 0);
     LineRun run = Run("do saq wide.bin -bin -s 4");
     EXPECT_EQ(run.result, CLI_RESULT_DONE);
-    EXPECT_THAT(run.output,
-                HasSubstr("Warning: The codes of the active part have 24 bits; the binary file keeps their low 16 bits."));
+    EXPECT_THAT(
+        run.output,
+        HasSubstr("Warning: The codes of the active part have 24 bits; the binary file keeps their low 16 bits."));
     EXPECT_EQ(fs::file_size("wide.bin"), 8u);
     EXPECT_THAT(Run("do saq wide.csv -s 4").output, Not(HasSubstr("Warning")));
 }
@@ -256,7 +255,8 @@ TEST_F(CommandsTest, FftRefusesSizesAndWindowsBeforeAcquiring) {
         const char* message;
     };
     const Case cases[] = {
-        {"compute fft 8191", "Requested number of 8191 samples for FFT analysis is too small. It must be at least 8192."},
+        {"compute fft 8191",
+         "Requested number of 8191 samples for FFT analysis is too small. It must be at least 8192."},
         {"compute fft 12000", "Requested number of 12000 samples for FFT analysis is not power of 2."},
         {"compute fft 64ks", "Requested number of 64ks samples for FFT analysis is not power of 2."},
         {"compute fft 8192 -w hanning",
@@ -318,11 +318,14 @@ TEST_F(CommandsTest, InlDnlCodesFollowTheEncodingOfTheConsolesPart) {
     Fake().idnlMetrics = IdnlMetrics{45000, 25000, 990000, 2, 50000, 3650, -1825, 1824};
     LineRun run = Run("compute inldnl 1Ms signed.csv");
     EXPECT_EQ(run.result, CLI_RESULT_DONE) << run.output;
-    EXPECT_EQ(ReadFileBytes("signed.csv").substr(0, 200).find("\r\n-32768,1.00,0.00,2.50,3650,1824,-1825,0.45,0.25\r\n"
-                                                              "-32767,0.00,0.50\r\n"),
-              std::string("Code,INL(LSB),DNL(LSB),Offset(LSB),Data_Range(LSB),Maximum_Code,Minmum_Code,Maximum_INL(LSB),"
-                          "Maximum_DNL(LSB)")
-                  .size());
+    EXPECT_EQ(
+        ReadFileBytes("signed.csv")
+            .substr(0, 200)
+            .find("\r\n-32768,1.00,0.00,2.50,3650,1824,-1825,0.45,0.25\r\n"
+                  "-32767,0.00,0.50\r\n"),
+        std::string("Code,INL(LSB),DNL(LSB),Offset(LSB),Data_Range(LSB),Maximum_Code,Minmum_Code,Maximum_INL(LSB),"
+                    "Maximum_DNL(LSB)")
+            .size());
     EXPECT_THAT(run.output, HasSubstr("  INL/DNL Metrics:\n"
                                       "    Maximum INL: 0.45\n"
                                       "    Maximum DNL: 0.25\n"
@@ -372,7 +375,8 @@ TEST_F(CommandsTest, AnalysesNeedAConnectionAndAValidConfiguration) {
     Fake().verdict = QVTR_CONFIG_RATE_UNSUPPORTED;
     LineRun run = Run("compute fft 8192");
     EXPECT_EQ(run.result, CLI_RESULT_DONE);
-    EXPECT_EQ(run.output, "  Incorrect Device configuration: Sample rate is not supported by current operation mode.\n");
+    EXPECT_EQ(run.output,
+              "  Incorrect Device configuration: Sample rate is not supported by current operation mode.\n");
     Fake().verdict = QVTR_CONFIG_VALID;
     Fake().deviceConnected = false;
     EXPECT_EQ(Run("compute inldnl 1Ms").output, "  Incorrect command flow: Not connected to Device.\n");
@@ -494,15 +498,16 @@ TEST_F(CommandsTest, ConnectingToAnotherHostLeavesTheFirstOne) {
 
 TEST_F(CommandsTest, DeviceTableOfTheAttachedBoards) {
     LineRun run = Run("list devices");
-    EXPECT_EQ(run.output,
-              "  Number of devices attached to Host: 2\n"
-              "  | Devices attached to Host: --------------------------------------------------------------------------|\n"
-              "  | ID  | Bridge                        | S/N                              | Fw version | Target Device |\n"
-              "  | 1   | QVTR data capture board       | QVB00001                         | 2.4.1      |               |\n"
-              "  | 2   | second board                  |                                  | 2.4.1      |               |\n"
-              "  |-----------------------------------------------------------------------------------------------------|\n"
-              "Error: QVTR_DAL_GetDeviceSN failed with error: -130: Fake failure\n"
-              "\n");
+    EXPECT_EQ(
+        run.output,
+        "  Number of devices attached to Host: 2\n"
+        "  | Devices attached to Host: --------------------------------------------------------------------------|\n"
+        "  | ID  | Bridge                        | S/N                              | Fw version | Target Device |\n"
+        "  | 1   | QVTR data capture board       | QVB00001                         | 2.4.1      |               |\n"
+        "  | 2   | second board                  |                                  | 2.4.1      |               |\n"
+        "  |-----------------------------------------------------------------------------------------------------|\n"
+        "Error: QVTR_DAL_GetDeviceSN failed with error: -130: Fake failure\n"
+        "\n");
 }
 
 TEST_F(CommandsTest, PartSelectionGoesToTheLibraryThenToTheConsolesCatalogue) {
@@ -528,7 +533,7 @@ TEST_F(CommandsTest, EveryLibraryFailureSaysWhyAtTheDefaultLevel) {
         const char* line;
         const char* failing;  // export, without the prefix
         int32_t code;
-        const char* before;   // the command's own line just before the error line, if any
+        const char* before;  // the command's own line just before the error line, if any
         int32_t typeId = QVTR_MDT_SAR_ADC;
         bool httpConnected = false;
     } cases[] = {
@@ -545,7 +550,8 @@ TEST_F(CommandsTest, EveryLibraryFailureSaysWhyAtTheDefaultLevel) {
         {"connect http", "HttpConnect", -127, "  Connection to HTTP port failed"},
         {"connect device 1", "DeviceConnect", -126, "  Connection to Device ID 1 failed"},
         {"printdev", "GetDeviceOpMode", -300, "    Unable to retrieve the operation mode"},
-        {"compute fft 8192", "FFT_SingleShotAcqCalculate", -252, "  Singleshot acquisition for FFT calculation failed..."},
+        {"compute fft 8192", "FFT_SingleShotAcqCalculate", -252,
+         "  Singleshot acquisition for FFT calculation failed..."},
         {"compute fft 8192", "FFT_SetActiveWindow", -301, "  SetActiveWindow for FFT calculation failed..."},
         {"compute fft 8192", "ValidateDeviceConfiguration", -300, nullptr},
         {"compute hist 1Ms", "IDNL_GetHistogram", -300, "  Histogram calculation failed..."},
@@ -573,8 +579,8 @@ TEST_F(CommandsTest, EveryLibraryFailureSaysWhyAtTheDefaultLevel) {
         LineRun run = Run(c.line);
         std::string exportName = c.failing;
         exportName = exportName.substr(0, exportName.find('('));  // "EnableBenchmark(1)" is a call of EnableBenchmark
-        const std::string error = "Error: QVTR_DAL_" + exportName + " failed with error: " + std::to_string(c.code) +
-                                  ": Fake failure\n";
+        const std::string error =
+            "Error: QVTR_DAL_" + exportName + " failed with error: " + std::to_string(c.code) + ": Fake failure\n";
         const size_t at = run.output.find(error);
         ASSERT_NE(at, std::string::npos) << run.output;
         EXPECT_EQ(run.output.find(error, at + 1), std::string::npos) << "once only:\n" << run.output;
@@ -593,9 +599,12 @@ TEST_F(CommandsTest, FailureLinesWithTheirCauseAreNotRepeated) {
         const char* failing;
         const char* own;
     } cases[] = {
-        {"do saq f.csv -s 10", "GetSingleShotAcquisition", "  Singleshot acquisition failed with error: -126: Fake failure\n"},
-        {"connect host 10.0.0.1", "HostConnect", "  Connection to Host 10.0.0.1 failed with error: -126: Fake failure\n"},
-        {"list devices", "FindAttachedDevices", "  QVTR_DAL_FindAttachedDevices failed with error: -126: Fake failure\n"},
+        {"do saq f.csv -s 10", "GetSingleShotAcquisition",
+         "  Singleshot acquisition failed with error: -126: Fake failure\n"},
+        {"connect host 10.0.0.1", "HostConnect",
+         "  Connection to Host 10.0.0.1 failed with error: -126: Fake failure\n"},
+        {"list devices", "FindAttachedDevices",
+         "  QVTR_DAL_FindAttachedDevices failed with error: -126: Fake failure\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -637,7 +646,8 @@ TEST_F(CommandsTest, WorkFolderSettingMovesOnlyToExistingFolders) {
     };
     EXPECT_EQ(run("printcli"), "  Application settings:\n    loglevel: warn\n    wkdir: " + work.string() + "\n");
     EXPECT_EQ(run("printcli all"), run("printcli"));
-    EXPECT_EQ(run("list settings"), "    Application settings:\n      loglevel: warn\n      wkdir: " + work.string() + "\n");
+    EXPECT_EQ(run("list settings"),
+              "    Application settings:\n      loglevel: warn\n      wkdir: " + work.string() + "\n");
     EXPECT_EQ(run("printcli colour"),
               "  Application settings variable 'colour' not found\n"
               "    The following options are available: loglevel, wkdir, all.\n");
@@ -658,15 +668,18 @@ TEST_F(CommandsTest, ShowNamesMissingGuidesAndTheKnownDocuments) {
         interpreter.ExecuteLine(line);
         return GetCapturedStdout();
     };
-    EXPECT_EQ(run("show ug"), "  User document Varnello-CLI-User-Guide.pdf not found. Try to reinstall the Varnello tools.\n");
-    EXPECT_EQ(run("show qrg"),
-              "  User document Varnello-CLI-Quick-Reference-Guide.pdf not found. Try to reinstall the Varnello tools.\n");
-    EXPECT_EQ(run("show manual"),
-              "  The requested document ID 'manual' was not identified. The following documentation IDs are available:\n"
-              "     ug: User Guide\n"
-              "     qrg: Quick Reference Guide\n"
-              "     docs: User documentation local path\n"
-              "     dcb: Data Capture Board online documentation\n");
+    EXPECT_EQ(run("show ug"),
+              "  User document Varnello-CLI-User-Guide.pdf not found. Try to reinstall the Varnello tools.\n");
+    EXPECT_EQ(
+        run("show qrg"),
+        "  User document Varnello-CLI-Quick-Reference-Guide.pdf not found. Try to reinstall the Varnello tools.\n");
+    EXPECT_EQ(
+        run("show manual"),
+        "  The requested document ID 'manual' was not identified. The following documentation IDs are available:\n"
+        "     ug: User Guide\n"
+        "     qrg: Quick Reference Guide\n"
+        "     docs: User documentation local path\n"
+        "     dcb: Data Capture Board online documentation\n");
 }
 
 TEST_F(CommandsTest, PingRefusesAddressesThatAreNoHosts) {
@@ -675,10 +688,10 @@ TEST_F(CommandsTest, PingRefusesAddressesThatAreNoHosts) {
     for (const char* address : {"a&b", "host|reboot", "\"x\"", "x;id", "$(id)"}) {
         LineRun run = Run(std::string("ping host ") + address);
         EXPECT_EQ(run.result, CLI_RESULT_USAGE_ERROR) << address;
-        EXPECT_EQ(run.output.rfind(std::string("Error: The parameter '") + address +
-                                       "' is not a valid host IP address\nUsage:\n",
-                                   0),
-                  0u)
+        EXPECT_EQ(
+            run.output.rfind(
+                std::string("Error: The parameter '") + address + "' is not a valid host IP address\nUsage:\n", 0),
+            0u)
             << run.output;
     }
 }

@@ -52,8 +52,7 @@ TEST(ConsoleOutputThreadsTest, IndentationIsClampedPerCall) {
     ConsolePrintLine(45, "right");
     ConsolePrintIndented(2, "%s", "no end");
     ConsolePrint("|%d\n", 7);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "left\n" + std::string(80, ' ') + "right\n    no end|7\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "left\n" + std::string(80, ' ') + "right\n    no end|7\n");
 }
 
 }  // namespace

@@ -60,8 +60,7 @@ protected:
         std::ofstream(dir_ / "input.txt", std::ios::binary) << input;
         std::string command = "cd " + Quoted(dir_ / "work") + " && cat " + Quoted(dir_ / "input.txt") + " | " +
                               "env LOCALAPPDATA=" + Quoted(dir_ / "appdata") + " " + env + " " + Quoted(program) +
-                              " > " +
-                              Quoted(dir_ / "output.txt") + " 2>&1; echo $? > " + Quoted(dir_ / "rc.txt");
+                              " > " + Quoted(dir_ / "output.txt") + " 2>&1; echo $? > " + Quoted(dir_ / "rc.txt");
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         ProgramRun run;
         std::ifstream(dir_ / "rc.txt") >> run.exitCode;
@@ -234,8 +233,9 @@ TEST_F(ConsoleProgramTest, ShowOpensTheStagedGuides) {
     const fs::path opener = dir_ / "opener" / "xdg-open";
     std::ofstream(opener) << "#!/bin/sh\necho \"$1\" >> " << Quoted(dir_ / "opened.txt") << "\n";
     fs::permissions(opener, fs::perms::owner_all);
-    ProgramRun run = RunProgram(InstallProgram(VRL_STAND_IN_DAL_PATH), "show ug\nshow qrg\nquit\n",
-                                "PATH=" + Quoted(dir_ / "opener") + ":\"$PATH\" VARNELLO_HOME=" + Quoted(VRL_STAGE_DIR));
+    ProgramRun run =
+        RunProgram(InstallProgram(VRL_STAND_IN_DAL_PATH), "show ug\nshow qrg\nquit\n",
+                   "PATH=" + Quoted(dir_ / "opener") + ":\"$PATH\" VARNELLO_HOME=" + Quoted(VRL_STAGE_DIR));
     EXPECT_EQ(run.output.find("not found"), std::string::npos) << run.output;
     std::stringstream opened;
     opened << std::ifstream(dir_ / "opened.txt").rdbuf();
@@ -247,7 +247,8 @@ TEST(DalLibraryCandidatesTest, OwnFolderThenLibBesideItThenInstallFolder) {
     using Paths = std::vector<std::string>;
     EXPECT_EQ(DalLibraryCandidates("/opt/v/bin", "/usr/local"),
               (Paths{"/opt/v/bin/libqvtr_dal.so", "/opt/v/lib/libqvtr_dal.so", "/usr/local/lib/libqvtr_dal.so"}));
-    EXPECT_EQ(DalLibraryCandidates("/opt/v/bin", "/opt/v"), (Paths{"/opt/v/bin/libqvtr_dal.so", "/opt/v/lib/libqvtr_dal.so"}));
+    EXPECT_EQ(DalLibraryCandidates("/opt/v/bin", "/opt/v"),
+              (Paths{"/opt/v/bin/libqvtr_dal.so", "/opt/v/lib/libqvtr_dal.so"}));
     EXPECT_EQ(DalLibraryCandidates("", "/opt/v"), (Paths{"/opt/v/lib/libqvtr_dal.so"}));
     EXPECT_EQ(DalLibraryCandidates("bin", "relative"), Paths{});  // never resolved against the current folder
 }
@@ -263,12 +264,13 @@ TEST(ConsoleProgramRealLibraryTest, StagedProgramStartsWithTheRealLibrary) {
     int found = 0;
     for (const char* name : DalFunctionNames) found += real->Symbol(name) != nullptr ? 1 : 0;
     real.reset();
-    ASSERT_EQ(found, kDalFunctionCount) << "the library exports " << found << " of the " << kDalFunctionCount << " functions";
+    ASSERT_EQ(found, kDalFunctionCount) << "the library exports " << found << " of the " << kDalFunctionCount
+                                        << " functions";
 
     const fs::path output = fs::temp_directory_path() / ("vrl_cli_real_" + std::to_string(std::random_device{}()));
     const fs::path appData = output.string() + "_appdata";
-    std::string command = "printf 'list api\\nquit\\n' | env LOCALAPPDATA=" + Quoted(appData) + " " +
-                          Quoted(program) + " > " + Quoted(output) + " 2>&1";
+    std::string command = "printf 'list api\\nquit\\n' | env LOCALAPPDATA=" + Quoted(appData) + " " + Quoted(program) +
+                          " > " + Quoted(output) + " 2>&1";
     int status = std::system(command.c_str());
     std::stringstream text;
     text << std::ifstream(output).rdbuf();

@@ -97,8 +97,7 @@ SessionRun ConsoleSession::Run(const std::vector<std::string>& inputParts, doubl
     feed += "}";
     const fs::path rc = dir_.Path() / "rc.txt";
     const std::string command = "cd " + Quoted(dir_.Path() / "cwd") + " && " + feed + " | env" +
-                                " LOCALAPPDATA=" + Quoted(dir_.Path() / "appdata") +
-                                " VARNELLO_HOME=" + Quoted(home_) +
+                                " LOCALAPPDATA=" + Quoted(dir_.Path() / "appdata") + " VARNELLO_HOME=" + Quoted(home_) +
                                 " QVTR_DAL_CONTROL_PORT=" + std::to_string(controlPort_) +
                                 " QVTR_DAL_HTTP_PORT=" + std::to_string(httpPort_) + " " + Quoted(StagedProgram()) +
                                 " > " + Quoted(output) + " 2>&1; echo $? > " + Quoted(rc);
@@ -123,7 +122,8 @@ std::vector<int32_t> ReadBinaryCodes(const std::string& path) {
     const std::string bytes = ReadFileBytes(path);
     std::vector<int32_t> codes;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto word = static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
+        const auto word =
+            static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
         codes.push_back(static_cast<int16_t>(word));
     }
     return codes;

@@ -31,8 +31,7 @@ using test::SessionSimulator;
 #define EXPECT_LACKS(output, text) EXPECT_EQ((output).find(text), std::string::npos) << "unwanted: " << (text)
 
 // The board's mode and rate are set, not taken as the board starts.
-constexpr const char* kConnect =
-    "connect host localhost\nconnect device 1\nsetdev opmode fw-spi\nsetdev sr 1000\n";
+constexpr const char* kConnect = "connect host localhost\nconnect device 1\nsetdev opmode fw-spi\nsetdev sr 1000\n";
 
 class ConsoleSessionTest : public testing::Test {
 protected:
@@ -108,11 +107,11 @@ void ExpectEachCommandsOutput(const SessionRun& run, const std::vector<CommandCa
     ASSERT_GE(chunks.size(), cases.size() + 1) << "fewer prompts than lines";
     for (size_t i = 0; i < cases.size(); ++i) {
         const std::string& chunk = chunks[i + 1];
-        EXPECT_NE(chunk.find(cases[i].expected), std::string::npos)
-            << "'" << cases[i].line << "' printed:\n" << chunk << "missing: " << cases[i].expected;
+        EXPECT_NE(chunk.find(cases[i].expected), std::string::npos) << "'" << cases[i].line << "' printed:\n"
+                                                                    << chunk << "missing: " << cases[i].expected;
         if (!cases[i].absent.empty()) {
-            EXPECT_EQ(chunk.find(cases[i].absent), std::string::npos)
-                << "'" << cases[i].line << "' printed:\n" << chunk << "unwanted: " << cases[i].absent;
+            EXPECT_EQ(chunk.find(cases[i].absent), std::string::npos) << "'" << cases[i].line << "' printed:\n"
+                                                                      << chunk << "unwanted: " << cases[i].absent;
         }
     }
 }
@@ -127,33 +126,33 @@ TEST_F(ConsoleSessionTest, HostDeviceAndPartCommands) {
     auto sim = StartSimulator();
     ASSERT_TRUE(sim->Started());
     ConsoleSession session(sim->ControlPort(), sim->HttpPort());
-    SessionRun run = Run(session, std::string(
-        "connect host localhost\n"
-        "list devices\n"
-        "connect device 7\n"
-        "connect device 1\n"
-        "setdev opmode gen-spi -w s1sine\n"
-        "setdev opmode fw-spi\n"
-        "setdev sr 150\n"
-        "setdev sr 1000\n"
-        "status\n"
-        "printdev\n"
-        "version\n"
-        "setadc TQS7410D-10\n"
-        "printadc\n"
-        "setadc tqs7410d-10\n"
-        "setadc TQS7430D-10\n"
-        "list adc\n"
-        "disconnect device\n"
-        "disconnect device\n"
-        "disconnect host\n"
-        "status conn\n"
-        "quit\n"));
+    SessionRun run = Run(session, std::string("connect host localhost\n"
+                                              "list devices\n"
+                                              "connect device 7\n"
+                                              "connect device 1\n"
+                                              "setdev opmode gen-spi -w s1sine\n"
+                                              "setdev opmode fw-spi\n"
+                                              "setdev sr 150\n"
+                                              "setdev sr 1000\n"
+                                              "status\n"
+                                              "printdev\n"
+                                              "version\n"
+                                              "setadc TQS7410D-10\n"
+                                              "printadc\n"
+                                              "setadc tqs7410d-10\n"
+                                              "setadc TQS7430D-10\n"
+                                              "list adc\n"
+                                              "disconnect device\n"
+                                              "disconnect device\n"
+                                              "disconnect host\n"
+                                              "status conn\n"
+                                              "quit\n"));
     const std::string& out = run.output;
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_LACKS(out, "MAJOR ERROR");
-    EXPECT_CONTAINS(out, "  Connecting to host: localhost, please wait...\n"
-                               "  Successfully connected to Host: 127.0.0.1 (localhost)\n");
+    EXPECT_CONTAINS(out,
+                    "  Connecting to host: localhost, please wait...\n"
+                    "  Successfully connected to Host: 127.0.0.1 (localhost)\n");
     EXPECT_CONTAINS(out, "  Number of devices attached to Host: 1\n");
     EXPECT_CONTAINS(out, "  " + DeviceRow("1", "QVTR data capture board", "QVB00001", "2.4.1") + "\n");
     EXPECT_CONTAINS(out, "  Requested Device ID 7 is not attached\n");
@@ -162,27 +161,32 @@ TEST_F(ConsoleSessionTest, HostDeviceAndPartCommands) {
     EXPECT_CONTAINS(out, "  Operation mode successfully set to: Firmware data acquisition via SPI\n");
     EXPECT_CONTAINS(out, "  Unsupported sample rate: 150 ksps\n  Sample rates supported by this device:\n");
     EXPECT_CONTAINS(out, "  Sample rate successfully set to: 1000 ksps\n");
-    EXPECT_CONTAINS(out, "  System status:\n"
-                         "    Connected to Host: 127.0.0.1 (localhost)\n"
-                         "    Connected to Device ID: 1 | Device is ");
-    EXPECT_CONTAINS(out, "    Not connected to HTTP port.\n"
-                         "    Continuous acquisition is not running.\n");
+    EXPECT_CONTAINS(out,
+                    "  System status:\n"
+                    "    Connected to Host: 127.0.0.1 (localhost)\n"
+                    "    Connected to Device ID: 1 | Device is ");
+    EXPECT_CONTAINS(out,
+                    "    Not connected to HTTP port.\n"
+                    "    Continuous acquisition is not running.\n");
     EXPECT_CONTAINS(out, "    Operation mode: Firmware data acquisition via SPI\n");
     EXPECT_CONTAINS(out, "    Sample rate: 1000 ksps\n");
     EXPECT_CONTAINS(out, "  QVTR Pontavo Service version: 1.6.2\n");
     EXPECT_CONTAINS(out, "  Active ADC part number successfully set to: TQS7410D-10\n");
-    EXPECT_CONTAINS(out, "  Active ADC device: TQS7410D-10\n"
-                               "  Top sample rate: 1000 ksps\n"
-                               "  Bit resolution: 12 bit\n"
-                               "  Input mode: Differential\n"
-                               "  Encoding scheme: Binary Signed format (Two's complement)\n");
-    EXPECT_CONTAINS(out, "  The requested ADC part number is not supported\n"
-                               "  The following ADC part numbers are supported:\n"
-                               "    TQS7410-05\n");
+    EXPECT_CONTAINS(out,
+                    "  Active ADC device: TQS7410D-10\n"
+                    "  Top sample rate: 1000 ksps\n"
+                    "  Bit resolution: 12 bit\n"
+                    "  Input mode: Differential\n"
+                    "  Encoding scheme: Binary Signed format (Two's complement)\n");
+    EXPECT_CONTAINS(out,
+                    "  The requested ADC part number is not supported\n"
+                    "  The following ADC part numbers are supported:\n"
+                    "    TQS7410-05\n");
     EXPECT_CONTAINS(out, "  ADC supported by families:\n  TQS74x0 family:\n    TQS7410-05\n");
     EXPECT_CONTAINS(out, "  Successfully disconnected from Device: 1\nadc>   Warning: Not connected to Device.\n");
-    EXPECT_CONTAINS(out, "  Disconnecting from host: 127.0.0.1...\n"
-                               "  Successfully disconnected from Host: 127.0.0.1 (localhost)\n");
+    EXPECT_CONTAINS(out,
+                    "  Disconnecting from host: 127.0.0.1...\n"
+                    "  Successfully disconnected from Host: 127.0.0.1 (localhost)\n");
     EXPECT_CONTAINS(out, "  Not connected to Host.\n  Not connected to Device.\n");
 }
 
@@ -201,13 +205,14 @@ TEST_F(ConsoleSessionTest, HostWithoutAServiceIsReported) {
 }
 
 TEST_F(ConsoleSessionTest, SingleShotFilesHoldTheBoardsSamples) {
-    auto sim = StartSimulator({"--board", "id=1,part=TQS7430D-10,noise_dbfs=-60", "--board",
-                               "id=2,part=TQS7410D-10,noise_dbfs=-60"});
+    auto sim = StartSimulator(
+        {"--board", "id=1,part=TQS7430D-10,noise_dbfs=-60", "--board", "id=2,part=TQS7410D-10,noise_dbfs=-60"});
     ASSERT_TRUE(sim->Started());
     ConsoleSession session(sim->ControlPort(), sim->HttpPort());
     SessionRun first = Run(session, std::string(kConnect) + "do saq a.csv -s 64ks\ndo saq b.bin -bin -s 4096\nquit\n");
-    EXPECT_CONTAINS(first.output, "  Acquiring the requested number of 64ks samples, please wait...\n"
-                                        "  Singleshot acquisition samples saved in file: a.csv\n");
+    EXPECT_CONTAINS(first.output,
+                    "  Acquiring the requested number of 64ks samples, please wait...\n"
+                    "  Singleshot acquisition samples saved in file: a.csv\n");
     EXPECT_CONTAINS(first.output, "  Singleshot acquisition samples saved in file: b.bin\n");
     auto model = sim->StreamModel(1);
     ASSERT_NE(model, nullptr);
@@ -226,9 +231,9 @@ TEST_F(ConsoleSessionTest, SingleShotFilesHoldTheBoardsSamples) {
     }
 
     // A 12-bit two's-complement part on the second board.
-    SessionRun second =
-        Run(session, "connect host localhost\nconnect device 2\nsetdev opmode fw-spi\nsetdev sr 1000\n"
-                     "setadc TQS7410D-10\ndo saq a.csv -s 10ks\nquit\n");
+    SessionRun second = Run(session,
+                            "connect host localhost\nconnect device 2\nsetdev opmode fw-spi\nsetdev sr 1000\n"
+                            "setadc TQS7410D-10\ndo saq a.csv -s 10ks\nquit\n");
     EXPECT_CONTAINS(second.output, "Warning: A file with the specified name 'a.csv' already exists.\n");
     auto model12 = sim->StreamModel(2);
     ASSERT_NE(model12, nullptr);
@@ -243,27 +248,29 @@ TEST_F(ConsoleSessionTest, ContinuousAcquisitionRunsItsTimeOrUntilStopped) {
     auto sim = StartSimulator({"--board", "id=1,part=TQS7430D-10,noise_dbfs=-60"});
     ASSERT_TRUE(sim->Started());
     ConsoleSession session(sim->ControlPort(), sim->HttpPort());
-    SessionRun run = Run(session, {std::string(kConnect) + "start caq c.csv -t 1\nstatus caq\n",
-                                  "status caq\nstart caq d.bin -bin -t 30\ndisconnect host\ndisconnect device\n",
-                                  "stop caq\nstop caq\nquit\n"},
-                                 0.5,
-                                 {"samples saved in file: c.csv",
-                                  "Cannot disconnect the Device while continuous acquisition is running"});
+    SessionRun run = Run(
+        session,
+        {std::string(kConnect) + "start caq c.csv -t 1\nstatus caq\n",
+         "status caq\nstart caq d.bin -bin -t 30\ndisconnect host\ndisconnect device\n", "stop caq\nstop caq\nquit\n"},
+        0.5, {"samples saved in file: c.csv", "Cannot disconnect the Device while continuous acquisition is running"});
     const std::string& out = run.output;
-    EXPECT_CONTAINS(out, "  Continuous acquisition set to run for 1 seconds...\n"
-                               "  Continuous acquisition successfully started for device id: 1\n"
-                               "adc>~ ");
+    EXPECT_CONTAINS(out,
+                    "  Continuous acquisition set to run for 1 seconds...\n"
+                    "  Continuous acquisition successfully started for device id: 1\n"
+                    "adc>~ ");
     EXPECT_CONTAINS(out, "  Continuous acquisition is running on device id: 1 (for 0 seconds)\n");
-    EXPECT_CONTAINS(out, "\n  Time duration of 1 seconds for continuous acquisition expired...\n"
-                               "  Continuous acquisition will be automatically stopped now.\n"
-                               "  Continuous acquisition successfully stopped for device id: 1\n"
-                               "  Continuous acquisition samples saved in file: c.csv\n"
-                               "adc> ");
+    EXPECT_CONTAINS(out,
+                    "\n  Time duration of 1 seconds for continuous acquisition expired...\n"
+                    "  Continuous acquisition will be automatically stopped now.\n"
+                    "  Continuous acquisition successfully stopped for device id: 1\n"
+                    "  Continuous acquisition samples saved in file: c.csv\n"
+                    "adc> ");
     EXPECT_CONTAINS(out, "  Continuous acquisition is not running.\n");
     // Disconnections are refused by the library while the acquisition runs.
     EXPECT_CONTAINS(out, "  Disconnecting from host: 127.0.0.1...\n");
-    EXPECT_CONTAINS(out, "  Continuous acquisition samples saved in file: d.bin\n"
-                               "adc> ");
+    EXPECT_CONTAINS(out,
+                    "  Continuous acquisition samples saved in file: d.bin\n"
+                    "adc> ");
     EXPECT_CONTAINS(out, "  Continuous acquisition is already stopped.\n");
     EXPECT_LACKS(out, "automatically stopped\n");
 
@@ -288,10 +295,11 @@ TEST_F(ConsoleSessionTest, AcquisitionThatTheLibraryEndsStillClosesItsFile) {
                          {"samples saved in file: x.csv"});
     const std::string& out = run.output;
     EXPECT_CONTAINS(out, "  Continuous acquisition successfully started for device id: 1\n");
-    EXPECT_CONTAINS(out, "  Continuous acquisition is not running or was automatically stopped\n"
-                         "  Continuous acquisition successfully stopped for device id: 1\n"
-                         "  Continuous acquisition samples saved in file: x.csv\n"
-                         "adc> ");
+    EXPECT_CONTAINS(out,
+                    "  Continuous acquisition is not running or was automatically stopped\n"
+                    "  Continuous acquisition successfully stopped for device id: 1\n"
+                    "  Continuous acquisition samples saved in file: x.csv\n"
+                    "adc> ");
     EXPECT_CONTAINS(out, "adc>   Continuous acquisition is not running.\n");
     EXPECT_TRUE(fs::exists(session.WorkFolder() / "x.csv"));
 }
@@ -299,7 +307,8 @@ TEST_F(ConsoleSessionTest, AcquisitionThatTheLibraryEndsStillClosesItsFile) {
 TEST_F(ConsoleSessionTest, FftMetricsOfTheSimulatedTone) {
     // 16 bits at -1 dBFS with noise at -80 dBFS and a second harmonic at -70 dBc: noise and the
     // harmonic, not the quantiser, set the figures.
-    auto sim = StartSimulator({"--board", "id=1,part=TQS7430D-10,amp_dbfs=-1,noise_dbfs=-80,h2=-70,h3=-300,h4=-300,h5=-300"});
+    auto sim =
+        StartSimulator({"--board", "id=1,part=TQS7430D-10,amp_dbfs=-1,noise_dbfs=-80,h2=-70,h3=-300,h4=-300,h5=-300"});
     ASSERT_TRUE(sim->Started());
     ConsoleSession session(sim->ControlPort(), sim->HttpPort());
     SessionRun run = Run(session, std::string(kConnect) + "compute fft 16384 -w hann r.csv\ncompute fft 12000\nquit\n");
@@ -345,13 +354,14 @@ TEST_F(ConsoleSessionTest, HistogramAndInlDnlOfAnIdealConverter) {
     ASSERT_TRUE(sim->Started());
     ConsoleSession session(sim->ControlPort(), sim->HttpPort());
     SessionRun run = Run(session, std::string(kConnect) +
-                                 "setadc TQS7410D-10\ncompute inldnl 1Ms i.csv\ncompute hist 1M h.csv\n"
-                                 "compute hist 100ks\nquit\n");
+                                      "setadc TQS7410D-10\ncompute inldnl 1Ms i.csv\ncompute hist 1M h.csv\n"
+                                      "compute hist 100ks\nquit\n");
     const std::string& out = run.output;
     EXPECT_CONTAINS(out, "  INL/DNL saved in file: i.csv\n  INL/DNL Metrics:\n");
     EXPECT_CONTAINS(out, "  INL/DNL calculation successfully performed over 1Ms samples\n");
-    EXPECT_CONTAINS(out, "  Histogram saved in file: h.csv\n"
-                               "  Histogram calculation successfully performed over 1M samples\n");
+    EXPECT_CONTAINS(out,
+                    "  Histogram saved in file: h.csv\n"
+                    "  Histogram calculation successfully performed over 1M samples\n");
     EXPECT_CONTAINS(out, "  Requested number of 100ks samples for Histogram calculation is not allowed.");
 
     // An ideal 12-bit quantiser: the linearity errors are the histogram's statistics only.
@@ -393,14 +403,16 @@ TEST_F(ConsoleSessionTest, RefusalsEndTheirLineAndLeaveTheSessionUsable) {
         {"setdev sr 1000", "Sample rate successfully set to: 1000 ksps\n", ""},
         {"do saq sub -s 100", "Error: 'sub' is a directory\n", "saved in file"},
         {"do saq none/f.csv -s 100", "Error: Unable to create file 'none/f.csv'\n", "saved in file"},
-        {"do saq f.csv -s 5000Ms", "Error: The parameter '5000Ms' is not a valid samples acquisition size.\n", "Acquiring"},
+        {"do saq f.csv -s 5000Ms", "Error: The parameter '5000Ms' is not a valid samples acquisition size.\n",
+         "Acquiring"},
         {"do saq f.csv -s 0", "  Requested number of 0 samples is too small. It must be at least 1.\n", "Acquiring"},
         {"do saq f.csv -csv -bin", "Please specify only one format of the acquisition file\n", "Acquiring"},
         {"compute fft 64ks", "  Requested number of 64ks samples for FFT analysis is not power of 2.\n", "Acquiring"},
-        {"compute fft 8191", "  Requested number of 8191 samples for FFT analysis is too small. It must be at least 8192.\n",
-         "Acquiring"},
+        {"compute fft 8191",
+         "  Requested number of 8191 samples for FFT analysis is too small. It must be at least 8192.\n", "Acquiring"},
         {"compute fft 16384 -w flat", "  Requested FFT window 'flat' is not supported.", "Acquiring"},
-        {"compute inldnl 100ks", "  Requested number of 100ks samples for INL/DNL calculation is not allowed.", "Acquiring"},
+        {"compute inldnl 100ks", "  Requested number of 100ks samples for INL/DNL calculation is not allowed.",
+         "Acquiring"},
         {"compute fft 16384 none/r.csv", "Error: Unable to create file 'none/r.csv'\n", "FFT Metrics:"},
         {"start caq c.csv -t 0", "Acquisition time duration cannot be zero\n", "started"},
         // The library's acquisition is stopped again: the single shot after it is not refused.
@@ -410,17 +422,23 @@ TEST_F(ConsoleSessionTest, RefusalsEndTheirLineAndLeaveTheSessionUsable) {
         {"start caq run.csv -t 30", "  Continuous acquisition successfully started for device id: 1\n", ""},
         {"setadc TQS7410D-10", "  Cannot change the active ADC part while continuous acquisition is running...\n",
          "successfully set"},
-        {"do saq f.csv", "  Cannot start singleshot acquisition while continuous acquisition is running...\n", "Acquiring"},
-        {"compute hist 128ks", "  Histogram calculation in continuous acquisition mode is not supported...\n", "Acquiring"},
+        {"do saq f.csv", "  Cannot start singleshot acquisition while continuous acquisition is running...\n",
+         "Acquiring"},
+        {"compute hist 128ks", "  Histogram calculation in continuous acquisition mode is not supported...\n",
+         "Acquiring"},
         {"run test benchmark", "  Cannot run a test while continuous acquisition is running...\n", "Running"},
         {"start caq run2.csv", "  Continuous acquisition is already runnning...\n", ""},
-        {"stop caq", "  Continuous acquisition successfully stopped for device id: 1\n"
-                     "  Continuous acquisition samples saved in file: run.csv\n", ""},
+        {"stop caq",
+         "  Continuous acquisition successfully stopped for device id: 1\n"
+         "  Continuous acquisition samples saved in file: run.csv\n",
+         ""},
         {"printadc", "  Active ADC device: TQS7430D-10\n", ""},
         {"start caq last.csv -t 30", "  Continuous acquisition successfully started for device id: 1\n", ""},
         // The program stops a running acquisition before it ends.
-        {"quit", "Continuous acquisition successfully stopped for device id: 1\n"
-                 "  Continuous acquisition samples saved in file: last.csv\n", ""},
+        {"quit",
+         "Continuous acquisition successfully stopped for device id: 1\n"
+         "  Continuous acquisition samples saved in file: last.csv\n",
+         ""},
     };
     SessionRun run = Run(session, InputOf(cases));
     EXPECT_EQ(run.exitCode, 0);
@@ -472,7 +490,8 @@ TEST_F(ConsoleSessionTest, SettingsChangeTheLogLevelAndTheWorkFolder) {
     const std::vector<CommandCase> cases = {
         {"printcli", "  Application settings:\n    loglevel: warn\n    wkdir: " + work + "\n", ""},
         {"setcli loglevel dbg", "  Application settings 'loglevel' set to: 'dbg'\n", ""},
-        {"setcli loglevel 5", "  Invalid log level\n  The following log levels are supported:\n    none\n    err\n", "set to"},
+        {"setcli loglevel 5", "  Invalid log level\n  The following log levels are supported:\n    none\n    err\n",
+         "set to"},
         {"setcli loglevel 2", "  Application settings 'loglevel' set to: 'warn'\n", ""},
         {"setcli color red", "  Application settings 'color' not found\n", "set to"},
         {"setcli wkdir " + other + "/missing", "  Invalid path\n", "set to"},
@@ -482,8 +501,10 @@ TEST_F(ConsoleSessionTest, SettingsChangeTheLogLevelAndTheWorkFolder) {
         {"setdev opmode fw-spi", "Operation mode successfully set to", ""},
         {"setdev sr 1000", "Sample rate successfully set to: 1000 ksps\n", ""},
         {"do saq moved.csv -s 100", "  Singleshot acquisition samples saved in file: moved.csv\n", ""},
-        {"printcli color", "  Application settings variable 'color' not found\n"
-                           "    The following options are available: loglevel, wkdir, all.\n", ""},
+        {"printcli color",
+         "  Application settings variable 'color' not found\n"
+         "    The following options are available: loglevel, wkdir, all.\n",
+         ""},
         {"list settings", "    Application settings:\n      loglevel: warn\n      wkdir: " + other + "\n", ""},
         {"quit", "", ""},
     };

@@ -56,36 +56,46 @@ struct GateCase {
 
 class DalVersionGateTest : public testing::Test {
 protected:
-    void SetUp() override { SetLogLevel(LOG_NONE); }   // only the program's own prints
+    void SetUp() override { SetLogLevel(LOG_NONE); }  // only the program's own prints
     void TearDown() override { SetLogLevel(LOG_ERROR); }
 };
 
 TEST_F(DalVersionGateTest, AcceptsApi14WithDevelopmentVersion5OrLater) {
     const GateCase cases[] = {
         {{1, 4, 0, 5}, true, ""},
-        {{1, 4, 0, 7}, true,
+        {{1, 4, 0, 7},
+         true,
          "Info: Using a DAL library version v1.4.0.7 newer but compatible with the supported version v1.4.0.5, "
          "and no updates are required.\n"},
-        {{1, 4, 2, 5}, true,
+        {{1, 4, 2, 5},
+         true,
          "Info: Using a DAL library version v1.4.2 newer but compatible with the supported version v1.4.0, and "
          "no updates are required.\n"},
-        {{1, 4, 2, 9}, true,
+        {{1, 4, 2, 9},
+         true,
          "Info: Using a DAL library version v1.4.2 newer but compatible with the supported version v1.4.0, and "
          "no updates are required.\n"},
-        {{1, 5, 0, 5}, false,
+        {{1, 5, 0, 5},
+         false,
          "MAJOR ERROR: DAL library version v1.5.0 is NOT compatible with supported version v1.4.0 !\n"},
-        {{2, 4, 0, 5}, false,
+        {{2, 4, 0, 5},
+         false,
          "MAJOR ERROR: DAL library version v2.4.0 is NOT compatible with supported version v1.4.0 !\n"},
-        {{1, 3, 9, 9}, false,
+        {{1, 3, 9, 9},
+         false,
          "MAJOR ERROR: DAL library version v1.3.9 is NOT compatible with supported version v1.4.0 !\n"},
-        {{1, 4, 0, 4}, false,
+        {{1, 4, 0, 4},
+         false,
          "MAJOR ERROR: DAL library version v1.4.0.4 is NOT compatible with supported version v1.4.0.5 !\n"},
-        {{1, 4, 3, 0}, false,
+        {{1, 4, 3, 0},
+         false,
          "MAJOR ERROR: DAL library version v1.4.3.0 is NOT compatible with supported version v1.4.0.5 !\n"},
-        {{1, 4, 0, 5, -300, 0}, false,
+        {{1, 4, 0, 5, -300, 0},
+         false,
          "Error: QVTR_DAL_GetAPIVersion failed with error: -300: Invalid request\n"
          "MAJOR ERROR: DAL library version v0.0.0 is NOT compatible with supported version v1.4.0 !\n"},
-        {{1, 4, 0, 5, 0, -300}, false,
+        {{1, 4, 0, 5, 0, -300},
+         false,
          "Error: QVTR_DAL_GetAPIDevelVersion failed with error: -300: Invalid request\n"
          "MAJOR ERROR: DAL library version v1.4.0.0 is NOT compatible with supported version v1.4.0.5 !\n"},
     };

@@ -10,12 +10,11 @@ FakeDalState* g_state = new FakeDalState();
 
 // Records the call and holds the state's lock for the rest of the export; an export named in
 // `failing` returns its status at once.
-#define FAKE_CALL(name)                                                  \
-    FakeDalState& s = Fake();                                            \
-    std::lock_guard<std::mutex> guard(s.lock);                           \
-    s.calls.emplace_back(name);                                          \
-    if (auto failure = s.failing.find(name); failure != s.failing.end()) \
-    return failure->second
+#define FAKE_CALL(name)                        \
+    FakeDalState& s = Fake();                  \
+    std::lock_guard<std::mutex> guard(s.lock); \
+    s.calls.emplace_back(name);                \
+    if (auto failure = s.failing.find(name); failure != s.failing.end()) return failure->second
 
 int32_t Array(const std::vector<int32_t>& values, const int32_t** out, int32_t* count) {
     *out = values.empty() ? nullptr : values.data();
@@ -43,16 +42,58 @@ void ResetFake() {
     s.calls.clear();
     s.failing.clear();
 #define RESET(field) s.field = defaults.field
-    RESET(hostConnected); RESET(host); RESET(hostConnectStatus); RESET(deviceConnected); RESET(deviceId);
-    RESET(attachedIds); RESET(opMode); RESET(opModeStatus); RESET(typeId); RESET(httpConnected); RESET(verdict); RESET(logLevel); RESET(consoleLogging);
-    RESET(rawWords); RESET(lastSingleShotCount); RESET(singleShotStatus); RESET(ringSteps); RESET(ringIndex);
-    RESET(caqRunning); RESET(startStatus); RESET(duringStart); RESET(stopStatuses); RESET(ringFailsWhenStopped);
-    RESET(supportedKsps); RESET(dsSetStatus); RESET(lastDsRequest); RESET(lastKspsSet); RESET(lastOpModeSet);
-    RESET(lastWaveformSet); RESET(slots); RESET(lastSlotSet); RESET(parts); RESET(lastAnalysisCount);
-    RESET(lastWindow); RESET(multiplier); RESET(frequency); RESET(inputPsd); RESET(signalPsd); RESET(noisePsd);
-    RESET(hdn); RESET(harmonicFrequency); RESET(harmonicTones); RESET(fftMetrics); RESET(fftMetricsCount);
-    RESET(histogramCodes); RESET(histogramCounts); RESET(inl); RESET(dnl); RESET(idnlMetrics); RESET(idnlError);
-    RESET(ksps); RESET(loggingDuringResults);
+    RESET(hostConnected);
+    RESET(host);
+    RESET(hostConnectStatus);
+    RESET(deviceConnected);
+    RESET(deviceId);
+    RESET(attachedIds);
+    RESET(opMode);
+    RESET(opModeStatus);
+    RESET(typeId);
+    RESET(httpConnected);
+    RESET(verdict);
+    RESET(logLevel);
+    RESET(consoleLogging);
+    RESET(rawWords);
+    RESET(lastSingleShotCount);
+    RESET(singleShotStatus);
+    RESET(ringSteps);
+    RESET(ringIndex);
+    RESET(caqRunning);
+    RESET(startStatus);
+    RESET(duringStart);
+    RESET(stopStatuses);
+    RESET(ringFailsWhenStopped);
+    RESET(supportedKsps);
+    RESET(dsSetStatus);
+    RESET(lastDsRequest);
+    RESET(lastKspsSet);
+    RESET(lastOpModeSet);
+    RESET(lastWaveformSet);
+    RESET(slots);
+    RESET(lastSlotSet);
+    RESET(parts);
+    RESET(lastAnalysisCount);
+    RESET(lastWindow);
+    RESET(multiplier);
+    RESET(frequency);
+    RESET(inputPsd);
+    RESET(signalPsd);
+    RESET(noisePsd);
+    RESET(hdn);
+    RESET(harmonicFrequency);
+    RESET(harmonicTones);
+    RESET(fftMetrics);
+    RESET(fftMetricsCount);
+    RESET(histogramCodes);
+    RESET(histogramCounts);
+    RESET(inl);
+    RESET(dnl);
+    RESET(idnlMetrics);
+    RESET(idnlError);
+    RESET(ksps);
+    RESET(loggingDuringResults);
 #undef RESET
 }
 
@@ -320,10 +361,10 @@ DalApiTable FakeDalTable() {
         *m = s.multiplier;
         return 0;
     };
-#define FAKE_ARRAY(exportName, field)                                                    \
+#define FAKE_ARRAY(exportName, field)                                                 \
     t.QVTR_DAL_##exportName = [](const int32_t** values, int32_t* count) -> int32_t { \
-        FAKE_CALL(#exportName);                                                          \
-        return Array(s.field, values, count);                                            \
+        FAKE_CALL(#exportName);                                                       \
+        return Array(s.field, values, count);                                         \
     }
     FAKE_ARRAY(FFT_GetSignalPSD, signalPsd);
     FAKE_ARRAY(FFT_GetInputPSD, inputPsd);

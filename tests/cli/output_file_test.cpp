@@ -35,8 +35,8 @@ TEST(OpenOutputFileTest, ExistingFileIsAnnouncedThenTruncated) {
     WriteFileBytes(path, "old content that is longer\r\n");
     CaptureStdout();
     auto file = OpenOutputFile(path, kNotice, 1);
-    EXPECT_EQ(GetCapturedStdout(), "  Warning: A file with the specified name '" + path + "' already exists.\n" +
-                                       "  " + kNotice + "\n");
+    EXPECT_EQ(GetCapturedStdout(),
+              "  Warning: A file with the specified name '" + path + "' already exists.\n" + "  " + kNotice + "\n");
     ASSERT_NE(file, nullptr);
     file->WriteText("2\r\n");
     EXPECT_TRUE(file->Close());

@@ -44,11 +44,13 @@ TEST(WriteFftResultFileTest, MetricsOnTheFirstLineHarmonicsOnTheirsThenTheSpectr
     data.harmonicDbc = harmonicDbc;
     data.metrics = FftMetrics{6950000, 7000000, 8100000, -7900000, -100000, 9985000, -3, -25000, -12000000, 1125000};
     std::string file = Written([&](OutputFile& f) { return WriteFftResultFile(data, f); });
-    EXPECT_EQ(file, kFftHeader +
-                        "0.00,-120.00,-20.00,200.00,-90.00,-80.00,-3.25,-120.00,99.85,-1.00,70.00,69.50,81.00,11.25,-79.00\r\n"
-                        "10.00,-130.00,-30.00,300.00,-95.00,-85.00\r\n"
-                        "20.00,-140.00,-40.00\r\n"
-                        "30.00,-150.00,-50.00\r\n");
+    EXPECT_EQ(
+        file,
+        kFftHeader +
+            "0.00,-120.00,-20.00,200.00,-90.00,-80.00,-3.25,-120.00,99.85,-1.00,70.00,69.50,81.00,11.25,-79.00\r\n"
+            "10.00,-130.00,-30.00,300.00,-95.00,-85.00\r\n"
+            "20.00,-140.00,-40.00\r\n"
+            "30.00,-150.00,-50.00\r\n");
 }
 
 // Each line reads only entries that every array of that line has, whatever counts they report.

@@ -39,7 +39,9 @@ TEST(WriteSamplesTest, CodesOfEachPartFormInCsvAndBinary) {
     };
     const Case cases[] = {
         // 16-bit two's complement.
-        {"TQS7430D-10", {0xFE, 0xFF, 0xFF, 0x7F, 0x00, 0x80}, "-2\r\n32767\r\n-32768\r\n",
+        {"TQS7430D-10",
+         {0xFE, 0xFF, 0xFF, 0x7F, 0x00, 0x80},
+         "-2\r\n32767\r\n-32768\r\n",
          Bytes({0xFE, 0xFF, 0xFF, 0x7F, 0x00, 0x80})},
         // 12-bit two's complement in the top of a 16-bit word.
         {"TQS7410D-10", {0x10, 0x80, 0xF0, 0x7F}, "-2047\r\n2047\r\n", Bytes({0x01, 0xF8, 0xFF, 0x07})},
@@ -79,7 +81,8 @@ TEST(WriteSamplesTest, FailsOnAFileThatTakesNoData) {
     std::unique_ptr<DeviceAttr> attr = DeviceManager::FindPartAttr("TQS7430D-10");
     std::vector<uint8_t> raw(2u << 20, 0x11);
     auto file = OutputFile::Create("/dev/full");
-    bool written = WriteSamples(raw.data(), static_cast<uint32_t>(raw.size() / 2), SampleFileFormat::kCsv, *attr, *file);
+    bool written =
+        WriteSamples(raw.data(), static_cast<uint32_t>(raw.size() / 2), SampleFileFormat::kCsv, *attr, *file);
     EXPECT_FALSE(file->Close() && written);
 }
 

@@ -5,7 +5,7 @@
 namespace vrl::client {
 namespace {
 
-constexpr ApiVersionRule kWithDevel{1, 4, 0, 5};  // the console program's kind of rule
+constexpr ApiVersionRule kWithDevel{1, 4, 0, 5};                  // the console program's kind of rule
 constexpr ApiVersionRule kMajorMinorOnly{1, 4, 0, std::nullopt};  // the desktop program's kind
 
 struct VerdictCase {

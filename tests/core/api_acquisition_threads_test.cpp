@@ -48,12 +48,13 @@ TEST_F(ApiAcquisitionThreadsTest, RingReadsOnlyWhileContinuousAcquisitionRuns) {
     auto some = DAL(QVTR_DAL_GetRingAvailableSamples);
     EXPECT_EQ(get(buffer.data(), 4096, &read, &available), QVTR_API_ERR_CAQ_NOT_RUNNING);
     EXPECT_EQ(DAL(QVTR_DAL_GetChunkContinuousAcquisition)(buffer.data(), 16), QVTR_API_ERR_CAQ_NOT_RUNNING);
-    EXPECT_EQ(DAL(QVTR_DAL_DoChunkContinuousAcquisition)(buffer.data(), 16, 1, CallbackLog::Result), QVTR_API_ERR_CAQ_NOT_RUNNING);
+    EXPECT_EQ(DAL(QVTR_DAL_DoChunkContinuousAcquisition)(buffer.data(), 16, 1, CallbackLog::Result),
+              QVTR_API_ERR_CAQ_NOT_RUNNING);
     EXPECT_EQ(get(buffer.data(), -1, &read, &available), QVTR_API_ERR_INVALID_INPUT);
     EXPECT_EQ(some(nullptr, 16, &read, &available), QVTR_API_ERR_INVALID_INPUT);
     EXPECT_EQ(get(buffer.data(), 16, &read, nullptr), QVTR_API_ERR_INVALID_INPUT);
 
-    StartAt(1);   // 50 ksps
+    StartAt(1);  // 50 ksps
     EXPECT_EQ(DAL(QVTR_DAL_StartContinuousAcquisition)(0), QVTR_API_ERR_CAQ_RUNNING);
     EXPECT_EQ(DAL(QVTR_DAL_GetSingleShotAcquisition)(buffer.data(), 16), QVTR_API_ERR_CAQ_RUNNING);
     EXPECT_TRUE(Running(DAL(QVTR_DAL_IsContinuousAcquisition)));
@@ -89,7 +90,7 @@ TEST_F(ApiAcquisitionThreadsTest, ChunkRequestsOneAtATimeAndEndedByTheStop) {
         EXPECT_EQ(refused, QVTR_API_ERR_SAME_OPERATION_RUNNING);
         EXPECT_EQ(CallbackLog::Count(12), 0);
     } else {
-        ASSERT_TRUE(CallbackLog::WaitFor(12, result));   // the first had ended already
+        ASSERT_TRUE(CallbackLog::WaitFor(12, result));  // the first had ended already
     }
     ASSERT_EQ(DAL(QVTR_DAL_GetChunkContinuousAcquisition)(first.data(), 1000), 0);
     ASSERT_EQ(DAL(QVTR_DAL_GetChunkContinuousAcquisition)(first.data(), 0), 0);
@@ -142,7 +143,7 @@ TEST_F(ApiAcquisitionThreadsTest, AServiceLossShowsInTheGapReports) {
     ASSERT_EQ(DAL(QVTR_DAL_ReportBackendDroppedBytes)(1), 0);
     ASSERT_EQ(DAL(QVTR_DAL_IsReportBackendDroppedBytes)(&report), 0);
     EXPECT_TRUE(report);
-    StartAt(5);   // 250 ksps
+    StartAt(5);  // 250 ksps
     std::vector<uint8_t> chunk(kBytesPerSample * 20000);
     ASSERT_EQ(DAL(QVTR_DAL_GetChunkContinuousAcquisition)(chunk.data(), 20000), 0);
     EXPECT_TRUE(LastGaps().empty());
@@ -237,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(ServiceAndMcu, LossesInTheFirstDataReply,
 TEST_F(ApiAcquisitionThreadsTest, SingleShotsBlockingAndOnAJobThread) {
     std::vector<uint8_t> buffer(kBytesPerSample * 20000);
     ConnectHost();
-    EXPECT_EQ(DAL(QVTR_DAL_DoSingleShotAcquisition)(buffer.data(), 20000, 21, CallbackLog::Result), QVTR_API_ERR_NO_DEVICE);
+    EXPECT_EQ(DAL(QVTR_DAL_DoSingleShotAcquisition)(buffer.data(), 20000, 21, CallbackLog::Result),
+              QVTR_API_ERR_NO_DEVICE);
     ConnectBoard();
     ASSERT_EQ(DAL(QVTR_DAL_GetSingleShotAcquisition)(buffer.data(), 20000), 0);
     EXPECT_TRUE(LastGaps().empty());

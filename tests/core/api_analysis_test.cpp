@@ -120,8 +120,9 @@ TEST_F(ApiAnalysisTest, InputSamplesComeBackAsAnalysed) {
     EXPECT_EQ(input(out.data(), 0, 2048), 0);
     EXPECT_EQ(std::memcmp(out.data(), raw.data(), raw.size()), 0);
     EXPECT_EQ(out[raw.size()], 0xEE);
-    EXPECT_TRUE(LogHas("Buffer oversized: requested input samples (2048) is bigger than the actual number of "
-                       "samples on which the FFT was calculated: 1024"));
+    EXPECT_TRUE(
+        LogHas("Buffer oversized: requested input samples (2048) is bigger than the actual number of "
+               "samples on which the FFT was calculated: 1024"));
     EXPECT_EQ(input(nullptr, 0, 1024), QVTR_API_ERR_INVALID_INPUT);
 
     // A shorter analysis later: its own length, not the buffer's capacity.
@@ -152,7 +153,7 @@ TEST_F(ApiAnalysisTest, HistogramOfKnownCodes) {
     EXPECT_EQ(value, 7);
     int32_t integer = 0, fraction = 0;
     ASSERT_EQ(DAL(QVTR_DAL_IDNL_GetHistOffset)(&integer, &fraction), 0);
-    EXPECT_NEAR(integer + fraction / kMultiplier, 16.0 / 6.0, 1e-4);   // the mean code
+    EXPECT_NEAR(integer + fraction / kMultiplier, 16.0 / 6.0, 1e-4);  // the mean code
 
     std::vector<uint8_t> back(raw.size());
     EXPECT_EQ(DAL(QVTR_DAL_IDNL_GetInputSamples)(back.data(), 0, 6), 0);
@@ -165,7 +166,7 @@ TEST_F(ApiAnalysisTest, HistogramOfKnownCodes) {
 
 TEST_F(ApiAnalysisTest, SineHistogramFindsAMissingCode) {
     Load();
-    ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQS7410D-05"), 0);   // signed 12-bit
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQS7410D-05"), 0);  // signed 12-bit
     // A sine a little beyond full scale, sampled at an irrational phase step so that the codes
     // fill as an ideal converter's would.
     const uint32_t n = 1u << 20;

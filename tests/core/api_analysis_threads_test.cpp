@@ -23,7 +23,7 @@ protected:
     void SetUp() override { CallbackLog::Reset(); }
 
     void StartContinuous() {
-        ASSERT_EQ(DAL(QVTR_DAL_SetQvtrSampleRate)(1), 0);   // 50 ksps
+        ASSERT_EQ(DAL(QVTR_DAL_SetQvtrSampleRate)(1), 0);  // 50 ksps
         ASSERT_EQ(DAL(QVTR_DAL_StartContinuousAcquisition)(0), 0);
     }
     double Scalar(decltype(&QVTR_DAL_FFT_GetSnrDb) getter) {
@@ -51,12 +51,15 @@ TEST_F(ApiAnalysisThreadsTest, GuardsBeforeAnySampleIsTaken) {
     EXPECT_EQ(doSingle(4096, 1, CallbackLog::Result), QVTR_API_ERR_NO_HOST);
     ConnectHost();
     EXPECT_EQ(DAL(QVTR_DAL_FFT2_SingleShotAcqCalculate)(4096), QVTR_API_ERR_NO_DEVICE);
-    EXPECT_EQ(DAL(QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogram)(4096, 2, CallbackLog::Result), QVTR_API_ERR_NO_DEVICE);
+    EXPECT_EQ(DAL(QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogram)(4096, 2, CallbackLog::Result),
+              QVTR_API_ERR_NO_DEVICE);
     EXPECT_EQ(doSingle(-1, 3, CallbackLog::Result), QVTR_API_ERR_INVALID_INPUT);
 
     // Chunk analyses need continuous acquisition; refused ones never call back.
-    EXPECT_EQ(DAL(QVTR_DAL_FFT_DoChunkContinuousAcqCalculate)(4096, 4, CallbackLog::Result), QVTR_API_ERR_CAQ_NOT_RUNNING);
-    EXPECT_EQ(DAL(QVTR_DAL_IDNL_DoChunkContinuousAcqHistogram)(4096, 5, CallbackLog::Result), QVTR_API_ERR_CAQ_NOT_RUNNING);
+    EXPECT_EQ(DAL(QVTR_DAL_FFT_DoChunkContinuousAcqCalculate)(4096, 4, CallbackLog::Result),
+              QVTR_API_ERR_CAQ_NOT_RUNNING);
+    EXPECT_EQ(DAL(QVTR_DAL_IDNL_DoChunkContinuousAcqHistogram)(4096, 5, CallbackLog::Result),
+              QVTR_API_ERR_CAQ_NOT_RUNNING);
     EXPECT_EQ(DAL(QVTR_DAL_FFT2_GetChunkContinuousAcqCalculate)(4096), QVTR_API_ERR_CAQ_NOT_RUNNING);
     EXPECT_EQ(DAL(QVTR_DAL_IDNL_GetChunkContinuousAcqCalculate)(4096), QVTR_API_ERR_CAQ_NOT_RUNNING);
     uint32_t read = 7;
@@ -69,7 +72,7 @@ TEST_F(ApiAnalysisThreadsTest, GuardsBeforeAnySampleIsTaken) {
     StartContinuous();
     auto doChunk = DAL(QVTR_DAL_FFT2_DoChunkContinuousAcqCalculate);
     EXPECT_EQ(doChunk(-1, 6, CallbackLog::Result), QVTR_API_ERR_INVALID_INPUT);
-    EXPECT_EQ(doChunk(60000000, 6, CallbackLog::Result), QVTR_API_ERR_INVALID_INPUT);   // 120 MB: beyond the ring
+    EXPECT_EQ(doChunk(60000000, 6, CallbackLog::Result), QVTR_API_ERR_INVALID_INPUT);  // 120 MB: beyond the ring
     EXPECT_EQ(DAL(QVTR_DAL_FFT_GetChunkContinuousAcqCalculate)(60000000), QVTR_API_ERR_INVALID_INPUT);
     // More than the ring holds is never there: nothing copied.
     EXPECT_EQ(DAL(QVTR_DAL_FFT_ContinuousAcqCalculate)(60000000, &read, &available), QVTR_API_ERR_NO_SAMPLES);
@@ -95,7 +98,7 @@ TEST_F(ApiAnalysisThreadsTest, SingleShotsBlockingAndOnJobThreads) {
     int32_t low = 0, high = 0;
     ASSERT_EQ(DAL(QVTR_DAL_IDNL_GetHistMinCode)(&low), 0);
     ASSERT_EQ(DAL(QVTR_DAL_IDNL_GetHistMaxCode)(&high), 0);
-    EXPECT_NEAR(low, -29204, 40);   // the peaks of a -1 dBFS sine
+    EXPECT_NEAR(low, -29204, 40);  // the peaks of a -1 dBFS sine
     EXPECT_NEAR(high, 29204, 40);
 
     // The asynchronous forms call back on their job threads, the engine free again by then.
@@ -178,29 +181,34 @@ TEST_F(ApiAnalysisThreadsTest, BusyEnginesRefuseUntilTheStopEndsTheWait) {
     // the input-sample getter, which claims nothing.
     std::atomic<int32_t> blocking{1};
     std::thread waiter([&] { blocking = DAL(QVTR_DAL_FFT_GetChunkContinuousAcqCalculate)(kNeverReached); });
-    EXPECT_TRUE(WaitUntil([&] {
-        return blocking != 1 || DAL(QVTR_DAL_FFT_GetInputSamples)(samples.data(), 0, 16) == -340;
-    }));
-    EXPECT_EQ(DAL(QVTR_DAL_FFT_DoChunkContinuousAcqCalculate)(16, 42, CallbackLog::Result), QVTR_API_ERR_SAME_OPERATION_RUNNING);
+    EXPECT_TRUE(
+        WaitUntil([&] { return blocking != 1 || DAL(QVTR_DAL_FFT_GetInputSamples)(samples.data(), 0, 16) == -340; }));
+    EXPECT_EQ(DAL(QVTR_DAL_FFT_DoChunkContinuousAcqCalculate)(16, 42, CallbackLog::Result),
+              QVTR_API_ERR_SAME_OPERATION_RUNNING);
     EXPECT_EQ(DAL(QVTR_DAL_FFT_GetChunkContinuousAcqCalculate)(16), QVTR_API_ERR_SAME_OPERATION_RUNNING);
     EXPECT_EQ(DAL(QVTR_DAL_FFT_ContinuousAcqCalculate)(16, &read, &available), QVTR_API_ERR_SAME_OPERATION_RUNNING);
     EXPECT_EQ(DAL(QVTR_DAL_FFT_PerformCalculation)(samples.data(), 0, 4096), QVTR_API_ERR_SAME_OPERATION_RUNNING);
     EXPECT_EQ(DAL(QVTR_DAL_FFT_SingleShotAcqCalculate)(16), QVTR_API_ERR_SAME_OPERATION_RUNNING);
     // The other engine is not held; its worker then holds it.
-    EXPECT_TRUE(WaitUntil([&] {
-        return DAL(QVTR_DAL_FFT2_ContinuousAcqCalculate)(1024, &read, &available) == kSecondToneMissing;
-    }));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return DAL(QVTR_DAL_FFT2_ContinuousAcqCalculate)(1024, &read, &available) == kSecondToneMissing; }));
     EXPECT_EQ(DAL(QVTR_DAL_FFT2_DoChunkContinuousAcqCalculate)(kNeverReached, 41, CallbackLog::Result), 0);
-    EXPECT_EQ(DAL(QVTR_DAL_FFT2_DoChunkContinuousAcqCalculate)(16, 45, CallbackLog::Result), QVTR_API_ERR_SAME_OPERATION_RUNNING);
+    EXPECT_EQ(DAL(QVTR_DAL_FFT2_DoChunkContinuousAcqCalculate)(16, 45, CallbackLog::Result),
+              QVTR_API_ERR_SAME_OPERATION_RUNNING);
     EXPECT_EQ(DAL(QVTR_DAL_FFT2_ContinuousAcqCalculate)(16, &read, &available), QVTR_API_ERR_SAME_OPERATION_RUNNING);
 
     // Histogram only running: INL/DNL refused, from every source.
     EXPECT_EQ(DAL(QVTR_DAL_IDNL_DoChunkContinuousAcqHistogram)(kNeverReached, 43, CallbackLog::Result), 0);
-    EXPECT_EQ(DAL(QVTR_DAL_IDNL_ContAcqCalculateHistInlDnl)(16, &read, &available), QVTR_API_ERR_SAME_OPERATION_RUNNING);
-    EXPECT_EQ(DAL(QVTR_DAL_IDNL_DoChunkContinuousAcqCalculate)(16, 44, CallbackLog::Result), QVTR_API_ERR_SAME_OPERATION_RUNNING);
-    EXPECT_EQ(DAL(QVTR_DAL_IDNL_PerformHistInlDnlCalculation)(samples.data(), 0, 4096), QVTR_API_ERR_SAME_OPERATION_RUNNING);
-    EXPECT_EQ(DAL(QVTR_DAL_IDNL_PerformHistogramCalculation)(samples.data(), 0, 4096), QVTR_API_ERR_SAME_OPERATION_RUNNING);
-    EXPECT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQS7430D-10"), QVTR_API_ERR_ACQUISITION_ONGOING);   // the acquisition first
+    EXPECT_EQ(DAL(QVTR_DAL_IDNL_ContAcqCalculateHistInlDnl)(16, &read, &available),
+              QVTR_API_ERR_SAME_OPERATION_RUNNING);
+    EXPECT_EQ(DAL(QVTR_DAL_IDNL_DoChunkContinuousAcqCalculate)(16, 44, CallbackLog::Result),
+              QVTR_API_ERR_SAME_OPERATION_RUNNING);
+    EXPECT_EQ(DAL(QVTR_DAL_IDNL_PerformHistInlDnlCalculation)(samples.data(), 0, 4096),
+              QVTR_API_ERR_SAME_OPERATION_RUNNING);
+    EXPECT_EQ(DAL(QVTR_DAL_IDNL_PerformHistogramCalculation)(samples.data(), 0, 4096),
+              QVTR_API_ERR_SAME_OPERATION_RUNNING);
+    EXPECT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQS7430D-10"),
+              QVTR_API_ERR_ACQUISITION_ONGOING);  // the acquisition first
 
     // The stop ends every wait, blocking or on a worker.
     EXPECT_EQ(blocking.load(), 1);
@@ -214,7 +222,8 @@ TEST_F(ApiAnalysisThreadsTest, BusyEnginesRefuseUntilTheStopEndsTheWait) {
     // Every flag is free again.
     EXPECT_NE(DAL(QVTR_DAL_FFT_ContinuousAcqCalculate)(16, &read, &available), QVTR_API_ERR_SAME_OPERATION_RUNNING);
     EXPECT_NE(DAL(QVTR_DAL_FFT2_ContinuousAcqCalculate)(16, &read, &available), QVTR_API_ERR_SAME_OPERATION_RUNNING);
-    EXPECT_NE(DAL(QVTR_DAL_IDNL_ContAcqCalculateHistInlDnl)(16, &read, &available), QVTR_API_ERR_SAME_OPERATION_RUNNING);
+    EXPECT_NE(DAL(QVTR_DAL_IDNL_ContAcqCalculateHistInlDnl)(16, &read, &available),
+              QVTR_API_ERR_SAME_OPERATION_RUNNING);
     EXPECT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQS7430D-10"), 0);
 }
 

@@ -34,7 +34,7 @@ protected:
 
 TEST_F(ApiAttachedTest, ListsBoardsAndBootloadersWithTheirTexts) {
     int32_t count = -1;
-    EXPECT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), QVTR_API_ERR_HOST_NOT_AVAILABLE);   // no host yet
+    EXPECT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), QVTR_API_ERR_HOST_NOT_AVAILABLE);  // no host yet
     EXPECT_TRUE(Ids().empty());
     ConnectHost();
     ASSERT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), 0);
@@ -44,7 +44,8 @@ TEST_F(ApiAttachedTest, ListsBoardsAndBootloadersWithTheirTexts) {
     int32_t id = -9;
     ASSERT_EQ(DAL(QVTR_DAL_GetDeviceID)(2, &id), 0);
     EXPECT_EQ(id, 10001);
-    for (int32_t index : {-1, 3}) EXPECT_EQ(DAL(QVTR_DAL_GetDeviceID)(index, &id), QVTR_API_ERR_INDEX_OUT_OF_BOUNDS) << index;
+    for (int32_t index : {-1, 3})
+        EXPECT_EQ(DAL(QVTR_DAL_GetDeviceID)(index, &id), QVTR_API_ERR_INDEX_OUT_OF_BOUNDS) << index;
 
     bool bootloader = true;
     ASSERT_EQ(DAL(QVTR_DAL_IsBootloaderMode)(2, &bootloader), 0);
@@ -76,8 +77,8 @@ TEST_F(ApiAttachedTest, ABrokenBoardListFailsWithItsCodeAndKeepsTheLists) {
         int32_t code;
     };
     const Case controlCases[] = {
-        {"fault control close on=lst", -102},      // cut by the service closing
-        {"fault control badjson on=lst", -108},    // not JSON
+        {"fault control close on=lst", -102},    // cut by the service closing
+        {"fault control badjson on=lst", -108},  // not JSON
         {"fault control garbage 0x7f on=lst", -108},
     };
     const std::vector<int32_t> all{1, 2, 10001};
@@ -138,7 +139,7 @@ TEST_F(ApiAttachedTest, HandedOutListsAndTextsAreTheExportsOwnCopies) {
     ASSERT_EQ(DAL(QVTR_DAL_GetBridgeName)(1, &name), 0);
     ASSERT_EQ(DAL(QVTR_DAL_GetFwVersion)(1, &fw), 0);
     int32_t id = 0;
-    ASSERT_EQ(DAL(QVTR_DAL_GetDeviceID)(0, &id), 0);   // has no snapshot of its own to hand out
+    ASSERT_EQ(DAL(QVTR_DAL_GetDeviceID)(0, &id), 0);  // has no snapshot of its own to hand out
     // The lists are emptied; what was handed out stays readable.
     ASSERT_EQ(DAL(QVTR_DAL_HostDisconnect)(0), 0);
     ASSERT_EQ(count, 3);
@@ -152,7 +153,8 @@ TEST_F(ApiAttachedTest, HandedOutListsAndTextsAreTheExportsOwnCopies) {
 TEST_F(ApiAttachedTest, ConnectsAndDisconnectsOneBoard) {
     EXPECT_EQ(DAL(QVTR_DAL_DeviceConnect)(1), QVTR_API_ERR_NO_HOST);
     ConnectHost();
-    EXPECT_EQ(DAL(QVTR_DAL_DeviceConnect)(42), QVTR_API_ERR_REQUEST_DEVICE_CONNECTION);   // not listed: the service gives no port
+    EXPECT_EQ(DAL(QVTR_DAL_DeviceConnect)(42),
+              QVTR_API_ERR_REQUEST_DEVICE_CONNECTION);  // not listed: the service gives no port
     ASSERT_EQ(DAL(QVTR_DAL_DeviceConnect)(2), 0);
     bool connected = false, online = false;
     int32_t id = 0;
@@ -161,7 +163,7 @@ TEST_F(ApiAttachedTest, ConnectsAndDisconnectsOneBoard) {
     EXPECT_EQ(id, 2);
     ASSERT_EQ(DAL(QVTR_DAL_SetDeviceOpMode)(QVTR_DOP_FW_ACQ_SPI), 0);
     ASSERT_EQ(DAL(QVTR_DAL_DeviceGetConnectionStatus)(&connected, &id, &online), 0);
-    EXPECT_TRUE(online);   // the board has answered
+    EXPECT_TRUE(online);  // the board has answered
 
     ASSERT_EQ(DAL(QVTR_DAL_DeviceDisconnect)(0), 0);
     ASSERT_EQ(DAL(QVTR_DAL_DeviceGetConnectionStatus)(&connected, &id, &online), 0);
@@ -175,7 +177,8 @@ TEST_F(ApiAttachedTest, ConnectsAndDisconnectsOneBoard) {
 }
 
 TEST_F(ApiAttachedTest, PeriodicUpdateTakesWholeSecondsOnly) {
-    for (int32_t seconds : {0, -5}) EXPECT_EQ(DAL(QVTR_DAL_SetPeriodicUpdateForAttachedDevices)(seconds), QVTR_API_ERR_INVALID_INPUT) << seconds;
+    for (int32_t seconds : {0, -5})
+        EXPECT_EQ(DAL(QVTR_DAL_SetPeriodicUpdateForAttachedDevices)(seconds), QVTR_API_ERR_INVALID_INPUT) << seconds;
     EXPECT_EQ(DAL(QVTR_DAL_SetPeriodicUpdateForAttachedDevices)(30), 0);
     EXPECT_EQ(DAL(QVTR_DAL_SetPeriodicUpdateForAttachedDevices)(30), 0);
     EXPECT_EQ(DAL(QVTR_DAL_EndPeriodicUpdateForAttachedDevices)(), 0);
@@ -191,7 +194,8 @@ TEST_F(ApiAttachedTest, NullPointersAreRefused) {
         std::function<int32_t()> call;
     } cases[] = {
         {"FindAttachedDevices", [&] { return DAL(QVTR_DAL_FindAttachedDevices)(nullptr); }},
-        {"StartExternalTimer id", [&] { return DAL(QVTR_DAL_StartExternalTimer)(nullptr, 100, CallbackLog::Result, 0); }},
+        {"StartExternalTimer id",
+         [&] { return DAL(QVTR_DAL_StartExternalTimer)(nullptr, 100, CallbackLog::Result, 0); }},
         {"StartExternalTimer callback", [&] { return DAL(QVTR_DAL_StartExternalTimer)(&count, 100, nullptr, 0); }},
         {"GetAllDevicesIDs ids", [&] { return DAL(QVTR_DAL_GetAllDevicesIDs)(nullptr, &count); }},
         {"GetAllDevicesIDs count", [&] { return DAL(QVTR_DAL_GetAllDevicesIDs)(&ids, nullptr); }},

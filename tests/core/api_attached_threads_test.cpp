@@ -44,7 +44,7 @@ TEST_F(ApiAttachedThreadsTest, ExternalTimersCallBackWithTheIdTheyHandedOut) {
     EXPECT_EQ(seen, slow);
     EXPECT_EQ(stop(fast), 0);
     EXPECT_EQ(stop(slow), 0);
-    EXPECT_EQ(stop(12345), 0);   // no such timer: nothing to do
+    EXPECT_EQ(stop(12345), 0);  // no such timer: nothing to do
 
     // From inside its own callback a stop would wait for itself: refused instead.
     g_stopFromCallback = stop;

@@ -31,7 +31,8 @@ protected:
 };
 
 TEST_F(ApiBoardClosedTest, SettingTheModeEndsAtOnce) {
-    ExpectEndsAtOnceWithTheLinkCode("SetDeviceOpMode", [this] { return DAL(QVTR_DAL_SetDeviceOpMode)(QVTR_DOP_MCU_SIM); });
+    ExpectEndsAtOnceWithTheLinkCode("SetDeviceOpMode",
+                                    [this] { return DAL(QVTR_DAL_SetDeviceOpMode)(QVTR_DOP_MCU_SIM); });
 }
 
 TEST_F(ApiBoardClosedTest, SettingTheRateEndsAtOnce) {

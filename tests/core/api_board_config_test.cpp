@@ -45,14 +45,22 @@ protected:
             {"SetMcuSimulatedWaveform", [this] { return DAL(QVTR_DAL_SetMcuSimulatedWaveform)(1); }},
             {"SetQvtrSampleRate", [this] { return DAL(QVTR_DAL_SetQvtrSampleRate)(1); }},
             {"SetKspsSampleRate", [this] { return DAL(QVTR_DAL_SetKspsSampleRate)(50); }},
-            {"SetBoardConfig", [this] { return DAL(QVTR_DAL_SetBoardConfig)(BoardConfig{2, 1, 1}); }},
+            {"SetBoardConfig",
+             [this] {
+                 return DAL(QVTR_DAL_SetBoardConfig)(BoardConfig{2, 1, 1});
+             }},
             {"SetSpiBaudrate", [this] { return DAL(QVTR_DAL_SetSpiBaudrate)(1000000); }},
-            {"ReadRegister", [this] { int32_t v = 0; return DAL(QVTR_DAL_ReadRegister)(0, 8, &v); }},
+            {"ReadRegister",
+             [this] {
+                 int32_t v = 0;
+                 return DAL(QVTR_DAL_ReadRegister)(0, 8, &v);
+             }},
             {"WriteRegister", [this] { return DAL(QVTR_DAL_WriteRegister)(0, 8, 1); }},
             {"ReqMetadata", [this] { return DAL(QVTR_DAL_ReqMetadata)(); }},
             {"StartContinuousAcquisition", [this] { return DAL(QVTR_DAL_StartContinuousAcquisition)(0); }},
             {"GetSingleShotAcquisition", [this] { return DAL(QVTR_DAL_GetSingleShotAcquisition)(buffer_, 4); }},
-            {"DoSingleShotAcquisition", [this] { return DAL(QVTR_DAL_DoSingleShotAcquisition)(buffer_, 4, 1, nullptr); }},
+            {"DoSingleShotAcquisition",
+             [this] { return DAL(QVTR_DAL_DoSingleShotAcquisition)(buffer_, 4, 1, nullptr); }},
             {"DAC_StartSignalInjection", [this] { return DAL(QVTR_DAL_DAC_StartSignalInjection)(); }},
         };
     }
@@ -152,7 +160,7 @@ TEST_F(ApiBoardConfigTest, McuSimulationModeWaveformsAndItsParts) {
     EXPECT_EQ(DAL(QVTR_DAL_GetActiveMikrobusSlot)(&slot), QVTR_API_ERR_INVALID_REQUEST);
     EXPECT_EQ(slot, 0);
     EXPECT_EQ(SupportedKsps(), (std::vector<int32_t>{50, 100, 200, 250, 400, 500, 800, 1000}));
-    EXPECT_EQ(DAL(QVTR_DAL_SetKspsSampleRate)(125), QVTR_API_ERR_INVALID_INPUT);   // not simulated
+    EXPECT_EQ(DAL(QVTR_DAL_SetKspsSampleRate)(125), QVTR_API_ERR_INVALID_INPUT);  // not simulated
     EXPECT_EQ(Verdict(), QVTR_CONFIG_VALID);
 
     // The simulation is of 16-bit parts only; the selection keeps the board's mode.

@@ -170,7 +170,7 @@ TEST_F(ApiCatalogTest, DeltaSigmaSettingsActOnlyOnADeltaSigmaPart) {
 
     Select("TQD824R");
     ASSERT_EQ(DAL(QVTR_DAL_DSAdcGetClk)(&value), 0);
-    EXPECT_EQ(value, 3300000);   // the earlier setting went nowhere
+    EXPECT_EQ(value, 3300000);  // the earlier setting went nowhere
     ASSERT_EQ(DAL(QVTR_DAL_DSAdcGetOsr)(&value), 0);
     EXPECT_EQ(value, 256);
 

@@ -31,11 +31,11 @@ TEST_F(ApiDacThreadsTest, ChannelDataNeedsADacPartAndOneOfItsChannels) {
     uint32_t channels[] = {0};
     uint32_t actual = 0;
     EXPECT_EQ(setCodes(0, 2, 100, 0, 4095, 0), QVTR_API_ERR_INVALID_INPUT);
-    EXPECT_EQ(setCodes(0, QVTR_SIGNAL_SINE, 100, 0, 4095, 0), QVTR_API_ERR_NOT_DAC_MODEL);   // a SAR part is active
+    EXPECT_EQ(setCodes(0, QVTR_SIGNAL_SINE, 100, 0, 4095, 0), QVTR_API_ERR_NOT_DAC_MODEL);  // a SAR part is active
     EXPECT_EQ(DAL(QVTR_DAL_DAC_PrepareSignalInjection)(channels, 1, 1000, &actual), QVTR_API_ERR_NOT_DAC_MODEL);
     Outputs(0, -400);
 
-    ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQV6KMB24"), 0);   // four channels
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQV6KMB24"), 0);  // four channels
     EXPECT_EQ(setCodes(4, QVTR_SIGNAL_DC, 1, 0, 0, 100), QVTR_API_ERR_INVALID_INPUT);
     uint32_t beyond[] = {0, 4};
     EXPECT_EQ(DAL(QVTR_DAL_DAC_PrepareSignalInjection)(beyond, 2, 1000, &actual), QVTR_API_ERR_INVALID_INPUT);

@@ -36,9 +36,16 @@ TEST(ApiErrorMessagesTest, KnownCodesHaveTheirTexts) {
 }
 
 TEST(ApiErrorMessagesTest, CodesWithoutTextReadAsUnknownError) {
-    const int32_t codes[] = {API_ERR_INJECTION_NOT_RUNNING, API_ERR_INJECTION_RUNNING, API_ERR_NOT_DAC_MODEL,
-                             API_ERR_NOT_DAC_ATTRIBUTES, API_ERR_DAC_READBACK_MISMATCH, 5, -101, -9999,
-                             INT32_MIN, INT32_MAX};
+    const int32_t codes[] = {API_ERR_INJECTION_NOT_RUNNING,
+                             API_ERR_INJECTION_RUNNING,
+                             API_ERR_NOT_DAC_MODEL,
+                             API_ERR_NOT_DAC_ATTRIBUTES,
+                             API_ERR_DAC_READBACK_MISMATCH,
+                             5,
+                             -101,
+                             -9999,
+                             INT32_MIN,
+                             INT32_MAX};
     for (int32_t code : codes) EXPECT_STREQ(GetApiErrorMessage(code), "Unknown error") << code;
 }
 

@@ -54,9 +54,9 @@ TEST_F(ApiHostTest, HostTextsThatAreNoAddressOrNameAreRefused) {
     StartSim();
     Load();
     const std::string tooLong(254, 'a');
-    for (const std::string& host : {std::string(""), std::string("local host"), std::string("host\r\nlst"),
-                                     std::string("host\n"), std::string("bad\x01name"), std::string("under_score"),
-                                     std::string("127.0.0.1 "), tooLong}) {
+    for (const std::string& host :
+         {std::string(""), std::string("local host"), std::string("host\r\nlst"), std::string("host\n"),
+          std::string("bad\x01name"), std::string("under_score"), std::string("127.0.0.1 "), tooLong}) {
         EXPECT_EQ(DAL(QVTR_DAL_HostConnect)(host.c_str()), QVTR_API_ERR_LINK_INVALID_INPUT) << host;
         EXPECT_FALSE(HostStatus().connected);
     }
@@ -92,7 +92,8 @@ TEST_F(ApiHostTest, AMissingStartScriptIsLoggedAndSkipped) {
     StartSim();
     Load();
     ASSERT_EQ(DAL(QVTR_DAL_HostConnect)("localhost"), 0);
-    EXPECT_TRUE(LogHas("WARN: Service start script not found, skipped: " + (Home().Path() / "bin/start_service").string()));
+    EXPECT_TRUE(
+        LogHas("WARN: Service start script not found, skipped: " + (Home().Path() / "bin/start_service").string()));
     const int32_t* ids = nullptr;
     int32_t count = 0;
     ASSERT_EQ(DAL(QVTR_DAL_GetAllDevicesIDs)(&ids, &count), 0);
@@ -116,7 +117,7 @@ TEST_F(ApiHostTest, TheHostTextIsTheExportsOwnCopy) {
     const char* host = nullptr;
     ASSERT_EQ(DAL(QVTR_DAL_HostGetConnectionStatus)(&connected, &host), 0);
     ASSERT_EQ(DAL(QVTR_DAL_HostDisconnect)(0), 0);
-    EXPECT_STREQ(host, "127.0.0.1");   // the service client's own text is gone by now
+    EXPECT_STREQ(host, "127.0.0.1");  // the service client's own text is gone by now
     Status after = HostStatus();
     EXPECT_FALSE(after.connected);
     EXPECT_EQ(after.host, "");
@@ -127,8 +128,8 @@ TEST_F(ApiHostTest, HttpConnectionOpensOnlyWithAHostAndWithoutABoard) {
     StartSim();
     Load();
     EXPECT_FALSE(HttpOpen());
-    EXPECT_EQ(DAL(QVTR_DAL_HttpDisconnect)(), 0);   // nothing open: nothing to do
-    EXPECT_EQ(DAL(QVTR_DAL_HostActivateHttpConnection)(1), QVTR_API_ERR_NO_HOST);   // the connect's code
+    EXPECT_EQ(DAL(QVTR_DAL_HttpDisconnect)(), 0);                                  // nothing open: nothing to do
+    EXPECT_EQ(DAL(QVTR_DAL_HostActivateHttpConnection)(1), QVTR_API_ERR_NO_HOST);  // the connect's code
     EXPECT_FALSE(HttpOpen());
 
     ConnectBoard();
@@ -143,9 +144,9 @@ TEST_F(ApiHostTest, HttpConnectionOpensOnlyWithAHostAndWithoutABoard) {
     ASSERT_EQ(DAL(QVTR_DAL_DeviceGetConnectionStatus)(&connected, &id, &online), 0);
     EXPECT_FALSE(connected);
     EXPECT_EQ(id, -1);
-    EXPECT_EQ(DAL(QVTR_DAL_HttpConnect)(), 0);   // already open
+    EXPECT_EQ(DAL(QVTR_DAL_HttpConnect)(), 0);  // already open
     int32_t count = 0;
-    ASSERT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), 0);   // the bootloader scan over HTTP
+    ASSERT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), 0);  // the bootloader scan over HTTP
     EXPECT_EQ(count, 1);
 
     ASSERT_EQ(DAL(QVTR_DAL_HostActivateHttpConnection)(0), 0);
@@ -199,7 +200,7 @@ TEST_F(ApiHostTest, BenchmarkReportsTheThroughputOnceAndThenIsOff) {
     EXPECT_GT(seconds, 0.0);
     EXPECT_NEAR(std::stod(m[3]), bytes / seconds / 1e6, 1e-3 + 1e-3 * std::stod(m[3]));
     EXPECT_NEAR(std::stod(m[4]), std::stod(m[3]) * 8, 1e-3 * std::stod(m[4]) + 1e-3);
-    EXPECT_NEAR(std::stod(m[5]), std::stod(m[3]) * 1000 / 2, 1e-3 * std::stod(m[5]) + 1e-3);   // 2 bytes a sample
+    EXPECT_NEAR(std::stod(m[5]), std::stod(m[3]) * 1000 / 2, 1e-3 * std::stod(m[5]) + 1e-3);  // 2 bytes a sample
     EXPECT_NEAR(std::stod(m[6]), std::stod(m[5]) / 1000, 1e-3);
 
     const size_t before = LogText().size();
@@ -231,7 +232,7 @@ TEST_F(ApiHostTest, HostDisconnectLeavesARunningAcquisitionUnlessForced) {
     EXPECT_EQ(id, -1);
     EXPECT_FALSE(HostStatus().connected);
     int32_t mode = -1;
-    EXPECT_EQ(DAL(QVTR_DAL_GetDeviceOpMode)(&mode), QVTR_API_ERR_DATA_NOT_AVAILABLE);   // the model starts afresh
+    EXPECT_EQ(DAL(QVTR_DAL_GetDeviceOpMode)(&mode), QVTR_API_ERR_DATA_NOT_AVAILABLE);  // the model starts afresh
     const int32_t* ids = nullptr;
     int32_t count = 5;
     ASSERT_EQ(DAL(QVTR_DAL_GetAllDevicesIDs)(&ids, &count), 0);
@@ -242,7 +243,8 @@ TEST_F(ApiHostTest, FirmwareUploadNeedsTheHttpConnection) {
     StartSim();
     Load();
     ConnectHost();
-    EXPECT_EQ(DAL(QVTR_DAL_FirmwareUpload)("SN1", "/no/such/image.bin", CallbackLog::Result, 1), QVTR_API_ERR_INCOMPATIBLE_OPMODE);
+    EXPECT_EQ(DAL(QVTR_DAL_FirmwareUpload)("SN1", "/no/such/image.bin", CallbackLog::Result, 1),
+              QVTR_API_ERR_INCOMPATIBLE_OPMODE);
     EXPECT_EQ(DAL(QVTR_DAL_FirmwareUpload)(nullptr, "image.bin", CallbackLog::Result, 1), QVTR_API_ERR_INVALID_INPUT);
     EXPECT_EQ(DAL(QVTR_DAL_FirmwareUpload)("SN1", nullptr, CallbackLog::Result, 1), QVTR_API_ERR_INVALID_INPUT);
     EXPECT_EQ(CallbackLog::Count(1), 0);

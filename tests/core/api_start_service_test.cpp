@@ -52,7 +52,8 @@ protected:
         if (pid_.empty()) return;
         vrl::platform::RunProgram("kill", {"-TERM", pid_});
         // The simulator's control port closes once it has ended.
-        for (int i = 0; i < 500 && PortAnswers(controlPort_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 500 && PortAnswers(controlPort_); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::filesystem::remove(PidFile());
         pid_.clear();
     }
@@ -68,7 +69,7 @@ protected:
     uint16_t controlPort_ = UnusedPort();
     uint16_t httpPort_ = UnusedPort();
     std::unique_ptr<DalLibrary> library_;
-    std::string pid_;   // of the service the script started
+    std::string pid_;  // of the service the script started
 };
 
 TEST_F(ApiStartServiceTest, LocalhostStartsTheServiceOnTheConfiguredPortsOnce) {

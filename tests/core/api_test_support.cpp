@@ -45,9 +45,11 @@ ApiSim::ApiSim(const std::vector<std::string>& boards, const std::vector<std::st
     error_ = "the simulator is not built";
 #else
     readyFile_ = std::filesystem::temp_directory_path() / (UniqueName("api_tests_sim_") + ".ready");
-    std::vector<std::string> args = {"--control-port", std::to_string(controlPort), "--http-port",
-                                     std::to_string(httpPort), "--command-port", "0",
-                                     "--ready-file", readyFile_.string(), "--verbose", "0"};
+    std::vector<std::string> args = {"--control-port", std::to_string(controlPort),
+                                     "--http-port",    std::to_string(httpPort),
+                                     "--command-port", "0",
+                                     "--ready-file",   readyFile_.string(),
+                                     "--verbose",      "0"};
     for (const std::string& board : boards) {
         args.push_back("--board");
         args.push_back(board);

@@ -78,9 +78,9 @@ private:
 class DalLibrary {
 public:
     struct Settings {
-        uint16_t controlPort = 0;   // QVTR_DAL_CONTROL_PORT; 0 leaves it unset
-        uint16_t httpPort = 0;      // QVTR_DAL_HTTP_PORT
-        std::filesystem::path home; // VARNELLO_HOME
+        uint16_t controlPort = 0;           // QVTR_DAL_CONTROL_PORT; 0 leaves it unset
+        uint16_t httpPort = 0;              // QVTR_DAL_HTTP_PORT
+        std::filesystem::path home;         // VARNELLO_HOME
         std::filesystem::path debugOutput;  // QVTR_DAL_DEBUG_OUTPUT
     };
 

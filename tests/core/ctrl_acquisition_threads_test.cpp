@@ -20,25 +20,21 @@ namespace {
 // What the library's threads called back, in order.
 struct Calls {
     std::mutex lock;
-    std::vector<std::pair<int32_t, int32_t>> seen;   // (user value, code or stage)
+    std::vector<std::pair<int32_t, int32_t>> seen;  // (user value, code or stage)
 
-    void Add(int32_t user, int32_t value)
-    {
+    void Add(int32_t user, int32_t value) {
         std::lock_guard<std::mutex> guard(lock);
         seen.emplace_back(user, value);
     }
-    std::vector<std::pair<int32_t, int32_t>> Get()
-    {
+    std::vector<std::pair<int32_t, int32_t>> Get() {
         std::lock_guard<std::mutex> guard(lock);
         return seen;
     }
-    size_t Size()
-    {
+    size_t Size() {
         std::lock_guard<std::mutex> guard(lock);
         return seen.size();
     }
-    void Clear()
-    {
+    void Clear() {
         std::lock_guard<std::mutex> guard(lock);
         seen.clear();
     }
@@ -49,15 +45,13 @@ Calls gStages;
 void OnResult(int32_t user, int32_t code) { gResults.Add(user, code); }
 void OnStage(int32_t user, int32_t stage) { gStages.Add(user, stage); }
 
-bool AnyNonZero(const std::vector<uint8_t>& bytes)
-{
+bool AnyNonZero(const std::vector<uint8_t>& bytes) {
     return std::any_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b != 0; });
 }
 
 class CtrlAcquisition : public CtrlRig {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         gResults.Clear();
         gStages.Clear();
         CtrlRig::SetUp();
@@ -67,8 +61,7 @@ protected:
     }
 };
 
-TEST_F(CtrlAcquisition, SingleShotFillsTheBufferBlockingAndFromItsJob)
-{
+TEST_F(CtrlAcquisition, SingleShotFillsTheBufferBlockingAndFromItsJob) {
     std::vector<uint8_t> buffer(4096 * BytesPerSample());
     ASSERT_EQ(ctrl().SingleShotAcquisition(buffer.data(), 4096), 0);
     EXPECT_TRUE(AnyNonZero(buffer));
@@ -83,8 +76,7 @@ TEST_F(CtrlAcquisition, SingleShotFillsTheBufferBlockingAndFromItsJob)
     EXPECT_FALSE(ctrl().IsSingleShotRunning());
 }
 
-TEST_F(CtrlAcquisition, SingleShotWithoutDeviceIsRefusedAtOnce)
-{
+TEST_F(CtrlAcquisition, SingleShotWithoutDeviceIsRefusedAtOnce) {
     ASSERT_EQ(root->DisconnectDevice(false), 0);
     std::vector<uint8_t> buffer(64 * BytesPerSample());
     EXPECT_EQ(ctrl().StartSingleShotJob(buffer.data(), 64, &OnResult, 1), QVTR_API_ERR_NO_DEVICE);
@@ -92,8 +84,7 @@ TEST_F(CtrlAcquisition, SingleShotWithoutDeviceIsRefusedAtOnce)
     EXPECT_EQ(gResults.Size(), 0u);
 }
 
-TEST_F(CtrlAcquisition, ContinuousChunksReachTheCallbacksAndStopReportsBothStages)
-{
+TEST_F(CtrlAcquisition, ContinuousChunksReachTheCallbacksAndStopReportsBothStages) {
     comm().InstallReleaseDone(&OnStage, 9);
     ASSERT_EQ(ctrl().StartContinuousAcquisition(), 0);
     EXPECT_EQ(ctrl().StartContinuousAcquisition(), QVTR_API_ERR_CAQ_RUNNING);
@@ -125,16 +116,14 @@ TEST_F(CtrlAcquisition, ContinuousChunksReachTheCallbacksAndStopReportsBothStage
 std::vector<uint8_t> gChainBuffer;
 DeviceCtrl* gChainCtrl = nullptr;
 std::atomic<int32_t> gChainRepost{1};
-void OnChained(int32_t user, int32_t code)
-{
+void OnChained(int32_t user, int32_t code) {
     gResults.Add(user, code);
     if (user == 1) {
         gChainRepost = gChainCtrl->PostChunkRequest(gChainBuffer.data(), 1024, &OnChained, 2);
     }
 }
 
-TEST_F(CtrlAcquisition, ChunkRequestPlacedFromItsCallbackIsAccepted)
-{
+TEST_F(CtrlAcquisition, ChunkRequestPlacedFromItsCallbackIsAccepted) {
     ASSERT_EQ(ctrl().StartContinuousAcquisition(), 0);
     gChainBuffer.assign(1024 * BytesPerSample(), 0);
     gChainCtrl = &ctrl();
@@ -145,8 +134,7 @@ TEST_F(CtrlAcquisition, ChunkRequestPlacedFromItsCallbackIsAccepted)
     EXPECT_EQ(gResults.Get(), (std::vector<std::pair<int32_t, int32_t>>{{1, 0}, {2, 0}}));
 }
 
-TEST_F(CtrlAcquisition, StopEndsEveryChunkWaitAndAWaitingReadIsReportedToOthers)
-{
+TEST_F(CtrlAcquisition, StopEndsEveryChunkWaitAndAWaitingReadIsReportedToOthers) {
     ASSERT_EQ(ctrl().StartContinuousAcquisition(), 0);
     // Far more than the board delivers in the time of this test.
     const int32_t many = static_cast<int32_t>(comm().Ring().UsableSize() / BytesPerSample());
@@ -166,8 +154,7 @@ TEST_F(CtrlAcquisition, StopEndsEveryChunkWaitAndAWaitingReadIsReportedToOthers)
     EXPECT_EQ(ctrl().CheckChunkRequest(), QVTR_API_ERR_CAQ_NOT_RUNNING);
 }
 
-TEST_F(CtrlAcquisition, RingReadsCheckTheirCountsInSamples)
-{
+TEST_F(CtrlAcquisition, RingReadsCheckTheirCountsInSamples) {
     ASSERT_EQ(ctrl().StartContinuousAcquisition(), 0);
     std::vector<uint8_t> buffer(64 * BytesPerSample());
     const int64_t tooMany = comm().Ring().UsableSize() / BytesPerSample() + 1;
@@ -181,9 +168,8 @@ TEST_F(CtrlAcquisition, RingReadsCheckTheirCountsInSamples)
     EXPECT_EQ(ctrl().ReadRing(buffer.data(), INT32_MAX, false, read, available), QVTR_API_ERR_INVALID_INPUT);
 
     // All or nothing, or what there is; both in samples.
-    ASSERT_TRUE(WaitUntil([&] {
-        return ctrl().ReadRing(buffer.data(), 64, false, read, available) == 0 && read == 64;
-    }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return ctrl().ReadRing(buffer.data(), 64, false, read, available) == 0 && read == 64; }));
     EXPECT_GE(available, 64);
     ASSERT_EQ(ctrl().ReadRing(buffer.data(), 64, true, read, available), 0);
     EXPECT_LE(read, 64);
@@ -191,8 +177,7 @@ TEST_F(CtrlAcquisition, RingReadsCheckTheirCountsInSamples)
     EXPECT_EQ(gResults.Size(), 0u);
 }
 
-TEST_F(CtrlAcquisition, SingleShotRestartsAfterDataLossAndReportsOnlyTheCleanAttempt)
-{
+TEST_F(CtrlAcquisition, SingleShotRestartsAfterDataLossAndReportsOnlyTheCleanAttempt) {
     // A loss after the first samples: the shot starts again, and the discarded attempt's gap is
     // not reported with the clean buffer.
     std::vector<uint8_t> buffer(400000 * BytesPerSample());
@@ -217,8 +202,7 @@ TEST_F(CtrlAcquisition, SingleShotRestartsAfterDataLossAndReportsOnlyTheCleanAtt
     EXPECT_FALSE(ctrl().IsSingleShotRunning());
 }
 
-TEST_F(CtrlAcquisition, TeardownDuringAChunkWaitCallsBackAndReturns)
-{
+TEST_F(CtrlAcquisition, TeardownDuringAChunkWaitCallsBackAndReturns) {
     ASSERT_EQ(ctrl().StartContinuousAcquisition(), 0);
     const int32_t many = static_cast<int32_t>(comm().Ring().UsableSize() / BytesPerSample());
     static std::vector<uint8_t> big;

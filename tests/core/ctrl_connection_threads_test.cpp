@@ -15,8 +15,7 @@ namespace {
 
 using CtrlConnection = CtrlRig;
 
-TEST_F(CtrlConnection, ConnectWithoutHostIsRefusedAndStartsNoTimer)
-{
+TEST_F(CtrlConnection, ConnectWithoutHostIsRefusedAndStartsNoTimer) {
     control().DisconnectHost();
     EXPECT_EQ(root->ConnectDevice(1), QVTR_API_ERR_NO_HOST);
     EXPECT_FALSE(ctrl().IsKeepAliveServing());
@@ -24,16 +23,14 @@ TEST_F(CtrlConnection, ConnectWithoutHostIsRefusedAndStartsNoTimer)
     EXPECT_EQ(control().DeviceId(), -1);
 }
 
-TEST_F(CtrlConnection, UnknownBoardIsRefusedAndLeavesNothingOpen)
-{
+TEST_F(CtrlConnection, UnknownBoardIsRefusedAndLeavesNothingOpen) {
     EXPECT_EQ(root->ConnectDevice(7), QVTR_API_ERR_REQUEST_DEVICE_CONNECTION);
     EXPECT_FALSE(data().IsLinkOpen());
     EXPECT_FALSE(control().IsControlOpen());
     EXPECT_FALSE(ctrl().IsKeepAliveServing());
 }
 
-TEST_F(CtrlConnection, KeepAliveReportsTheBoardAndAReconnectKeepsOneSetOfThreads)
-{
+TEST_F(CtrlConnection, KeepAliveReportsTheBoardAndAReconnectKeepsOneSetOfThreads) {
     ASSERT_EQ(root->ConnectDevice(1), 0);
     // The keep-alive task fires on its first pass and asks for the metadata.
     ASSERT_TRUE(WaitUntil([this] { return model()->GetOpMode() != 0; }));
@@ -59,8 +56,7 @@ TEST_F(CtrlConnection, KeepAliveReportsTheBoardAndAReconnectKeepsOneSetOfThreads
     EXPECT_EQ(root->DisconnectDevice(false), 0);
 }
 
-TEST_F(CtrlConnection, DisconnectDuringContinuousAcquisitionNeedsForce)
-{
+TEST_F(CtrlConnection, DisconnectDuringContinuousAcquisitionNeedsForce) {
     ConnectBoard();
     ASSERT_EQ(ctrl().StartContinuousAcquisition(), 0);
     EXPECT_EQ(root->DisconnectDevice(false), QVTR_API_ERR_DEVICE_BUSY_CAQ);
@@ -78,16 +74,15 @@ TEST_F(CtrlConnection, DisconnectDuringContinuousAcquisitionNeedsForce)
 std::atomic<int> gLossChunkCode{1};
 void OnLossChunk(int32_t, int32_t code) { gLossChunkCode = code; }
 
-TEST_F(CtrlConnection, LinkLossStopsContinuousAcquisitionAndForgetsTheHost)
-{
+TEST_F(CtrlConnection, LinkLossStopsContinuousAcquisitionAndForgetsTheHost) {
     ConnectBoard();
     ASSERT_EQ(ctrl().StartContinuousAcquisition(), 0);
     gLossChunkCode = 1;
     static std::vector<uint8_t> buffer(4000000);
     // More than the board sends before the link breaks: the wait is still on when it does.
-    ASSERT_EQ(ctrl().PostChunkRequest(buffer.data(), static_cast<int32_t>(buffer.size() / BytesPerSample()),
-                                      &OnLossChunk, 0),
-              0);
+    ASSERT_EQ(
+        ctrl().PostChunkRequest(buffer.data(), static_cast<int32_t>(buffer.size() / BytesPerSample()), &OnLossChunk, 0),
+        0);
     ASSERT_EQ(sim.Command("fault board 1 close on=p").rfind("ok", 0), 0u);
     ASSERT_TRUE(WaitUntil([this] { return !control().HasHost(); }, 15000));
     ASSERT_TRUE(WaitUntil([] { return gLossChunkCode != 1; }));
@@ -104,8 +99,7 @@ TEST_F(CtrlConnection, LinkLossStopsContinuousAcquisitionAndForgetsTheHost)
     EXPECT_TRUE(ctrl().IsKeepAliveServing());
 }
 
-TEST_F(CtrlConnection, AttachedDevicesUpdateRefreshesTheListWithinItsPeriod)
-{
+TEST_F(CtrlConnection, AttachedDevicesUpdateRefreshesTheListWithinItsPeriod) {
     for (int32_t bad : {0, -1, 4294968, INT32_MAX}) {
         EXPECT_EQ(ctrl().SetPeriodicUpdateForAttachedDevices(bad), QVTR_API_ERR_INVALID_INPUT) << bad;
     }
@@ -130,14 +124,12 @@ TEST_F(CtrlConnection, AttachedDevicesUpdateRefreshesTheListWithinItsPeriod)
 
 std::atomic<int32_t> gTimerId{0};
 std::atomic<int32_t> gTimerUser{0};
-void OnTimer(int32_t id, int32_t user)
-{
+void OnTimer(int32_t id, int32_t user) {
     gTimerId = id;
     gTimerUser = user;
 }
 
-TEST_F(CtrlConnection, ExternalTimersChooseTheirKindByPeriod)
-{
+TEST_F(CtrlConnection, ExternalTimersChooseTheirKindByPeriod) {
     int32_t fast = 0;
     int32_t slow = 0;
     ASSERT_EQ(ctrl().StartExternalTimer(&fast, 249, &OnTimer, 5), 0);

@@ -23,8 +23,7 @@ struct Seen {
 
 Seen gSeen[2];
 
-void Record(int which, int32_t id, int32_t user)
-{
+void Record(int which, int32_t id, int32_t user) {
     gSeen[which].id = id;
     gSeen[which].user = user;
     ++gSeen[which].calls;
@@ -34,8 +33,7 @@ void RecordSecond(int32_t id, int32_t user) { Record(1, id, user); }
 
 class ExternalTimersTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         for (Seen& s : gSeen) {
             s.calls = 0;
             s.id = 0;
@@ -44,8 +42,7 @@ protected:
     }
 };
 
-TEST_F(ExternalTimersTest, CallbackGetsTheIdItWasGivenAndItsUserValue)
-{
+TEST_F(ExternalTimersTest, CallbackGetsTheIdItWasGivenAndItsUserValue) {
     ExternalTimers fast(ExternalTimers::Kind::Fast);
     ExternalTimers slow(ExternalTimers::Kind::Slow);
     int32_t fastId = 0;
@@ -62,8 +59,7 @@ TEST_F(ExternalTimersTest, CallbackGetsTheIdItWasGivenAndItsUserValue)
     EXPECT_EQ(gSeen[1].user, -3);
 }
 
-TEST_F(ExternalTimersTest, LastStopEndsTheThreadAndNoCallbackFollows)
-{
+TEST_F(ExternalTimersTest, LastStopEndsTheThreadAndNoCallbackFollows) {
     ExternalTimers fast(ExternalTimers::Kind::Fast);
     int32_t first = 0;
     int32_t second = 0;
@@ -91,8 +87,7 @@ TEST_F(ExternalTimersTest, LastStopEndsTheThreadAndNoCallbackFollows)
     ASSERT_TRUE(WaitUntil([] { return gSeen[0].user == 3; }));
 }
 
-TEST_F(ExternalTimersTest, UnknownIdChangesNothingButAnEmptyTimerStops)
-{
+TEST_F(ExternalTimersTest, UnknownIdChangesNothingButAnEmptyTimerStops) {
     ExternalTimers slow(ExternalTimers::Kind::Slow);
     int32_t id = 0;
     ASSERT_EQ(slow.Start(300, &RecordFirst, 0, id), 0);
@@ -103,8 +98,7 @@ TEST_F(ExternalTimersTest, UnknownIdChangesNothingButAnEmptyTimerStops)
     EXPECT_FALSE(slow.IsServing());
 }
 
-TEST_F(ExternalTimersTest, NullCallbackIsRefused)
-{
+TEST_F(ExternalTimersTest, NullCallbackIsRefused) {
     ExternalTimers slow(ExternalTimers::Kind::Slow);
     int32_t id = -5;
     EXPECT_EQ(slow.Start(300, nullptr, 0, id), QVTR_API_ERR_INVALID_INPUT);
@@ -120,8 +114,7 @@ std::atomic<int32_t> gOwnStart{0};
 std::atomic<int32_t> gCrossStart{0};
 std::atomic<int> gInsideCalls{0};
 
-void StartStopInside(int32_t id, int32_t)
-{
+void StartStopInside(int32_t id, int32_t) {
     if (gInsideCalls++ == 0) {
         int32_t other = 0;
         gOwnStop = gFast->Stop(id);
@@ -130,8 +123,7 @@ void StartStopInside(int32_t id, int32_t)
     }
 }
 
-TEST_F(ExternalTimersTest, StartOrStopFromInsideACallbackIsRefused)
-{
+TEST_F(ExternalTimersTest, StartOrStopFromInsideACallbackIsRefused) {
     ExternalTimers fast(ExternalTimers::Kind::Fast);
     ExternalTimers slow(ExternalTimers::Kind::Slow);
     gFast = &fast;

@@ -11,8 +11,7 @@
 namespace qvtr {
 namespace {
 
-TEST(JobThreads, JoinAllWaitsForEveryJob)
-{
+TEST(JobThreads, JoinAllWaitsForEveryJob) {
     std::atomic<int> ended{0};
     std::atomic<bool> release{false};
     JobThreads jobs;
@@ -31,8 +30,7 @@ TEST(JobThreads, JoinAllWaitsForEveryJob)
     EXPECT_EQ(jobs.Running(), 0u);
 }
 
-TEST(JobThreads, DestructionWaitsAndAThrowingJobEndsQuietly)
-{
+TEST(JobThreads, DestructionWaitsAndAThrowingJobEndsQuietly) {
     std::atomic<bool> ran{false};
     {
         JobThreads jobs;

@@ -26,8 +26,7 @@ protected:
     // Simulator options; the default is one SAR board (id 1) in firmware acquisition mode.
     virtual std::vector<std::string> SimOptions() const { return {}; }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(SimProcess::Available()) << "the simulator is not built";
         ASSERT_TRUE(sim.Start(SimOptions()));
         root = std::make_unique<DeviceAccess>();
@@ -36,15 +35,13 @@ protected:
         ASSERT_EQ(control().RefreshDeviceList(), 0);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         root.reset();
         sim.Stop();
     }
 
     // Connects board 1 and asks for its metadata, which tell the operation mode.
-    void ConnectBoard()
-    {
+    void ConnectBoard() {
         ASSERT_EQ(root->ConnectDevice(1), 0);
         ASSERT_EQ(comm().Bridges().GetActiveBridge()->GetMetadata(), 0);
         ASSERT_TRUE(WaitUntil([this] { return model()->GetOpMode() != 0; }));

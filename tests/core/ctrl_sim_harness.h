@@ -29,8 +29,7 @@ public:
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;
 
-    static bool Available()
-    {
+    static bool Available() {
 #ifdef VRL_PONTAVO_SIM_PATH
         return true;
 #else
@@ -39,19 +38,22 @@ public:
     }
 
     // Starts the simulator with the given options on free ports; false when it did not come up.
-    bool Start(const std::vector<std::string>& options)
-    {
+    bool Start(const std::vector<std::string>& options) {
 #ifdef VRL_PONTAVO_SIM_PATH
         // Several test processes may run side by side: a random name of their own.
-        folder_ = std::filesystem::temp_directory_path() / ("ctrl_sim_" + std::to_string(std::random_device{}()) +
-                                                            std::to_string(std::random_device{}()));
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("ctrl_sim_" + std::to_string(std::random_device{}()) + std::to_string(std::random_device{}()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         const std::filesystem::path ready = folder_ / "ready";
         uploadDir = folder_ / "uploads";
-        std::vector<std::string> args = {"--control-port", "0", "--http-port", "0", "--command-port", "0",
-                                         "--ready-file", ready.string(), "--upload-dir", uploadDir.string(),
-                                         "--log-file", (folder_ / "sim.log").string(), "--verbose", "1"};
+        std::vector<std::string> args = {"--control-port", "0",
+                                         "--http-port",    "0",
+                                         "--command-port", "0",
+                                         "--ready-file",   ready.string(),
+                                         "--upload-dir",   uploadDir.string(),
+                                         "--log-file",     (folder_ / "sim.log").string(),
+                                         "--verbose",      "1"};
         args.insert(args.end(), options.begin(), options.end());
         runner_ = std::thread([args] {
             vrl::platform::ProgramOptions run;
@@ -71,8 +73,7 @@ public:
 #endif
     }
 
-    void Stop()
-    {
+    void Stop() {
         if (runner_.joinable()) {
             Command("quit");
             runner_.join();
@@ -85,8 +86,7 @@ public:
     }
 
     // One command line; the reply line without its line end (empty when the channel is gone).
-    std::string Command(const std::string& line) const
-    {
+    std::string Command(const std::string& line) const {
         vrl::platform::SocketAddress address;
         vrl::platform::TcpSocket socket;
         if (!vrl::platform::ParseIpLiteral("127.0.0.1", commandPort, address) ||
@@ -117,8 +117,7 @@ public:
 
 private:
     // "pontavo_sim control=<port> http=<port> command=<port> boards=<id>:<port>,..."
-    bool ParsePorts(const std::string& line)
-    {
+    bool ParsePorts(const std::string& line) {
         std::istringstream words(line);
         std::string word;
         while (words >> word) {

@@ -22,7 +22,6 @@
 namespace qvtr {
 namespace {
 
-
 std::unique_ptr<DeviceAccess> ThrowLogicError() { throw std::logic_error("bad catalogue"); }
 std::unique_ptr<DeviceAccess> ThrowRuntimeError() { throw std::runtime_error("no memory for the ring"); }
 

@@ -13,7 +13,6 @@
 namespace qvtr {
 namespace {
 
-
 TEST(DeviceCommThreadsTest, RingUnitsFollowTheActivePartAndThePumpThreadEndsWithIt) {
     const int before = BaselineThreadCount();
     DeviceManager catalogue;

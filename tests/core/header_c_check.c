@@ -3,7 +3,8 @@
 #include "dal/core/qvtr_dal.h"
 
 #define QVTR_DAL_EXPORT(name) +(sizeof(&name) > 0)
-enum { kListedExports = 0
+enum {
+    kListedExports = 0
 #include "dal/core/qvtr_dal_exports.h"
 };
 #undef QVTR_DAL_EXPORT
@@ -14,9 +15,8 @@ _Static_assert(kListedExports == QVTR_DAL_EXPORT_COUNT, "the export list holds e
 
 /* Typical use from C: out-values, records by value, library-owned arrays. */
 int QvtrDalHeaderCheck(void);
-int QvtrDalHeaderCheck(void)
-{
-    BoardConfig config = { QVTR_DOP_MCU_SIM, 9, QVTR_MCU_SIM_S1SINE };
+int QvtrDalHeaderCheck(void) {
+    BoardConfig config = {QVTR_DOP_MCU_SIM, 9, QVTR_MCU_SIM_S1SINE};
     const GapRecord* gaps = 0;
     const char* const* families = 0;
     bool connected = false;
@@ -24,6 +24,9 @@ int QvtrDalHeaderCheck(void)
     ApiErrorCode (*getGaps)(const GapRecord**, int32_t*) = QVTR_DAL_GetLastAcquisitionDetailedGapsReport;
     ApiErrorCode (*getFamilies)(const char* const**, int32_t*) = QVTR_DAL_DeviceGetSupportedFamilies;
     ApiErrorCode (*hostStatus)(bool*, const char**) = QVTR_DAL_HostGetConnectionStatus;
-    (void)setConfig; (void)getGaps; (void)getFamilies; (void)hostStatus;
+    (void)setConfig;
+    (void)getGaps;
+    (void)getFamilies;
+    (void)hostStatus;
     return (int)(sizeof config + sizeof gaps + sizeof families + sizeof connected) + kListedExports;
 }

@@ -91,10 +91,10 @@ TEST(JsonValueTest, ParsesEmptyContainers) {
 
 TEST(JsonValueTest, RefusesMalformedText) {
     const char* cases[] = {
-        "", "   ", "[1,]", "{\"a\":1,}", "{a:1}", "{\"a\" 1}", "{\"a\":}", "{\"a\":1",
-        "[1 2]", "[1", "truex", "[truex]", "nul", "1.", "1.e5", "01", "-", "-a", "1e", "1e+",
-        ".5", "\"abc", "\"\\x\"", "\"\\u12G4\"", "\"\\u12\"", "\"a\nb\"", "\"\x80\"", "\"\x1f\"",
-        "1 2", "{} x", "'a'",
+        "",          "   ",      "[1,]",     "{\"a\":1,}", "{a:1}", "{\"a\" 1}", "{\"a\":}", "{\"a\":1",
+        "[1 2]",     "[1",       "truex",    "[truex]",    "nul",   "1.",        "1.e5",     "01",
+        "-",         "-a",       "1e",       "1e+",        ".5",    "\"abc",     "\"\\x\"",  "\"\\u12G4\"",
+        "\"\\u12\"", "\"a\nb\"", "\"\x80\"", "\"\x1f\"",   "1 2",   "{} x",      "'a'",
     };
     for (const char* text : cases) EXPECT_EQ(JsonValue::Parse(text), nullptr) << text;
 }

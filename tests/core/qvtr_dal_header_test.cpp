@@ -25,8 +25,7 @@ struct ReturnOf<R (*)(Args...)> {
 
 // Each listed name must be a declared function returning ApiErrorCode; a missing or misspelt
 // declaration stops the build here.
-#define QVTR_DAL_EXPORT(name)                                                                     \
-    static_assert(std::is_same_v<ReturnOf<decltype(&name)>::type, ApiErrorCode>, #name);
+#define QVTR_DAL_EXPORT(name) static_assert(std::is_same_v<ReturnOf<decltype(&name)>::type, ApiErrorCode>, #name);
 #include "dal/core/qvtr_dal_exports.h"
 #undef QVTR_DAL_EXPORT
 
@@ -36,9 +35,9 @@ static_assert(QVTR_LOG_LEVEL_NONE == qvtr::LOG_NONE && QVTR_LOG_LEVEL_ERROR == q
               QVTR_LOG_LEVEL_DEBUG == qvtr::LOG_DEBUG);
 
 // The public names and the library's own come from one list, so they cannot drift apart.
-#define QVTR_DAL_STATUS(name, value, text)                                                        \
-    static_assert(static_cast<int32_t>(QVTR_##name) == static_cast<int32_t>(qvtr::name) &&         \
-                      static_cast<int32_t>(qvtr::name) == (value),                                  \
+#define QVTR_DAL_STATUS(name, value, text)                                                 \
+    static_assert(static_cast<int32_t>(QVTR_##name) == static_cast<int32_t>(qvtr::name) && \
+                      static_cast<int32_t>(qvtr::name) == (value),                         \
                   #name);
 #include "dal/core/qvtr_dal_status.h"
 #undef QVTR_DAL_STATUS

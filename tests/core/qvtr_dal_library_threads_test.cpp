@@ -22,7 +22,6 @@ using qvtr::BaselineThreadCount;
 using qvtr::ThreadCountSettlesAt;
 using vrl::platform::SharedLibrary;
 
-
 std::unique_ptr<SharedLibrary> Load() {
     std::string error;
     auto library = SharedLibrary::Open(VRL_QVTR_DAL_PATH, &error);
@@ -40,7 +39,8 @@ F Bind(const SharedLibrary& library, const char* name) {
 TEST(QvtrDalLibraryTest, OnlyTheCExportsAreVisible) {
     vrl::platform::ProgramOptions options;
     options.captureOutput = true;
-    vrl::platform::ProgramResult nm = vrl::platform::RunProgram("nm", {"-D", "--defined-only", VRL_QVTR_DAL_PATH}, options);
+    vrl::platform::ProgramResult nm =
+        vrl::platform::RunProgram("nm", {"-D", "--defined-only", VRL_QVTR_DAL_PATH}, options);
     ASSERT_TRUE(nm.started) << nm.error;
     ASSERT_EQ(nm.exitCode, 0);
     std::istringstream lines(nm.output);

@@ -89,7 +89,7 @@ TEST(TimerTest, CallbacksMayChangeTheEntriesOfTheirOwnTimer) {
     edits.other = timer.AddTimer(0, Count, &other);
     timer.RunPass();
     EXPECT_EQ(edits.fired, 1);
-    EXPECT_EQ(other, 0);       // disabled before its turn in the same pass
+    EXPECT_EQ(other, 0);        // disabled before its turn in the same pass
     EXPECT_EQ(edits.added, 0);  // added during the pass: not part of it
     EXPECT_TRUE(timer.HasTimer(id));
     EXPECT_FALSE(timer.IsInCallback(id));

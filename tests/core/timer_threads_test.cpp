@@ -20,7 +20,6 @@
 namespace qvtr {
 namespace {
 
-
 void CountAtomic(uint32_t, void* user) { static_cast<std::atomic<int>*>(user)->fetch_add(1); }
 
 struct ThreadIds {
@@ -182,11 +181,14 @@ TEST(TimerThreadsTest, ServingThreadsCountAsModuleThreads) {
         std::atomic<bool>* flag;
         std::atomic<bool>* done;
     } probe{&onModuleThread, &done};
-    timer.AddTimer(0, [](uint32_t, void* user) {
-        auto* p = static_cast<Probe*>(user);
-        p->flag->store(vrl::platform::IsModuleThread());
-        p->done->store(true);
-    }, &probe);
+    timer.AddTimer(
+        0,
+        [](uint32_t, void* user) {
+            auto* p = static_cast<Probe*>(user);
+            p->flag->store(vrl::platform::IsModuleThread());
+            p->done->store(true);
+        },
+        &probe);
     timer.Start(1);
     ASSERT_TRUE(WaitUntil([&] { return done.load(); }));
     EXPECT_TRUE(onModuleThread.load());

@@ -60,8 +60,12 @@ constexpr std::array kScannedFolders{"dal", "cli", "gui", "sim", "client", "plat
 
 // What the programs may include of the library: the public header and their own copies.
 constexpr std::array kProgramFolders{"cli/", "gui/"};
-constexpr std::array kProgramMayInclude{"dal/core/qvtr_dal.h", "dal/core/qvtr_dal_exports.h", "dal/core/qvtr_dal_status.h", "dal/core/catalog/",
-                                        "dal/core/log/", "dal/core/timer/"};
+constexpr std::array kProgramMayInclude{"dal/core/qvtr_dal.h",
+                                        "dal/core/qvtr_dal_exports.h",
+                                        "dal/core/qvtr_dal_status.h",
+                                        "dal/core/catalog/",
+                                        "dal/core/log/",
+                                        "dal/core/timer/"};
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 

@@ -15,8 +15,7 @@ namespace {
 
 constexpr int32_t T(RequestType type) { return static_cast<int32_t>(type); }
 
-TEST(RequestTypeName, NamesTheTypesAndNothingElse)
-{
+TEST(RequestTypeName, NamesTheTypesAndNothingElse) {
     EXPECT_STREQ(RequestTypeName(0), "None");
     EXPECT_STREQ(RequestTypeName(T(RequestType::DataPolling)), "DataPolling");
     EXPECT_STREQ(RequestTypeName(T(RequestType::SpiCleaninjection)), "SpiCleaninjection");
@@ -26,8 +25,7 @@ TEST(RequestTypeName, NamesTheTypesAndNothingElse)
     EXPECT_STREQ(RequestTypeName(-1), "Unknown");
 }
 
-TEST(CommandHeaderLayout, FieldsSitAtTheirOffsetsLittleEndian)
-{
+TEST(CommandHeaderLayout, FieldsSitAtTheirOffsetsLittleEndian) {
     CommandHeader header{};
     header.SetControl(0x61, 9);
     header.SetTransferLength(0x123456);
@@ -55,8 +53,7 @@ TEST(CommandHeaderLayout, FieldsSitAtTheirOffsetsLittleEndian)
     EXPECT_EQ(header.data()[23], 0) << "a new command starts from a cleared header";
 }
 
-TEST(FwBridgeWire, RateCodesAndWaveforms)
-{
+TEST(FwBridgeWire, RateCodesAndWaveforms) {
     const struct {
         int32_t code;
         uint8_t wire;
@@ -73,8 +70,7 @@ TEST(FwBridgeWire, RateCodesAndWaveforms)
 // Everything below runs without a board: requests stay queued, nothing is sent.
 class BridgeOffline : public ::testing::Test {
 protected:
-    AbstractBridge& Mode(int32_t mode)
-    {
+    AbstractBridge& Mode(int32_t mode) {
         EXPECT_EQ(rig.Comm().Bridges().select_active_bridge(mode), API_OK);
         return rig.Active();
     }
@@ -83,9 +79,8 @@ protected:
     BridgeRig rig;
 };
 
-TEST_F(BridgeOffline, PacketLengthsFollowTheSampleCountWithinBounds)
-{
-    AbstractBridge& bridge = rig.Active();   // 2 bytes per sample
+TEST_F(BridgeOffline, PacketLengthsFollowTheSampleCountWithinBounds) {
+    AbstractBridge& bridge = rig.Active();  // 2 bytes per sample
     EXPECT_EQ(bridge.GetSingleShotPacketLength(0), 1000u);
     EXPECT_EQ(bridge.GetSingleShotPacketLength(100), 1000u);
     EXPECT_EQ(bridge.GetSingleShotPacketLength(5000), 10004u);
@@ -93,12 +88,11 @@ TEST_F(BridgeOffline, PacketLengthsFollowTheSampleCountWithinBounds)
     EXPECT_EQ(bridge.GetSingleShotPacketLength(0xFFFFFFFFu), 2097152u);
     EXPECT_EQ(bridge.GetContinuousPacketLength(), (262144u + 2) * 2) << "no metadata: the default chunk";
 
-    ASSERT_EQ(rig.Catalog().SelectPartNo("TQD824R"), API_OK);   // 3 bytes per sample
+    ASSERT_EQ(rig.Catalog().SelectPartNo("TQD824R"), API_OK);  // 3 bytes per sample
     EXPECT_EQ(bridge.GetSingleShotPacketLength(5000), 15006u);
 }
 
-TEST_F(BridgeOffline, PostsAreLimitedPerTypeAndPriority)
-{
+TEST_F(BridgeOffline, PostsAreLimitedPerTypeAndPriority) {
     AbstractBridge& bridge = rig.Active();
     EXPECT_EQ(bridge.PostKeepAlive(), API_OK);
     EXPECT_EQ(bridge.PostKeepAlive(), API_ERR_SIMILAR_REQUEST);
@@ -110,8 +104,7 @@ TEST_F(BridgeOffline, PostsAreLimitedPerTypeAndPriority)
     EXPECT_EQ(rig.Comm().Queue().Size(), 3u);
 }
 
-TEST_F(BridgeOffline, WaitingForNothingGivesUnknown)
-{
+TEST_F(BridgeOffline, WaitingForNothingGivesUnknown) {
     AbstractBridge& bridge = rig.Active();
     EXPECT_EQ(bridge.WaitLatestRequest(T(RequestType::KeepAlive)), API_ERR_COMM_UNKNOWN);
     EXPECT_EQ(bridge.WaitLatestRequest(T(RequestType::None)), API_ERR_INVALID_INPUT);
@@ -119,16 +112,14 @@ TEST_F(BridgeOffline, WaitingForNothingGivesUnknown)
     EXPECT_EQ(rig.Comm().WaitRequestCompletion(0, 1), API_ERR_INVALID_INPUT);
 }
 
-TEST_F(BridgeOffline, AnUnknownOperationModeIsRefusedAfterTheQueueWasEmptied)
-{
+TEST_F(BridgeOffline, AnUnknownOperationModeIsRefusedAfterTheQueueWasEmptied) {
     AbstractBridge& bridge = rig.Active();
     ASSERT_EQ(bridge.PostKeepAlive(), API_OK);
     EXPECT_EQ(bridge.SetDeviceOpMode(4), API_ERR_INVALID_INPUT);
     EXPECT_EQ(rig.Comm().Queue().Size(), 0u);
 }
 
-TEST_F(BridgeOffline, BaseRefusesWhatOnlyOtherModesOffer)
-{
+TEST_F(BridgeOffline, BaseRefusesWhatOnlyOtherModesOffer) {
     AbstractBridge& bridge = rig.Active();
     EXPECT_EQ(bridge.InjectSignal(), API_ERR_INCOMPATIBLE_OPMODE);
     EXPECT_EQ(bridge.GetSpiBaudrate(), API_ERR_INCOMPATIBLE_OPMODE);
@@ -137,8 +128,7 @@ TEST_F(BridgeOffline, BaseRefusesWhatOnlyOtherModesOffer)
     EXPECT_EQ(bridge.FirmwareUpload("A1", "image.bin"), API_ERR_INCOMPATIBLE_OPMODE);
 }
 
-TEST_F(BridgeOffline, SlotsBelongToFirmwareAcquisitionOnly)
-{
+TEST_F(BridgeOffline, SlotsBelongToFirmwareAcquisitionOnly) {
     AbstractBridge& fwAcq = Mode(dop_fw_acq_spi);
     EXPECT_EQ(fwAcq.PostSelectSlot(3), API_ERR_INVALID_INPUT);
     EXPECT_EQ(fwAcq.PostSelectSlot(0), API_ERR_INVALID_INPUT);
@@ -151,8 +141,7 @@ TEST_F(BridgeOffline, SlotsBelongToFirmwareAcquisitionOnly)
     }
 }
 
-TEST_F(BridgeOffline, WaveformsNeedTheMcuSimulationModeOnBothSides)
-{
+TEST_F(BridgeOffline, WaveformsNeedTheMcuSimulationModeOnBothSides) {
     AbstractBridge& fwAcq = Mode(dop_fw_acq_spi);
     BoardReports(kBoardOpmodeFwAcqSpi);
     EXPECT_EQ(fwAcq.PostSetMcuSimWaveform(1), API_ERR_INCOMPATIBLE_OPMODE);
@@ -164,8 +153,7 @@ TEST_F(BridgeOffline, WaveformsNeedTheMcuSimulationModeOnBothSides)
     EXPECT_EQ(mcuSim.PostSetMcuSimWaveform(5), API_OK) << "sent as 0, not refused";
 }
 
-TEST_F(BridgeOffline, RatesAndBoardConfigurationsNeedTheBoardInTheBridgesMode)
-{
+TEST_F(BridgeOffline, RatesAndBoardConfigurationsNeedTheBoardInTheBridgesMode) {
     AbstractBridge& bridge = Mode(dop_fw_acq_spi);
     EXPECT_EQ(bridge.PostSetSampleRate(4), API_ERR_INCOMPATIBLE_OPMODE);
     EXPECT_EQ(bridge.PostSetBoardConfig({2, 4, 1}), API_ERR_INCOMPATIBLE_OPMODE);

@@ -18,35 +18,31 @@ constexpr int32_t T(RequestType type) { return static_cast<int32_t>(type); }
 
 class FwBridgeOnSim : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(sim.Started()) << sim.Error();
         ASSERT_EQ(rig.ConnectBoard(sim.ControlPort()), API_OK);
     }
 
     // What an operation-mode request of a caller does: select, then move the board.
-    int32_t SwitchTo(int32_t mode)
-    {
+    int32_t SwitchTo(int32_t mode) {
         int32_t code = rig.Comm().Bridges().select_active_bridge(mode);
         return code != API_OK ? code : rig.Active().activate_bridge_mode();
     }
 
     std::shared_ptr<DeviceModel> Model() { return rig.Catalog().GetActiveModel(); }
 
-    uint32_t LatestId(RequestType type)
-    {
+    uint32_t LatestId(RequestType type) {
         uint32_t id = 0;
         int32_t result = 0;
         rig.Comm().LatestHistoryEntry(T(type), id, result);
         return id;
     }
 
-    SimBoards sim;   // one SAR board in firmware acquisition (mode byte 5)
+    SimBoards sim;  // one SAR board in firmware acquisition (mode byte 5)
     BridgeRig rig;
 };
 
-TEST_F(FwBridgeOnSim, ModeSwitchesAreConfirmedByTheBoardsMetadata)
-{
+TEST_F(FwBridgeOnSim, ModeSwitchesAreConfirmedByTheBoardsMetadata) {
     ASSERT_EQ(SwitchTo(dop_mcu_sim), API_OK);
     EXPECT_EQ(sim.State().mode, kBoardOpmodeMcuSim);
     EXPECT_EQ(Model()->GetRawOpMode(), kBoardOpmodeMcuSim);
@@ -58,8 +54,7 @@ TEST_F(FwBridgeOnSim, ModeSwitchesAreConfirmedByTheBoardsMetadata)
     EXPECT_EQ(Model()->GetOpMode(), dop_fw_acq_spi);
 }
 
-TEST_F(FwBridgeOnSim, AModeCommandIsTriedFortyTimesWhileTheBoardRefusesWrites)
-{
+TEST_F(FwBridgeOnSim, AModeCommandIsTriedFortyTimesWhileTheBoardRefusesWrites) {
     DataPathTimings quick = rig.Client().GetDataPath().Timings();
     quick.retrySpacingMs = 1;
     rig.Client().GetDataPath().SetTimings(quick);
@@ -72,8 +67,7 @@ TEST_F(FwBridgeOnSim, AModeCommandIsTriedFortyTimesWhileTheBoardRefusesWrites)
     EXPECT_EQ(sim.State().mode, kBoardOpmodeMcuSim);
 }
 
-TEST_F(FwBridgeOnSim, TheFirstModeRequestAfterAConnectAbortsTheBoardOnce)
-{
+TEST_F(FwBridgeOnSim, TheFirstModeRequestAfterAConnectAbortsTheBoardOnce) {
     AbstractBridge& bridge = rig.Active();
     EXPECT_EQ(bridge.SetDeviceOpMode(dop_fw_acq_spi), API_OK);
     const uint32_t abort = LatestId(RequestType::AbortMcu);
@@ -84,8 +78,7 @@ TEST_F(FwBridgeOnSim, TheFirstModeRequestAfterAConnectAbortsTheBoardOnce)
     EXPECT_EQ(LatestId(RequestType::SetDeviceOpmode), 0u);
 }
 
-TEST_F(FwBridgeOnSim, RateAndSlotReachTheBoardAndComeBackInTheMetadata)
-{
+TEST_F(FwBridgeOnSim, RateAndSlotReachTheBoardAndComeBackInTheMetadata) {
     AbstractBridge& bridge = rig.Active();
     ASSERT_EQ(bridge.GetMetadata(), API_OK);
 
@@ -102,8 +95,7 @@ TEST_F(FwBridgeOnSim, RateAndSlotReachTheBoardAndComeBackInTheMetadata)
     EXPECT_EQ(sim.State().slot, 2);
 }
 
-TEST_F(FwBridgeOnSim, ABoardConfigurationSetsModeRateAndWaveformAtOnce)
-{
+TEST_F(FwBridgeOnSim, ABoardConfigurationSetsModeRateAndWaveformAtOnce) {
     AbstractBridge& bridge = rig.Active();
     ASSERT_EQ(bridge.GetMetadata(), API_OK);
     ASSERT_EQ(bridge.SetBoardConfig({dop_mcu_sim, 5, 3}), API_OK);
@@ -116,8 +108,7 @@ TEST_F(FwBridgeOnSim, ABoardConfigurationSetsModeRateAndWaveformAtOnce)
     EXPECT_EQ(Model()->GetQvtrSampleRate(), 5u);
 }
 
-TEST_F(FwBridgeOnSim, WaveformsInMcuSimulation)
-{
+TEST_F(FwBridgeOnSim, WaveformsInMcuSimulation) {
     ASSERT_EQ(SwitchTo(dop_mcu_sim), API_OK);
     AbstractBridge& bridge = rig.Active();
     EXPECT_EQ(bridge.SetMcuSimWaveform(2), API_OK);

@@ -11,25 +11,20 @@ namespace qvtr::test {
 BridgeRig::BridgeRig()
     : client_(std::make_unique<TcpBridge>(this)),
       catalogue_(std::make_unique<DeviceManager>()),
-      comm_(std::make_unique<DeviceComm>(client_.get(), catalogue_.get()))
-{
-}
+      comm_(std::make_unique<DeviceComm>(client_.get(), catalogue_.get())) {}
 
-BridgeRig::~BridgeRig()
-{
+BridgeRig::~BridgeRig() {
     comm_->StopPump(true);
     comm_.reset();
 }
 
-void BridgeRig::RequestComplete(const TransactionStatus* status)
-{
+void BridgeRig::RequestComplete(const TransactionStatus* status) {
     if (comm_ && status != nullptr) {
         comm_->OnReply(*status);
     }
 }
 
-int32_t BridgeRig::ConnectBoard(uint16_t controlPort, int32_t boardId)
-{
+int32_t BridgeRig::ConnectBoard(uint16_t controlPort, int32_t boardId) {
     ControlPath& control = client_->GetControlPath();
     control.SetHost("127.0.0.1");
     control.SetControlPort(controlPort);
@@ -65,8 +60,7 @@ AbstractBridge& BridgeRig::Active() { return *comm_->Bridges().GetActiveBridge()
 
 FakeReply::FakeReply(const std::vector<uint8_t>& payload, uint32_t serviceDropped, uint8_t mcuDropped, char letter,
                      void* destination)
-    : message(65 + payload.size() + 1, 0)
-{
+    : message(65 + payload.size() + 1, 0) {
     message[0] = 'd';
     uint8_t* block = message.data() + 1;
     block[6] = static_cast<uint8_t>(payload.size());

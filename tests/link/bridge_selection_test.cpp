@@ -18,16 +18,14 @@ protected:
     BridgeRig rig;
 };
 
-TEST_F(BridgeSelection, StartsWithTheSarFirmwareAcquisitionBridge)
-{
+TEST_F(BridgeSelection, StartsWithTheSarFirmwareAcquisitionBridge) {
     AbstractBridge& active = rig.Active();
     EXPECT_EQ(typeid(active), typeid(FwBridge_74x0));
     EXPECT_EQ(active.OperationModeOf(), dop_fw_acq_spi);
     EXPECT_EQ(active.ModeByte(), kBoardOpmodeFwAcqSpi);
 }
 
-TEST_F(BridgeSelection, EachModeHasItsOwnBridgeWithItsModeByte)
-{
+TEST_F(BridgeSelection, EachModeHasItsOwnBridgeWithItsModeByte) {
     AbstractBridge* initial = Manager().GetActiveBridge();
     ASSERT_EQ(Manager().select_active_bridge(dop_mcu_sim), API_OK);
     AbstractBridge* mcuSim = Manager().GetActiveBridge();
@@ -40,8 +38,7 @@ TEST_F(BridgeSelection, EachModeHasItsOwnBridgeWithItsModeByte)
     EXPECT_EQ(initial->ModeByte(), kBoardOpmodeFwAcqSpi);
 }
 
-TEST_F(BridgeSelection, TheFamilyChoosesTheClassAndBridgesAreReused)
-{
+TEST_F(BridgeSelection, TheFamilyChoosesTheClassAndBridgesAreReused) {
     AbstractBridge* sar = Manager().GetActiveBridge();
     ASSERT_EQ(rig.Catalog().SelectPartNo("TQD824R"), API_OK);
     ASSERT_EQ(Manager().select_active_bridge(dop_fw_acq_spi), API_OK);
@@ -54,8 +51,7 @@ TEST_F(BridgeSelection, TheFamilyChoosesTheClassAndBridgesAreReused)
     EXPECT_EQ(Manager().GetActiveBridge(), sar);
 }
 
-TEST_F(BridgeSelection, RefusedModesLeaveTheActiveBridge)
-{
+TEST_F(BridgeSelection, RefusedModesLeaveTheActiveBridge) {
     AbstractBridge* initial = Manager().GetActiveBridge();
     EXPECT_EQ(Manager().select_active_bridge(dop_unknown), API_ERR_OPMODE_NOT_INITIALIZED);
     EXPECT_EQ(Manager().select_active_bridge(4), API_ERR_NOT_SUPPORTED);
@@ -63,15 +59,13 @@ TEST_F(BridgeSelection, RefusedModesLeaveTheActiveBridge)
     EXPECT_EQ(Manager().GetActiveBridge(), initial);
 }
 
-TEST_F(BridgeSelection, ACallersChoiceEmptiesTheQueue)
-{
+TEST_F(BridgeSelection, ACallersChoiceEmptiesTheQueue) {
     ASSERT_EQ(rig.Active().PostKeepAlive(), API_OK);
     ASSERT_EQ(Manager().select_active_bridge(dop_mcu_sim), API_OK);
     EXPECT_EQ(rig.Comm().Queue().Size(), 0u);
 }
 
-TEST_F(BridgeSelection, FirstMetadataChoosesOnlyUntilACallerChoseAndKeepsTheQueue)
-{
+TEST_F(BridgeSelection, FirstMetadataChoosesOnlyUntilACallerChoseAndKeepsTheQueue) {
     AbstractBridge* initial = Manager().GetActiveBridge();
     ASSERT_EQ(initial->PostKeepAlive(), API_OK);
     Manager().SelectFromFirstMetadata(dop_mcu_sim);
@@ -88,8 +82,7 @@ TEST_F(BridgeSelection, FirstMetadataChoosesOnlyUntilACallerChoseAndKeepsTheQueu
     EXPECT_EQ(Manager().GetActiveBridge(), mcuSim);
 }
 
-TEST_F(BridgeSelection, HttpSessionGivesBackTheBridgeActiveBeforeIt)
-{
+TEST_F(BridgeSelection, HttpSessionGivesBackTheBridgeActiveBeforeIt) {
     ASSERT_EQ(Manager().select_active_bridge(dop_mcu_sim), API_OK);
     AbstractBridge* board = Manager().GetActiveBridge();
     ASSERT_NE(Manager().GetHttpClient(), nullptr);

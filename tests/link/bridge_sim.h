@@ -12,12 +12,12 @@ namespace qvtr::test {
 
 // A board's state as the simulator holds it.
 struct SimBoardState {
-    uint8_t mode = 0;          // BoardOpmode byte
+    uint8_t mode = 0;  // BoardOpmode byte
     uint32_t rateCode = 0;
     uint8_t waveform = 0;
     uint8_t slot = 0;
-    uint32_t dataLength = 0;   // bytes per data reply, as set with 'l'
-    uint64_t nextSample = 0;   // index of the next sample a data poll takes
+    uint32_t dataLength = 0;  // bytes per data reply, as set with 'l'
+    uint64_t nextSample = 0;  // index of the next sample a data poll takes
 };
 
 class SimBoards {

@@ -18,8 +18,7 @@ struct SimBoards::Impl {
     std::string error;
 };
 
-SimBoards::SimBoards(const std::vector<std::string>& boards, bool fast) : impl_(std::make_unique<Impl>())
-{
+SimBoards::SimBoards(const std::vector<std::string>& boards, bool fast) : impl_(std::make_unique<Impl>()) {
     std::vector<std::string> args{"--control-port", "0", "--http-port", "0"};
     for (const std::string& board : boards) {
         args.push_back("--board");
@@ -32,8 +31,7 @@ SimBoards::SimBoards(const std::vector<std::string>& boards, bool fast) : impl_(
     impl_->started = impl_->server != nullptr;
 }
 
-SimBoards::~SimBoards()
-{
+SimBoards::~SimBoards() {
     if (impl_->server) {
         impl_->server->Stop();
     }
@@ -45,8 +43,7 @@ const std::string& SimBoards::Error() const { return impl_->error; }
 
 uint16_t SimBoards::ControlPort() const { return impl_->server->ControlPort(); }
 
-SimBoardState SimBoards::State(int32_t id)
-{
+SimBoardState SimBoards::State(int32_t id) {
     Board& board = *impl_->server->Service().FindBoard(id);
     const BoardSettings settings = board.Settings();
     SimBoardState state;
@@ -59,13 +56,11 @@ SimBoardState SimBoards::State(int32_t id)
     return state;
 }
 
-bool SimBoards::Command(const std::string& line)
-{
+bool SimBoards::Command(const std::string& line) {
     return RunCommand(line, impl_->server->Service()).rfind("ok", 0) == 0;
 }
 
-std::vector<uint8_t> SimBoards::ExpectedBytes(uint64_t first, size_t count, int32_t id)
-{
+std::vector<uint8_t> SimBoards::ExpectedBytes(uint64_t first, size_t count, int32_t id) {
     Board& board = *impl_->server->Service().FindBoard(id);
     auto model = MakeStreamModel(board.Part(), board.Spec().signal, board.Settings());
     if (!model) {

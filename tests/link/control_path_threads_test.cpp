@@ -87,7 +87,7 @@ TEST_F(ControlPathTest, BoardRequestCarriesTwoDigitsAndChecksThePort) {
     int32_t port = -7;
     EXPECT_EQ(RequestPort(3, port), COMM_OK);
     EXPECT_EQ(port, 12005);
-    EXPECT_EQ(h.data().GetBoardPort(3), 12005);   // the board reply updated the record
+    EXPECT_EQ(h.data().GetBoardPort(3), 12005);  // the board reply updated the record
     EXPECT_EQ(RequestPort(12, port), COMM_BAD_PORT);
     EXPECT_EQ(port, 12005);
     EXPECT_EQ(peer.Received(), "lst\r\nb03\r\nb12\r\n");
@@ -99,7 +99,7 @@ TEST_F(ControlPathTest, BadIdsAndPortsAreRefused) {
                         BoardObject(7, 12002, "P8") + "]}\r\n"},
         {"b05\r\n", "{}\r\n"},
         {"b06\r\n", "{}\r\n"},
-        {"b09\r\n", BoardObject(9, 12009, "P9") + "\r\n"},   // a board the list did not name
+        {"b09\r\n", BoardObject(9, 12009, "P9") + "\r\n"},  // a board the list did not name
         {"b07\r\n", "not json\r\n"},                        // leaves the listed port
     }));
     UsePeer(peer);
@@ -110,7 +110,7 @@ TEST_F(ControlPathTest, BadIdsAndPortsAreRefused) {
         SCOPED_TRACE(id);
         EXPECT_EQ(RequestPort(id, port), COMM_BAD_PORT);
     }
-    for (int32_t id : {5, 6, 9}) {   // port 0, port above 65535, a board not listed
+    for (int32_t id : {5, 6, 9}) {  // port 0, port above 65535, a board not listed
         SCOPED_TRACE(id);
         EXPECT_EQ(RequestPort(id, port), COMM_BAD_PORT);
     }
@@ -126,9 +126,9 @@ TEST_F(ControlPathTest, ReplyMayComeInPiecesOrEndWithTheClose) {
             c.Send(kList.substr(0, 20));
             c.Pause(50);
             c.Send(kList.substr(20));
-            c.ReadAll(2000);   // stays open: the line end ends the reply
+            c.ReadAll(2000);  // stays open: the line end ends the reply
         } else {
-            c.Send("{\"boards\":[" + BoardObject(9, 12009, "Z9") + "]}");   // no line end, then close
+            c.Send("{\"boards\":[" + BoardObject(9, 12009, "Z9") + "]}");  // no line end, then close
         }
     });
     UsePeer(peer);
@@ -157,17 +157,17 @@ TEST_F(ControlPathTest, FailedExchangesEmptyTheListsAndCloseTheConnection) {
     ScriptedPeer peer([](int index, PeerConnection& c) {
         c.ReadUntil("\r\n");
         if (index == 0 || index == 3) c.Send(kList);
-        if (index == 2) c.Send(kList.substr(0, kList.size() - 2));   // no line end, and kept open
-        c.ReadAll(1000);   // silent until the client closes
+        if (index == 2) c.Send(kList.substr(0, kList.size() - 2));  // no line end, and kept open
+        c.ReadAll(1000);                                            // silent until the client closes
     });
     UsePeer(peer);
     ASSERT_EQ(h.control().RefreshDeviceList(), COMM_OK);
     ASSERT_EQ(h.data().Lists().GetDeviceIds().size(), 4u);
-    EXPECT_EQ(h.control().RefreshDeviceList(), -1);   // silent service: the reply time-out
+    EXPECT_EQ(h.control().RefreshDeviceList(), -1);  // silent service: the reply time-out
     EXPECT_FALSE(h.control().IsControlOpen());
     EXPECT_TRUE(h.data().Lists().GetDeviceIds().empty());
-    EXPECT_EQ(h.control().RefreshDeviceList(), -1);   // a reply that never ends
-    EXPECT_EQ(h.control().RefreshDeviceList(), COMM_OK);   // a fresh connection each time
+    EXPECT_EQ(h.control().RefreshDeviceList(), -1);       // a reply that never ends
+    EXPECT_EQ(h.control().RefreshDeviceList(), COMM_OK);  // a fresh connection each time
     EXPECT_EQ(peer.Connections(), 4);
 }
 
@@ -177,8 +177,8 @@ TEST_F(ControlPathTest, BrokenListRepliesFailWithTheirCodeAndKeepTheLists) {
         int32_t code;
     };
     const std::vector<Case> cases{
-        {kList.substr(0, kList.size() / 2), COMM_CONNECTION_SHUTDOWN},   // cut by the close
-        {"\x7f" + kList, COMM_OUT_OF_SYNC},                              // a stray byte first
+        {kList.substr(0, kList.size() / 2), COMM_CONNECTION_SHUTDOWN},  // cut by the close
+        {"\x7f" + kList, COMM_OUT_OF_SYNC},                             // a stray byte first
         {"garbage\r\n", COMM_OUT_OF_SYNC},
         {"{\"status\":\"error\"}\r\n", COMM_REQUEST_DENIED},
         {std::string(ControlPath::kReplyCapacity + 10, 'x'), COMM_RX_TOO_LONG},
@@ -243,7 +243,7 @@ TEST_F(ControlPathTest, DisconnectHostForgetsDeviceHostAndLists) {
     EXPECT_EQ(h.control().LastPort(), 0u);
     EXPECT_FALSE(h.data().IsLinkOpen());
     EXPECT_TRUE(h.data().Lists().GetDeviceIds().empty());
-    EXPECT_EQ(h.control().DisconnectHost(), COMM_OK);   // nothing left to do
+    EXPECT_EQ(h.control().DisconnectHost(), COMM_OK);  // nothing left to do
 }
 
 }  // namespace

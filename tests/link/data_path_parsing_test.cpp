@@ -42,9 +42,9 @@ TEST(ServiceMetadata, FieldsAreLittleEndianAtTheirOffsets) {
     uint8_t block[kServiceMetadataSize] = {};
     block[0] = 0x11;
     block[2] = 0x78, block[3] = 0x56, block[4] = 0x34, block[5] = 0x12;
-    block[6] = 0x41, block[7] = 0x04, block[8] = 0x01;   // 66625
+    block[6] = 0x41, block[7] = 0x04, block[8] = 0x01;  // 66625
     block[10] = 0x05;
-    block[12] = 0x90, block[13] = 0xd0, block[14] = 0x03;   // 250000
+    block[12] = 0x90, block[13] = 0xd0, block[14] = 0x03;  // 250000
     block[16] = 3;
     block[19] = 4;
     block[34] = 1;

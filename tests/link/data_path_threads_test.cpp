@@ -47,7 +47,7 @@ TEST(DataPathTransaction, AcknowledgeBytesDecideTheOutcome) {
         EXPECT_EQ(h.Request(c.request, c.kind), c.result);
         EXPECT_EQ(h.data().IsLinkAlive(), c.aliveAfter);
         EXPECT_EQ(h.upper.complete, 1);
-        EXPECT_EQ(h.upper.tx, 1);   // one attempt
+        EXPECT_EQ(h.upper.tx, 1);  // one attempt
         EXPECT_EQ(h.upper.last.rx.acknowledge, c.reply[0]);
     }
 }
@@ -64,7 +64,7 @@ TEST(DataPathTransaction, DataReplyIsFramedByItsMetadataWhateverTheChunks) {
             c.Send(reply.substr(cuts[i], cuts[i + 1] - cuts[i]));
             c.Pause(15);
         }
-        c.Send("trailing");   // not part of this reply
+        c.Send("trailing");  // not part of this reply
         c.ReadAll(2000);
     });
     LinkHarness h;
@@ -105,11 +105,11 @@ TEST(DataPathTransaction, MetadataRepliesTrackTheServiceDrops) {
 TEST(DataPathTransaction, UnexpectedAcknowledgeBytesAreDroppedOneByOne) {
     ScriptedPeer peer([](int, PeerConnection& c) {
         c.Read(1);
-        c.Send("zq");   // a chunk of garbage only: the next chunk starts afresh
+        c.Send("zq");  // a chunk of garbage only: the next chunk starts afresh
         c.Pause(20);
         c.Send("k");
         c.Read(1);
-        c.Send("z" + MetadataReply(3, 0, 0, "xyz"));   // one garbage byte in front of the reply
+        c.Send("z" + MetadataReply(3, 0, 0, "xyz"));  // one garbage byte in front of the reply
         c.ReadAll(2000);
     });
     LinkHarness h;
@@ -132,7 +132,7 @@ TEST(DataPathRetries, MetadataFailureIsRetriedFiveTimes) {
     ASSERT_TRUE(h.Connect(peer.Port()));
     EXPECT_EQ(h.Ascii('m'), COMM_RETRIES_FAILED);
     EXPECT_EQ(requests.load(), 5);
-    EXPECT_EQ(h.upper.last.result, COMM_RETRY);   // the status keeps the last code
+    EXPECT_EQ(h.upper.last.result, COMM_RETRY);  // the status keeps the last code
     EXPECT_EQ(h.upper.complete, 1);
     EXPECT_TRUE(h.data().IsLinkAlive());
 }
@@ -191,8 +191,9 @@ TEST(DataPathRetries, OverrideRepeatsADeniedWriteAndEndsWithItsCode) {
     EXPECT_FALSE(log.Contains("send/receive failed"));
     // Without the silence the failure is reported with the code's text.
     EXPECT_EQ(h.Ascii('w'), COMM_REQUEST_DENIED);
-    EXPECT_TRUE(log.Contains("Ascii protocol data send/receive failed with code: -106 ('Request was denied by service') "
-                             "for command 'w'"));
+    EXPECT_TRUE(
+        log.Contains("Ascii protocol data send/receive failed with code: -106 ('Request was denied by service') "
+                     "for command 'w'"));
 }
 
 TEST(DataPathDeadLink, SilentPeerTimesOutAndLaterRequestsAreRefused) {
@@ -220,7 +221,7 @@ TEST(DataPathDeadLink, PeerCloseEndsTheTransactionAtOnce) {
     });
     LinkHarness h;
     DataPathTimings t = h.data().Timings();
-    t.boardReplyMs = 20000;   // a spin until the deadline would stand out
+    t.boardReplyMs = 20000;  // a spin until the deadline would stand out
     h.data().SetTimings(t);
     ASSERT_TRUE(h.Connect(peer.Port()));
     ASSERT_EQ(h.Ascii('k'), COMM_OK);
@@ -251,7 +252,7 @@ TEST(DataPathDeadLink, PeerResetIsAnAbortedConnection) {
 TEST(DataPathDeadLink, OversizedRepliesKillTheLink) {
     ScriptedPeer peer([](int, PeerConnection& c) {
         c.Read(1);
-        c.Send(MetadataReply(0xffffff));   // 16 MiB announced: more than the message buffer
+        c.Send(MetadataReply(0xffffff));  // 16 MiB announced: more than the message buffer
         c.ReadAll(2000);
     });
     LinkHarness h;
@@ -299,7 +300,7 @@ TEST(DataPathSend, TooLongOrUnacknowledgedRequestsSendNothing) {
     h.data().TransmitBuffer()[0] = 'k';
     h.data().SetState(TRANSACTION_IDLE);
     EXPECT_EQ(h.data().SendRequest(1), COMM_OK);
-    EXPECT_EQ(h.data().SendRequest(1), COMM_NO_ACKNOWLEDGE);   // the reply to the first is still awaited
+    EXPECT_EQ(h.data().SendRequest(1), COMM_NO_ACKNOWLEDGE);  // the reply to the first is still awaited
     h.data().CloseSocket();
     EXPECT_TRUE(WaitUntil([&] { return peer.Received() == "k"; }));
     EXPECT_TRUE(h.data().IsLinkAlive());
@@ -353,7 +354,7 @@ TEST(DataPathLink, CloseWaitsForThePumpToFinish) {
     LinkHarness h;
     ASSERT_TRUE(h.Connect(peer.Port()));
     ASSERT_TRUE(h.data().TryBeginPump());
-    EXPECT_FALSE(h.data().TryBeginPump());   // already busy
+    EXPECT_FALSE(h.data().TryBeginPump());  // already busy
     std::atomic<bool> pumpEnded{false};
     std::atomic<bool> closedBeforeEnd{false};
     std::thread pump([&] {

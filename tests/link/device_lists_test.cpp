@@ -33,13 +33,13 @@ TEST_F(DeviceListsTest, BoardsThenBootloadersNumberedFromTheFirstBootloaderId) {
     BoardInfo b = Board(3);
     EXPECT_EQ(b.port, 12001);
     EXPECT_EQ(b.boardType, 2);
-    EXPECT_EQ(b.boardCapabilities, 1u);   // low 32 bits
+    EXPECT_EQ(b.boardCapabilities, 1u);  // low 32 bits
     EXPECT_EQ(b.desc, "Capture");
     EXPECT_EQ(b.path, "usb|1");
     EXPECT_EQ(b.fwVersion, "1.2.3");
     DeviceListSet set = lists().GetPublished();
     ASSERT_EQ(set.bootloaders.size(), 2u);
-    EXPECT_EQ(set.bootloaders[0].boardType, 2);   // low 8 bits
+    EXPECT_EQ(set.bootloaders[0].boardType, 2);  // low 8 bits
     EXPECT_EQ(set.bootloaders[0].version, "0.9");
     lists().ParseDeviceList(reply);
     EXPECT_EQ(lists().GetDeviceIds(), (std::vector<int32_t>{3, 10001, 10002}));
@@ -54,11 +54,11 @@ TEST_F(DeviceListsTest, EmptyOrBrokenTextsKeepTheListsAndBrokenOnesSaySo) {
         int32_t code;
     };
     for (const Case& c : {
-             Case{"{\"boards\":[{\"id\":5}]", COMM_OUT_OF_SYNC},   // cut
+             Case{"{\"boards\":[{\"id\":5}]", COMM_OUT_OF_SYNC},  // cut
              Case{"\x01\xfe garbage", COMM_OUT_OF_SYNC},
-             Case{"[{\"id\":5}]", COMM_OUT_OF_SYNC},               // not an object
-             Case{"{\"id\":5}", COMM_OUT_OF_SYNC},                 // an object without lists
-             Case{"{\"boards\":{\"id\":5}}", COMM_OUT_OF_SYNC},    // "boards" is no array
+             Case{"[{\"id\":5}]", COMM_OUT_OF_SYNC},             // not an object
+             Case{"{\"id\":5}", COMM_OUT_OF_SYNC},               // an object without lists
+             Case{"{\"boards\":{\"id\":5}}", COMM_OUT_OF_SYNC},  // "boards" is no array
              Case{"{\"status\":\"error\",\"message\":\"Simulated failure\"}", COMM_REQUEST_DENIED},
              Case{"{\"status\":false,\"boards\":[]}", COMM_REQUEST_DENIED},
          }) {
@@ -86,23 +86,22 @@ TEST_F(DeviceListsTest, OnlyObjectsInTheTopLevelArraysBecomeRecords) {
 TEST_F(DeviceListsTest, NumbersOutOfRangeLeaveTheFieldAsItWas) {
     lists().ParseDeviceList("{\"boards\":[{\"id\":2,\"port\":12002,\"boardType\":7,\"boardCapabilities\":9}]}");
     // 1e400 reads as infinity; the others exceed their fields.
-    lists().parse_response(
-        2, "{\"port\":3e9,\"boardType\":1e400,\"boardCapabilities\":-1e400,\"id\":-2147483649}");
+    lists().parse_response(2, "{\"port\":3e9,\"boardType\":1e400,\"boardCapabilities\":-1e400,\"id\":-2147483649}");
     BoardInfo b = Board(2);
     EXPECT_EQ(b.port, 12002);
     EXPECT_EQ(b.boardType, 7);
     EXPECT_EQ(b.boardCapabilities, 9u);
     lists().parse_response(2, "{\"port\":12007.9,\"boardType\":-1,\"boardCapabilities\":-1}");
     b = Board(2);
-    EXPECT_EQ(b.port, 12007);   // toward zero
+    EXPECT_EQ(b.port, 12007);  // toward zero
     EXPECT_EQ(b.boardType, 255);
     EXPECT_EQ(b.boardCapabilities, 0xffffffffu);
 }
 
 TEST_F(DeviceListsTest, PeerTextsAreBoundedAndPrintable) {
     std::string longSerial(300, 's');
-    lists().ParseDeviceList(("{\"boards\":[{\"id\":1,\"serial\":\"" + longSerial +
-                             "\",\"desc\":\"a\\u0007b\\u00ffc\\nd\"}]}").c_str());
+    lists().ParseDeviceList(
+        ("{\"boards\":[{\"id\":1,\"serial\":\"" + longSerial + "\",\"desc\":\"a\\u0007b\\u00ffc\\nd\"}]}").c_str());
     BoardInfo b = Board(1);
     EXPECT_EQ(b.serial, std::string(255, 's'));
     EXPECT_EQ(b.desc, "a?b?c?d");
@@ -112,13 +111,14 @@ TEST_F(DeviceListsTest, PeerTextsAreBoundedAndPrintable) {
 TEST_F(DeviceListsTest, LookupsMatchWholeTextsAndLeaveOutValuesOnFailure) {
     lists().ParseDeviceList(
         "{\"boards\":[{\"id\":3,\"serial\":\"A1\",\"path\":\"p3\",\"desc\":\"board\"}],"
-        "\"bootloaders\":[{\"serial\":\"A1\",\"path\":\"boot\"},{\"serial\":\"B2\",\"path\":\"p2\",\"desc\":\"loader\"}]}");
+        "\"bootloaders\":[{\"serial\":\"A1\",\"path\":\"boot\"},{\"serial\":\"B2\",\"path\":\"p2\",\"desc\":\"loader\"}"
+        "]}");
     std::string path = "unchanged";
     bool isBootloader = true;
     EXPECT_EQ(lists().FindDeviceBySerial("A", path, isBootloader), COMM_DEVICE_ID_UNAVAILABLE);
     EXPECT_EQ(lists().FindDeviceBySerial("", path, isBootloader), COMM_DEVICE_ID_UNAVAILABLE);
     EXPECT_EQ(path, "unchanged");
-    EXPECT_EQ(lists().FindDeviceBySerial("A1", path, isBootloader), COMM_OK);   // the board comes first
+    EXPECT_EQ(lists().FindDeviceBySerial("A1", path, isBootloader), COMM_OK);  // the board comes first
     EXPECT_EQ(path, "p3");
     EXPECT_FALSE(isBootloader);
     EXPECT_EQ(lists().FindDeviceBySerial("B2", path, isBootloader), COMM_OK);
@@ -139,7 +139,7 @@ TEST_F(DeviceListsTest, LookupsMatchWholeTextsAndLeaveOutValuesOnFailure) {
 TEST_F(DeviceListsTest, BoardReplyForAnUnlistedIdChangesNothing) {
     lists().ParseDeviceList("{\"boards\":[{\"id\":3,\"port\":12001}]}");
     lists().parse_response(4, "{\"id\":4,\"port\":12004}");
-    lists().parse_response(3, "{\"port\":");   // malformed
+    lists().parse_response(3, "{\"port\":");  // malformed
     EXPECT_EQ(lists().GetDeviceIds(), (std::vector<int32_t>{3}));
     EXPECT_EQ(lists().GetBoardPort(3), 12001);
     lists().ClearDeviceLists();

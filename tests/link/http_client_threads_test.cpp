@@ -24,8 +24,7 @@ const std::string kSerial = "QVB00001";
 
 class HttpClientRig : public CtrlRig {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CtrlRig::SetUp();
         if (IsSkipped() || HasFatalFailure()) {
             return;
@@ -35,8 +34,7 @@ protected:
         OpenHttp();
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         CtrlRig::TearDown();
         if (!files_.empty()) {
             std::filesystem::remove_all(files_);
@@ -44,8 +42,7 @@ protected:
     }
 
     // What the HTTP connect of the C interface does: socket, link, bridge, then the keep-alive.
-    void OpenHttp()
-    {
+    void OpenHttp() {
         vrl::platform::TcpSocket socket;
         ASSERT_EQ(control().OpenSocket(socket, sim.httpPort, 10000), 0);
         data().OpenLink(std::move(socket));
@@ -57,15 +54,13 @@ protected:
         ASSERT_NE(http, nullptr);
     }
 
-    std::string WriteFile(const std::string& name, const std::vector<char>& bytes)
-    {
+    std::string WriteFile(const std::string& name, const std::vector<char>& bytes) {
         const auto path = files_ / name;
         std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return path.string();
     }
 
-    static std::vector<char> Image(size_t size)
-    {
+    static std::vector<char> Image(size_t size) {
         std::mt19937 random(7);
         std::vector<char> bytes(size);
         for (char& b : bytes) {
@@ -80,8 +75,7 @@ protected:
     std::filesystem::path files_;
 };
 
-TEST_F(HttpClientRig, KeepAliveStatusAndScanFillTheLists)
-{
+TEST_F(HttpClientRig, KeepAliveStatusAndScanFillTheLists) {
     data().ClearDeviceLists();
     // The keep-alive asks for the status at once.
     ASSERT_TRUE(WaitUntil([this] { return Listed(false); }));
@@ -91,8 +85,7 @@ TEST_F(HttpClientRig, KeepAliveStatusAndScanFillTheLists)
     EXPECT_EQ(http->LastReply().rfind("{\"boards\":", 0), 0u);
 }
 
-TEST_F(HttpClientRig, RefusedScanLeavesTheListsAsTheyWere)
-{
+TEST_F(HttpClientRig, RefusedScanLeavesTheListsAsTheyWere) {
     ASSERT_EQ(http->BootloaderScan(), 0);
     ASSERT_EQ(sim.Command("fault http status 500 on=scan").rfind("ok", 0), 0u);
     EXPECT_EQ(http->BootloaderScan(), QVTR_API_ERR_HTTP_CONNECT);
@@ -100,16 +93,15 @@ TEST_F(HttpClientRig, RefusedScanLeavesTheListsAsTheyWere)
     EXPECT_TRUE(data().IsLinkAlive());
 }
 
-TEST_F(HttpClientRig, BootloaderRoundTripWithAnUploadTheServiceStores)
-{
+TEST_F(HttpClientRig, BootloaderRoundTripWithAnUploadTheServiceStores) {
     const std::vector<char> image = Image(12000);
     const std::string file = WriteFile("app.zip", image);
     EXPECT_EQ(http->BootloaderMode("QVB99999"), QVTR_API_ERR_DEVICE_ID_UNAVAILABLE);
-    EXPECT_EQ(http->FirmwareUpload(kSerial, file), QVTR_API_ERR_INVALID_REQUEST);   // not in its bootloader
+    EXPECT_EQ(http->FirmwareUpload(kSerial, file), QVTR_API_ERR_INVALID_REQUEST);  // not in its bootloader
 
     ASSERT_EQ(http->EnterBootloader(kSerial), 0);
     EXPECT_TRUE(Listed(true));
-    EXPECT_EQ(http->BootloaderMode(kSerial), 0);   // already there: nothing sent
+    EXPECT_EQ(http->BootloaderMode(kSerial), 0);  // already there: nothing sent
     EXPECT_EQ(http->PostBootloaderMode(kSerial), QVTR_API_ERR_INVALID_REQUEST);
 
     ASSERT_EQ(http->FirmwareUpload(kSerial, file), 0);
@@ -129,8 +121,7 @@ TEST_F(HttpClientRig, BootloaderRoundTripWithAnUploadTheServiceStores)
     EXPECT_TRUE(Listed(false));
 }
 
-TEST_F(HttpClientRig, FailingRepliesGiveTheirOwnCodes)
-{
+TEST_F(HttpClientRig, FailingRepliesGiveTheirOwnCodes) {
     // Refused, or answered with a failure: either way a whole reply, so the link stays.
     for (const char* fault : {"fault http fail on=dfu", "fault http status 500 on=dfu"}) {
         ASSERT_EQ(sim.Command(fault).rfind("ok", 0), 0u);
@@ -147,8 +138,7 @@ TEST_F(HttpClientRig, FailingRepliesGiveTheirOwnCodes)
     EXPECT_EQ(sim.Command("uploads"), "ok 0");
 }
 
-TEST_F(HttpClientRig, UploadRefusesUnusableFiles)
-{
+TEST_F(HttpClientRig, UploadRefusesUnusableFiles) {
     ASSERT_EQ(http->EnterBootloader(kSerial), 0);
     EXPECT_EQ(http->FirmwareUpload(kSerial, (files_ / "missing.zip").string()), QVTR_API_ERR_INVALID_INPUT);
     EXPECT_EQ(http->FirmwareUpload(kSerial, WriteFile("empty.zip", {})), QVTR_API_ERR_INVALID_INPUT);
@@ -161,8 +151,7 @@ TEST_F(HttpClientRig, UploadRefusesUnusableFiles)
 // without its length) would leave a link usable.
 class HttpUploadBroken : public HttpClientRig, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(HttpUploadBroken, GivesUpTheLink)
-{
+TEST_P(HttpUploadBroken, GivesUpTheLink) {
     ASSERT_EQ(http->EnterBootloader(kSerial), 0);
     const std::string file = WriteFile("app.zip", Image(20000));
     ASSERT_EQ(sim.Command(std::string("fault http ") + GetParam() + " on=upload").rfind("ok", 0), 0u);
@@ -174,8 +163,7 @@ TEST_P(HttpUploadBroken, GivesUpTheLink)
 
 INSTANTIATE_TEST_SUITE_P(Faults, HttpUploadBroken, ::testing::Values("close", "nolength"));
 
-TEST_F(HttpClientRig, DisconnectClosesTheLinkAndADeviceConnectTakesItsPlace)
-{
+TEST_F(HttpClientRig, DisconnectClosesTheLinkAndADeviceConnectTakesItsPlace) {
     EXPECT_TRUE(ctrl().IsKeepAliveServing());
     EXPECT_EQ(root->DisconnectHttp(), 0);
     EXPECT_FALSE(data().IsHttpLink());

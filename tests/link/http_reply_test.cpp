@@ -17,8 +17,7 @@ namespace {
 class HttpReply : public ::testing::Test {
 protected:
     // A list of `boards` boards with long descriptions, well over the stored copy's size.
-    static std::string ListBody(int boards)
-    {
+    static std::string ListBody(int boards) {
         std::string body = "{\"boards\":[";
         for (int id = 1; id <= boards; ++id) {
             body += (id > 1 ? "," : "") + std::string("{\"id\":") + std::to_string(id) +
@@ -28,8 +27,7 @@ protected:
         return body + "],\"bootloaders\":[]}";
     }
 
-    void Deliver(int32_t type, const std::string& statusLine, const std::string& body)
-    {
+    void Deliver(int32_t type, const std::string& statusLine, const std::string& body) {
         reply_ = statusLine + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
         const auto header = static_cast<uint32_t>(reply_.size());
         reply_ += body;
@@ -54,8 +52,7 @@ protected:
     std::string reply_;
 };
 
-TEST_F(HttpReply, LongListIsParsedWholeAndOnlyItsCopyIsCut)
-{
+TEST_F(HttpReply, LongListIsParsedWholeAndOnlyItsCopyIsCut) {
     const std::string body = ListBody(20);
     ASSERT_GT(body.size(), 3 * HTTPClient::kReplyBufferSize);
     Deliver(static_cast<int32_t>(RequestType::HttpBootloaderScan), "HTTP/1.1 200 OK", body);
@@ -65,8 +62,7 @@ TEST_F(HttpReply, LongListIsParsedWholeAndOnlyItsCopyIsCut)
     EXPECT_EQ(client.LastReply(), body.substr(0, HTTPClient::kReplyBufferSize));
 }
 
-TEST_F(HttpReply, ListFromARefusedOrForeignReplyIsIgnored)
-{
+TEST_F(HttpReply, ListFromARefusedOrForeignReplyIsIgnored) {
     Deliver(static_cast<int32_t>(RequestType::HttpBootloaderStatus), "HTTP/1.1 200 OK", ListBody(2));
     ASSERT_GE(data().FindBoardIndex(2), 0);
     Deliver(static_cast<int32_t>(RequestType::HttpBootloaderStatus), "HTTP/1.1 503 Service Unavailable",

@@ -32,15 +32,16 @@ PontavoSim::PontavoSim(const std::vector<std::string>& boards) {
     std::random_device random;
     readyFile_ = std::filesystem::temp_directory_path() /
                  ("link_tests_sim_" + std::to_string(random()) + "_" + std::to_string(random()) + ".ready");
-    std::vector<std::string> args = {"--control-port", "0", "--http-port", "0", "--command-port", "0",
-                                     "--ready-file", readyFile_.string(), "--verbose", "0"};
+    std::vector<std::string> args = {"--control-port", "0", "--http-port",  "0",
+                                     "--command-port", "0", "--ready-file", readyFile_.string(),
+                                     "--verbose",      "0"};
     for (const std::string& board : boards) {
         args.push_back("--board");
         args.push_back(board);
     }
     runner_ = std::thread([args] {
         vrl::platform::ProgramOptions options;
-        options.timeout = std::chrono::milliseconds(120000);   // a simulator left behind is killed
+        options.timeout = std::chrono::milliseconds(120000);  // a simulator left behind is killed
         options.captureOutput = true;
         vrl::platform::RunProgram(VRL_PONTAVO_SIM_PATH, args, options);
     });

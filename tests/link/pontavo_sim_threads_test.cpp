@@ -57,7 +57,7 @@ TEST_F(PontavoSimLink, BoardRequestGivesTheBoardsDataPort) {
     EXPECT_EQ(port, sim.BoardPort(12));
     EXPECT_EQ(RequestPort(3, port), COMM_OK);
     EXPECT_EQ(port, sim.BoardPort(3));
-    EXPECT_EQ(RequestPort(20, port), COMM_BAD_PORT);   // a board in its bootloader has no data port
+    EXPECT_EQ(RequestPort(20, port), COMM_BAD_PORT);  // a board in its bootloader has no data port
 }
 
 TEST_F(PontavoSimLink, DataRequestsAreAcknowledged) {
@@ -69,7 +69,7 @@ TEST_F(PontavoSimLink, DataRequestsAreAcknowledged) {
     EXPECT_EQ(h.upper.last.rx.acknowledge, 'k');
     ASSERT_EQ(h.Ascii('m'), COMM_OK);
     ASSERT_NE(h.upper.last.rx.metadata, nullptr);
-    EXPECT_EQ(ServiceMetadata::Decode(h.upper.last.rx.metadata).activeModule, 1);   // MCU simulation
+    EXPECT_EQ(ServiceMetadata::Decode(h.upper.last.rx.metadata).activeModule, 1);  // MCU simulation
     EXPECT_EQ(h.Request("l0001000", PROTOCOL_ASCII), COMM_OK);
     ASSERT_EQ(h.Ascii('p'), COMM_OK);
     EXPECT_EQ(h.upper.last.rx.headerLength, 65u);

@@ -20,21 +20,19 @@ namespace qvtr::test {
 namespace {
 
 constexpr int32_t T(RequestType type) { return static_cast<int32_t>(type); }
-constexpr uint32_t kBytesPerSample = 2;   // the default part
+constexpr uint32_t kBytesPerSample = 2;  // the default part
 
 class AcquisitionOnSim : public ::testing::Test {
 protected:
     explicit AcquisitionOnSim(bool fast = false) : sim({}, fast) {}
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(sim.Started()) << sim.Error();
         ASSERT_EQ(rig.ConnectBoard(sim.ControlPort()), API_OK);
         ASSERT_EQ(rig.Active().GetMetadata(), API_OK);
     }
 
-    void UseRate(uint32_t rateCode)
-    {
+    void UseRate(uint32_t rateCode) {
         ASSERT_EQ(rig.Active().SetSampleRate(rateCode), API_OK);
         ASSERT_EQ(rig.Active().GetMetadata(), API_OK);
     }
@@ -43,8 +41,7 @@ protected:
     BridgeRig rig;
 };
 
-TEST_F(AcquisitionOnSim, ASingleShotHoldsExactlyTheSamplesTheBoardProduced)
-{
+TEST_F(AcquisitionOnSim, ASingleShotHoldsExactlyTheSamplesTheBoardProduced) {
     const uint32_t count = 5000;
     const uint64_t first = sim.State().nextSample;
     std::vector<uint8_t> buffer(count * kBytesPerSample, 0xEE);
@@ -56,9 +53,8 @@ TEST_F(AcquisitionOnSim, ASingleShotHoldsExactlyTheSamplesTheBoardProduced)
     EXPECT_EQ(sim.State().nextSample, first + count + 2) << "one reply, sized for the request and two spare";
 }
 
-TEST_F(AcquisitionOnSim, ALossAfterTheFirstDataEndsTheSingleShotWithItsRecord)
-{
-    UseRate(1);   // 50 ksps: the board needs half a second for these, so many polls bring them
+TEST_F(AcquisitionOnSim, ALossAfterTheFirstDataEndsTheSingleShotWithItsRecord) {
+    UseRate(1);  // 50 ksps: the board needs half a second for these, so many polls bring them
     const uint32_t count = 25000;
     std::vector<uint8_t> buffer(count * kBytesPerSample);
     std::vector<GapRecord> gaps;
@@ -81,9 +77,8 @@ TEST_F(AcquisitionOnSim, ALossAfterTheFirstDataEndsTheSingleShotWithItsRecord)
     EXPECT_EQ(rig.Comm().Queue().Size(), 0u) << "the stop purged what was still queued";
 }
 
-TEST_F(AcquisitionOnSim, ContinuousDataFillsTheRingAndALossBehindAKeepAliveIsStillAGap)
-{
-    UseRate(5);   // 250 ksps
+TEST_F(AcquisitionOnSim, ContinuousDataFillsTheRingAndALossBehindAKeepAliveIsStillAGap) {
+    UseRate(5);  // 250 ksps
     AbstractBridge& bridge = rig.Active();
     RingBuffer& ring = rig.Comm().Ring();
     ring.Reset();
@@ -121,8 +116,7 @@ TEST_F(AcquisitionOnSim, ContinuousDataFillsTheRingAndALossBehindAKeepAliveIsSti
     EXPECT_TRUE(data == expected) << "the samples on both sides of the gap are the board's, in order";
 }
 
-TEST_F(AcquisitionOnSim, LossesInTheFirstDataReplyOfAContinuousAcquisitionAreGaps)
-{
+TEST_F(AcquisitionOnSim, LossesInTheFirstDataReplyOfAContinuousAcquisitionAreGaps) {
     UseRate(5);
     AbstractBridge& bridge = rig.Active();
     RingBuffer& ring = rig.Comm().Ring();
@@ -155,8 +149,7 @@ TEST_F(AcquisitionOnSim, LossesInTheFirstDataReplyOfAContinuousAcquisitionAreGap
     }
 }
 
-TEST_F(AcquisitionOnSim, ASingleShotEndsAtOnceWhenTheLinkDies)
-{
+TEST_F(AcquisitionOnSim, ASingleShotEndsAtOnceWhenTheLinkDies) {
     ASSERT_TRUE(sim.Command("fault board 1 close on=p"));
     std::vector<uint8_t> buffer(5000 * kBytesPerSample);
     const int32_t code = rig.Comm().AcquireSamples(buffer.data(), 5000, nullptr);
@@ -170,8 +163,7 @@ protected:
     FastAcquisitionOnSim() : AcquisitionOnSim(true) {}
 };
 
-TEST_F(FastAcquisitionOnSim, ALargeSingleShotShrinksItsLastPacketAndStaysExact)
-{
+TEST_F(FastAcquisitionOnSim, ALargeSingleShotShrinksItsLastPacketAndStaysExact) {
     // More than the largest packet: two replies, the second sized for what is missing.
     const uint32_t count = 1200000;
     const uint64_t first = sim.State().nextSample;

@@ -10,8 +10,7 @@
 namespace qvtr::test {
 namespace {
 
-std::vector<uint8_t> Bytes(size_t count, uint8_t first)
-{
+std::vector<uint8_t> Bytes(size_t count, uint8_t first) {
     std::vector<uint8_t> bytes(count);
     std::iota(bytes.begin(), bytes.end(), first);
     return bytes;
@@ -22,27 +21,24 @@ class ContinuousReplies : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(rig.Active().StartContinuousAcquisition(0), 0); }
 
-    void Deliver(const FakeReply& reply)
-    {
+    void Deliver(const FakeReply& reply) {
         rig.Comm().OnReply(reply.status);
         if (reply.status.tx.letter == 'p') {
             rig.Active().StoreReceivedSamples(reply.status);
         }
     }
 
-    std::vector<uint8_t> ReadAll(std::vector<GapRecord>* gaps = nullptr)
-    {
+    std::vector<uint8_t> ReadAll(std::vector<GapRecord>* gaps = nullptr) {
         std::vector<uint8_t> out(rig.Comm().Ring().Fill());
         uint32_t fill = 0;
         rig.Comm().Ring().Read(out.data(), static_cast<uint32_t>(out.size()), &fill, gaps, true);
         return out;
     }
 
-    BridgeRig rig;   // the default part: 2 bytes per sample
+    BridgeRig rig;  // the default part: 2 bytes per sample
 };
 
-TEST_F(ContinuousReplies, StoresWholeSamplesAndCarriesASplitSampleIntoTheNextReply)
-{
+TEST_F(ContinuousReplies, StoresWholeSamplesAndCarriesASplitSampleIntoTheNextReply) {
     const std::vector<uint8_t> first = Bytes(1001, 0);
     const std::vector<uint8_t> second = Bytes(3, static_cast<uint8_t>(1001 % 256));
     Deliver(FakeReply(first));
@@ -54,17 +50,15 @@ TEST_F(ContinuousReplies, StoresWholeSamplesAndCarriesASplitSampleIntoTheNextRep
     EXPECT_EQ(ReadAll(), expected);
 }
 
-TEST_F(ContinuousReplies, AReplyShorterThanASampleIsKeptForTheNext)
-{
+TEST_F(ContinuousReplies, AReplyShorterThanASampleIsKeptForTheNext) {
     Deliver(FakeReply({0x11}));
     EXPECT_EQ(rig.Comm().Ring().Fill(), 0u);
     Deliver(FakeReply({0x22, 0x33, 0x44}));
     EXPECT_EQ(ReadAll(), (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44}));
 }
 
-TEST_F(ContinuousReplies, LossesCountFromTheLastDataReplyEvenAcrossMetadataReplies)
-{
-    Deliver(FakeReply(Bytes(10, 0), 100));   // the stream's first reply sets the base
+TEST_F(ContinuousReplies, LossesCountFromTheLastDataReplyEvenAcrossMetadataReplies) {
+    Deliver(FakeReply(Bytes(10, 0), 100));  // the stream's first reply sets the base
     // A keep-alive's metadata reports what the service dropped since the last data reply.
     Deliver(FakeReply({}, 140, 1, 'm'));
     Deliver(FakeReply(Bytes(10, 10), 140));
@@ -80,8 +74,7 @@ TEST_F(ContinuousReplies, LossesCountFromTheLastDataReplyEvenAcrossMetadataRepli
     EXPECT_EQ(gaps[1].mcuDroppedFlag, 1u);
 }
 
-TEST_F(ContinuousReplies, ASplitSampleBeforeALossIsDropped)
-{
+TEST_F(ContinuousReplies, ASplitSampleBeforeALossIsDropped) {
     Deliver(FakeReply(Bytes(11, 0)));
     Deliver(FakeReply(Bytes(10, 100), 6));
 
@@ -95,8 +88,7 @@ TEST_F(ContinuousReplies, ASplitSampleBeforeALossIsDropped)
     EXPECT_EQ(gaps[0].serviceDroppedBytes, 6u);
 }
 
-TEST_F(ContinuousReplies, FailedOrForeignRepliesStoreNothing)
-{
+TEST_F(ContinuousReplies, FailedOrForeignRepliesStoreNothing) {
     FakeReply failed(Bytes(10, 0));
     failed.status.result = -110;
     Deliver(failed);

@@ -25,8 +25,7 @@ constexpr int32_t T(RequestType type) { return static_cast<int32_t>(type); }
 
 class PumpOnSim : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(sim.Started()) << sim.Error();
         ASSERT_EQ(rig.ConnectBoard(sim.ControlPort()), API_OK);
     }
@@ -35,8 +34,7 @@ protected:
     BridgeRig rig;
 };
 
-TEST_F(PumpOnSim, KeepAliveAndMetadataReachTheBoardAndTheModel)
-{
+TEST_F(PumpOnSim, KeepAliveAndMetadataReachTheBoardAndTheModel) {
     AbstractBridge& bridge = rig.Active();
     ASSERT_EQ(bridge.PostKeepAlive(), API_OK);
     EXPECT_EQ(bridge.WaitLatestRequest(T(RequestType::KeepAlive)), API_OK);
@@ -52,8 +50,7 @@ TEST_F(PumpOnSim, KeepAliveAndMetadataReachTheBoardAndTheModel)
     EXPECT_EQ(model->GetActiveSlot(), board.slot);
 }
 
-TEST(PumpFirstMetadata, ChoosesTheBridgeOfTheModeTheBoardRuns)
-{
+TEST(PumpFirstMetadata, ChoosesTheBridgeOfTheModeTheBoardRuns) {
     SimBoards sim({"id=1,mode=1"});
     ASSERT_TRUE(sim.Started()) << sim.Error();
     BridgeRig rig;
@@ -74,15 +71,13 @@ struct DoneTag {
     char name;
 };
 
-void RecordDone(int32_t result, void* user)
-{
+void RecordDone(int32_t result, void* user) {
     auto* tag = static_cast<DoneTag*>(user);
     std::lock_guard<std::mutex> guard(tag->log->lock);
     tag->log->calls.emplace_back(tag->name, result);
 }
 
-TEST_F(PumpOnSim, RequestsRunOneAtATimeUrgentFirstAndReportOnceToBothDoneAndWaiter)
-{
+TEST_F(PumpOnSim, RequestsRunOneAtATimeUrgentFirstAndReportOnceToBothDoneAndWaiter) {
     AbstractBridge& bridge = rig.Active();
     ASSERT_TRUE(sim.Command("fault board 1 delay 300 on=k"));
     const uint32_t slow = bridge.PostRequest(T(RequestType::KeepAlive), 3, 0, nullptr, nullptr, nullptr, nullptr);
@@ -109,8 +104,7 @@ TEST_F(PumpOnSim, RequestsRunOneAtATimeUrgentFirstAndReportOnceToBothDoneAndWait
     EXPECT_EQ(resultC, API_OK);
 }
 
-TEST_F(PumpOnSim, AResultStaysFindableForFourteenLaterRequestsOfItsType)
-{
+TEST_F(PumpOnSim, AResultStaysFindableForFourteenLaterRequestsOfItsType) {
     AbstractBridge& bridge = rig.Active();
     std::vector<uint32_t> ids;
     for (int i = 0; i < 16; ++i) {
@@ -127,16 +121,14 @@ TEST_F(PumpOnSim, AResultStaysFindableForFourteenLaterRequestsOfItsType)
 class ProbeBridge : public AbstractBridge {
 public:
     using AbstractBridge::AbstractBridge;
-    int32_t AbortDeviceActivity() override
-    {
+    int32_t AbortDeviceActivity() override {
         comm_.SetNextRetryOverride(API_ERR_DATA_NOT_AVAILABLE, 1);
         (void)comm_.SendAscii('p', nullptr);
         return API_OK;
     }
 };
 
-TEST_F(PumpOnSim, ABridgeThatReportsSuccessGetsTheLinksCodeButNeverAStaleOne)
-{
+TEST_F(PumpOnSim, ABridgeThatReportsSuccessGetsTheLinksCodeButNeverAStaleOne) {
     ProbeBridge probe(rig.Comm(), rig.Catalog());
     ASSERT_TRUE(sim.Command("fault board 1 ack x on=p"));
     EXPECT_EQ(probe.AbortMcu(), API_ERR_DATA_NOT_AVAILABLE);
@@ -148,8 +140,7 @@ TEST_F(PumpOnSim, ABridgeThatReportsSuccessGetsTheLinksCodeButNeverAStaleOne)
     EXPECT_EQ(rig.Comm().WaitRequestCompletion(T(RequestType::SpiCleanAcquisition), id), API_OK);
 }
 
-TEST_F(PumpOnSim, DataSizeGoesAsSevenDigitsAndAResetRestoresTheBoardsDefaults)
-{
+TEST_F(PumpOnSim, DataSizeGoesAsSevenDigitsAndAResetRestoresTheBoardsDefaults) {
     AbstractBridge& bridge = rig.Active();
     const uint32_t defaultLength = sim.State().dataLength;
     EXPECT_EQ(bridge.SetDataSize(12345), API_OK);
@@ -162,14 +153,12 @@ TEST_F(PumpOnSim, DataSizeGoesAsSevenDigitsAndAResetRestoresTheBoardsDefaults)
     EXPECT_EQ(bridge.GetMetadata(), API_OK) << "the link stays usable";
 }
 
-TEST_F(PumpOnSim, ABinaryCommandTooLongIsRefusedBeforeAnythingIsSent)
-{
+TEST_F(PumpOnSim, ABinaryCommandTooLongIsRefusedBeforeAnythingIsSent) {
     // Runs on the pump thread like every transaction; a test bridge makes it its request.
     class LongCommand : public AbstractBridge {
     public:
         using AbstractBridge::AbstractBridge;
-        int32_t AbortDeviceActivity() override
-        {
+        int32_t AbortDeviceActivity() override {
             std::vector<uint8_t> payload(DeviceComm::kMaxTxPayload + 1, 0);
             result = comm_.SendBinary('w', payload.data(), static_cast<int32_t>(payload.size()));
             return result;
@@ -183,8 +172,7 @@ TEST_F(PumpOnSim, ABinaryCommandTooLongIsRefusedBeforeAnythingIsSent)
     EXPECT_EQ(rig.Client().GetDataPath().Status().tx.letter, 'm') << "not even the letter went out";
 }
 
-TEST_F(PumpOnSim, ManyCallersWaitAtOnce)
-{
+TEST_F(PumpOnSim, ManyCallersWaitAtOnce) {
     std::vector<std::thread> callers;
     std::vector<int32_t> failures(4, 0);
     for (size_t t = 0; t < failures.size(); ++t) {
@@ -202,8 +190,7 @@ TEST_F(PumpOnSim, ManyCallersWaitAtOnce)
     EXPECT_EQ(failures, std::vector<int32_t>(4, 0));
 }
 
-TEST_F(PumpOnSim, ALostLinkForgetsTheHostAndEndsTheWaitsBehindIt)
-{
+TEST_F(PumpOnSim, ALostLinkForgetsTheHostAndEndsTheWaitsBehindIt) {
     AbstractBridge& bridge = rig.Active();
     ASSERT_TRUE(sim.Command("fault board 1 close on=m"));
     const int32_t code = bridge.GetMetadata();

@@ -103,8 +103,8 @@ std::string ScriptedPeer::Received() const {
 }
 
 std::string BoardObject(int id, int port, const std::string& serial, const std::string& extra) {
-    std::string text = "{\"id\":" + std::to_string(id) + ",\"port\":" + std::to_string(port) + ",\"serial\":\"" +
-                       serial + "\"";
+    std::string text =
+        "{\"id\":" + std::to_string(id) + ",\"port\":" + std::to_string(port) + ",\"serial\":\"" + serial + "\"";
     if (!extra.empty()) text += "," + extra;
     return text + "}";
 }

@@ -33,15 +33,13 @@ constexpr int32_t T(RequestType type) { return static_cast<int32_t>(type); }
 std::mutex stagesLock;
 std::vector<int32_t> stages;
 
-void RecordStage(int32_t user, int32_t stage)
-{
+void RecordStage(int32_t user, int32_t stage) {
     (void)user;
     std::lock_guard<std::mutex> guard(stagesLock);
     stages.push_back(stage);
 }
 
-std::vector<int32_t> Stages()
-{
+std::vector<int32_t> Stages() {
     std::lock_guard<std::mutex> guard(stagesLock);
     return stages;
 }
@@ -50,8 +48,7 @@ class SpiOnSim : public ::testing::Test {
 protected:
     SpiOnSim(const char* part, const std::string& board) : part_(part), sim(board) {}
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(sim.Started()) << sim.Error();
         ASSERT_EQ(rig.Catalog().SelectPartNo(part_), API_OK);
         ASSERT_EQ(rig.ConnectBoard(sim.ControlPort()), API_OK);
@@ -62,8 +59,7 @@ protected:
         rig.Comm().InstallReleaseDone(&RecordStage, 7);
     }
 
-    int32_t SwitchToGenericSpi()
-    {
+    int32_t SwitchToGenericSpi() {
         int32_t code = rig.Comm().Bridges().select_active_bridge(dop_gen_spi);
         return code != API_OK ? code : rig.Active().activate_bridge_mode();
     }
@@ -82,8 +78,7 @@ class DeltaSigmaOnSim : public SpiOnSim {
 protected:
     DeltaSigmaOnSim() : SpiOnSim("TQD824R", "id=1,part=TQD824R,mode=3,noise_dbfs=-400") {}
 
-    void SetUp() override
-    {
+    void SetUp() override {
         SpiOnSim::SetUp();
         // 10,000 samples per second keep the transfers short.
         auto model = std::dynamic_pointer_cast<DevModel_ds>(Model());
@@ -95,8 +90,7 @@ protected:
     }
 
     // Little-endian 3-byte samples against the board's conversions from `first` on.
-    void ExpectConversions(const std::vector<uint8_t>& bytes, uint64_t first)
-    {
+    void ExpectConversions(const std::vector<uint8_t>& bytes, uint64_t first) {
         const size_t count = bytes.size() / 3;
         const std::vector<uint32_t> words = sim.ExpectedWords(first, count);
         for (size_t i = 0; i < count; ++i) {
@@ -108,8 +102,7 @@ protected:
     SPIBridge_82xx* bridge = nullptr;
 };
 
-TEST_F(DeltaSigmaOnSim, EnteringTheModeSetsTheClockAndConfiguresTheAdc)
-{
+TEST_F(DeltaSigmaOnSim, EnteringTheModeSetsTheClockAndConfiguresTheAdc) {
     EXPECT_EQ(sim.ClockHz(), SPIBridge::kDefaultSpiClockHz);
     EXPECT_EQ(sim.AdcRegister(4), 0x800208u);
     EXPECT_EQ(sim.AdcRegister(1), 0xE0u);
@@ -117,8 +110,7 @@ TEST_F(DeltaSigmaOnSim, EnteringTheModeSetsTheClockAndConfiguresTheAdc)
     EXPECT_EQ(sim.PeriodUs(), 100u);
 }
 
-TEST_F(DeltaSigmaOnSim, SpiClockModeAndGpioReachTheBoardAndOutOfRangeValuesDoNot)
-{
+TEST_F(DeltaSigmaOnSim, SpiClockModeAndGpioReachTheBoardAndOutOfRangeValuesDoNot) {
     EXPECT_EQ(bridge->SetSpiBaudrate(0), API_ERR_INVALID_INPUT);
     EXPECT_EQ(bridge->SetSpiBaudrate(100000001), API_ERR_INVALID_INPUT);
     EXPECT_EQ(sim.ClockHz(), SPIBridge::kDefaultSpiClockHz);
@@ -139,8 +131,7 @@ TEST_F(DeltaSigmaOnSim, SpiClockModeAndGpioReachTheBoardAndOutOfRangeValuesDoNot
     EXPECT_EQ(bridge->WaitLatestRequest(T(RequestType::SpiGpioManip)), API_OK);
 }
 
-TEST_F(DeltaSigmaOnSim, RegistersAreWrittenAndReadAtTheirWidths)
-{
+TEST_F(DeltaSigmaOnSim, RegistersAreWrittenAndReadAtTheirWidths) {
     struct Case {
         uint8_t address;
         uint8_t width;
@@ -162,8 +153,7 @@ TEST_F(DeltaSigmaOnSim, RegistersAreWrittenAndReadAtTheirWidths)
     EXPECT_EQ(bridge->ReadRegister(1, 12), API_ERR_INVALID_INPUT);
 }
 
-TEST_F(DeltaSigmaOnSim, ASingleShotDeliversTheSimulatedConversionsAfterTheSettlingOnesAndReleases)
-{
+TEST_F(DeltaSigmaOnSim, ASingleShotDeliversTheSimulatedConversionsAfterTheSettlingOnesAndReleases) {
     const uint64_t first = sim.NextConversion();
     std::vector<uint8_t> buffer(300 * 3);
     ASSERT_EQ(rig.Comm().AcquireSamples(buffer.data(), 300, nullptr), API_OK);
@@ -181,8 +171,7 @@ TEST_F(DeltaSigmaOnSim, ASingleShotDeliversTheSimulatedConversionsAfterTheSettli
     ExpectConversions(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 30), next + 2);
 }
 
-TEST_F(DeltaSigmaOnSim, ContinuousAcquisitionFillsTheRingWithTheConversionsInOrder)
-{
+TEST_F(DeltaSigmaOnSim, ContinuousAcquisitionFillsTheRingWithTheConversionsInOrder) {
     rig.Comm().Ring().SetUnitSize(3);
     const uint64_t first = sim.NextConversion();
     ASSERT_EQ(bridge->StartContinuousAcquisition(0), API_OK);
@@ -191,7 +180,7 @@ TEST_F(DeltaSigmaOnSim, ContinuousAcquisitionFillsTheRingWithTheConversionsInOrd
     ASSERT_EQ(bridge->SetDataSize(bridge->GetContinuousPacketLength()), API_OK);
     const uint32_t wanted = 3 * bridge->SamplesPerTransfer();
     ASSERT_TRUE(WaitUntil([&] {
-        (void)bridge->AcquireData(nullptr);   // what the data timer does every 10 ms
+        (void)bridge->AcquireData(nullptr);  // what the data timer does every 10 ms
         return rig.Comm().Ring().Fill() >= wanted * 3;
     }));
     EXPECT_EQ(bridge->StopContinuousAcquisition(), API_OK);
@@ -203,8 +192,7 @@ TEST_F(DeltaSigmaOnSim, ContinuousAcquisitionFillsTheRingWithTheConversionsInOrd
     ExpectConversions(bytes, first + SPIBridge_82xx::kSettlingSamples);
 }
 
-TEST_F(DeltaSigmaOnSim, BoardsThatKeepRefusingEndTransfersAndCommandsWithTheTimeoutCode)
-{
+TEST_F(DeltaSigmaOnSim, BoardsThatKeepRefusingEndTransfersAndCommandsWithTheTimeoutCode) {
     ASSERT_TRUE(sim.Command("fault board 1 ack x on=w count=1000000"));
     EXPECT_EQ(bridge->SetSpiBaudrate(1000000), API_ERR_SPI_ABORTED);
     EXPECT_EQ(bridge->ReadRegister(7, 8), API_ERR_SPI_ABORTED);
@@ -215,8 +203,7 @@ TEST_F(DeltaSigmaOnSim, BoardsThatKeepRefusingEndTransfersAndCommandsWithTheTime
     EXPECT_EQ(bridge->ReadRegister(7, 8), API_OK) << "the link stays usable";
 }
 
-TEST_F(DeltaSigmaOnSim, AFailedWriteOfARegisterReadEndsItWithThatCodeAndDecodesNothing)
-{
+TEST_F(DeltaSigmaOnSim, AFailedWriteOfARegisterReadEndsItWithThatCodeAndDecodesNothing) {
     ASSERT_EQ(bridge->ReadRegister(7, 8), API_OK);
     Model()->EraseRegister(7);
     ASSERT_TRUE(sim.Command("fault board 1 ack ? on=w"));
@@ -225,8 +212,7 @@ TEST_F(DeltaSigmaOnSim, AFailedWriteOfARegisterReadEndsItWithThatCodeAndDecodesN
     EXPECT_FALSE(Model()->GetRegister(7, value));
 }
 
-TEST_F(DeltaSigmaOnSim, StopInAnotherModeStillReportsTheReleaseAndReturnsTheCode)
-{
+TEST_F(DeltaSigmaOnSim, StopInAnotherModeStillReportsTheReleaseAndReturnsTheCode) {
     ASSERT_EQ(bridge->StartContinuousAcquisition(0), API_OK);
     Model()->SetRawOpMode(5);
     EXPECT_EQ(bridge->StopContinuousAcquisition(), API_ERR_INCOMPATIBLE_OPMODE);
@@ -242,23 +228,20 @@ class DacOnSim : public SpiOnSim {
 protected:
     DacOnSim() : SpiOnSim("TQV6KMB24", "id=1,part=TQV6KMB24,mode=3") {}
 
-    void SetUp() override
-    {
+    void SetUp() override {
         SpiOnSim::SetUp();
         ASSERT_EQ(SwitchToGenericSpi(), API_OK);
         bridge = dynamic_cast<SPIBridge_dac*>(&rig.Active());
         ASSERT_NE(bridge, nullptr);
     }
 
-    std::vector<int32_t> Outputs(uint32_t channel)
-    {
+    std::vector<int32_t> Outputs(uint32_t channel) {
         std::vector<int32_t> codes;
         EXPECT_EQ(DacGetOutputs(rig.Catalog(), channel, codes), API_OK);
         return codes;
     }
 
-    std::vector<PlayedCode> PlayedOn(uint32_t channel)
-    {
+    std::vector<PlayedCode> PlayedOn(uint32_t channel) {
         std::vector<PlayedCode> mine;
         for (const PlayedCode& p : sim.Played()) {
             if (p.channel == channel) {
@@ -271,8 +254,7 @@ protected:
     SPIBridge_dac* bridge = nullptr;
 };
 
-TEST_F(DacOnSim, ChannelRegistersAreWrittenAndReadBack)
-{
+TEST_F(DacOnSim, ChannelRegistersAreWrittenAndReadBack) {
     EXPECT_EQ(sim.ClockHz(), SPIBridge::kDefaultSpiClockHz);
     ASSERT_EQ(bridge->WriteRegister(3, 16, 0x0ABC), API_OK);
     EXPECT_EQ(sim.DacRegister(3), 0x0ABC);
@@ -282,8 +264,7 @@ TEST_F(DacOnSim, ChannelRegistersAreWrittenAndReadBack)
     EXPECT_EQ(read, 0x0ABCu);
 }
 
-TEST_F(DacOnSim, InjectionPlaysThePreparedSineTablesInOrderAndTheDcCodeOnce)
-{
+TEST_F(DacOnSim, InjectionPlaysThePreparedSineTablesInOrderAndTheDcCodeOnce) {
     DeviceManager& catalog = rig.Catalog();
     ASSERT_EQ(DacSetSignalInCodes(catalog, false, 0, SIGNAL_SINE, 100, 0, 4095, 0), API_OK);
     ASSERT_EQ(DacSetSignalInCodes(catalog, false, 1, SIGNAL_DC, 1, 0, 0, 1234), API_OK);
@@ -291,7 +272,7 @@ TEST_F(DacOnSim, InjectionPlaysThePreparedSineTablesInOrderAndTheDcCodeOnce)
     const uint32_t channels[] = {0, 1, 2};
     uint32_t total = 0;
     ASSERT_EQ(DacPrepareSignalInjection(catalog, false, channels, 3, 4000, total), API_OK);
-    ASSERT_EQ(total, 4000u);   // 2000 per sine channel, one write every 250 us
+    ASSERT_EQ(total, 4000u);  // 2000 per sine channel, one write every 250 us
 
     ASSERT_EQ(bridge->StartSignalInjection(), API_OK);
     EXPECT_EQ(sim.DacRegister(1), 1234);
@@ -331,8 +312,7 @@ TEST_F(DacOnSim, InjectionPlaysThePreparedSineTablesInOrderAndTheDcCodeOnce)
     EXPECT_EQ(sim.Mode(), 0x61);
 }
 
-TEST_F(DacOnSim, StartRefusesWhatCannotBePlayed)
-{
+TEST_F(DacOnSim, StartRefusesWhatCannotBePlayed) {
     DeviceManager& catalog = rig.Catalog();
     const uint32_t one[] = {0};
     uint32_t total = 0;
@@ -355,8 +335,7 @@ TEST_F(DacOnSim, StartRefusesWhatCannotBePlayed)
     EXPECT_EQ(bridge->StartSignalInjection(), API_ERR_ALGORITHM);
 }
 
-TEST_F(DacOnSim, ABlockTheBoardKeepsRefusingEndsWithTheTimeoutCodeAfterTheBound)
-{
+TEST_F(DacOnSim, ABlockTheBoardKeepsRefusingEndsWithTheTimeoutCodeAfterTheBound) {
     DeviceManager& catalog = rig.Catalog();
     ASSERT_EQ(DacSetSignalInCodes(catalog, false, 0, SIGNAL_SINE, 10, 0, 1000, 0), API_OK);
     const uint32_t one[] = {0};

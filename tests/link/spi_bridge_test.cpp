@@ -29,8 +29,7 @@ void RecordStage(int32_t, int32_t stage) { stages.push_back(stage); }
 // a test posts stays queued.
 template <class Bridge>
 struct Unlinked {
-    explicit Unlinked(const char* part)
-    {
+    explicit Unlinked(const char* part) {
         EXPECT_EQ(rig.Catalog().SelectPartNo(part), API_OK);
         bridge.SetOperationMode(dop_gen_spi, kBoardOpmodeGenSpi);
         Model()->SetRawOpMode(kBoardOpmodeGenSpi);
@@ -42,16 +41,14 @@ struct Unlinked {
 };
 
 // A 'p' reply whose metadata names the transaction sizes the board used.
-FakeReply SpiReply(const std::vector<uint8_t>& payload, uint8_t size0, uint8_t size1 = 0)
-{
+FakeReply SpiReply(const std::vector<uint8_t>& payload, uint8_t size0, uint8_t size1 = 0) {
     FakeReply reply(payload);
     reply.message[1 + 16] = size0;
     reply.message[1 + 17] = size1;
     return reply;
 }
 
-TxRequest Request(RequestType type, int32_t argument, void* payload = nullptr)
-{
+TxRequest Request(RequestType type, int32_t argument, void* payload = nullptr) {
     TxRequest request{};
     request.type = T(type);
     request.argument = argument;
@@ -59,8 +56,7 @@ TxRequest Request(RequestType type, int32_t argument, void* payload = nullptr)
     return request;
 }
 
-TEST(SpiCommandBytes, EachFamilyBuildsItsOwnAndRefusesTheRest)
-{
+TEST(SpiCommandBytes, EachFamilyBuildsItsOwnAndRefusesTheRest) {
     Unlinked<SPIBridge_82xx> ds("TQD824R");
     Unlinked<SPIBridge_dac> dac("TQV6KMB24");
     Unlinked<SPIBridge> plain("TQS7430D-10");
@@ -99,8 +95,7 @@ TEST(SpiCommandBytes, EachFamilyBuildsItsOwnAndRefusesTheRest)
               (std::vector<uint8_t>{0x41, 0xAA, 0xAA, 0xAA, 0x68, 0x41}));
 }
 
-TEST(SpiRegisterValue, BigEndianByWidth)
-{
+TEST(SpiRegisterValue, BigEndianByWidth) {
     const uint8_t bytes[] = {0x12, 0x34, 0x56, 0x78};
     EXPECT_EQ(SPIBridge::DecodeRegisterValue(bytes, 4), 0x2);
     EXPECT_EQ(SPIBridge::DecodeRegisterValue(bytes, 8), 0x12);
@@ -110,11 +105,10 @@ TEST(SpiRegisterValue, BigEndianByWidth)
     EXPECT_EQ(SPIBridge::DecodeRegisterValue(bytes, 12), 0);
 }
 
-TEST(SpiPacketLengths, FollowTheTimedRateAndTheTransferLimit)
-{
+TEST(SpiPacketLengths, FollowTheTimedRateAndTheTransferLimit) {
     Unlinked<SPIBridge_82xx> ds("TQD824R");
     auto model = std::dynamic_pointer_cast<DevModel_ds>(ds.Model());
-    ASSERT_EQ(model->SetSamplePeriodUs(250), API_OK);   // 4000 samples per second
+    ASSERT_EQ(model->SetSamplePeriodUs(250), API_OK);  // 4000 samples per second
     EXPECT_EQ(ds.bridge.GetSingleShotPacketLength(10), 1000u);
     ASSERT_EQ(ds.bridge.StartContinuousAcquisition(10), API_OK);
     EXPECT_EQ(ds.bridge.SamplesPerTransfer(), 12u);
@@ -123,8 +117,7 @@ TEST(SpiPacketLengths, FollowTheTimedRateAndTheTransferLimit)
     EXPECT_EQ(ds.bridge.GetContinuousPacketLength(), 5u * 988);
 }
 
-TEST(SpiTransferShape, ALengthThatDoesNotFitTheTransactionsIsRefusedBeforeAnyTraffic)
-{
+TEST(SpiTransferShape, ALengthThatDoesNotFitTheTransactionsIsRefusedBeforeAnyTraffic) {
     Unlinked<SPIBridge_82xx> ds("TQD824R");
     const uint8_t tx[12] = {};
     EXPECT_EQ(ds.bridge.SpiTransfer(nullptr, tx, 12, {4, 1, 0, 0}, true, false), API_ERR_SPI_INVALID);
@@ -134,8 +127,7 @@ TEST(SpiTransferShape, ALengthThatDoesNotFitTheTransactionsIsRefusedBeforeAnyTra
 
 class DeltaSigmaReplies : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ds.rig.Comm().Ring().SetUnitSize(3);
         ASSERT_EQ(ds.bridge.StartContinuousAcquisition(0), API_OK);
         // Without a board the transfer fails at once but leaves its decoder ready.
@@ -143,14 +135,12 @@ protected:
         ASSERT_EQ(ds.bridge.ProcessRequest(request), API_ERR_SPI_ABORTED);
     }
 
-    void Reply(const std::vector<uint8_t>& payload, uint8_t size0 = 4, uint8_t size1 = 1)
-    {
+    void Reply(const std::vector<uint8_t>& payload, uint8_t size0 = 4, uint8_t size1 = 1) {
         FakeReply reply = SpiReply(payload, size0, size1);
         ds.bridge.ProcessReply(Request(RequestType::SpiAcquisition, 5), reply.status);
     }
 
-    std::vector<uint8_t> Ring()
-    {
+    std::vector<uint8_t> Ring() {
         std::vector<uint8_t> bytes(ds.rig.Comm().Ring().Fill());
         ds.rig.Comm().Ring().Read(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr, nullptr, false);
         return bytes;
@@ -159,8 +149,7 @@ protected:
     Unlinked<SPIBridge_82xx> ds{"TQD824R"};
 };
 
-TEST_F(DeltaSigmaReplies, ResultBytesAreTakenAcrossRepliesAndStoredLeastSignificantFirstAfterTheSettlingOnes)
-{
+TEST_F(DeltaSigmaReplies, ResultBytesAreTakenAcrossRepliesAndStoredLeastSignificantFirstAfterTheSettlingOnes) {
     // Two settling samples alone in the first reply are dropped with it.
     Reply({0x00, 0x11, 0x11, 0x11, 0x00, 0x00, 0x22, 0x22, 0x22, 0x00});
     EXPECT_TRUE(Ring().empty());
@@ -170,8 +159,7 @@ TEST_F(DeltaSigmaReplies, ResultBytesAreTakenAcrossRepliesAndStoredLeastSignific
     EXPECT_EQ(Ring(), (std::vector<uint8_t>{0x56, 0x34, 0x12, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0xFF}));
 }
 
-TEST_F(DeltaSigmaReplies, TheFirstReplyWithEnoughSamplesLosesOnlyTheSettlingOnes)
-{
+TEST_F(DeltaSigmaReplies, TheFirstReplyWithEnoughSamplesLosesOnlyTheSettlingOnes) {
     std::vector<uint8_t> payload;
     for (uint8_t n = 1; n <= 5; ++n) {
         payload.insert(payload.end(), {0x00, 0x00, 0x00, n, 0x00});
@@ -182,8 +170,7 @@ TEST_F(DeltaSigmaReplies, TheFirstReplyWithEnoughSamplesLosesOnlyTheSettlingOnes
     EXPECT_EQ(Ring(), (std::vector<uint8_t>{3, 0, 0, 4, 0, 0, 5, 0, 0}));
 }
 
-TEST(SpiRegisterReplies, ARejectedOrShortReadReplyLeavesNoValueBehind)
-{
+TEST(SpiRegisterReplies, ARejectedOrShortReadReplyLeavesNoValueBehind) {
     Unlinked<SPIBridge_82xx> ds("TQD824R");
     struct Case {
         const char* what;
@@ -198,9 +185,9 @@ TEST(SpiRegisterReplies, ARejectedOrShortReadReplyLeavesNoValueBehind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ds.Model()->SetRegister(0x12, 0x7777);   // an older read
+        ds.Model()->SetRegister(0x12, 0x7777);  // an older read
         TxRequest request = Request(RequestType::SpiReadReg, 0x12 << 8 | 16);
-        ASSERT_NE(ds.bridge.ProcessRequest(request), API_OK);   // no board: only the access is set up
+        ASSERT_NE(ds.bridge.ProcessRequest(request), API_OK);  // no board: only the access is set up
         FakeReply reply = SpiReply(c.payload, c.used);
         ds.bridge.ProcessReply(request, reply.status);
         uint32_t value = 0;
@@ -211,8 +198,7 @@ TEST(SpiRegisterReplies, ARejectedOrShortReadReplyLeavesNoValueBehind)
     }
 }
 
-TEST(SpiRefusals, OperationsNeedGenericSpiModeAndValidArguments)
-{
+TEST(SpiRefusals, OperationsNeedGenericSpiModeAndValidArguments) {
     Unlinked<SPIBridge_dac> dac("TQV6KMB24");
     dac.Model()->SetRawOpMode(kBoardOpmodeFwAcqSpi);
     std::vector<uint8_t> buffer(16);
@@ -239,8 +225,7 @@ TEST(SpiRefusals, OperationsNeedGenericSpiModeAndValidArguments)
     EXPECT_EQ(ds.bridge.ProcessRequest(empty), API_ERR_INVALID_INPUT);
 }
 
-TEST(SpiRelease, AStopReportsBothStagesEvenWhenNoCleanUpWillRun)
-{
+TEST(SpiRelease, AStopReportsBothStagesEvenWhenNoCleanUpWillRun) {
     Unlinked<SPIBridge_82xx> ds("TQD824R");
     ds.rig.Comm().InstallReleaseDone(&RecordStage, 0);
 
@@ -255,7 +240,7 @@ TEST(SpiRelease, AStopReportsBothStagesEvenWhenNoCleanUpWillRun)
     EXPECT_EQ(ds.bridge.StopContinuousAcquisition(), API_OK);
     EXPECT_EQ(stages, (std::vector<int32_t>{1}));
     EXPECT_TRUE(ds.bridge.IsAcquisitionReleasing()) << "the clean-up waits in the queue";
-    ds.rig.Comm().ClearQueue();   // as a connect or a mode switch does
+    ds.rig.Comm().ClearQueue();  // as a connect or a mode switch does
     EXPECT_EQ(stages, (std::vector<int32_t>{1, 2}));
     EXPECT_FALSE(ds.bridge.IsAcquisitionReleasing());
 
@@ -268,8 +253,7 @@ TEST(SpiRelease, AStopReportsBothStagesEvenWhenNoCleanUpWillRun)
 
 class DacInjection : public ::testing::Test {
 protected:
-    void Prepare(std::vector<uint32_t> channels, uint32_t rate)
-    {
+    void Prepare(std::vector<uint32_t> channels, uint32_t rate) {
         uint32_t total = 0;
         ASSERT_EQ(DacPrepareSignalInjection(Catalog(), false, channels.data(), static_cast<uint32_t>(channels.size()),
                                             rate, total),
@@ -280,12 +264,11 @@ protected:
     Unlinked<SPIBridge_dac> dac{"TQV6KMB24"};
 };
 
-TEST_F(DacInjection, ABlockInterleavesTheSineChannelsWithTheirNextCodes)
-{
+TEST_F(DacInjection, ABlockInterleavesTheSineChannelsWithTheirNextCodes) {
     ASSERT_EQ(DacSetSignalInCodes(Catalog(), false, 0, SIGNAL_SINE, 100, 0, 4095, 0), API_OK);
     ASSERT_EQ(DacSetSignalInCodes(Catalog(), false, 1, SIGNAL_DC, 1, 0, 0, 55), API_OK);
     ASSERT_EQ(DacSetSignalInCodes(Catalog(), false, 3, SIGNAL_SINE, 40, 100, 200, 0), API_OK);
-    Prepare({3, 1, 0}, 5000);   // 2000 per sine channel
+    Prepare({3, 1, 0}, 5000);  // 2000 per sine channel
     ASSERT_EQ(dac.bridge.BuildInjectionPattern(), API_OK);
 
     std::vector<int32_t> three;
@@ -293,7 +276,7 @@ TEST_F(DacInjection, ABlockInterleavesTheSineChannelsWithTheirNextCodes)
     ASSERT_EQ(DacGetOutputs(Catalog(), 3, three), API_OK);
     ASSERT_EQ(DacGetOutputs(Catalog(), 0, zero), API_OK);
     const auto& block = dac.bridge.InjectionBuffer();
-    for (size_t g = 0; g < 1000; ++g) {   // 500 writes per channel, 3000 bytes in all
+    for (size_t g = 0; g < 1000; ++g) {  // 500 writes per channel, 3000 bytes in all
         const bool first = g % 2 == 0;
         const auto& table = first ? three : zero;
         const int32_t code = table[(g / 2) % table.size()];
@@ -302,8 +285,7 @@ TEST_F(DacInjection, ABlockInterleavesTheSineChannelsWithTheirNextCodes)
     }
 }
 
-TEST_F(DacInjection, AtMostFiveBlocksWaitAndOnlyADacPartInjects)
-{
+TEST_F(DacInjection, AtMostFiveBlocksWaitAndOnlyADacPartInjects) {
     ASSERT_EQ(DacSetSignalInCodes(Catalog(), false, 0, SIGNAL_SINE, 10, 0, 100, 0), API_OK);
     Prepare({0}, 1000);
     for (int i = 0; i < SPIBridge_dac::kMaxQueuedBlocks; ++i) {
@@ -319,8 +301,7 @@ TEST_F(DacInjection, AtMostFiveBlocksWaitAndOnlyADacPartInjects)
     EXPECT_EQ(dac.bridge.BuildInjectionPattern(), API_ERR_NOT_DAC_MODEL);
 }
 
-TEST(DacChannels, ChannelsThePartLacksAndChangesDuringAnInjectionAreRefused)
-{
+TEST(DacChannels, ChannelsThePartLacksAndChangesDuringAnInjectionAreRefused) {
     DeviceManager catalog;
     uint32_t total = 0;
     std::vector<int32_t> codes;
@@ -328,7 +309,7 @@ TEST(DacChannels, ChannelsThePartLacksAndChangesDuringAnInjectionAreRefused)
     EXPECT_EQ(DacSetSignalInCodes(catalog, false, 0, SIGNAL_DC, 1, 0, 0, 1), API_ERR_NOT_DAC_MODEL);
     EXPECT_EQ(DacGetOutputs(catalog, 0, codes), API_ERR_NOT_DAC_MODEL);
 
-    ASSERT_EQ(catalog.SelectPartNo("TQV6KMB24"), API_OK);   // four channels
+    ASSERT_EQ(catalog.SelectPartNo("TQV6KMB24"), API_OK);  // four channels
     EXPECT_EQ(DacSetSignalInCodes(catalog, false, 4, SIGNAL_DC, 1, 0, 0, 1), API_ERR_INVALID_INPUT);
     EXPECT_EQ(DacSetSignalInCodes(catalog, false, 0, 2, 1, 0, 0, 1), API_ERR_INVALID_INPUT);
     EXPECT_EQ(DacPrepareSignalInjection(catalog, false, beyond, 1, 1000, total), API_ERR_INVALID_INPUT);

@@ -12,7 +12,7 @@ namespace qvtr::test {
 struct PlayedCode {
     uint32_t channel = 0;
     uint16_t code = 0;
-    uint64_t timeUs = 0;   // on the board's time line
+    uint64_t timeUs = 0;  // on the board's time line
 };
 
 class SpiSim {
@@ -27,10 +27,10 @@ public:
     // A line of the command channel; true for an "ok" reply.
     bool Command(const std::string& line);
 
-    uint8_t Mode();            // the board's BoardOpmode byte
+    uint8_t Mode();  // the board's BoardOpmode byte
     uint32_t ClockHz();
     uint8_t SpiMode();
-    uint32_t PeriodUs();       // of the last transfer, as the board timed it
+    uint32_t PeriodUs();  // of the last transfer, as the board timed it
     uint64_t Transfers();
     uint64_t RefusedWrites();
     // Waits (at most about 5 s) until no transfer clocks; false when one still does.

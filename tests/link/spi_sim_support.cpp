@@ -29,15 +29,13 @@ struct SpiSim::Impl {
     }
 };
 
-SpiSim::SpiSim(const std::string& board) : impl_(std::make_unique<Impl>())
-{
+SpiSim::SpiSim(const std::string& board) : impl_(std::make_unique<Impl>()) {
     const std::vector<std::string> args{"--control-port", "0", "--http-port", "0", "--board", board};
     impl_->server = StartSimServer(args, impl_->error);
     impl_->started = impl_->server != nullptr;
 }
 
-SpiSim::~SpiSim()
-{
+SpiSim::~SpiSim() {
     if (impl_->server) {
         impl_->server->Stop();
     }
@@ -47,20 +45,26 @@ bool SpiSim::Started() const { return impl_->started; }
 const std::string& SpiSim::Error() const { return impl_->error; }
 uint16_t SpiSim::ControlPort() const { return impl_->server->ControlPort(); }
 
-bool SpiSim::Command(const std::string& line)
-{
-    return RunCommand(line, impl_->server->Service()).rfind("ok", 0) == 0;
-}
+bool SpiSim::Command(const std::string& line) { return RunCommand(line, impl_->server->Service()).rfind("ok", 0) == 0; }
 
 uint8_t SpiSim::Mode() { return impl_->TheBoard().Settings().mode; }
-uint32_t SpiSim::ClockHz() { return impl_->Inspect([](GenericSpiHandler& s) { return s.ClockHz(); }); }
-uint8_t SpiSim::SpiMode() { return impl_->Inspect([](GenericSpiHandler& s) { return s.SpiMode(); }); }
-uint32_t SpiSim::PeriodUs() { return impl_->Inspect([](GenericSpiHandler& s) { return s.PeriodUs(); }); }
-uint64_t SpiSim::Transfers() { return impl_->Inspect([](GenericSpiHandler& s) { return s.Transfers(); }); }
-uint64_t SpiSim::RefusedWrites() { return impl_->Inspect([](GenericSpiHandler& s) { return s.RefusedWrites(); }); }
+uint32_t SpiSim::ClockHz() {
+    return impl_->Inspect([](GenericSpiHandler& s) { return s.ClockHz(); });
+}
+uint8_t SpiSim::SpiMode() {
+    return impl_->Inspect([](GenericSpiHandler& s) { return s.SpiMode(); });
+}
+uint32_t SpiSim::PeriodUs() {
+    return impl_->Inspect([](GenericSpiHandler& s) { return s.PeriodUs(); });
+}
+uint64_t SpiSim::Transfers() {
+    return impl_->Inspect([](GenericSpiHandler& s) { return s.Transfers(); });
+}
+uint64_t SpiSim::RefusedWrites() {
+    return impl_->Inspect([](GenericSpiHandler& s) { return s.RefusedWrites(); });
+}
 
-bool SpiSim::WaitIdle()
-{
+bool SpiSim::WaitIdle() {
     for (int i = 0; i < 500; ++i) {
         if (!impl_->Inspect([](GenericSpiHandler& s) { return s.Clocking(); })) {
             return true;
@@ -70,16 +74,13 @@ bool SpiSim::WaitIdle()
     return false;
 }
 
-uint64_t SpiSim::NextConversion()
-{
+uint64_t SpiSim::NextConversion() {
     return impl_->Inspect([](GenericSpiHandler& s) { return s.NextSampleIndex(); });
 }
 
-std::vector<uint32_t> SpiSim::ExpectedWords(uint64_t first, size_t count)
-{
+std::vector<uint32_t> SpiSim::ExpectedWords(uint64_t first, size_t count) {
     Board& board = impl_->TheBoard();
-    const ConverterModel model =
-        SpiDeltaSigmaAdc::ConverterFor(board.Part().format, board.Spec().signal, PeriodUs());
+    const ConverterModel model = SpiDeltaSigmaAdc::ConverterFor(board.Part().format, board.Spec().signal, PeriodUs());
     std::vector<uint32_t> words(count);
     for (size_t i = 0; i < count; ++i) {
         words[i] = model.Word(first + i);
@@ -87,24 +88,21 @@ std::vector<uint32_t> SpiSim::ExpectedWords(uint64_t first, size_t count)
     return words;
 }
 
-uint32_t SpiSim::AdcRegister(uint8_t address)
-{
+uint32_t SpiSim::AdcRegister(uint8_t address) {
     return impl_->Inspect([address](GenericSpiHandler& s) {
         auto* adc = dynamic_cast<SpiDeltaSigmaAdc*>(&s.Device());
         return adc != nullptr ? adc->Register(address) : 0xFFFFFFFFu;
     });
 }
 
-uint16_t SpiSim::DacRegister(uint8_t address)
-{
+uint16_t SpiSim::DacRegister(uint8_t address) {
     return impl_->Inspect([address](GenericSpiHandler& s) {
         auto* dac = dynamic_cast<SpiDac*>(&s.Device());
         return dac != nullptr ? dac->Register(address) : uint16_t{0xFFFF};
     });
 }
 
-std::vector<PlayedCode> SpiSim::Played()
-{
+std::vector<PlayedCode> SpiSim::Played() {
     return impl_->Inspect([](GenericSpiHandler& s) {
         std::vector<PlayedCode> played;
         if (auto* dac = dynamic_cast<SpiDac*>(&s.Device())) {

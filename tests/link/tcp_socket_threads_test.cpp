@@ -58,7 +58,7 @@ TEST(TcpSocket, LargeSendArrivesWholeAtASlowReader) {
     std::string payload(2 << 20, '\0');
     for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i % 251);
     ScriptedPeer peer([&](int, PeerConnection& c) {
-        c.Pause(100);   // let the send buffers fill first
+        c.Pause(100);  // let the send buffers fill first
         c.Read(payload.size(), 10000);
     });
     TcpSocket socket = ConnectTo(peer.Port());

@@ -27,7 +27,7 @@ TEST(TcpbrLogger, PiecesOfOneLevelShareOnePrefix) {
     std::string text = log.Text();
     size_t prefixes = 0;
     for (size_t at = text.find("INFO: "); at != std::string::npos; at = text.find("INFO: ", at + 1)) ++prefixes;
-    EXPECT_EQ(prefixes, 2u);   // the joined line and the empty line
+    EXPECT_EQ(prefixes, 2u);  // the joined line and the empty line
     EXPECT_NE(text.find("INFO: first second\n"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 9), "  INFO: \n");
 }
@@ -39,7 +39,7 @@ TEST(TcpbrLogger, ChannelsComposeLinesAndAreFreedByTheFlush) {
     logger.BufferAppend(ch, LOG_INFO, "a=%d ", 1);
     logger.BufferAppendLine(ch, LOG_INFO, "b=%d", 2);
     logger.BufferNewLine(ch, LOG_INFO);
-    EXPECT_EQ(log.Text(), "");   // nothing is written before the flush
+    EXPECT_EQ(log.Text(), "");  // nothing is written before the flush
     EXPECT_EQ(logger.FlushBuffer(ch, LOG_INFO), 0);
     std::string text = log.Text();
     EXPECT_NE(text.find("INFO: a=1 b=2\n"), std::string::npos);
@@ -69,7 +69,7 @@ TEST(TcpbrLogger, MetadataDumpAtErrorLevelWritesNothingAndFreesItsChannel) {
     logger.FlushBuffer(second, LOG_DEBUG);
 
     LogCapture log(LOG_DEBUG);
-    block[6] = 0xe8;   // packet length 1000
+    block[6] = 0xe8;  // packet length 1000
     block[7] = 0x03;
     bridge.GetDataPath().PrintMetadata(block);
     EXPECT_TRUE(log.Contains("Metadata:"));

@@ -21,7 +21,8 @@ std::string ReadAll(const std::filesystem::path& path) {
 
 // One test: the default target is chosen from the environment at the first write.
 TEST(DebugOutputTest, GoesToTheNamedFileOrToAReplacedSink) {
-    auto path = std::filesystem::temp_directory_path() / ("vrl_debug_output_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".txt");
+    auto path = std::filesystem::temp_directory_path() /
+                ("vrl_debug_output_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".txt");
     std::filesystem::remove(path);
     ASSERT_EQ(setenv("QVTR_DAL_DEBUG_OUTPUT", path.c_str(), 1), 0);
     WriteDebugOutput("first line\n");

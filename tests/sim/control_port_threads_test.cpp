@@ -23,8 +23,9 @@ TEST(ControlPort, ListsBoardsAndBootloadersAndAnswersBoardRequests) {
                                ",\"boardType\":2,\"boardCapabilities\":5,\"desc\":\"Bench board\","
                                "\"path\":\"usb|1|7\",\"fwVersion\":\"3.1.0\",\"serial\":\"A1\"}";
     EXPECT_EQ(Exchange(sim.ControlPort(), "lst\r\n"),
-              "{\"boards\":[" + board7 + "],\"bootloaders\":[{\"boardType\":1,\"desc\":\"QVTR data capture board\","
-              "\"path\":\"usb|1|12|dfu\",\"version\":\"0.9.1\",\"serial\":\"B2\"}]}\r\n");
+              "{\"boards\":[" + board7 +
+                  "],\"bootloaders\":[{\"boardType\":1,\"desc\":\"QVTR data capture board\","
+                  "\"path\":\"usb|1|12|dfu\",\"version\":\"0.9.1\",\"serial\":\"B2\"}]}\r\n");
     EXPECT_EQ(Exchange(sim.ControlPort(), "b07\r\n"), board7 + "\r\n");
     // The command may arrive in pieces.
     RawClient split(sim.ControlPort());
@@ -58,7 +59,7 @@ TEST(ControlPort, FaultsCutTheJsonOrTheConnection) {
     const std::string half = Exchange(sim.ControlPort(), "b01\r\n");
     EXPECT_LT(half.size(), 100u);
     EXPECT_EQ(half.find("\r\n"), std::string::npos);
-    EXPECT_EQ(Exchange(sim.ControlPort(), "lst\r\n"), whole);   // faults are spent
+    EXPECT_EQ(Exchange(sim.ControlPort(), "lst\r\n"), whole);  // faults are spent
 }
 
 TEST(ControlPort, BoardListThatCannotFitOneReplyIsRefusedAtStart) {

@@ -15,7 +15,7 @@ namespace qvtr::sim {
 namespace {
 
 constexpr size_t kFftLength = 8192;
-constexpr double kToneRelative = 821.0 / 8192.0;   // coherent: 821 cycles, a prime, in the record
+constexpr double kToneRelative = 821.0 / 8192.0;  // coherent: 821 cycles, a prime, in the record
 
 // A plain radix-2 transform of the test's own, so that the check owes nothing to the analysis
 // code it serves. Returns bins 0 to N/2 of a real record whose length is a power of two.
@@ -118,7 +118,7 @@ TEST(ConverterModel, NoiseHasTheConfiguredLevelAndDependsOnTheSeed) {
 }
 
 TEST(ConverterModel, StreamIsAFunctionOfTheSampleIndexAlone) {
-    SignalSpec signalSpec;   // the default: tone, noise and harmonics
+    SignalSpec signalSpec;  // the default: tone, noise and harmonics
     const ConverterModel one(Format(16, 16, 2, 1), 500000, signalSpec);
     const ConverterModel two(Format(16, 16, 2, 1), 500000, signalSpec);
     std::vector<uint8_t> whole(2 * 5100);
@@ -172,7 +172,7 @@ TEST(ConverterModel, CatalogueDecodesTheWordsOfEachPartBackToTheModelsCodes) {
         EXPECT_EQ(part->format.encoding, c.format.encoding);
 
         SignalSpec loud;
-        loud.amplitudeDbfs = 1.0;   // reaches both rails
+        loud.amplitudeDbfs = 1.0;  // reaches both rails
         const ConverterModel model(part->format, 100000, loud);
         const size_t count = 4096;
         std::vector<uint8_t> raw(count * part->format.bytesPerSample);
@@ -182,7 +182,7 @@ TEST(ConverterModel, CatalogueDecodesTheWordsOfEachPartBackToTheModelsCodes) {
         ASSERT_EQ(attr->DecodeSamples(raw.data(), codes.data(), count), 0);
         for (size_t i = 0; i < count; ++i) ASSERT_EQ(codes[i], model.Code(1000 + i)) << i;
     }
-    EXPECT_FALSE(LookupPart("TQV6KMB28")->sampled);   // a DAC
+    EXPECT_FALSE(LookupPart("TQV6KMB28")->sampled);  // a DAC
     EXPECT_FALSE(LookupPart("tqs7430d-10").has_value());
 }
 

@@ -44,10 +44,8 @@ TEST(DataPort, LettersAreAcknowledgedAsTheProtocolSays) {
     ASSERT_TRUE(sim.Started()) << sim.Error();
     RawClient c(sim.BoardPort(1));
     const std::pair<std::string, std::string> cases[] = {
-        {"k", "k"}, {"b", "b"}, {"r", "r"},
-        {"l0012345", "x"},   // 'x' is the success of 'l'
-        {"l0000000", "?"}, {"l9999999", "?"}, {"l00a1000", "?"},
-        {"z", "?"}, {std::string(1, '\x01'), "?"},
+        {"k", "k"},        {"b", "b"},        {"r", "r"},        {"l0012345", "x"},  // 'x' is the success of 'l'
+        {"l0000000", "?"}, {"l9999999", "?"}, {"l00a1000", "?"}, {"z", "?"},        {std::string(1, '\x01'), "?"},
     };
     for (const auto& [request, ack] : cases) {
         SCOPED_TRACE(request);
@@ -55,7 +53,7 @@ TEST(DataPort, LettersAreAcknowledgedAsTheProtocolSays) {
     }
     EXPECT_EQ(sim.StatusField(1, "datalen"), "12345");
     EXPECT_EQ(sim.StatusField(1, "transfer"), "r");
-    EXPECT_TRUE(c.Quiet(50));   // nothing more than one byte per request
+    EXPECT_TRUE(c.Quiet(50));  // nothing more than one byte per request
 }
 
 TEST(DataPort, MetadataReportsTheBoardAndSaysNoDataFollows) {
@@ -85,7 +83,7 @@ TEST(DataPort, CommandsSwitchModeRateSlotAndWaveform) {
         const char* what;
         std::vector<uint8_t> header;
         const char* acks;
-        int mode;        // expected metadata afterwards; -1: not checked
+        int mode;  // expected metadata afterwards; -1: not checked
         int rate;
         int slot;
         const char* waveform;
@@ -129,12 +127,12 @@ TEST(DataPort, TemporaryModeGoesOnTakingGenericSpiCommands) {
     ASSERT_TRUE(sim.Started()) << sim.Error();
     RawClient c(sim.BoardPort(1));
     const std::vector<uint8_t> clock100MHz = ControlHeader(3, 1, {1, 0x00, 0xE1, 0xF5, 0x05, 0});
-    EXPECT_EQ(Write(c, clock100MHz), "dx");                    // not in a generic SPI mode yet
-    EXPECT_EQ(Write(c, ControlHeader(5, 0), {}, 'W'), "dx");   // 'W' only for the temporary mode
+    EXPECT_EQ(Write(c, clock100MHz), "dx");                   // not in a generic SPI mode yet
+    EXPECT_EQ(Write(c, ControlHeader(5, 0), {}, 'W'), "dx");  // 'W' only for the temporary mode
     EXPECT_EQ(Write(c, ControlHeader(0x61, 0), {}, 'W'), "d0");
     EXPECT_EQ(Metadata(c)[10], 0x61);
     EXPECT_EQ(Write(c, clock100MHz), "d0");
-    EXPECT_EQ(Write(c, ControlHeader(3, 1, {1, 0x01, 0xE1, 0xF5, 0x05, 0})), "dx");   // above 100 MHz
+    EXPECT_EQ(Write(c, ControlHeader(3, 1, {1, 0x01, 0xE1, 0xF5, 0x05, 0})), "dx");  // above 100 MHz
     EXPECT_EQ(Write(c, TransferHeader(3, 11, {4, 1, 0, 0}, 1000), std::vector<uint8_t>(11, 0)), "dx");
     EXPECT_EQ(Write(c, TransferHeader(3, 3, {3, 0, 0, 0}, 1000), {0x92, 0xAA, 0xAA}), "d0");
     const std::string data = c.PollData();
@@ -142,10 +140,10 @@ TEST(DataPort, TemporaryModeGoesOnTakingGenericSpiCommands) {
     const auto m = MetadataOf(data);
     EXPECT_EQ(m[10], 0x61);
     EXPECT_EQ(Le(m, 6, 3), 3u);
-    EXPECT_EQ(Le(m, 12, 4), 1000u);   // the period of the transfer
+    EXPECT_EQ(Le(m, 12, 4), 1000u);  // the period of the transfer
     EXPECT_EQ(m[16], 3);
-    EXPECT_EQ(data.substr(65), std::string(3, '\xFF'));   // no chip on the bus
-    EXPECT_EQ(c.Ask("p", 1), "x");                         // everything clocked was taken
+    EXPECT_EQ(data.substr(65), std::string(3, '\xFF'));  // no chip on the bus
+    EXPECT_EQ(c.Ask("p", 1), "x");                       // everything clocked was taken
     EXPECT_EQ(Write(c, ControlHeader(5, 0)), "d0");
     EXPECT_EQ(Metadata(c)[10], 5);
 }
@@ -164,7 +162,7 @@ TEST(DataPort, ResetRestoresTheStartSettingsAndDfuResetLeavesForTheBootloader) {
     const std::string list = sim.Command("list");
     EXPECT_NE(list.find("\"bootloaders\":[{"), std::string::npos) << list;
     RawClient again(sim.BoardPort(1));
-    EXPECT_TRUE(again.PeerEnded());   // no data port while in the bootloader
+    EXPECT_TRUE(again.PeerEnded());  // no data port while in the bootloader
 }
 
 TEST(DataPort, FastDataMatchesTheConverterModelSampleForSample) {
@@ -174,7 +172,7 @@ TEST(DataPort, FastDataMatchesTheConverterModelSampleForSample) {
     SignalSpec signal;
     signal.seed = 99;
     RawClient c(sim.BoardPort(1));
-    EXPECT_EQ(c.Ask("l0004001", 1), "x");   // an odd length: whole samples only
+    EXPECT_EQ(c.Ask("l0004001", 1), "x");  // an odd length: whole samples only
     std::string data;
     for (int i = 0; i < 3; ++i) {
         const std::string reply = c.PollData(1);
@@ -221,9 +219,9 @@ TEST(DataPort, MessagesThatDoNotFitAreRefusedAndTheConnectionGoesOn) {
     RawClient c(sim.BoardPort(1));
     EXPECT_EQ(Write(c, TransferHeader(5, 4937, {1, 0, 0, 0}, 0), std::vector<uint8_t>(4937, 0)), "dx");
     EXPECT_EQ(c.Ask("k", 1), "k");
-    EXPECT_EQ(Write(c, TransferHeader(5, 2, {2, 0, 0, 0}, 0), {1, 2}), "dx");   // no transfers in mode 5
+    EXPECT_EQ(Write(c, TransferHeader(5, 2, {2, 0, 0, 0}, 0), {1, 2}), "dx");  // no transfers in mode 5
     EXPECT_EQ(c.Ask("k", 1), "k");
-    RawClient second(sim.BoardPort(1));   // a board may be shared by two connections
+    RawClient second(sim.BoardPort(1));  // a board may be shared by two connections
     EXPECT_EQ(second.Ask("k", 1), "k");
     EXPECT_EQ(c.Ask("k", 1), "k");
 }
@@ -241,7 +239,7 @@ TEST(DataPort, RandomBytesNeverBringTheBoardDown) {
         RawClient c(sim.BoardPort(1));
         c.Send(junk);
         c.ReadToClose(300);
-    }   // closing mid-message ends the session
+    }  // closing mid-message ends the session
     RawClient after(sim.BoardPort(1));
     EXPECT_EQ(after.Ask("k", 1), "k");
     EXPECT_EQ(after.Ask("m", 65).size(), 65u);

@@ -30,7 +30,7 @@ TEST(FaultPlan, ParsesEachKindWithItsValueAndOptions) {
         {"board 1 ack x on=m count=5", "board:1", FaultKind::kAck, 'x', "m", 5},
         {"board 1 ack 0x3f on=binary", "board:1", FaultKind::kAck, '?', "binary", 1},
         {"board 1 garbage", "board:1", FaultKind::kGarbage, 0x55, "", 1},
-        {"board 1 drop 4096", "board:1", FaultKind::kDrop, 4096, "p", 1},   // data replies only
+        {"board 1 drop 4096", "board:1", FaultKind::kDrop, 4096, "p", 1},  // data replies only
         {"board 1 mcudrop", "board:1", FaultKind::kMcuDrop, 0, "p", 1},
         {"control badjson on=lst", "control", FaultKind::kBadJson, 0, "lst", 1},
         {"http status 500 on=upload", "http", FaultKind::kHttpStatus, 500, "upload", 1},
@@ -50,10 +50,10 @@ TEST(FaultPlan, ParsesEachKindWithItsValueAndOptions) {
 }
 
 TEST(FaultPlan, RefusesWhatMakesNoFault) {
-    for (const char* text : {"", "board", "board 0 close", "board 100 close", "board 1", "board 1 explode",
-                             "board 1 delay", "board 1 delay soon", "board 1 ack 300", "board 1 badjson",
-                             "control ack x", "http garbage", "http status 99", "control close on=p",
-                             "board 1 close on=status", "board 1 close count=0", "board 1 close colour=red"}) {
+    for (const char* text :
+         {"", "board", "board 0 close", "board 100 close", "board 1", "board 1 explode", "board 1 delay",
+          "board 1 delay soon", "board 1 ack 300", "board 1 badjson", "control ack x", "http garbage", "http status 99",
+          "control close on=p", "board 1 close on=status", "board 1 close count=0", "board 1 close colour=red"}) {
         SCOPED_TRACE(text);
         std::string error;
         EXPECT_FALSE(ParseFault(Words(text), error).has_value());
@@ -67,7 +67,7 @@ TEST(FaultPlan, HandsOutFaultsToTheirTargetAndRequestUntilCountedOut) {
     plan.Arm(*ParseFault(Words("board 1 ack x on=m count=2"), error));
     plan.Arm(*ParseFault(Words("board 1 close"), error));
     EXPECT_FALSE(plan.Take("board:2", "m").has_value());
-    EXPECT_EQ(plan.Take("board:1", "p")->kind, FaultKind::kClose);   // the one for any request
+    EXPECT_EQ(plan.Take("board:1", "p")->kind, FaultKind::kClose);  // the one for any request
     EXPECT_FALSE(plan.Take("board:1", "p").has_value());
     EXPECT_EQ(plan.Take("board:1", "m")->kind, FaultKind::kAck);
     EXPECT_EQ(plan.Take("board:1", "m")->kind, FaultKind::kAck);

@@ -63,7 +63,7 @@ TEST_F(BoardFaults, AckReplacesTheAcknowledgeOfLettersAndMessages) {
     EXPECT_EQ(client_->Ask("m", 65).size(), 65u);
 
     Arm("ack x on=w");
-    EXPECT_EQ(client_->Ask("w", 1), "x");   // refused: no message follows
+    EXPECT_EQ(client_->Ask("w", 1), "x");  // refused: no message follows
     EXPECT_EQ(client_->Ask("k", 1), "k");
 
     Arm("ack ? on=binary");
@@ -94,7 +94,7 @@ TEST_F(BoardFaults, LostBytesGrowTheCountersAndTheStreamSkipsThem) {
     EXPECT_EQ(MetadataOf(lost)[34], 1);
     EXPECT_EQ(Le(MetadataOf(lost), 36, 4), 4000u);
     EXPECT_EQ(lost.substr(65), samplesOf(4000 + 100, 1000));
-    EXPECT_EQ(MetadataOf(client_->PollData(1))[34], 0);   // the flag is for one reply
+    EXPECT_EQ(MetadataOf(client_->PollData(1))[34], 0);  // the flag is for one reply
 }
 
 TEST_F(BoardFaults, FaultsWaitForTheirRequestAndClearDropsThem) {

@@ -21,7 +21,9 @@ std::string Common(uint16_t port) {
            "Connection: keep-alive\r\n";
 }
 
-std::string Get(const std::string& path, uint16_t port) { return "GET " + path + " HTTP/1.1\r\n" + Common(port) + "\r\n"; }
+std::string Get(const std::string& path, uint16_t port) {
+    return "GET " + path + " HTTP/1.1\r\n" + Common(port) + "\r\n";
+}
 
 std::string DfuPost(const std::string& body, uint16_t port) {
     // The line end after the body is not counted in Content-Length.
@@ -32,12 +34,13 @@ std::string DfuPost(const std::string& body, uint16_t port) {
 // The upload in the pieces the client sends: head, multipart head, the file in 5000-byte pieces, tail.
 std::vector<std::string> UploadPieces(const std::string& path, const std::string& file, uint16_t port) {
     const std::string head = "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"path\"\r\n\r\n" + path +
-                             "\r\n--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"fw.zip\""
+                             "\r\n--" + kBoundary +
+                             "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"fw.zip\""
                              "\r\nContent-Type: application/x-zip-compressed\r\n\r\n";
     const std::string tail = "--" + kBoundary + "--\r\n\r\n";
     std::vector<std::string> pieces;
-    pieces.push_back("POST /upload/ HTTP/1.1\r\n" + Common(port) + "Content-Length: " +
-                     std::to_string(head.size() + file.size() + tail.size()) +
+    pieces.push_back("POST /upload/ HTTP/1.1\r\n" + Common(port) +
+                     "Content-Length: " + std::to_string(head.size() + file.size() + tail.size()) +
                      "\r\nContent-Type: multipart/form-data; boundary=" + kBoundary + "\r\n\r\n");
     pieces.push_back(head);
     for (size_t at = 0; at < file.size(); at += 5000) pieces.push_back(file.substr(at, 5000));
@@ -103,14 +106,14 @@ TEST(HttpPort, BootloaderAndUploadRoundTripMovesTheBoardAndStoresTheImage) {
     Reply r = Ask(c, DfuPost("path=usb%7C1%7C2", port));
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.body, "{\"status\":\"success\",\"message\":\"\"}");
-    r = Ask(c, Get("/api/status/scan/", port));   // the same connection, past the stray CR LF
+    r = Ask(c, Get("/api/status/scan/", port));  // the same connection, past the stray CR LF
     EXPECT_EQ(r.body.find("\"boards\":[]"), 1u) << r.body;
     EXPECT_NE(r.body.find("\"path\":\"usb|1|2|dfu\""), std::string::npos);
-    EXPECT_EQ(Ask(c, DfuPost("path=usb%7C1%7C2", port)).status, 409);   // already there
+    EXPECT_EQ(Ask(c, DfuPost("path=usb%7C1%7C2", port)).status, 409);  // already there
 
     std::string file(12000, '\0');
     for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>(i * 7 + i / 256);
-    file.replace(file.size() - 2, 2, "\r\n");   // a file that ends with a line end keeps it
+    file.replace(file.size() - 2, 2, "\r\n");  // a file that ends with a line end keeps it
     for (const std::string& piece : UploadPieces("usb|1|2|dfu", file, port)) c.Send(piece);
     r = ReadReply(c);
     EXPECT_EQ(r.status, 200);
@@ -157,12 +160,12 @@ TEST(HttpPort, RefusesBadRequestsWithErrorReplies) {
         for (const std::string& piece : UploadPieces(path, file, port)) c.Send(piece);
         return ReadReply(c).status;
     };
-    EXPECT_EQ(upload("usb|9", "image"), 404);        // not a bootloader
-    EXPECT_EQ(upload("usb|8|dfu", ""), 400);         // empty image
+    EXPECT_EQ(upload("usb|9", "image"), 404);  // not a bootloader
+    EXPECT_EQ(upload("usb|8|dfu", ""), 400);   // empty image
     EXPECT_EQ(sim.Command("uploads"), "ok 0");
 
-    EXPECT_EQ(upload("usb|8|dfu", std::string(3000, 'z')), 413);   // above the cap
-    RawClient huge(port);   // a body too large to take at all: refused before it comes, closed
+    EXPECT_EQ(upload("usb|8|dfu", std::string(3000, 'z')), 413);  // above the cap
+    RawClient huge(port);  // a body too large to take at all: refused before it comes, closed
     huge.Send("POST /upload/ HTTP/1.1\r\n" + Common(port) +
               "Content-Length: 99999999\r\nContent-Type: multipart/form-data; boundary=" + kBoundary + "\r\n\r\n");
     EXPECT_EQ(ReadReply(huge).status, 413);
@@ -172,7 +175,7 @@ TEST(HttpPort, RefusesBadRequestsWithErrorReplies) {
     junk.Send(std::string("\x16\x03\x01 not http at all\r\n\r\n"));
     EXPECT_EQ(ReadReply(junk).status, 400);
     EXPECT_TRUE(junk.PeerEnded());
-    EXPECT_EQ(Ask(c, Get("/api/status/", port)).status, 200);   // still serving
+    EXPECT_EQ(Ask(c, Get("/api/status/", port)).status, 200);  // still serving
 }
 
 TEST(HttpPort, FaultsFailOrMangleTheNextReply) {
@@ -183,7 +186,7 @@ TEST(HttpPort, FaultsFailOrMangleTheNextReply) {
     ASSERT_EQ(sim.Command("fault http status 500 on=dfu"), "ok armed http");
     Reply r = Ask(c, DfuPost("path=usb%7C5", port));
     EXPECT_EQ(r.status, 500);
-    EXPECT_EQ(Serial(Ask(c, Get("/api/status/", port)).body, "bootloaders"), "");   // not served
+    EXPECT_EQ(Serial(Ask(c, Get("/api/status/", port)).body, "bootloaders"), "");  // not served
 
     ASSERT_EQ(sim.Command("fault http fail on=dfu"), "ok armed http");
     r = Ask(c, DfuPost("path=usb%7C5", port));

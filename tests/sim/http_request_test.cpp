@@ -72,9 +72,11 @@ TEST(FormData, UploadFormKeepsEveryFileByteUpToTheClosingBoundary) {
     std::string file = "PK\x03\x04";
     file += std::string("\0\r\n--x\r\n", 8);
     file += "\r\n";
-    const std::string body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"path\"\r\n\r\nusb|1|2|dfu\r\n--" +
-                             boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"fw.zip\"\r\n"
-                             "Content-Type: application/x-zip-compressed\r\n\r\n" + file + "--" + boundary + "--\r\n\r\n";
+    const std::string body = "--" + boundary +
+                             "\r\nContent-Disposition: form-data; name=\"path\"\r\n\r\nusb|1|2|dfu\r\n--" + boundary +
+                             "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"fw.zip\"\r\n"
+                             "Content-Type: application/x-zip-compressed\r\n\r\n" +
+                             file + "--" + boundary + "--\r\n\r\n";
     EXPECT_EQ(MultipartBoundary("multipart/form-data; boundary=" + boundary), boundary);
     const auto parts = ParseMultipart(body, boundary);
     ASSERT_TRUE(parts.has_value());

@@ -25,10 +25,11 @@ std::string Register(const std::string& address, const std::string& size, const 
 
 TEST(RegisterMapFile, RegistersByPosition) {
     std::string error;
-    const auto map = ParseRegisterMap(
-        Map(Register("0x05", " 24 ", "read-write", "0xABCDEF") + Register("7", "8", "read-only", "3") +
-            "<register><address>9</address><name>N</name><size>16</size><access>read-write</access><fields/></register>"),
-        error);
+    const auto map =
+        ParseRegisterMap(Map(Register("0x05", " 24 ", "read-write", "0xABCDEF") + Register("7", "8", "read-only", "3") +
+                             "<register><address>9</address><name>N</name><size>16</size><access>read-write</"
+                             "access><fields/></register>"),
+                         error);
     ASSERT_TRUE(map) << error;
     ASSERT_EQ(map->size(), 3u);
     EXPECT_EQ((*map)[0].address, 5u);
@@ -41,11 +42,12 @@ TEST(RegisterMapFile, RegistersByPosition) {
 }
 
 TEST(RegisterMapFile, MalformedMapsAreRefused) {
-    for (const std::string& text : {std::string(), std::string("<device><groups/></device>"), std::string("<a><b>"),
-                                    Map(Register("x", "8", "read-write", "0")), Map(Register("1", "33", "read-write", "0")),
-                                    Map(Register("1", "0", "read-write", "0")), Map(Register("1", "8", "read-write", "-1")),
-                                    std::string("<!DOCTYPE d [<!ENTITY e \"1\">]><d><g/></d>"),
-                                    Map("<register><address>1</address><name>R</name><size>8</size></register>")}) {
+    for (const std::string& text :
+         {std::string(), std::string("<device><groups/></device>"), std::string("<a><b>"),
+          Map(Register("x", "8", "read-write", "0")), Map(Register("1", "33", "read-write", "0")),
+          Map(Register("1", "0", "read-write", "0")), Map(Register("1", "8", "read-write", "-1")),
+          std::string("<!DOCTYPE d [<!ENTITY e \"1\">]><d><g/></d>"),
+          Map("<register><address>1</address><name>R</name><size>8</size></register>")}) {
         std::string error;
         EXPECT_FALSE(ParseRegisterMap(text, error)) << text;
         EXPECT_FALSE(error.empty());
@@ -69,10 +71,10 @@ TEST(RegisterMapFile, ShippedDeltaSigmaMapMatchesTheChip) {
 
 TEST(RegisterMapFile, ChipsTakeWidthsProtectionAndResetValuesFromTheMap) {
     std::string error;
-    const auto map = ParseRegisterMap(Map(Register("0x1", "16", "read-write", "0x1234") +
-                                          Register("0x7", "8", "read-only", "0x42") +
-                                          Register("0x0", "8", "read-write", "0x99")),
-                                      error);
+    const auto map =
+        ParseRegisterMap(Map(Register("0x1", "16", "read-write", "0x1234") + Register("0x7", "8", "read-only", "0x42") +
+                             Register("0x0", "8", "read-write", "0x99")),
+                         error);
     ASSERT_TRUE(map) << error;
     SpiDeltaSigmaAdc adc(ConverterFormat{24, 24, 3, 1}, SignalSpec{}, *map);
     EXPECT_EQ(adc.RegisterBytes(1), 2u);

@@ -22,11 +22,11 @@ TEST(SampleStream, PollsTakeWhatWasProducedSinceTheRunBeganInOrder) {
     stream.Restart(Model(1000000));
     const Clock::time_point t0{};
     auto first = stream.Next(1000000, t0);
-    EXPECT_EQ(first.count, 0u);   // the run starts with this poll
+    EXPECT_EQ(first.count, 0u);  // the run starts with this poll
     auto a = stream.Next(1000000, t0 + 10ms);
     EXPECT_EQ(a.first, 0u);
     EXPECT_EQ(a.count, 10000u);
-    auto b = stream.Next(2 * 3000 + 1, t0 + 20ms);   // at most 3000 whole samples per reply
+    auto b = stream.Next(2 * 3000 + 1, t0 + 20ms);  // at most 3000 whole samples per reply
     EXPECT_EQ(b.first, 10000u);
     EXPECT_EQ(b.count, 3000u);
     auto c = stream.Next(1000000, t0 + 20ms);
@@ -36,16 +36,16 @@ TEST(SampleStream, PollsTakeWhatWasProducedSinceTheRunBeganInOrder) {
 }
 
 TEST(SampleStream, ClientThatFallsBehindLosesTheOldestSamplesAndTheyAreCounted) {
-    const size_t capacity = 20000;   // bytes: 10000 samples of 2 bytes
+    const size_t capacity = 20000;  // bytes: 10000 samples of 2 bytes
     SampleStream stream(false, capacity);
     stream.Restart(Model(1000000));
     const Clock::time_point t0{};
     stream.Next(100, t0);
-    stream.Next(100, t0 + 100ms);   // 100000 produced, at most 10000 kept
+    stream.Next(100, t0 + 100ms);  // 100000 produced, at most 10000 kept
     auto late = stream.Next(1000000, t0 + 900ms);
     EXPECT_GT(late.droppedBytes, 0u);
     EXPECT_EQ(late.count, 10000u);
-    EXPECT_EQ(late.first + late.count, 900000u);   // the newest samples survive
+    EXPECT_EQ(late.first + late.count, 900000u);  // the newest samples survive
 }
 
 TEST(SampleStream, IdleSpellEndsTheRunWithoutLossAndTheIndexGoesOn) {
@@ -53,7 +53,7 @@ TEST(SampleStream, IdleSpellEndsTheRunWithoutLossAndTheIndexGoesOn) {
     stream.Restart(Model(100000));
     const Clock::time_point t0{};
     stream.Next(1000, t0);
-    auto a = stream.Next(1000, t0 + 100ms);   // 10000 produced, 500 taken
+    auto a = stream.Next(1000, t0 + 100ms);  // 10000 produced, 500 taken
     EXPECT_EQ(a.count, 500u);
     const Clock::time_point later = t0 + 100ms + std::chrono::milliseconds(SampleStream::kRunIdleMs + 1000);
     auto restart = stream.Next(1000, later);
@@ -65,7 +65,7 @@ TEST(SampleStream, IdleSpellEndsTheRunWithoutLossAndTheIndexGoesOn) {
 
 TEST(SampleStream, RestartLossesAndFastMode) {
     SampleStream fast(true);
-    EXPECT_EQ(fast.Next(1000, Clock::time_point{}).count, 0u);   // no model: no samples
+    EXPECT_EQ(fast.Next(1000, Clock::time_point{}).count, 0u);  // no model: no samples
     fast.Restart(Model(50000));
     auto a = fast.Next(1000, Clock::time_point{});
     EXPECT_EQ(a.count, 500u);

@@ -45,7 +45,9 @@ TEST(SimConfig, OptionsAndBoardSettingsTakeEffect) {
 }
 
 TEST(SimConfig, ConfigurationFileReadsLikeTheCommandLine) {
-    const auto file = std::filesystem::temp_directory_path() / ("sim_config_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".conf");
+    const auto file =
+        std::filesystem::temp_directory_path() /
+        ("sim_config_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".conf");
     {
         std::ofstream out(file);
         out << "# two boards and a fault\ncontrol-port 0\nfast\n"
@@ -97,8 +99,8 @@ TEST(SimConfig, RefusesWhatItCannotRun) {
         {"--board", "part=TQS9999"},
         {"--board", "id=1", "--board", "id=1"},
         {"--board", "id=1,port=5000", "--board", "id=2,port=5000"},
-        {"--board", "rate=8,part=TQS7430-05"},   // above the part's top rate
-        {"--board", "mode=1,rate=3"},            // 125 ksps is no MCU-simulation rate
+        {"--board", "rate=8,part=TQS7430-05"},  // above the part's top rate
+        {"--board", "mode=1,rate=3"},           // 125 ksps is no MCU-simulation rate
     };
     for (const auto& args : unusable) {
         SCOPED_TRACE(args[1]);

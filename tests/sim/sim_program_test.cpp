@@ -40,9 +40,8 @@ public:
         dir_ = fs::temp_directory_path() / ("sim_program_test_" + std::to_string(seed()) + std::to_string(seed()));
         fs::create_directories(dir_);
         const std::string command = "( '" + std::string(VRL_PONTAVO_SIM_PATH) + "'" + args + " --ready-file '" +
-                                    Path("ready") + "' > '" + Path("out") + "' 2> '" + Path("err") +
-                                    "' & echo $! > '" + Path("pid") + "'; wait $!; echo $? > '" + Path("rc") +
-                                    "' ) &";
+                                    Path("ready") + "' > '" + Path("out") + "' 2> '" + Path("err") + "' & echo $! > '" +
+                                    Path("pid") + "'; wait $!; echo $? > '" + Path("rc") + "' ) &";
         started_ = std::system(command.c_str()) == 0;
     }
     ~Program() {
@@ -105,9 +104,11 @@ TEST(SimProgram, QuitOnTheCommandChannelEndsItAndTakesTheGeneratedUploadFolderAl
     ASSERT_FALSE(line.empty()) << p.Err();
     const uint16_t http = PortOf(line, "http");
     const std::string boundary = "b0undary";
-    const std::string body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"path\"\r\n\r\nusb|4|dfu\r\n--" +
-                             boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"f.bin\"\r\n\r\n"
-                             "IMAGE--" + boundary + "--\r\n\r\n";
+    const std::string body = "--" + boundary +
+                             "\r\nContent-Disposition: form-data; name=\"path\"\r\n\r\nusb|4|dfu\r\n--" + boundary +
+                             "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"f.bin\"\r\n\r\n"
+                             "IMAGE--" +
+                             boundary + "--\r\n\r\n";
     RawClient h(http);
     h.Send("POST /upload/ HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body.size()) +
            "\r\nContent-Type: multipart/form-data; boundary=" + boundary + "\r\n\r\n" + body);
@@ -139,7 +140,8 @@ TEST(SimProgram, RefusesBadArgumentsAndTakenPortsWithAMessage) {
     const std::vector<Case> cases = {
         {{"--nonsense"}, 2, "unknown option --nonsense"},
         {{"--board", "part=TQS9999"}, 2, "no part TQS9999"},
-        {{"--http-port", "0", "--control-port", std::to_string(PortOf(line, "control"))}, 1,
+        {{"--http-port", "0", "--control-port", std::to_string(PortOf(line, "control"))},
+         1,
          "cannot listen on the control port"},
     };
     for (const Case& c : cases) {

@@ -66,8 +66,8 @@ TEST(SpiDeltaSigmaAdc, ConfigurationWritesRegistersIncrementallyAndReadsThemBack
     SpiDeltaSigmaAdc adc(kAdc24, SignalSpec{});
     const std::vector<uint8_t> tx{0x52, 0x80, 0x02, 0x08, 0x46, 0xE0, 0x04, 0x53, 0xAA, 0xAA, 0xAA, 0x47, 0xAA, 0xAA};
     const auto rx = Clock(adc, {4, 3, 4, 3}, tx);
-    EXPECT_EQ(adc.Register(4), 0x800208u);   // a 24-bit register
-    EXPECT_EQ(adc.Register(1), 0xE0u);       // two 8-bit registers
+    EXPECT_EQ(adc.Register(4), 0x800208u);  // a 24-bit register
+    EXPECT_EQ(adc.Register(1), 0xE0u);      // two 8-bit registers
     EXPECT_EQ(adc.Register(2), 0x04u);
     EXPECT_EQ(std::vector<uint8_t>(rx.begin() + 8, rx.begin() + 11), (std::vector<uint8_t>{0x80, 0x02, 0x08}));
     EXPECT_EQ(std::vector<uint8_t>(rx.begin() + 12, rx.end()), (std::vector<uint8_t>{0xE0, 0x04}));

@@ -23,7 +23,7 @@ protected:
         auto dac = std::make_unique<SpiDac>(2, 0);
         dac_ = dac.get();
         handler_ = std::make_unique<GenericSpiHandler>(std::move(dac));
-        handler_->Advance(t0_);   // the board's time line begins here
+        handler_->Advance(t0_);  // the board's time line begins here
     }
 
     // Writes of `codes` to channel 0, one per pattern of three bytes.
@@ -48,7 +48,7 @@ protected:
 };
 
 TEST_F(SpiHandler, ATransferTakesOneQuantisedPeriodPerPatternAndRefusesWritesMeanwhile) {
-    ASSERT_TRUE(Start({1, 2, 3, 4}, 990, t0_));   // 990 us is timed as 1000 us
+    ASSERT_TRUE(Start({1, 2, 3, 4}, 990, t0_));  // 990 us is timed as 1000 us
     EXPECT_EQ(handler_->PeriodUs(), 1000u);
     EXPECT_FALSE(handler_->AcceptsWrite(t0_ + 3999us));
     EXPECT_FALSE(Start({9}, 990, t0_ + 3999us)) << "the board executes no second transfer meanwhile";
@@ -78,7 +78,7 @@ TEST_F(SpiHandler, APollDuringTheTransferWaitsForItsEndAndThenTakesEveryByte) {
 }
 
 TEST_F(SpiHandler, APollOfALongTransferTakesWhatHasClockedOnceTheWaitLimitPassed) {
-    ASSERT_TRUE(Start({1, 2, 3}, 1000000, t0_));   // 3 s in all
+    ASSERT_TRUE(Start({1, 2, 3}, 1000000, t0_));  // 3 s in all
     PollData first = handler_->Poll(1000, t0_);
     ASSERT_TRUE(first.retryAt.has_value());
     EXPECT_EQ(*first.retryAt, t0_ + std::chrono::milliseconds(GenericSpiHandler::kPollWaitMs));
@@ -110,7 +110,7 @@ TEST_F(SpiHandler, TheTemporaryModeStopsATransferWhereItIs) {
 }
 
 TEST_F(SpiHandler, AChipSelectOfAnotherSlotFindsAnIdleBus) {
-    ASSERT_TRUE(Start({0x1234}, 100, t0_, 2));   // the chip sits on slot 1
+    ASSERT_TRUE(Start({0x1234}, 100, t0_, 2));  // the chip sits on slot 1
     PollData data = handler_->Poll(1000, t0_ + 1ms);
     ASSERT_TRUE(data.ready);
     EXPECT_EQ(data.bytes, std::vector<uint8_t>(3, 0xFF));

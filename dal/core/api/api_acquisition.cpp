@@ -67,12 +67,12 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_StopContinuousAcquisition(void) {
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetContinuousAcquisition(void* buffer, int32_t count, int32_t* read,
-                                                           int32_t* available) {
+                                                            int32_t* available) {
     return ReadRing("QVTR_DAL_GetContinuousAcquisition", buffer, count, read, available, false);
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetRingAvailableSamples(void* buffer, int32_t count, int32_t* read,
-                                                          int32_t* available) {
+                                                           int32_t* available) {
     return ReadRing("QVTR_DAL_GetRingAvailableSamples", buffer, count, read, available, true);
 }
 
@@ -91,7 +91,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_GetChunkContinuousAcquisition(void* buffer, i
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DoChunkContinuousAcquisition(void* buffer, int32_t count, int32_t userValue,
-                                                               ResultCallback callback) {
+                                                                ResultCallback callback) {
     Trace("QVTR_DAL_DoChunkContinuousAcquisition");
     if (buffer == nullptr) return RefuseNull("QVTR_DAL_DoChunkContinuousAcquisition");
     if (count < 0) return RefuseNegative("QVTR_DAL_DoChunkContinuousAcquisition", count);
@@ -119,7 +119,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_GetSingleShotAcquisition(void* buffer, uint32
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DoSingleShotAcquisition(void* buffer, uint32_t count, int32_t userValue,
-                                                          ResultCallback callback) {
+                                                           ResultCallback callback) {
     Trace("QVTR_DAL_DoSingleShotAcquisition: sampleCount = %u", count);
     if (buffer == nullptr) return RefuseNull("QVTR_DAL_DoSingleShotAcquisition");
     return WithRoot("QVTR_DAL_DoSingleShotAcquisition", [&](DeviceAccess& root) -> ApiErrorCode {
@@ -149,7 +149,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_InstallClbkAcquisitionReleaseDone(ReleaseDone
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetAccumulatedGapsReport(uint8_t* mcuDroppedFlag, uint32_t* serviceDroppedBytes,
-                                                           uint32_t* backendDroppedBytes) {
+                                                            uint32_t* backendDroppedBytes) {
     Trace("QVTR_DAL_GetAccumulatedGapsReport");
     if (AnyNull(mcuDroppedFlag, serviceDroppedBytes, backendDroppedBytes)) {
         return RefuseNull("QVTR_DAL_GetAccumulatedGapsReport");
@@ -172,7 +172,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_ResetAccumulatedGapsReport(void) {
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetLastAcquisitionGapsReport(uint8_t* mcuDroppedFlag, uint32_t* serviceDroppedBytes,
-                                                               uint32_t* backendDroppedBytes) {
+                                                                uint32_t* backendDroppedBytes) {
     Trace("QVTR_DAL_GetLastAcquisitionGapsReport");
     if (AnyNull(mcuDroppedFlag, serviceDroppedBytes, backendDroppedBytes)) {
         return RefuseNull("QVTR_DAL_GetLastAcquisitionGapsReport");

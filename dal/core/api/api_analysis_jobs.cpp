@@ -7,7 +7,7 @@
 namespace qvtr::api {
 
 int32_t ContinuousAnalysisExport(const char* name, AnalysisKind kind, uint32_t count, uint32_t* read,
-                                      int32_t* available) noexcept {
+                                 int32_t* available) noexcept {
     Trace("%s", name);
     if (AnyNull(read, available)) return RefuseNull(name);
     return WithRoot(name, [&](DeviceAccess& root) -> int32_t {
@@ -21,7 +21,7 @@ int32_t ChunkAnalysisExport(const char* name, AnalysisKind kind, uint32_t count)
 }
 
 int32_t PostChunkAnalysisExport(const char* name, AnalysisKind kind, int32_t count, int32_t user,
-                                     ResultCallback callback) noexcept {
+                                ResultCallback callback) noexcept {
     Trace("%s", name);
     return WithRoot(name, [&](DeviceAccess& root) -> int32_t {
         return root.Ctrl().PostChunkAnalysisRequest(kind, count, callback, user);
@@ -37,7 +37,7 @@ int32_t SingleShotAnalysisExport(const char* name, AnalysisKind kind, uint32_t c
 }
 
 int32_t StartSingleShotAnalysisExport(const char* name, AnalysisKind kind, int32_t count, int32_t user,
-                                           ResultCallback callback) noexcept {
+                                      ResultCallback callback) noexcept {
     Trace("%s", name);
     if (count < 0) return RefuseNegative(name, count);
     return WithRoot(name, [&](DeviceAccess& root) -> int32_t {

@@ -47,9 +47,8 @@ extern "C" {
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FindAttachedDevices(int32_t* count) {
     if (count == nullptr) return RefuseNull("QVTR_DAL_FindAttachedDevices");
-    return WithRoot("QVTR_DAL_FindAttachedDevices", [&](DeviceAccess& root) -> ApiErrorCode {
-        return root.FindAttachedDevices(*count);
-    });
+    return WithRoot("QVTR_DAL_FindAttachedDevices",
+                    [&](DeviceAccess& root) -> ApiErrorCode { return root.FindAttachedDevices(*count); });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetPeriodicUpdateForAttachedDevices(int32_t periodSeconds) {
@@ -66,7 +65,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_EndPeriodicUpdateForAttachedDevices(void) {
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_StartExternalTimer(int32_t* id, uint32_t periodMs, ExternalTimerCallback callback,
-                                                     int32_t userValue) {
+                                                      int32_t userValue) {
     if (AnyNull(id, callback)) return RefuseNull("QVTR_DAL_StartExternalTimer");
     return WithRoot("QVTR_DAL_StartExternalTimer", [&](DeviceAccess& root) -> ApiErrorCode {
         return root.Ctrl().StartExternalTimer(id, periodMs, callback, userValue);
@@ -108,9 +107,8 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_IsBootloaderMode(int32_t id, bool* isBootload
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetDeviceSN(int32_t id, const char** serial) {
-    return HandRecordText("QVTR_DAL_GetDeviceSN", serial, g_serialSnapshot, [&](DeviceAccess& root, std::string& out) {
-        return root.DeviceSerial(id, out);
-    });
+    return HandRecordText("QVTR_DAL_GetDeviceSN", serial, g_serialSnapshot,
+                          [&](DeviceAccess& root, std::string& out) { return root.DeviceSerial(id, out); });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetBridgeName(int32_t id, const char** name) {

@@ -68,7 +68,7 @@ int32_t Verdict(const DeviceModel& model, const qvtr::FamilyEntry* family) {
     const int32_t sps = model.GetSampleRate();
     if (sps < 0) return QVTR_CONFIG_NOT_REPORTED;
     return model.IsSampleRateSupported(mode, static_cast<uint32_t>(sps)) ? QVTR_CONFIG_VALID
-                                                                          : QVTR_CONFIG_RATE_UNSUPPORTED;
+                                                                         : QVTR_CONFIG_RATE_UNSUPPORTED;
 }
 
 }  // namespace
@@ -229,10 +229,11 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_GetSampleRate(int32_t* sampleRate) {
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_ValidateDeviceConfiguration(int32_t* verdict) {
     if (verdict == nullptr) return RefuseNull("QVTR_DAL_ValidateDeviceConfiguration");
-    return WithModel("QVTR_DAL_ValidateDeviceConfiguration", [&](DeviceAccess& root, DeviceModel& model) -> ApiErrorCode {
-        *verdict = Verdict(model, root.Catalogue().GetActiveFamily());
-        return API_OK;
-    });
+    return WithModel("QVTR_DAL_ValidateDeviceConfiguration",
+                     [&](DeviceAccess& root, DeviceModel& model) -> ApiErrorCode {
+                         *verdict = Verdict(model, root.Catalogue().GetActiveFamily());
+                         return API_OK;
+                     });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetSpiBaudrate(int32_t baudrate) {

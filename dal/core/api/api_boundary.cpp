@@ -18,8 +18,7 @@ template <typename Write>
 void WriteQuietly(Write write) noexcept {
     try {
         write();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 }  // namespace
@@ -41,9 +40,8 @@ void TraceEmptyLine() {
 }
 
 int32_t RefuseNull(const char* exportName) {
-    WriteQuietly([&] {
-        LogMessage(LOG_ERROR, "%s refused a null pointer with code: %d", exportName, API_ERR_INVALID_INPUT);
-    });
+    WriteQuietly(
+        [&] { LogMessage(LOG_ERROR, "%s refused a null pointer with code: %d", exportName, API_ERR_INVALID_INPUT); });
     return API_ERR_INVALID_INPUT;
 }
 

@@ -67,7 +67,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceSelectPartNo(const char* partNo) {
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceGetActivePartNo(const char** partNo) {
     if (partNo == nullptr) return RefuseNull("QVTR_DAL_DeviceGetActivePartNo");
     return WithRoot("QVTR_DAL_DeviceGetActivePartNo", [&](DeviceAccess& root) -> ApiErrorCode {
-        *partNo = root.Catalogue().GetActivePartNo();   // the part table's own text
+        *partNo = root.Catalogue().GetActivePartNo();  // the part table's own text
         return API_OK;
     });
 }
@@ -99,7 +99,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceGetSupportedFamilies(const char* const*
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceGetSupportedPartNo(const char* family, const char* const** partNos,
-                                                           int32_t* count) {
+                                                            int32_t* count) {
     if (AnyNull(partNos, count)) return RefuseNull("QVTR_DAL_DeviceGetSupportedPartNo");
     return WithRoot("QVTR_DAL_DeviceGetSupportedPartNo", [&](DeviceAccess& root) -> ApiErrorCode {
         if (family == nullptr) {
@@ -129,7 +129,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceGetDefaultPartNo(const char* family, co
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceGetSupportedOpmodes(const char* family, const int32_t** opModes,
-                                                            int32_t* count) {
+                                                             int32_t* count) {
     if (AnyNull(opModes, count)) return RefuseNull("QVTR_DAL_DeviceGetSupportedOpmodes");
     return Boundary("QVTR_DAL_DeviceGetSupportedOpmodes", [&]() -> ApiErrorCode {
         std::span<const int32_t> modes =
@@ -220,7 +220,8 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_ConvertQvtrToKspsSampleRate(uint32_t rateCode
         // 0: no such code; negative: the family has no rate codes at all.
         if (value <= 0) {
             *ksps = 0;
-            LogMessage(LOG_ERROR, "Invalid requested sample rate: %d (is not supported)", static_cast<int32_t>(rateCode));
+            LogMessage(LOG_ERROR, "Invalid requested sample rate: %d (is not supported)",
+                       static_cast<int32_t>(rateCode));
             return API_ERR_INVALID_INPUT;
         }
         *ksps = static_cast<uint32_t>(value);

@@ -17,9 +17,7 @@ using enum qvtr::ApiErrorCode;
 
 ArraySnapshot<int32_t> g_outputsSnapshot;
 
-bool IsInjectionBusy(DeviceAccess& root) {
-    return root.Ctrl().IsInjectionBusy();
-}
+bool IsInjectionBusy(DeviceAccess& root) { return root.Ctrl().IsInjectionBusy(); }
 
 }  // namespace
 
@@ -36,7 +34,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_SetCodesRepresentation(int32_t representa
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_SetSignalInVolts(uint32_t channel, uint32_t signal, uint32_t frequency,
-                                                       double minimumVolts, double maximumVolts, double dcVolts) {
+                                                        double minimumVolts, double maximumVolts, double dcVolts) {
     (void)channel;
     (void)frequency;
     (void)minimumVolts;
@@ -46,7 +44,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_SetSignalInVolts(uint32_t channel, uint32
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_SetSignalInCodes(uint32_t channel, uint32_t signal, uint32_t frequency,
-                                                       int32_t minimumCode, int32_t maximumCode, int32_t dcCode) {
+                                                        int32_t minimumCode, int32_t maximumCode, int32_t dcCode) {
     if (signal > QVTR_SIGNAL_DC) return API_ERR_INVALID_INPUT;
     return WithRoot("QVTR_DAL_DAC_SetSignalInCodes", [&](DeviceAccess& root) -> ApiErrorCode {
         // The tables being played stay as they are until the injection has been released.
@@ -56,11 +54,11 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_SetSignalInCodes(uint32_t channel, uint32
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_PrepareSignalInjection(const uint32_t* channels, uint32_t count,
-                                                             uint32_t requestedRate, uint32_t* actualRate) {
+                                                              uint32_t requestedRate, uint32_t* actualRate) {
     if (AnyNull(channels, actualRate)) return RefuseNull("QVTR_DAL_DAC_PrepareSignalInjection");
     return WithRoot("QVTR_DAL_DAC_PrepareSignalInjection", [&](DeviceAccess& root) -> ApiErrorCode {
-        return qvtr::DacPrepareSignalInjection(root.Catalogue(), IsInjectionBusy(root), channels, count,
-                                               requestedRate, *actualRate);
+        return qvtr::DacPrepareSignalInjection(root.Catalogue(), IsInjectionBusy(root), channels, count, requestedRate,
+                                               *actualRate);
     });
 }
 

@@ -24,21 +24,20 @@ using Frame = qvtr::api::EngineFrame<FFT_SingleTone>;
 
 }  // namespace
 
-#define QVTR_FFT_SCALAR(exportName, call)                                                          \
-    QVTR_DAL_API ApiErrorCode exportName(int32_t* out) {                                          \
-        return Frame::Scalar(#exportName, out, [](FFT_SingleTone& e) { return e.call(); });           \
+#define QVTR_FFT_SCALAR(exportName, call)                                                   \
+    QVTR_DAL_API ApiErrorCode exportName(int32_t* out) {                                    \
+        return Frame::Scalar(#exportName, out, [](FFT_SingleTone& e) { return e.call(); }); \
     }
-#define QVTR_FFT_ARRAY(exportName, call)                                                           \
-    QVTR_DAL_API ApiErrorCode exportName(const int32_t** values, int32_t* count) {                \
-        return Frame::Array(#exportName, values, count,                                                \
-                        [](FFT_SingleTone& e, int32_t& n) { return e.call(n); });                  \
+#define QVTR_FFT_ARRAY(exportName, call)                                                                          \
+    QVTR_DAL_API ApiErrorCode exportName(const int32_t** values, int32_t* count) {                                \
+        return Frame::Array(#exportName, values, count, [](FFT_SingleTone& e, int32_t& n) { return e.call(n); }); \
     }
 
 extern "C" {
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_GetRealOutputValuesMultiplier(int32_t* multiplier) {
     return Frame::Scalar("QVTR_DAL_FFT_GetRealOutputValuesMultiplier", multiplier,
-                     [](FFT_SingleTone& e) { return e.GetRealOutputValuesMultiplier(); });
+                         [](FFT_SingleTone& e) { return e.GetRealOutputValuesMultiplier(); });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_SetActiveWindow(int32_t window) {
@@ -77,17 +76,18 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_GetSpectralLeakage(int32_t* value, int32_
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_PerformCalculation(const void* base, uint32_t byteOffset, uint32_t count) {
-    return Frame::With("QVTR_DAL_FFT_PerformCalculation", [&](FFT_SingleTone& e, qvtr::DeviceAccess& root) -> ApiErrorCode {
-        if (base == nullptr) return qvtr::API_ERR_INVALID_INPUT;
-        std::shared_ptr<qvtr::DeviceModel> model = root.Catalogue().GetActiveModel();
-        double ksps = 0.0;
-        int32_t code = model ? model->GetKspsSampleRateExact(ksps) : qvtr::API_ERR_INVALID_INPUT;
-        if (code != qvtr::API_OK) {
-            qvtr::LogMessage(qvtr::LOG_ERROR, "FFT Single-Tone calculation cannot be performed...");
-            return code;
-        }
-        return e.PerformCalculation(ksps, static_cast<const uint8_t*>(base), byteOffset, count);
-    });
+    return Frame::With("QVTR_DAL_FFT_PerformCalculation",
+                       [&](FFT_SingleTone& e, qvtr::DeviceAccess& root) -> ApiErrorCode {
+                           if (base == nullptr) return qvtr::API_ERR_INVALID_INPUT;
+                           std::shared_ptr<qvtr::DeviceModel> model = root.Catalogue().GetActiveModel();
+                           double ksps = 0.0;
+                           int32_t code = model ? model->GetKspsSampleRateExact(ksps) : qvtr::API_ERR_INVALID_INPUT;
+                           if (code != qvtr::API_OK) {
+                               qvtr::LogMessage(qvtr::LOG_ERROR, "FFT Single-Tone calculation cannot be performed...");
+                               return code;
+                           }
+                           return e.PerformCalculation(ksps, static_cast<const uint8_t*>(base), byteOffset, count);
+                       });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_GetInputSamples(void* base, uint32_t byteOffset, uint32_t count) {
@@ -132,27 +132,33 @@ QVTR_FFT_ARRAY(QVTR_DAL_FFT_GetHarmonicFreq, GetHarmonicFreq)
 QVTR_FFT_ARRAY(QVTR_DAL_FFT_GetHarmonicTones, GetHarmonicTones)
 QVTR_FFT_ARRAY(QVTR_DAL_FFT_GetFreqSpectrum, GetFreqSpectrum)
 
-
 // Samples from the board: the newest ring samples, chunk waits and single shots.
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_ContinuousAcqCalculate(uint32_t count, uint32_t* read, int32_t* available) {
-    return qvtr::api::ContinuousAnalysisExport("QVTR_DAL_FFT_ContinuousAcqCalculate", qvtr::AnalysisKind::kSingleTone, count, read, available);
+    return qvtr::api::ContinuousAnalysisExport("QVTR_DAL_FFT_ContinuousAcqCalculate", qvtr::AnalysisKind::kSingleTone,
+                                               count, read, available);
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_GetChunkContinuousAcqCalculate(uint32_t count) {
-    return qvtr::api::ChunkAnalysisExport("QVTR_DAL_FFT_GetChunkContinuousAcqCalculate", qvtr::AnalysisKind::kSingleTone, count);
+    return qvtr::api::ChunkAnalysisExport("QVTR_DAL_FFT_GetChunkContinuousAcqCalculate",
+                                          qvtr::AnalysisKind::kSingleTone, count);
 }
 
-QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_DoChunkContinuousAcqCalculate(int32_t count, int32_t userValue, ResultCallback callback) {
-    return qvtr::api::PostChunkAnalysisExport("QVTR_DAL_FFT_DoChunkContinuousAcqCalculate", qvtr::AnalysisKind::kSingleTone, count, userValue, callback);
+QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_DoChunkContinuousAcqCalculate(int32_t count, int32_t userValue,
+                                                                     ResultCallback callback) {
+    return qvtr::api::PostChunkAnalysisExport("QVTR_DAL_FFT_DoChunkContinuousAcqCalculate",
+                                              qvtr::AnalysisKind::kSingleTone, count, userValue, callback);
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_SingleShotAcqCalculate(uint32_t count) {
-    return qvtr::api::SingleShotAnalysisExport("QVTR_DAL_FFT_SingleShotAcqCalculate", qvtr::AnalysisKind::kSingleTone, count);
+    return qvtr::api::SingleShotAnalysisExport("QVTR_DAL_FFT_SingleShotAcqCalculate", qvtr::AnalysisKind::kSingleTone,
+                                               count);
 }
 
-QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_DoSingleShotAcqCalculate(int32_t count, int32_t userValue, ResultCallback callback) {
-    return qvtr::api::StartSingleShotAnalysisExport("QVTR_DAL_FFT_DoSingleShotAcqCalculate", qvtr::AnalysisKind::kSingleTone, count, userValue, callback);
+QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_DoSingleShotAcqCalculate(int32_t count, int32_t userValue,
+                                                                ResultCallback callback) {
+    return qvtr::api::StartSingleShotAnalysisExport("QVTR_DAL_FFT_DoSingleShotAcqCalculate",
+                                                    qvtr::AnalysisKind::kSingleTone, count, userValue, callback);
 }
 
 }  // extern "C"

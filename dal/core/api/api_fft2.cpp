@@ -20,21 +20,20 @@ using Frame = qvtr::api::EngineFrame<FFT_TwoTone>;
 
 }  // namespace
 
-#define QVTR_FFT2_SCALAR(exportName, call)                                                          \
-    QVTR_DAL_API ApiErrorCode exportName(int32_t* out) {                                          \
-        return Frame::Scalar(#exportName, out, [](FFT_TwoTone& e) { return e.call(); });           \
+#define QVTR_FFT2_SCALAR(exportName, call)                                               \
+    QVTR_DAL_API ApiErrorCode exportName(int32_t* out) {                                 \
+        return Frame::Scalar(#exportName, out, [](FFT_TwoTone& e) { return e.call(); }); \
     }
-#define QVTR_FFT2_ARRAY(exportName, call)                                                           \
-    QVTR_DAL_API ApiErrorCode exportName(const int32_t** values, int32_t* count) {                \
-        return Frame::Array(#exportName, values, count,                                                \
-                        [](FFT_TwoTone& e, int32_t& n) { return e.call(n); });                  \
+#define QVTR_FFT2_ARRAY(exportName, call)                                                                      \
+    QVTR_DAL_API ApiErrorCode exportName(const int32_t** values, int32_t* count) {                             \
+        return Frame::Array(#exportName, values, count, [](FFT_TwoTone& e, int32_t& n) { return e.call(n); }); \
     }
 
 extern "C" {
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_GetRealOutputValuesMultiplier(int32_t* multiplier) {
     return Frame::Scalar("QVTR_DAL_FFT2_GetRealOutputValuesMultiplier", multiplier,
-                     [](FFT_TwoTone& e) { return e.GetRealOutputValuesMultiplier(); });
+                         [](FFT_TwoTone& e) { return e.GetRealOutputValuesMultiplier(); });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_SetActiveWindow(int32_t window) {
@@ -110,27 +109,33 @@ QVTR_FFT2_ARRAY(QVTR_DAL_FFT2_GetImfpDb, GetImfpDb)
 QVTR_FFT2_ARRAY(QVTR_DAL_FFT2_GetImdnDb, GetImdnDb)
 QVTR_FFT2_ARRAY(QVTR_DAL_FFT2_GetFreqSpectrum, GetFreqSpectrum)
 
-
 // Samples from the board: the newest ring samples, chunk waits and single shots.
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_ContinuousAcqCalculate(uint32_t count, uint32_t* read, int32_t* available) {
-    return qvtr::api::ContinuousAnalysisExport("QVTR_DAL_FFT2_ContinuousAcqCalculate", qvtr::AnalysisKind::kTwoTone, count, read, available);
+    return qvtr::api::ContinuousAnalysisExport("QVTR_DAL_FFT2_ContinuousAcqCalculate", qvtr::AnalysisKind::kTwoTone,
+                                               count, read, available);
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_GetChunkContinuousAcqCalculate(uint32_t count) {
-    return qvtr::api::ChunkAnalysisExport("QVTR_DAL_FFT2_GetChunkContinuousAcqCalculate", qvtr::AnalysisKind::kTwoTone, count);
+    return qvtr::api::ChunkAnalysisExport("QVTR_DAL_FFT2_GetChunkContinuousAcqCalculate", qvtr::AnalysisKind::kTwoTone,
+                                          count);
 }
 
-QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_DoChunkContinuousAcqCalculate(int32_t count, int32_t userValue, ResultCallback callback) {
-    return qvtr::api::PostChunkAnalysisExport("QVTR_DAL_FFT2_DoChunkContinuousAcqCalculate", qvtr::AnalysisKind::kTwoTone, count, userValue, callback);
+QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_DoChunkContinuousAcqCalculate(int32_t count, int32_t userValue,
+                                                                      ResultCallback callback) {
+    return qvtr::api::PostChunkAnalysisExport("QVTR_DAL_FFT2_DoChunkContinuousAcqCalculate",
+                                              qvtr::AnalysisKind::kTwoTone, count, userValue, callback);
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_SingleShotAcqCalculate(uint32_t count) {
-    return qvtr::api::SingleShotAnalysisExport("QVTR_DAL_FFT2_SingleShotAcqCalculate", qvtr::AnalysisKind::kTwoTone, count);
+    return qvtr::api::SingleShotAnalysisExport("QVTR_DAL_FFT2_SingleShotAcqCalculate", qvtr::AnalysisKind::kTwoTone,
+                                               count);
 }
 
-QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_DoSingleShotAcqCalculate(int32_t count, int32_t userValue, ResultCallback callback) {
-    return qvtr::api::StartSingleShotAnalysisExport("QVTR_DAL_FFT2_DoSingleShotAcqCalculate", qvtr::AnalysisKind::kTwoTone, count, userValue, callback);
+QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT2_DoSingleShotAcqCalculate(int32_t count, int32_t userValue,
+                                                                 ResultCallback callback) {
+    return qvtr::api::StartSingleShotAnalysisExport("QVTR_DAL_FFT2_DoSingleShotAcqCalculate",
+                                                    qvtr::AnalysisKind::kTwoTone, count, userValue, callback);
 }
 
 }  // extern "C"

@@ -80,7 +80,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_HttpGetConnectionStatus(bool* open, int32_t* 
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FirmwareUpload(const char* boardSerial, const char* firmwareFile,
-                                                 ResultCallback callback, int32_t userValue) {
+                                                  ResultCallback callback, int32_t userValue) {
     Trace("QVTR_DAL_FirmwareUpload");
     if (AnyNull(boardSerial, firmwareFile)) return RefuseNull("QVTR_DAL_FirmwareUpload");
     return WithRoot("QVTR_DAL_FirmwareUpload", [&](DeviceAccess& root) -> ApiErrorCode {

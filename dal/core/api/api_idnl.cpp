@@ -21,41 +21,39 @@ using Frame = qvtr::api::EngineFrame<InlDnl>;
 
 }  // namespace
 
-#define QVTR_IDNL_SCALAR(exportName, call)                                                          \
-    QVTR_DAL_API ApiErrorCode exportName(int32_t* out) {                                          \
-        return Frame::Scalar(#exportName, out, [](InlDnl& e) { return e.call(); });           \
+#define QVTR_IDNL_SCALAR(exportName, call)                                          \
+    QVTR_DAL_API ApiErrorCode exportName(int32_t* out) {                            \
+        return Frame::Scalar(#exportName, out, [](InlDnl& e) { return e.call(); }); \
     }
-#define QVTR_IDNL_ARRAY(exportName, call)                                                           \
-    QVTR_DAL_API ApiErrorCode exportName(const int32_t** values, int32_t* count) {                \
-        return Frame::Array(#exportName, values, count,                                                \
-                        [](InlDnl& e, int32_t& n) { return e.call(n); });                  \
+#define QVTR_IDNL_ARRAY(exportName, call)                                                                 \
+    QVTR_DAL_API ApiErrorCode exportName(const int32_t** values, int32_t* count) {                        \
+        return Frame::Array(#exportName, values, count, [](InlDnl& e, int32_t& n) { return e.call(n); }); \
     }
 
 extern "C" {
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetRealOutputValuesMultiplier(int32_t* multiplier) {
     return Frame::Scalar("QVTR_DAL_IDNL_GetRealOutputValuesMultiplier", multiplier,
-                     [](InlDnl& e) { return e.GetRealOutputValuesMultiplier(); });
+                         [](InlDnl& e) { return e.GetRealOutputValuesMultiplier(); });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_PerformHistInlDnlCalculation(const void* base, uint32_t byteOffset,
-                                                                    uint32_t count) {
+                                                                     uint32_t count) {
     return Frame::With("QVTR_DAL_IDNL_PerformHistInlDnlCalculation", [&](InlDnl& e, qvtr::DeviceAccess&) {
         return ApiErrorCode{e.PerformHistInlDnlCalculation(static_cast<const uint8_t*>(base), byteOffset, count)};
     });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_PerformHistogramCalculation(const void* base, uint32_t byteOffset,
-                                                                   uint32_t count) {
+                                                                    uint32_t count) {
     return Frame::With("QVTR_DAL_IDNL_PerformHistogramCalculation", [&](InlDnl& e, qvtr::DeviceAccess&) {
         return ApiErrorCode{e.PerformHistogramCalculation(static_cast<const uint8_t*>(base), byteOffset, count)};
     });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_CalculateInlDnlOnLastHist(void) {
-    return Frame::With("QVTR_DAL_IDNL_CalculateInlDnlOnLastHist", [&](InlDnl& e, qvtr::DeviceAccess&) {
-        return ApiErrorCode{e.CalculateInlDnlOnLastHist()};
-    });
+    return Frame::With("QVTR_DAL_IDNL_CalculateInlDnlOnLastHist",
+                       [&](InlDnl& e, qvtr::DeviceAccess&) { return ApiErrorCode{e.CalculateInlDnlOnLastHist()}; });
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetInputSamples(void* base, uint32_t byteOffset, uint32_t count) {
@@ -120,43 +118,55 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetMetrics(const IdnlMetrics** metrics, 
 QVTR_IDNL_ARRAY(QVTR_DAL_IDNL_GetInl, GetInl)
 QVTR_IDNL_ARRAY(QVTR_DAL_IDNL_GetDnl, GetDnl)
 
-
 // Samples from the board: the newest ring samples, chunk waits and single shots.
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_ContAcqCalculateHistInlDnl(uint32_t count, uint32_t* read, int32_t* available) {
-    return qvtr::api::ContinuousAnalysisExport("QVTR_DAL_IDNL_ContAcqCalculateHistInlDnl", qvtr::AnalysisKind::kInlDnl, count, read, available);
+    return qvtr::api::ContinuousAnalysisExport("QVTR_DAL_IDNL_ContAcqCalculateHistInlDnl", qvtr::AnalysisKind::kInlDnl,
+                                               count, read, available);
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_ContAcqCalculateHistogram(uint32_t count, uint32_t* read, int32_t* available) {
-    return qvtr::api::ContinuousAnalysisExport("QVTR_DAL_IDNL_ContAcqCalculateHistogram", qvtr::AnalysisKind::kHistogram, count, read, available);
+    return qvtr::api::ContinuousAnalysisExport("QVTR_DAL_IDNL_ContAcqCalculateHistogram",
+                                               qvtr::AnalysisKind::kHistogram, count, read, available);
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetChunkContinuousAcqCalculate(uint32_t count) {
-    return qvtr::api::ChunkAnalysisExport("QVTR_DAL_IDNL_GetChunkContinuousAcqCalculate", qvtr::AnalysisKind::kInlDnl, count);
+    return qvtr::api::ChunkAnalysisExport("QVTR_DAL_IDNL_GetChunkContinuousAcqCalculate", qvtr::AnalysisKind::kInlDnl,
+                                          count);
 }
 
-QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_DoChunkContinuousAcqCalculate(int32_t count, int32_t userValue, ResultCallback callback) {
-    return qvtr::api::PostChunkAnalysisExport("QVTR_DAL_IDNL_DoChunkContinuousAcqCalculate", qvtr::AnalysisKind::kInlDnl, count, userValue, callback);
+QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_DoChunkContinuousAcqCalculate(int32_t count, int32_t userValue,
+                                                                      ResultCallback callback) {
+    return qvtr::api::PostChunkAnalysisExport("QVTR_DAL_IDNL_DoChunkContinuousAcqCalculate",
+                                              qvtr::AnalysisKind::kInlDnl, count, userValue, callback);
 }
 
-QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_DoChunkContinuousAcqHistogram(int32_t count, int32_t userValue, ResultCallback callback) {
-    return qvtr::api::PostChunkAnalysisExport("QVTR_DAL_IDNL_DoChunkContinuousAcqHistogram", qvtr::AnalysisKind::kHistogram, count, userValue, callback);
+QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_DoChunkContinuousAcqHistogram(int32_t count, int32_t userValue,
+                                                                      ResultCallback callback) {
+    return qvtr::api::PostChunkAnalysisExport("QVTR_DAL_IDNL_DoChunkContinuousAcqHistogram",
+                                              qvtr::AnalysisKind::kHistogram, count, userValue, callback);
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_SingleShotAcqCalculateHistogramInlDnl(uint32_t count) {
-    return qvtr::api::SingleShotAnalysisExport("QVTR_DAL_IDNL_SingleShotAcqCalculateHistogramInlDnl", qvtr::AnalysisKind::kInlDnl, count);
+    return qvtr::api::SingleShotAnalysisExport("QVTR_DAL_IDNL_SingleShotAcqCalculateHistogramInlDnl",
+                                               qvtr::AnalysisKind::kInlDnl, count);
 }
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_SingleShotAcqCalculateHistogram(uint32_t count) {
-    return qvtr::api::SingleShotAnalysisExport("QVTR_DAL_IDNL_SingleShotAcqCalculateHistogram", qvtr::AnalysisKind::kHistogram, count);
+    return qvtr::api::SingleShotAnalysisExport("QVTR_DAL_IDNL_SingleShotAcqCalculateHistogram",
+                                               qvtr::AnalysisKind::kHistogram, count);
 }
 
-QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogramInlDnl(int32_t count, int32_t userValue, ResultCallback callback) {
-    return qvtr::api::StartSingleShotAnalysisExport("QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogramInlDnl", qvtr::AnalysisKind::kInlDnl, count, userValue, callback);
+QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogramInlDnl(int32_t count, int32_t userValue,
+                                                                                ResultCallback callback) {
+    return qvtr::api::StartSingleShotAnalysisExport("QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogramInlDnl",
+                                                    qvtr::AnalysisKind::kInlDnl, count, userValue, callback);
 }
 
-QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogram(int32_t count, int32_t userValue, ResultCallback callback) {
-    return qvtr::api::StartSingleShotAnalysisExport("QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogram", qvtr::AnalysisKind::kHistogram, count, userValue, callback);
+QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogram(int32_t count, int32_t userValue,
+                                                                          ResultCallback callback) {
+    return qvtr::api::StartSingleShotAnalysisExport("QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogram",
+                                                    qvtr::AnalysisKind::kHistogram, count, userValue, callback);
 }
 
 }  // extern "C"

@@ -28,14 +28,14 @@ constexpr DsPartRow kDsRows[] = {
 
 // The last two digits of a DAC part number: resolution (0: 8, 1: 10, 2: 12 bits), channels.
 constexpr DacPartRow kDacBRows[] = {
-    {{"TQV6KVB01"}, 8, 16, 1, 0},  {{"TQV6KVB11"}, 10, 16, 1, 0}, {{"TQV6KVB21"}, 12, 16, 1, 0},
-    {{"TQV6KVB02"}, 8, 16, 2, 0},  {{"TQV6KVB12"}, 10, 16, 2, 0}, {{"TQV6KVB22"}, 12, 16, 2, 0},
-    {{"TQV6KVB04"}, 8, 16, 4, 0},  {{"TQV6KVB14"}, 10, 16, 4, 0}, {{"TQV6KVB24"}, 12, 16, 4, 0},
-    {{"TQV6KVB08"}, 8, 16, 8, 0},  {{"TQV6KVB18"}, 10, 16, 8, 0}, {{"TQV6KVB28"}, 12, 16, 8, 0},
-    {{"TQV6KMB01"}, 8, 16, 1, 0},  {{"TQV6KMB11"}, 10, 16, 1, 0}, {{"TQV6KMB21"}, 12, 16, 1, 0},
-    {{"TQV6KMB02"}, 8, 16, 2, 0},  {{"TQV6KMB12"}, 10, 16, 2, 0}, {{"TQV6KMB22"}, 12, 16, 2, 0},
-    {{"TQV6KMB04"}, 8, 16, 4, 0},  {{"TQV6KMB14"}, 10, 16, 4, 0}, {{"TQV6KMB24"}, 12, 16, 4, 0},
-    {{"TQV6KMB08"}, 8, 16, 8, 0},  {{"TQV6KMB18"}, 10, 16, 8, 0}, {{"TQV6KMB28"}, 12, 16, 8, 0},
+    {{"TQV6KVB01"}, 8, 16, 1, 0}, {{"TQV6KVB11"}, 10, 16, 1, 0}, {{"TQV6KVB21"}, 12, 16, 1, 0},
+    {{"TQV6KVB02"}, 8, 16, 2, 0}, {{"TQV6KVB12"}, 10, 16, 2, 0}, {{"TQV6KVB22"}, 12, 16, 2, 0},
+    {{"TQV6KVB04"}, 8, 16, 4, 0}, {{"TQV6KVB14"}, 10, 16, 4, 0}, {{"TQV6KVB24"}, 12, 16, 4, 0},
+    {{"TQV6KVB08"}, 8, 16, 8, 0}, {{"TQV6KVB18"}, 10, 16, 8, 0}, {{"TQV6KVB28"}, 12, 16, 8, 0},
+    {{"TQV6KMB01"}, 8, 16, 1, 0}, {{"TQV6KMB11"}, 10, 16, 1, 0}, {{"TQV6KMB21"}, 12, 16, 1, 0},
+    {{"TQV6KMB02"}, 8, 16, 2, 0}, {{"TQV6KMB12"}, 10, 16, 2, 0}, {{"TQV6KMB22"}, 12, 16, 2, 0},
+    {{"TQV6KMB04"}, 8, 16, 4, 0}, {{"TQV6KMB14"}, 10, 16, 4, 0}, {{"TQV6KMB24"}, 12, 16, 4, 0},
+    {{"TQV6KMB08"}, 8, 16, 8, 0}, {{"TQV6KMB18"}, 10, 16, 8, 0}, {{"TQV6KMB28"}, 12, 16, 8, 0},
 };
 
 constexpr DacPartRow kDacDRows[] = {
@@ -51,19 +51,15 @@ const PartRow* RowAt(uint32_t index) {
 }
 
 constexpr FamilyEntry kFamilies[] = {
-    {"TQS74x0", DEVICE_TYPE_SAR_ADC, DEVICE_FAMILY_74X0, "TQS7430D-10", std::size(kSarRows),
-     &RowAt<kSarRows>, {2, 1}},
-    {"TQD82xR", DEVICE_TYPE_DS_ADC, DEVICE_FAMILY_82XR, "TQD824R", std::size(kDsRows),
-     &RowAt<kDsRows>, {3}},
-    {"TQV6KXBX", DEVICE_TYPE_DAC, DEVICE_FAMILY_6KXBX, "TQV6KMB28", std::size(kDacBRows),
-     &RowAt<kDacBRows>, {3}},
-    {"TQV6KXDX", DEVICE_TYPE_DAC, DEVICE_FAMILY_6KXDX, "TQV6KMD22", std::size(kDacDRows),
-     &RowAt<kDacDRows>, {3}},
+    {"TQS74x0", DEVICE_TYPE_SAR_ADC, DEVICE_FAMILY_74X0, "TQS7430D-10", std::size(kSarRows), &RowAt<kSarRows>, {2, 1}},
+    {"TQD82xR", DEVICE_TYPE_DS_ADC, DEVICE_FAMILY_82XR, "TQD824R", std::size(kDsRows), &RowAt<kDsRows>, {3}},
+    {"TQV6KXBX", DEVICE_TYPE_DAC, DEVICE_FAMILY_6KXBX, "TQV6KMB28", std::size(kDacBRows), &RowAt<kDacBRows>, {3}},
+    {"TQV6KXDX", DEVICE_TYPE_DAC, DEVICE_FAMILY_6KXDX, "TQV6KMD22", std::size(kDacDRows), &RowAt<kDacDRows>, {3}},
 };
 
 constexpr RateRow kSarRates[] = {
-    {1, 50, 16384},   {2, 100, 32768},  {3, 125, 32768},   {4, 200, 65536},   {5, 250, 65536},
-    {6, 400, 131072}, {7, 500, 131072}, {8, 800, 262144},  {9, 1000, 262144}, {0, 0, 0},
+    {1, 50, 16384},   {2, 100, 32768},  {3, 125, 32768},  {4, 200, 65536},   {5, 250, 65536},
+    {6, 400, 131072}, {7, 500, 131072}, {8, 800, 262144}, {9, 1000, 262144}, {0, 0, 0},
 };
 
 // MCU simulation has no 125 ksps.

@@ -13,10 +13,10 @@ struct PartRow {
 
 struct SarPartRow : PartRow {
     uint32_t bits;
-    uint32_t topCode;      // highest SampleRateCode
+    uint32_t topCode;  // highest SampleRateCode
     uint32_t inputMode;
     uint32_t encoding;
-    double rangeMin;       // input range in volts; informative only
+    double rangeMin;  // input range in volts; informative only
     double rangeMax;
 };
 
@@ -29,15 +29,15 @@ struct DsPartRow : PartRow {
 
 struct DacPartRow : PartRow {
     uint8_t bits;
-    uint8_t wordBits;             // informative only
+    uint8_t wordBits;  // informative only
     uint8_t channels;
-    uint32_t firstChannelAddress; // channel c sits at register first + c
+    uint32_t firstChannelAddress;  // channel c sits at register first + c
 };
 
 struct RateRow {
     uint32_t code;
     uint32_t ksps;
-    uint32_t chunkSamples;        // samples per continuous-acquisition packet at this rate
+    uint32_t chunkSamples;  // samples per continuous-acquisition packet at this rate
 };
 
 inline constexpr int kFamilyOpModeSlots = 10;
@@ -45,12 +45,12 @@ inline constexpr int kFamilyOpModesReported = 5;
 
 struct FamilyEntry {
     const char* name;
-    int32_t type;                 // DeviceType
-    int32_t id;                   // DeviceFamilyId
+    int32_t type;  // DeviceType
+    int32_t id;    // DeviceFamilyId
     const char* defaultPart;
     uint32_t partCount;
-    const PartRow* (*partAt)(uint32_t index);   // null beyond partCount
-    int32_t opModes[kFamilyOpModeSlots];        // in order of preference, ended by the first 0
+    const PartRow* (*partAt)(uint32_t index);  // null beyond partCount
+    int32_t opModes[kFamilyOpModeSlots];       // in order of preference, ended by the first 0
 };
 
 std::span<const FamilyEntry> FamilyTable();

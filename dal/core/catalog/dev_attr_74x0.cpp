@@ -35,9 +35,7 @@ uint32_t DevAttr_74x0::GetTopQvtrSampleRate() const {
 
 int32_t DevAttr_74x0::GetTopSampleRateKsps() const { return ConvertQvtrToKsps(GetTopQvtrSampleRate()); }
 
-uint32_t DevAttr_74x0::GetTopSampleRate() const {
-    return static_cast<uint32_t>(GetTopSampleRateKsps()) * 1000;
-}
+uint32_t DevAttr_74x0::GetTopSampleRate() const { return static_cast<uint32_t>(GetTopSampleRateKsps()) * 1000; }
 
 int32_t DevAttr_74x0::GetInputMode() const {
     const SarPartRow* row = SarRow();

@@ -23,10 +23,10 @@ public:
 
     // The mode's code list cut after the part's top code.
     std::span<const uint32_t> GetSupportedQvtrSampleRates(int32_t opMode) const override;
-    int32_t ConvertQvtrToKsps(uint32_t code) const override;          // 0 for an unknown code
-    uint32_t ConvertKspsToQvtr(uint32_t ksps) const override;         // 0 for an unknown rate
-    uint32_t GetChunkSamplesForQvtr(uint32_t code) const override;    // 262144 when unknown
-    uint32_t GetChunkSamplesForKsps(uint32_t ksps) const override;    // 262144 when unknown
+    int32_t ConvertQvtrToKsps(uint32_t code) const override;        // 0 for an unknown code
+    uint32_t ConvertKspsToQvtr(uint32_t ksps) const override;       // 0 for an unknown rate
+    uint32_t GetChunkSamplesForQvtr(uint32_t code) const override;  // 262144 when unknown
+    uint32_t GetChunkSamplesForKsps(uint32_t ksps) const override;  // 262144 when unknown
 
 private:
     const SarPartRow* SarRow() const { return static_cast<const SarPartRow*>(Row()); }

@@ -12,8 +12,8 @@ public:
     uint8_t GetSampleWordBits() const override { return 24; }
     uint8_t GetBytesPerSample() const override { return 3; }
     uint32_t GetTopQvtrSampleRate() const override { return 0; }
-    int32_t GetTopSampleRateKsps() const override;   // truncated: 153
-    uint32_t GetTopSampleRate() const override;      // 153600
+    int32_t GetTopSampleRateKsps() const override;  // truncated: 153
+    uint32_t GetTopSampleRate() const override;     // 153600
     int32_t GetInputMode() const override { return 2; }
     int32_t GetEncodingScheme() const override { return 1; }
     uint8_t GetNoChannels() const override;

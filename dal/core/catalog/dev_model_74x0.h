@@ -11,7 +11,7 @@ public:
 
     void Reset() override;
     void Snapshot() override;
-    int32_t GetSampleRate() const override;                         // API_ERR_DATA_NOT_AVAILABLE while no code is known
+    int32_t GetSampleRate() const override;  // API_ERR_DATA_NOT_AVAILABLE while no code is known
     int32_t GetKspsSampleRateExact(double& ksps) const override;
     int32_t GetKspsSampleRate(int32_t& ksps) const override;
     int32_t SetQvtrSampleRate(uint32_t code) override;

@@ -14,24 +14,24 @@ enum Signal : int32_t {
 };
 
 struct ChannelCfg {
-    int32_t codeA = 0;          // one end of the sine swing
-    int32_t codeB = 0;          // the other end
+    int32_t codeA = 0;  // one end of the sine swing
+    int32_t codeB = 0;  // the other end
     int32_t dcCode = 0;
-    double reference = 1.0;     // volts representation only
+    double reference = 1.0;  // volts representation only
     int32_t signal = SIGNAL_DC;
-    double offset = 1.0;        // volts representation only
-    double amplitude = 1.0;     // volts representation only
-    int32_t frequency = 1;      // Hz
-    std::vector<int32_t> periodTable;     // the first period of the prepared signal
-    std::vector<int32_t> playbackTable;   // played in a loop
-    int32_t playIndex = -1;               // the last code handed out
+    double offset = 1.0;                 // volts representation only
+    double amplitude = 1.0;              // volts representation only
+    int32_t frequency = 1;               // Hz
+    std::vector<int32_t> periodTable;    // the first period of the prepared signal
+    std::vector<int32_t> playbackTable;  // played in a loop
+    int32_t playIndex = -1;              // the last code handed out
 };
 
 // Signal settings and preparations come from export callers, GetNextCode from the request pump
 // while an injection runs; one lock guards the channels, the active list and the rates.
 class DevModel_dac : public DeviceModel {
 public:
-    static constexpr uint32_t kMaxInjectionRate = 4000;   // samples per second over all sine channels
+    static constexpr uint32_t kMaxInjectionRate = 4000;  // samples per second over all sine channels
 
     ~DevModel_dac() override;
 
@@ -55,8 +55,8 @@ public:
     virtual void ResetPlayback();
     virtual int32_t SetSignalInVolts(uint32_t channel, int32_t signal, int32_t frequency, int32_t offset,
                                      int32_t amplitude);
-    virtual int32_t SetSignalInCodes(uint32_t channel, int32_t signal, int32_t frequency, int32_t codeA,
-                                     int32_t codeB, int32_t dcCode);
+    virtual int32_t SetSignalInCodes(uint32_t channel, int32_t signal, int32_t frequency, int32_t codeA, int32_t codeB,
+                                     int32_t dcCode);
     virtual int32_t SetChannelVref(uint32_t channel, int32_t reference);
     // Builds the code tables of the listed channels. API_ERR_INVALID_INPUT (nothing changed) for a null list,
     // a repeated channel, a channel the part does not have, or a rate of 0 or below the number of sine
@@ -74,7 +74,7 @@ protected:
     explicit DevModel_dac(std::unique_ptr<DeviceAttr> attr);
 
 private:
-    ChannelCfg& Channel(uint32_t channel);   // inserts the defaults for a new channel
+    ChannelCfg& Channel(uint32_t channel);  // inserts the defaults for a new channel
 
     mutable std::mutex channelLock_;
     int32_t channelRate_ = 1000;

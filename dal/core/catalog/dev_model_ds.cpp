@@ -21,8 +21,7 @@ std::map<uint32_t, uint32_t> BuildCycleMap() {
 
 }  // namespace
 
-DevModel_ds::DevModel_ds(std::unique_ptr<DeviceAttr> attr)
-    : DevModel_adc(std::move(attr)), cycles_(BuildCycleMap()) {}
+DevModel_ds::DevModel_ds(std::unique_ptr<DeviceAttr> attr) : DevModel_adc(std::move(attr)), cycles_(BuildCycleMap()) {}
 
 DevModel_82xx::DevModel_82xx() : DevModel_ds(std::make_unique<DevAttr_82xx>()) {}
 
@@ -122,7 +121,7 @@ uint32_t DevModel_ds::GetSamplePeriodForClock(uint32_t clockHz) const {
         autoZero = settings_.autoZero;
     }
     const uint32_t cycles = GetConversionCycles(osr);
-    uint32_t period = 0;   // a clock or an OSR we cannot time quantises to the shortest period
+    uint32_t period = 0;  // a clock or an OSR we cannot time quantises to the shortest period
     if (clockHz != 0 && cycles != 0) {
         const double multiplier = autoZero != 0 ? 8.0 : 4.0;
         const double exact = std::round(multiplier * 1000000.0 * cycles / clockHz);

@@ -18,7 +18,7 @@ public:
     void Snapshot() override;
     int32_t GetSampleRate() const override;
     int32_t GetKspsSampleRateExact(double& ksps) const override;
-    int32_t GetKspsSampleRate(int32_t& ksps) const override;     // -1: the value is rounded
+    int32_t GetKspsSampleRate(int32_t& ksps) const override;  // -1: the value is rounded
     int32_t SetQvtrSampleRate(uint32_t code) override;
     uint32_t GetQvtrSampleRate() const override { return 0; }
     uint32_t GetTimedSampleRate() const override;

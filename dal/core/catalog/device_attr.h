@@ -26,20 +26,32 @@ public:
     virtual uint8_t GetBytesPerSample() const { return 0; }
     virtual uint32_t GetTopQvtrSampleRate() const { return 0; }
     virtual int32_t GetTopSampleRateKsps() const { return 0; }
-    virtual uint32_t GetTopSampleRate() const { return 0; }   // samples per second
+    virtual uint32_t GetTopSampleRate() const { return 0; }  // samples per second
     virtual int32_t GetInputMode() const { return 1; }
     virtual int32_t GetEncodingScheme() const { return 1; }
     virtual uint8_t GetNoChannels() const { return 1; }
     virtual uint8_t GetBitResolution() const { return 0; }
     virtual bool HasRegisters() const { return false; }
-    virtual double GetVref() const { return 0.0; }             // volts
+    virtual double GetVref() const { return 0.0; }  // volts
 
     // The rate codes allowed in an operation mode (static storage); empty when there is none.
     virtual std::span<const uint32_t> GetSupportedQvtrSampleRates(int32_t opMode) const;
-    virtual int32_t ConvertQvtrToKsps(uint32_t code) const { (void)code; return -1; }
-    virtual uint32_t ConvertKspsToQvtr(uint32_t ksps) const { (void)ksps; return 0; }
-    virtual uint32_t GetChunkSamplesForQvtr(uint32_t code) const { (void)code; return 0; }
-    virtual uint32_t GetChunkSamplesForKsps(uint32_t ksps) const { (void)ksps; return 0; }
+    virtual int32_t ConvertQvtrToKsps(uint32_t code) const {
+        (void)code;
+        return -1;
+    }
+    virtual uint32_t ConvertKspsToQvtr(uint32_t ksps) const {
+        (void)ksps;
+        return 0;
+    }
+    virtual uint32_t GetChunkSamplesForQvtr(uint32_t code) const {
+        (void)code;
+        return 0;
+    }
+    virtual uint32_t GetChunkSamplesForKsps(uint32_t ksps) const {
+        (void)ksps;
+        return 0;
+    }
 
     // Raw little-endian sample words (GetBytesPerSample bytes each) to signed codes. Returns 0,
     // or API_ERR_INVALID_INPUT (codes zeroed) for null buffers or a part whose word size is not 1 to 3 bytes.
@@ -48,7 +60,7 @@ public:
     void SetFamily(const FamilyEntry* family) { family_.store(family); }
     const FamilyEntry* GetFamily() const { return family_.load(); }
     int32_t GetPartIndex() const { return partIndex_.load(); }
-    const char* GetPartNo() const;   // null until a part is selected
+    const char* GetPartNo() const;  // null until a part is selected
 
 protected:
     const PartRow* Row() const { return row_.load(); }

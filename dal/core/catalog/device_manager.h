@@ -42,8 +42,8 @@ public:
     const char* GetActivePartNo() const;
     int32_t GetActivePartIndex() const;
     const FamilyEntry* GetActiveFamily() const;
-    int32_t GetActiveTypeId() const;     // DeviceType, -1 before the first selection
-    int32_t GetActiveFamilyId() const;   // DeviceFamilyId, -1 before the first selection
+    int32_t GetActiveTypeId() const;    // DeviceType, -1 before the first selection
+    int32_t GetActiveFamilyId() const;  // DeviceFamilyId, -1 before the first selection
 
     static const FamilyEntry* FindFamily(const char* name);
 
@@ -70,7 +70,7 @@ private:
     const char* partNo_ = nullptr;
     std::vector<const char*> familyNames_;
     std::vector<const char*> allParts_;
-    std::vector<const char*> familyParts_;   // scratch list of the per-family query
+    std::vector<const char*> familyParts_;  // scratch list of the per-family query
 };
 
 }  // namespace qvtr

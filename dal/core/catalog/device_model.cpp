@@ -1,6 +1,5 @@
 #include "dal/core/catalog/device_model.h"
 
-
 #include "dal/core/status/api_error_code.h"
 
 namespace qvtr {
@@ -31,9 +30,18 @@ void DeviceModel::Snapshot() {
 }
 
 int32_t DeviceModel::GetSampleRate() const { return 0; }
-int32_t DeviceModel::GetKspsSampleRateExact(double& ksps) const { (void)ksps; return API_ERR_NOT_SUPPORTED; }
-int32_t DeviceModel::GetKspsSampleRate(int32_t& ksps) const { (void)ksps; return API_ERR_NOT_SUPPORTED; }
-int32_t DeviceModel::SetQvtrSampleRate(uint32_t code) { (void)code; return API_ERR_NOT_SUPPORTED; }
+int32_t DeviceModel::GetKspsSampleRateExact(double& ksps) const {
+    (void)ksps;
+    return API_ERR_NOT_SUPPORTED;
+}
+int32_t DeviceModel::GetKspsSampleRate(int32_t& ksps) const {
+    (void)ksps;
+    return API_ERR_NOT_SUPPORTED;
+}
+int32_t DeviceModel::SetQvtrSampleRate(uint32_t code) {
+    (void)code;
+    return API_ERR_NOT_SUPPORTED;
+}
 uint32_t DeviceModel::GetQvtrSampleRate() const { return 0; }
 uint32_t DeviceModel::GetTimedSampleRate() const { return 0; }
 uint32_t DeviceModel::GetTimedSamplePeriodUs() const { return 0; }
@@ -128,7 +136,7 @@ int32_t DeviceModel::GetMetadataKsps(uint32_t& ksps) const {
             ksps = sps / 1000;
             return API_OK;
         }
-        case 3: return API_ERR_INVALID_REQUEST;   // the field holds a period in that mode
+        case 3: return API_ERR_INVALID_REQUEST;  // the field holds a period in that mode
         default: return API_ERR_DATA_NOT_AVAILABLE;
     }
 }

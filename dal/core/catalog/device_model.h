@@ -33,7 +33,7 @@ public:
     virtual int32_t GetKspsSampleRate(int32_t& ksps) const;
     virtual int32_t SetQvtrSampleRate(uint32_t code);
     virtual uint32_t GetQvtrSampleRate() const;
-    virtual uint32_t GetTimedSampleRate() const;      // samples per second the board times, or 0
+    virtual uint32_t GetTimedSampleRate() const;  // samples per second the board times, or 0
     virtual uint32_t GetTimedSamplePeriodUs() const;
     virtual bool IsSampleRateSupported(int32_t opMode, uint32_t samplesPerSecond) const;
 
@@ -62,7 +62,7 @@ public:
     void MigrateFrom(const DeviceModel* old);
 
     void SetRegister(uint32_t address, uint32_t value);
-    bool GetRegister(uint32_t address, uint32_t& value) const;   // false when never stored
+    bool GetRegister(uint32_t address, uint32_t& value) const;  // false when never stored
     void EraseRegister(uint32_t address);
     void ClearRegisters();
 

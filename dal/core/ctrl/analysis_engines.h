@@ -11,10 +11,16 @@ namespace qvtr {
 template <typename Engine>
 Engine& EngineOf(DeviceCtrl& ctrl);
 template <>
-inline FFT_SingleTone& EngineOf<FFT_SingleTone>(DeviceCtrl& ctrl) { return ctrl.SingleToneEngine(); }
+inline FFT_SingleTone& EngineOf<FFT_SingleTone>(DeviceCtrl& ctrl) {
+    return ctrl.SingleToneEngine();
+}
 template <>
-inline FFT_TwoTone& EngineOf<FFT_TwoTone>(DeviceCtrl& ctrl) { return ctrl.TwoToneEngine(); }
+inline FFT_TwoTone& EngineOf<FFT_TwoTone>(DeviceCtrl& ctrl) {
+    return ctrl.TwoToneEngine();
+}
 template <>
-inline InlDnl& EngineOf<InlDnl>(DeviceCtrl& ctrl) { return ctrl.InlDnlEngine(); }
+inline InlDnl& EngineOf<InlDnl>(DeviceCtrl& ctrl) {
+    return ctrl.InlDnlEngine();
+}
 
 }  // namespace qvtr

@@ -4,10 +4,10 @@
 namespace qvtr {
 
 enum class AnalysisKind {
-    kSingleTone,   // single-tone FFT engine, worker 2
-    kTwoTone,      // two-tone FFT engine, worker 3
-    kInlDnl,       // histogram and INL/DNL, worker 4
-    kHistogram,    // histogram only, worker 5
+    kSingleTone,  // single-tone FFT engine, worker 2
+    kTwoTone,     // two-tone FFT engine, worker 3
+    kInlDnl,      // histogram and INL/DNL, worker 4
+    kHistogram,   // histogram only, worker 5
 };
 
 }  // namespace qvtr

@@ -11,8 +11,7 @@ namespace qvtr {
 
 namespace {
 
-std::shared_ptr<DevModel_dac> DacModel(DeviceManager& catalogue)
-{
+std::shared_ptr<DevModel_dac> DacModel(DeviceManager& catalogue) {
     return std::dynamic_pointer_cast<DevModel_dac>(catalogue.GetActiveModel());
 }
 
@@ -21,8 +20,7 @@ bool HasChannel(const DevModel_dac& model, uint32_t channel) { return channel < 
 }  // namespace
 
 int32_t DacSetSignalInCodes(DeviceManager& catalogue, bool injectionBusy, uint32_t channel, uint32_t signal,
-                            uint32_t frequency, int32_t minimumCode, int32_t maximumCode, int32_t dcCode)
-{
+                            uint32_t frequency, int32_t minimumCode, int32_t maximumCode, int32_t dcCode) {
     if (signal > SIGNAL_DC) {
         return API_ERR_INVALID_INPUT;
     }
@@ -36,13 +34,12 @@ int32_t DacSetSignalInCodes(DeviceManager& catalogue, bool injectionBusy, uint32
     if (injectionBusy) {
         return API_ERR_INJECTION_RUNNING;
     }
-    return model->SetSignalInCodes(channel, static_cast<int32_t>(signal), static_cast<int32_t>(frequency),
-                                   minimumCode, maximumCode, dcCode);
+    return model->SetSignalInCodes(channel, static_cast<int32_t>(signal), static_cast<int32_t>(frequency), minimumCode,
+                                   maximumCode, dcCode);
 }
 
 int32_t DacPrepareSignalInjection(DeviceManager& catalogue, bool injectionBusy, const uint32_t* channels,
-                                  uint32_t count, uint32_t requestedRate, uint32_t& actualRate)
-{
+                                  uint32_t count, uint32_t requestedRate, uint32_t& actualRate) {
     auto model = DacModel(catalogue);
     if (!model) {
         return API_ERR_NOT_DAC_MODEL;
@@ -54,8 +51,7 @@ int32_t DacPrepareSignalInjection(DeviceManager& catalogue, bool injectionBusy, 
     return model->PrepareSignalInjection(channels, count, requestedRate, actualRate);
 }
 
-int32_t DacGetOutputs(DeviceManager& catalogue, uint32_t channel, std::vector<int32_t>& codes)
-{
+int32_t DacGetOutputs(DeviceManager& catalogue, uint32_t channel, std::vector<int32_t>& codes) {
     codes.clear();
     auto model = DacModel(catalogue);
     if (!model) {

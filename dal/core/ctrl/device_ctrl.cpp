@@ -20,11 +20,12 @@
 
 namespace qvtr {
 
-DeviceCtrl::DeviceCtrl(DeviceComm* comm) : comm_(*comm), catalogue_(*comm->Catalogue()),
+DeviceCtrl::DeviceCtrl(DeviceComm* comm)
+    : comm_(*comm),
+      catalogue_(*comm->Catalogue()),
       singleTone_(std::make_unique<FFT_SingleTone>(catalogue_)),
       twoTone_(std::make_unique<FFT_TwoTone>(catalogue_)),
-      inlDnl_(std::make_unique<InlDnl>(catalogue_))
-{
+      inlDnl_(std::make_unique<InlDnl>(catalogue_)) {
     keepAliveTimer_.SetName("Low-Speed");
     keepAliveTimer_.SetDescription("Device connection operations");
     dataTimer_.SetName("High-Speed");
@@ -42,15 +43,13 @@ DeviceCtrl::DeviceCtrl(DeviceComm* comm) : comm_(*comm), catalogue_(*comm->Catal
     StartWorkers();
 }
 
-DeviceCtrl::~DeviceCtrl()
-{
+DeviceCtrl::~DeviceCtrl() {
     StopWorkers(true);
     StopTimers(true);
     jobs_.JoinAll();
 }
 
-void DeviceCtrl::StopTimers(bool wait)
-{
+void DeviceCtrl::StopTimers(bool wait) {
     for (Timer* timer : {&keepAliveTimer_, &dataTimer_, &attachedTimer_}) {
         timer->Stop(false);
     }
@@ -68,8 +67,7 @@ void DeviceCtrl::StopTimers(bool wait)
 
 AbstractBridge* DeviceCtrl::ActiveBridge() { return comm_.Bridges().GetActiveBridge(); }
 
-bool DeviceCtrl::IsDeviceConnected()
-{
+bool DeviceCtrl::IsDeviceConnected() {
     TcpBridge* client = comm_.ServiceClient();
     return client != nullptr && client->GetControlPath().DeviceId() >= 0;
 }
@@ -77,8 +75,7 @@ bool DeviceCtrl::IsDeviceConnected()
 // ---------------------------------------------------------------------------------------------
 // Periodic tasks.
 
-void DeviceCtrl::task_timer_keep_alive(uint32_t id, void* user)
-{
+void DeviceCtrl::task_timer_keep_alive(uint32_t id, void* user) {
     auto* self = static_cast<DeviceCtrl*>(user);
     if (id != self->keepAliveTaskId_) {
         return;
@@ -93,8 +90,7 @@ void DeviceCtrl::task_timer_keep_alive(uint32_t id, void* user)
     }
 }
 
-void DeviceCtrl::task_timer_data_acq(uint32_t id, void* user)
-{
+void DeviceCtrl::task_timer_data_acq(uint32_t id, void* user) {
     auto* self = static_cast<DeviceCtrl*>(user);
     if (id != self->dataTaskId_) {
         return;
@@ -105,8 +101,7 @@ void DeviceCtrl::task_timer_data_acq(uint32_t id, void* user)
     }
 }
 
-void DeviceCtrl::task_timer_signal_inj(uint32_t id, void* user)
-{
+void DeviceCtrl::task_timer_signal_inj(uint32_t id, void* user) {
     auto* self = static_cast<DeviceCtrl*>(user);
     if (id != self->injectionTaskId_) {
         return;
@@ -117,8 +112,7 @@ void DeviceCtrl::task_timer_signal_inj(uint32_t id, void* user)
     }
 }
 
-void DeviceCtrl::task_timer_update_attached_devices(uint32_t id, void* user)
-{
+void DeviceCtrl::task_timer_update_attached_devices(uint32_t id, void* user) {
     auto* self = static_cast<DeviceCtrl*>(user);
     if (id != self->attachedTaskId_) {
         return;
@@ -137,8 +131,7 @@ void DeviceCtrl::task_timer_update_attached_devices(uint32_t id, void* user)
     }
 }
 
-void DeviceCtrl::StartConnectionTimers(bool withDataTimer)
-{
+void DeviceCtrl::StartConnectionTimers(bool withDataTimer) {
     keepAliveTimer_.Start(kKeepAliveTickMs);
     if (withDataTimer) {
         dataTimer_.Start(kDataTickMs);
@@ -146,8 +139,7 @@ void DeviceCtrl::StartConnectionTimers(bool withDataTimer)
     keepAliveTimer_.EnableTimer(keepAliveTaskId_);
 }
 
-void DeviceCtrl::StopConnectionTimers(bool withDataTimer, bool wait)
-{
+void DeviceCtrl::StopConnectionTimers(bool withDataTimer, bool wait) {
     keepAliveTimer_.DisableTimer(keepAliveTaskId_);
     keepAliveTimer_.Stop(false);
     if (withDataTimer) {
@@ -164,8 +156,7 @@ void DeviceCtrl::StopConnectionTimers(bool withDataTimer, bool wait)
 // ---------------------------------------------------------------------------------------------
 // Attached devices.
 
-int32_t DeviceCtrl::SetPeriodicUpdateForAttachedDevices(int32_t seconds)
-{
+int32_t DeviceCtrl::SetPeriodicUpdateForAttachedDevices(int32_t seconds) {
     if (seconds < 1 || seconds > kAttachedDevicesMaxSeconds) {
         return API_ERR_INVALID_INPUT;
     }
@@ -182,8 +173,7 @@ int32_t DeviceCtrl::SetPeriodicUpdateForAttachedDevices(int32_t seconds)
     return API_OK;
 }
 
-void DeviceCtrl::StopAttachedDevicesUpdate(bool wait)
-{
+void DeviceCtrl::StopAttachedDevicesUpdate(bool wait) {
     std::lock_guard<std::mutex> guard(attachedLock_);
     if (attachedTaskId_ != 0) {
         attachedTimer_.DisableTimer(attachedTaskId_);
@@ -199,8 +189,7 @@ void DeviceCtrl::StopAttachedDevicesUpdate(bool wait)
 // ---------------------------------------------------------------------------------------------
 // External timers.
 
-int32_t DeviceCtrl::StartExternalTimer(int32_t* id, uint32_t periodMs, ExternalTimerCallback callback, int32_t user)
-{
+int32_t DeviceCtrl::StartExternalTimer(int32_t* id, uint32_t periodMs, ExternalTimerCallback callback, int32_t user) {
     if (id == nullptr) {
         return API_ERR_INVALID_INPUT;
     }
@@ -208,16 +197,14 @@ int32_t DeviceCtrl::StartExternalTimer(int32_t* id, uint32_t periodMs, ExternalT
     return timers.Start(periodMs, callback, user, *id);
 }
 
-int32_t DeviceCtrl::StopExternalTimer(int32_t id)
-{
+int32_t DeviceCtrl::StopExternalTimer(int32_t id) {
     return (id >= ExternalTimers::kFastIdOffset ? fastExternal_ : slowExternal_).Stop(id);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Workers.
 
-void DeviceCtrl::StartWorkers()
-{
+void DeviceCtrl::StartWorkers() {
     for (int i = 0; i < kWorkerCount; ++i) {
         WorkerSlot& slot = workers_[i];
         if (slot.thread.joinable()) {
@@ -229,8 +216,7 @@ void DeviceCtrl::StartWorkers()
     }
 }
 
-void DeviceCtrl::StopWorkers(bool wait)
-{
+void DeviceCtrl::StopWorkers(bool wait) {
     // A worker may be waiting for ring data: stopping the acquisition ends that wait with
     // API_ERR_CAQ_NOT_RUNNING and its callback, so the workers can be joined.
     shuttingDown_.store(true);
@@ -250,8 +236,7 @@ void DeviceCtrl::StopWorkers(bool wait)
     }
 }
 
-void DeviceCtrl::WorkerLoop(int index)
-{
+void DeviceCtrl::WorkerLoop(int index) {
     vrl::platform::ModuleThreadScope moduleThread;
     WorkerSlot& slot = workers_[index];
     slot.running.store(true);
@@ -287,8 +272,7 @@ void DeviceCtrl::WorkerLoop(int index)
     slot.running.store(false);
 }
 
-int32_t DeviceCtrl::RunWorkerJob(int index, const WorkerRequest& request)
-{
+int32_t DeviceCtrl::RunWorkerJob(int index, const WorkerRequest& request) {
     if (index == kChunkWorker) {
         return GetChunk(request.buffer, request.count);
     }
@@ -296,8 +280,7 @@ int32_t DeviceCtrl::RunWorkerJob(int index, const WorkerRequest& request)
     return RunWorkerAnalysis(index, request);
 }
 
-int32_t DeviceCtrl::PostChunkRequest(uint8_t* destination, int32_t count, ResultCallback callback, int32_t user)
-{
+int32_t DeviceCtrl::PostChunkRequest(uint8_t* destination, int32_t count, ResultCallback callback, int32_t user) {
     WorkerSlot& slot = workers_[kChunkWorker];
     // Tested first: while worker 1 serves a request, this says more than its busy ring flags.
     if (slot.IsPending()) {

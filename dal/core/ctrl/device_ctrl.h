@@ -43,7 +43,7 @@ public:
     // The period in ms must fit 32 bits.
     static constexpr int64_t kAttachedDevicesMaxSeconds = 4294967;
     static constexpr int kWorkerCount = 5;
-    static constexpr int kChunkWorker = 0;   // worker 1 of the five
+    static constexpr int kChunkWorker = 0;  // worker 1 of the five
     static constexpr int kPollMs = 10;
     static constexpr int kConfirmStepMs = 20;
     static constexpr int kConfirmLimitMs = 2000;
@@ -182,25 +182,23 @@ public:
     // Any analysis job holds one of the busy flags.
     bool IsAnalysisRunning() const;
 
-    int32_t FftSingleShotAcqCalculate(uint32_t count) { return SingleShotAcqCalculate(AnalysisKind::kSingleTone, count); }
+    int32_t FftSingleShotAcqCalculate(uint32_t count) {
+        return SingleShotAcqCalculate(AnalysisKind::kSingleTone, count);
+    }
     int32_t FftChunkAcqCalculate(uint32_t count) { return ChunkAcqCalculate(AnalysisKind::kSingleTone, count); }
     int32_t Fft2SingleShotAcqCalculate(uint32_t count) { return SingleShotAcqCalculate(AnalysisKind::kTwoTone, count); }
     int32_t Fft2ChunkAcqCalculate(uint32_t count) { return ChunkAcqCalculate(AnalysisKind::kTwoTone, count); }
-    int32_t Fft2ContinuousAcqCalculate(uint32_t count, uint32_t& read, int32_t& available)
-    {
+    int32_t Fft2ContinuousAcqCalculate(uint32_t count, uint32_t& read, int32_t& available) {
         return ContinuousAcqCalculate(AnalysisKind::kTwoTone, count, read, available);
     }
-    int32_t IdnlContAcqCalculateHistInlDnl(uint32_t count, uint32_t& read, int32_t& available)
-    {
+    int32_t IdnlContAcqCalculateHistInlDnl(uint32_t count, uint32_t& read, int32_t& available) {
         return ContinuousAcqCalculate(AnalysisKind::kInlDnl, count, read, available);
     }
     int32_t IdnlChunkAcqCalculate(uint32_t count) { return ChunkAcqCalculate(AnalysisKind::kInlDnl, count); }
-    int32_t IdnlSingleShotAcqCalculateHistInlDnl(uint32_t count)
-    {
+    int32_t IdnlSingleShotAcqCalculateHistInlDnl(uint32_t count) {
         return SingleShotAcqCalculate(AnalysisKind::kInlDnl, count);
     }
-    int32_t IdnlSingleShotAcqCalculateHistogram(uint32_t count)
-    {
+    int32_t IdnlSingleShotAcqCalculateHistogram(uint32_t count) {
         return SingleShotAcqCalculate(AnalysisKind::kHistogram, count);
     }
 
@@ -279,7 +277,7 @@ private:
     uint32_t keepAliveTaskId_ = 0;
     uint32_t dataTaskId_ = 0;
     uint32_t injectionTaskId_ = 0;
-    std::mutex attachedLock_;   // the attached-devices task's creation and period
+    std::mutex attachedLock_;  // the attached-devices task's creation and period
     uint32_t attachedTaskId_ = 0;
     std::atomic<uint32_t> attachedPeriodMs_{0};
 

@@ -20,49 +20,42 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int64_t MillisecondsSince(Clock::time_point start)
-{
+int64_t MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
 // The 24-bit packet length of a metadata block (bytes 6 to 8, little-endian).
-uint32_t MetadataPacketLength(const MetadataBlock& block)
-{
-    return static_cast<uint32_t>(block[6]) | static_cast<uint32_t>(block[7]) << 8 | static_cast<uint32_t>(block[8]) << 16;
+uint32_t MetadataPacketLength(const MetadataBlock& block) {
+    return static_cast<uint32_t>(block[6]) | static_cast<uint32_t>(block[7]) << 8 |
+           static_cast<uint32_t>(block[8]) << 16;
 }
 
 }  // namespace
 
-uint32_t DeviceCtrl::BytesPerSample()
-{
+uint32_t DeviceCtrl::BytesPerSample() {
     std::shared_ptr<DeviceAttr> attr = catalogue_.GetActiveAttr();
     return attr ? attr->GetBytesPerSample() : 0;
 }
 
-int32_t DeviceCtrl::CheckRingCount(int64_t count)
-{
+int32_t DeviceCtrl::CheckRingCount(int64_t count) {
     const uint64_t bytesPerSample = BytesPerSample();
-    if (count < 0 || bytesPerSample == 0 ||
-        static_cast<uint64_t>(count) * bytesPerSample > comm_.Ring().UsableSize()) {
+    if (count < 0 || bytesPerSample == 0 || static_cast<uint64_t>(count) * bytesPerSample > comm_.Ring().UsableSize()) {
         return API_ERR_INVALID_INPUT;
     }
     return API_OK;
 }
 
-void DeviceCtrl::SetLastGaps(std::vector<GapRecord> gaps)
-{
+void DeviceCtrl::SetLastGaps(std::vector<GapRecord> gaps) {
     std::lock_guard<std::mutex> guard(gapsLock_);
     lastGaps_ = std::move(gaps);
 }
 
-void DeviceCtrl::ClearLastGaps()
-{
+void DeviceCtrl::ClearLastGaps() {
     std::lock_guard<std::mutex> guard(gapsLock_);
     lastGaps_.clear();
 }
 
-std::vector<GapRecord> DeviceCtrl::GetLastGaps() const
-{
+std::vector<GapRecord> DeviceCtrl::GetLastGaps() const {
     std::lock_guard<std::mutex> guard(gapsLock_);
     return lastGaps_;
 }
@@ -72,8 +65,7 @@ void DeviceCtrl::WaitDataTask(uint32_t taskId) { dataTimer_.WaitWhileInCallback(
 // ---------------------------------------------------------------------------------------------
 // Continuous acquisition.
 
-int32_t DeviceCtrl::StartContinuousAcquisition()
-{
+int32_t DeviceCtrl::StartContinuousAcquisition() {
     if (!IsDeviceConnected()) {
         return API_ERR_NO_DEVICE;
     }
@@ -85,7 +77,8 @@ int32_t DeviceCtrl::StartContinuousAcquisition()
     }
     if (singleShotRunning_.load()) {
         continuousRunning_.store(false);
-        LogMessage(LOG_DEBUG, "Reject start continuous acquisition request because a singleshot acquisition is running");
+        LogMessage(LOG_DEBUG,
+                   "Reject start continuous acquisition request because a singleshot acquisition is running");
         return API_ERR_SAQ_RUNNING;
     }
     AbstractBridge* bridge = ActiveBridge();
@@ -114,10 +107,10 @@ int32_t DeviceCtrl::StartContinuousAcquisition()
     return API_OK;
 }
 
-int32_t DeviceCtrl::StopContinuousAcquisition()
-{
+int32_t DeviceCtrl::StopContinuousAcquisition() {
     if (!continuousRunning_.load() || continuousStopping_.exchange(true)) {
-        LogMessage(LOG_DEBUG, "Reject stop continuous acquisition request because continuous acquisition is not running");
+        LogMessage(LOG_DEBUG,
+                   "Reject stop continuous acquisition request because continuous acquisition is not running");
         return API_ERR_CAQ_NOT_RUNNING;
     }
     dataTimer_.DisableTimer(dataTaskId_);
@@ -135,8 +128,7 @@ int32_t DeviceCtrl::StopContinuousAcquisition()
 // ---------------------------------------------------------------------------------------------
 // Ring reads.
 
-int32_t DeviceCtrl::CheckChunkRequest()
-{
+int32_t DeviceCtrl::CheckChunkRequest() {
     if (!continuousRunning_.load()) {
         return API_ERR_CAQ_NOT_RUNNING;
     }
@@ -156,8 +148,7 @@ int32_t DeviceCtrl::CheckChunkRequest()
     return API_OK;
 }
 
-int32_t DeviceCtrl::GetChunk(uint8_t* destination, int32_t count)
-{
+int32_t DeviceCtrl::GetChunk(uint8_t* destination, int32_t count) {
     int32_t code = CheckChunkRequest();
     if (code != API_OK) {
         return code;
@@ -207,8 +198,7 @@ int32_t DeviceCtrl::GetChunk(uint8_t* destination, int32_t count)
     return release(API_OK);
 }
 
-int32_t DeviceCtrl::ReadRing(uint8_t* destination, int32_t count, bool partial, int32_t& read, int32_t& available)
-{
+int32_t DeviceCtrl::ReadRing(uint8_t* destination, int32_t count, bool partial, int32_t& read, int32_t& available) {
     int32_t code = CheckChunkRequest();
     if (code != API_OK) {
         return code;
@@ -234,8 +224,7 @@ int32_t DeviceCtrl::ReadRing(uint8_t* destination, int32_t count, bool partial, 
 // ---------------------------------------------------------------------------------------------
 // Single shots.
 
-int32_t DeviceCtrl::CheckSingleShotRequest()
-{
+int32_t DeviceCtrl::CheckSingleShotRequest() {
     if (!IsDeviceConnected()) {
         LogMessage(LOG_DEBUG, "Reject singleshot acquisition request because device is not connected");
         return API_ERR_NO_DEVICE;
@@ -252,8 +241,7 @@ int32_t DeviceCtrl::CheckSingleShotRequest()
     return API_OK;
 }
 
-int32_t DeviceCtrl::SingleShotAcquisition(uint8_t* destination, uint32_t count)
-{
+int32_t DeviceCtrl::SingleShotAcquisition(uint8_t* destination, uint32_t count) {
     if (destination == nullptr) {
         return API_ERR_INVALID_INPUT;
     }
@@ -283,9 +271,10 @@ int32_t DeviceCtrl::SingleShotAcquisition(uint8_t* destination, uint32_t count)
         ClearLastGaps();
     }
     if (code == API_OK) {
-        LogMessage(LOG_INFO,
-                   "Requested data without discontinuities was entirely received in user buffer: %u samples (with code: %d)",
-                   count, code);
+        LogMessage(
+            LOG_INFO,
+            "Requested data without discontinuities was entirely received in user buffer: %u samples (with code: %d)",
+            count, code);
     } else {
         LogMessage(LOG_INFO,
                    "Requested data without discontinuities received in user buffer failed: %u samples (with code: %d)",
@@ -296,16 +285,14 @@ int32_t DeviceCtrl::SingleShotAcquisition(uint8_t* destination, uint32_t count)
 }
 
 void DeviceCtrl::SingleShotAcquisitionThread(DeviceCtrl* ctrl, uint8_t* destination, uint32_t count,
-                                             ResultCallback callback, int32_t user)
-{
+                                             ResultCallback callback, int32_t user) {
     const int32_t code = ctrl->SingleShotAcquisition(destination, count);
     if (callback != nullptr) {
         callback(user, code);
     }
 }
 
-int32_t DeviceCtrl::StartSingleShotJob(uint8_t* destination, uint32_t count, ResultCallback callback, int32_t user)
-{
+int32_t DeviceCtrl::StartSingleShotJob(uint8_t* destination, uint32_t count, ResultCallback callback, int32_t user) {
     int32_t code = CheckSingleShotRequest();
     if (code != API_OK) {
         return code;
@@ -319,8 +306,7 @@ int32_t DeviceCtrl::StartSingleShotJob(uint8_t* destination, uint32_t count, Res
     return started ? API_OK : API_ERR_INVALID_REQUEST;
 }
 
-bool DeviceCtrl::IsAcquisitionOngoing()
-{
+bool DeviceCtrl::IsAcquisitionOngoing() {
     if (continuousRunning_.load() || singleShotRunning_.load()) {
         return true;
     }
@@ -331,8 +317,7 @@ bool DeviceCtrl::IsAcquisitionOngoing()
 // ---------------------------------------------------------------------------------------------
 // Settings confirmed by the board's metadata.
 
-int32_t DeviceCtrl::SetActiveMikrobusSlot(uint8_t slot)
-{
+int32_t DeviceCtrl::SetActiveMikrobusSlot(uint8_t slot) {
     std::shared_ptr<DeviceModel> model = catalogue_.GetActiveModel();
     const int32_t mode = model ? model->GetOpMode() : 0;
     if (mode == 0) {
@@ -374,13 +359,13 @@ int32_t DeviceCtrl::SetActiveMikrobusSlot(uint8_t slot)
     }
 }
 
-int32_t DeviceCtrl::SetQvtrSampleRate(uint32_t rateCode)
-{
+int32_t DeviceCtrl::SetQvtrSampleRate(uint32_t rateCode) {
     std::shared_ptr<DeviceModel> model = catalogue_.GetActiveModel();
     const int32_t mode = model ? model->GetOpMode() : 0;
     if (mode == 0) {
-        LogMessage(LOG_ERROR, "Data not available: the current device operation mode is not yet available to validate "
-                              "the requested qvtr sample rate");
+        LogMessage(LOG_ERROR,
+                   "Data not available: the current device operation mode is not yet available to validate "
+                   "the requested qvtr sample rate");
         LogMessage(LOG_ERROR, "Set sample rate failed with code: %d", API_ERR_DATA_NOT_AVAILABLE);
         return API_ERR_DATA_NOT_AVAILABLE;
     }
@@ -424,8 +409,7 @@ int32_t DeviceCtrl::SetQvtrSampleRate(uint32_t rateCode)
 // ---------------------------------------------------------------------------------------------
 // DAC signal injection.
 
-int32_t DeviceCtrl::StartSignalInjection()
-{
+int32_t DeviceCtrl::StartSignalInjection() {
     if (!IsDeviceConnected()) {
         LogMessage(LOG_DEBUG, "Reject signal injection request because device is not connected");
         return API_ERR_NO_DEVICE;
@@ -444,8 +428,7 @@ int32_t DeviceCtrl::StartSignalInjection()
     return API_OK;
 }
 
-int32_t DeviceCtrl::StopSignalInjection()
-{
+int32_t DeviceCtrl::StopSignalInjection() {
     if (!injectionRunning_.load() || injectionStopping_.exchange(true)) {
         LogMessage(LOG_DEBUG, "Reject stop signal injection request because signal injection is not running");
         return API_ERR_INJECTION_NOT_RUNNING;

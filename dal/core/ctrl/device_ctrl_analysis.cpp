@@ -22,64 +22,58 @@ namespace qvtr {
 namespace {
 
 // Worker 2 to 5 by kind.
-int WorkerOf(AnalysisKind kind)
-{
+int WorkerOf(AnalysisKind kind) {
     switch (kind) {
-    case AnalysisKind::kSingleTone: return 1;
-    case AnalysisKind::kTwoTone: return 2;
-    case AnalysisKind::kInlDnl: return 3;
-    case AnalysisKind::kHistogram: return 4;
+        case AnalysisKind::kSingleTone: return 1;
+        case AnalysisKind::kTwoTone: return 2;
+        case AnalysisKind::kInlDnl: return 3;
+        case AnalysisKind::kHistogram: return 4;
     }
     return 1;
 }
 
-AnalysisKind KindOfWorker(int index)
-{
+AnalysisKind KindOfWorker(int index) {
     switch (index) {
-    case 2: return AnalysisKind::kTwoTone;
-    case 3: return AnalysisKind::kInlDnl;
-    case 4: return AnalysisKind::kHistogram;
-    default: return AnalysisKind::kSingleTone;
+        case 2: return AnalysisKind::kTwoTone;
+        case 3: return AnalysisKind::kInlDnl;
+        case 4: return AnalysisKind::kHistogram;
+        default: return AnalysisKind::kSingleTone;
     }
 }
 
-const char* SingleShotFailureText(AnalysisKind kind)
-{
+const char* SingleShotFailureText(AnalysisKind kind) {
     switch (kind) {
-    case AnalysisKind::kInlDnl: return "Histogram and INL/DNL Singleshot acquisition failed...";
-    case AnalysisKind::kHistogram: return "Histogram Singleshot acquisition failed...";
-    default: return "FFT Singleshot acquisition failed...";
+        case AnalysisKind::kInlDnl: return "Histogram and INL/DNL Singleshot acquisition failed...";
+        case AnalysisKind::kHistogram: return "Histogram Singleshot acquisition failed...";
+        default: return "FFT Singleshot acquisition failed...";
     }
 }
 
 }  // namespace
 
-BusyClaim DeviceCtrl::ClaimAnalysis(AnalysisKind kind)
-{
+BusyClaim DeviceCtrl::ClaimAnalysis(AnalysisKind kind) {
     switch (kind) {
-    case AnalysisKind::kSingleTone: return singleTone_->TryClaimBusy();
-    case AnalysisKind::kTwoTone: return twoTone_->TryClaimBusy();
-    case AnalysisKind::kInlDnl: return inlDnl_->TryClaim(InlDnl::Job::kInlDnl);
-    case AnalysisKind::kHistogram: return inlDnl_->TryClaim(InlDnl::Job::kHistogram);
+        case AnalysisKind::kSingleTone: return singleTone_->TryClaimBusy();
+        case AnalysisKind::kTwoTone: return twoTone_->TryClaimBusy();
+        case AnalysisKind::kInlDnl: return inlDnl_->TryClaim(InlDnl::Job::kInlDnl);
+        case AnalysisKind::kHistogram: return inlDnl_->TryClaim(InlDnl::Job::kHistogram);
     }
     return BusyClaim();
 }
 
-bool DeviceCtrl::IsAnalysisBusy(AnalysisKind kind) const
-{
+bool DeviceCtrl::IsAnalysisBusy(AnalysisKind kind) const {
     switch (kind) {
-    case AnalysisKind::kSingleTone: return singleTone_->IsBusy();
-    case AnalysisKind::kTwoTone: return twoTone_->IsBusy();
-    case AnalysisKind::kInlDnl: return inlDnl_->IsBusy(InlDnl::Job::kInlDnl);
-    case AnalysisKind::kHistogram: return inlDnl_->IsBusy(InlDnl::Job::kHistogram);
+        case AnalysisKind::kSingleTone: return singleTone_->IsBusy();
+        case AnalysisKind::kTwoTone: return twoTone_->IsBusy();
+        case AnalysisKind::kInlDnl: return inlDnl_->IsBusy(InlDnl::Job::kInlDnl);
+        case AnalysisKind::kHistogram: return inlDnl_->IsBusy(InlDnl::Job::kHistogram);
     }
     return false;
 }
 
-bool DeviceCtrl::IsAnalysisRunning() const
-{
-    for (AnalysisKind kind : {AnalysisKind::kSingleTone, AnalysisKind::kTwoTone, AnalysisKind::kInlDnl,
-                              AnalysisKind::kHistogram}) {
+bool DeviceCtrl::IsAnalysisRunning() const {
+    for (AnalysisKind kind :
+         {AnalysisKind::kSingleTone, AnalysisKind::kTwoTone, AnalysisKind::kInlDnl, AnalysisKind::kHistogram}) {
         if (IsAnalysisBusy(kind)) {
             return true;
         }
@@ -87,8 +81,7 @@ bool DeviceCtrl::IsAnalysisRunning() const
     return false;
 }
 
-int32_t DeviceCtrl::SizeAnalysisBuffer(AnalysisKind kind, uint64_t count, uint8_t*& raw, uint32_t& bytes)
-{
+int32_t DeviceCtrl::SizeAnalysisBuffer(AnalysisKind kind, uint64_t count, uint8_t*& raw, uint32_t& bytes) {
     const uint64_t bytesPerSample = BytesPerSample();
     if (bytesPerSample == 0) {
         return API_ERR_INVALID_REQUEST;
@@ -99,16 +92,15 @@ int32_t DeviceCtrl::SizeAnalysisBuffer(AnalysisKind kind, uint64_t count, uint8_
     }
     bytes = static_cast<uint32_t>(total);
     switch (kind) {
-    case AnalysisKind::kSingleTone: raw = singleTone_->AllocateRawBuffer(bytes); break;
-    case AnalysisKind::kTwoTone: raw = twoTone_->AllocateRawBuffer(bytes); break;
-    case AnalysisKind::kInlDnl: raw = inlDnl_->AllocateRawBuffer(InlDnl::Job::kInlDnl, bytes); break;
-    case AnalysisKind::kHistogram: raw = inlDnl_->AllocateRawBuffer(InlDnl::Job::kHistogram, bytes); break;
+        case AnalysisKind::kSingleTone: raw = singleTone_->AllocateRawBuffer(bytes); break;
+        case AnalysisKind::kTwoTone: raw = twoTone_->AllocateRawBuffer(bytes); break;
+        case AnalysisKind::kInlDnl: raw = inlDnl_->AllocateRawBuffer(InlDnl::Job::kInlDnl, bytes); break;
+        case AnalysisKind::kHistogram: raw = inlDnl_->AllocateRawBuffer(InlDnl::Job::kHistogram, bytes); break;
     }
     return API_OK;
 }
 
-int32_t DeviceCtrl::Analyse(AnalysisKind kind, const uint8_t* raw, uint32_t count)
-{
+int32_t DeviceCtrl::Analyse(AnalysisKind kind, const uint8_t* raw, uint32_t count) {
     if (kind == AnalysisKind::kInlDnl) {
         return inlDnl_->PerformHistInlDnl(raw, count);
     }
@@ -127,8 +119,7 @@ int32_t DeviceCtrl::Analyse(AnalysisKind kind, const uint8_t* raw, uint32_t coun
     return engine.Calculate(ksps, raw, count);
 }
 
-int32_t DeviceCtrl::FftPerformCalculation(const uint8_t* base, uint32_t byteOffset, uint32_t count)
-{
+int32_t DeviceCtrl::FftPerformCalculation(const uint8_t* base, uint32_t byteOffset, uint32_t count) {
     if (base == nullptr) {
         return API_ERR_INVALID_INPUT;
     }
@@ -146,8 +137,7 @@ int32_t DeviceCtrl::FftPerformCalculation(const uint8_t* base, uint32_t byteOffs
 // ---------------------------------------------------------------------------------------------
 // The newest ring samples.
 
-int32_t DeviceCtrl::ContinuousAcqCalculate(AnalysisKind kind, uint32_t count, uint32_t& read, int32_t& available)
-{
+int32_t DeviceCtrl::ContinuousAcqCalculate(AnalysisKind kind, uint32_t count, uint32_t& read, int32_t& available) {
     read = 0;
     available = 0;
     BusyClaim claim = ClaimAnalysis(kind);
@@ -186,8 +176,7 @@ int32_t DeviceCtrl::ContinuousAcqCalculate(AnalysisKind kind, uint32_t count, ui
 // ---------------------------------------------------------------------------------------------
 // Chunk waits.
 
-int32_t DeviceCtrl::RunChunkAnalysis(AnalysisKind kind, uint32_t count)
-{
+int32_t DeviceCtrl::RunChunkAnalysis(AnalysisKind kind, uint32_t count) {
     int32_t code = CheckRingCount(count);
     if (code != API_OK) {
         return code;
@@ -215,8 +204,7 @@ int32_t DeviceCtrl::RunChunkAnalysis(AnalysisKind kind, uint32_t count)
     return Analyse(kind, raw, count);
 }
 
-int32_t DeviceCtrl::ChunkAcqCalculate(AnalysisKind kind, uint32_t count)
-{
+int32_t DeviceCtrl::ChunkAcqCalculate(AnalysisKind kind, uint32_t count) {
     BusyClaim claim = ClaimAnalysis(kind);
     if (!claim) {
         return API_ERR_SAME_OPERATION_RUNNING;
@@ -224,8 +212,7 @@ int32_t DeviceCtrl::ChunkAcqCalculate(AnalysisKind kind, uint32_t count)
     return RunChunkAnalysis(kind, count);
 }
 
-int32_t DeviceCtrl::PostChunkAnalysisRequest(AnalysisKind kind, int64_t count, ResultCallback callback, int32_t user)
-{
+int32_t DeviceCtrl::PostChunkAnalysisRequest(AnalysisKind kind, int64_t count, ResultCallback callback, int32_t user) {
     if (!continuousRunning_.load()) {
         return API_ERR_CAQ_NOT_RUNNING;
     }
@@ -247,22 +234,20 @@ int32_t DeviceCtrl::PostChunkAnalysisRequest(AnalysisKind kind, int64_t count, R
         workerClaims_[index] = std::move(claim);
     }
     if (!slot.Place(WorkerRequest{static_cast<int32_t>(count), nullptr, callback, user})) {
-        TakeWorkerClaim(index);   // released here
+        TakeWorkerClaim(index);  // released here
         return API_ERR_SAME_OPERATION_RUNNING;
     }
     return API_OK;
 }
 
-int32_t DeviceCtrl::RunWorkerAnalysis(int index, const WorkerRequest& request)
-{
+int32_t DeviceCtrl::RunWorkerAnalysis(int index, const WorkerRequest& request) {
     if (request.count < 0) {
         return API_ERR_INVALID_INPUT;
     }
     return RunChunkAnalysis(KindOfWorker(index), static_cast<uint32_t>(request.count));
 }
 
-BusyClaim DeviceCtrl::TakeWorkerClaim(int index)
-{
+BusyClaim DeviceCtrl::TakeWorkerClaim(int index) {
     std::lock_guard<std::mutex> guard(workerClaimsLock_);
     return std::move(workerClaims_[index]);
 }
@@ -270,8 +255,7 @@ BusyClaim DeviceCtrl::TakeWorkerClaim(int index)
 // ---------------------------------------------------------------------------------------------
 // Single shots into the engine's raw buffer.
 
-int32_t DeviceCtrl::RunSingleShotAnalysis(AnalysisKind kind, uint32_t count)
-{
+int32_t DeviceCtrl::RunSingleShotAnalysis(AnalysisKind kind, uint32_t count) {
     uint8_t* raw = nullptr;
     uint32_t bytes = 0;
     int32_t code = SizeAnalysisBuffer(kind, count, raw, bytes);
@@ -285,8 +269,7 @@ int32_t DeviceCtrl::RunSingleShotAnalysis(AnalysisKind kind, uint32_t count)
     return Analyse(kind, raw, count);
 }
 
-int32_t DeviceCtrl::SingleShotAcqCalculate(AnalysisKind kind, uint32_t count)
-{
+int32_t DeviceCtrl::SingleShotAcqCalculate(AnalysisKind kind, uint32_t count) {
     BusyClaim claim = ClaimAnalysis(kind);
     if (!claim) {
         return API_ERR_SAME_OPERATION_RUNNING;
@@ -295,8 +278,7 @@ int32_t DeviceCtrl::SingleShotAcqCalculate(AnalysisKind kind, uint32_t count)
 }
 
 void DeviceCtrl::AnalysisSingleShotThread(DeviceCtrl* ctrl, AnalysisKind kind, uint32_t count,
-                                          std::shared_ptr<BusyClaim> claim, ResultCallback callback, int32_t user)
-{
+                                          std::shared_ptr<BusyClaim> claim, ResultCallback callback, int32_t user) {
     const int32_t code = ctrl->RunSingleShotAnalysis(kind, count);
     // Released first, so that the callback may start the next analysis.
     claim->Release();
@@ -306,8 +288,7 @@ void DeviceCtrl::AnalysisSingleShotThread(DeviceCtrl* ctrl, AnalysisKind kind, u
 }
 
 int32_t DeviceCtrl::StartSingleShotAnalysisJob(AnalysisKind kind, int64_t count, ResultCallback callback,
-                                               int32_t user)
-{
+                                               int32_t user) {
     if (count < 0 || count > std::numeric_limits<uint32_t>::max()) {
         return API_ERR_INVALID_INPUT;
     }

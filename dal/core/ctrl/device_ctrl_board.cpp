@@ -14,27 +14,23 @@
 
 namespace qvtr {
 
-int32_t DeviceCtrl::CheckNoAcquisition()
-{
+int32_t DeviceCtrl::CheckNoAcquisition() {
     if (!IsAcquisitionOngoing()) return API_OK;
     LogMessage(LOG_DEBUG, "Request rejected because samples acquisition is ongoing");
     return API_ERR_ACQUISITION_ONGOING;
 }
 
-bool DeviceCtrl::IsInjectionBusy()
-{
+bool DeviceCtrl::IsInjectionBusy() {
     AbstractBridge* bridge = ActiveBridge();
     return IsInjectionRunning() || (bridge != nullptr && bridge->IsInjectionReleasing());
 }
 
-bool DeviceCtrl::IsAcquisitionReleasing()
-{
+bool DeviceCtrl::IsAcquisitionReleasing() {
     AbstractBridge* bridge = ActiveBridge();
     return bridge != nullptr && bridge->IsAcquisitionReleasing();
 }
 
-int32_t DeviceCtrl::SetDeviceOpMode(int32_t mode)
-{
+int32_t DeviceCtrl::SetDeviceOpMode(int32_t mode) {
     if (int32_t code = CheckNoAcquisition(); code != API_OK) return code;
     BridgeManager& bridges = comm_.Bridges();
     comm_.ClearQueue();
@@ -52,8 +48,7 @@ int32_t DeviceCtrl::SetDeviceOpMode(int32_t mode)
     return API_OK;
 }
 
-int32_t DeviceCtrl::SetMcuSimWaveform(int32_t waveform)
-{
+int32_t DeviceCtrl::SetMcuSimWaveform(int32_t waveform) {
     AbstractBridge* bridge = ActiveBridge();
     if (bridge == nullptr) return API_ERR_OPMODE_NOT_INITIALIZED;
     int32_t code = bridge->SetMcuSimWaveform(waveform);
@@ -61,8 +56,7 @@ int32_t DeviceCtrl::SetMcuSimWaveform(int32_t waveform)
     return code;
 }
 
-int32_t DeviceCtrl::SetBoardConfig(int32_t operationMode, int32_t sampleRateCode, int32_t mcuSimWaveform)
-{
+int32_t DeviceCtrl::SetBoardConfig(int32_t operationMode, int32_t sampleRateCode, int32_t mcuSimWaveform) {
     AbstractBridge* bridge = ActiveBridge();
     if (bridge == nullptr) return API_ERR_OPMODE_NOT_INITIALIZED;
     int32_t code = bridge->SetBoardConfig(BoardConfig{operationMode, sampleRateCode, mcuSimWaveform});
@@ -75,20 +69,17 @@ int32_t DeviceCtrl::SetBoardConfig(int32_t operationMode, int32_t sampleRateCode
     return code;
 }
 
-int32_t DeviceCtrl::SetSpiBaudrate(int32_t baudrate)
-{
+int32_t DeviceCtrl::SetSpiBaudrate(int32_t baudrate) {
     AbstractBridge* bridge = ActiveBridge();
     return bridge != nullptr ? bridge->SetSpiBaudrate(baudrate) : API_ERR_OPMODE_NOT_INITIALIZED;
 }
 
-int32_t DeviceCtrl::GetSpiBaudrate()
-{
+int32_t DeviceCtrl::GetSpiBaudrate() {
     AbstractBridge* bridge = ActiveBridge();
     return bridge != nullptr ? bridge->GetSpiBaudrate() : API_ERR_INCOMPATIBLE_OPMODE;
 }
 
-int32_t DeviceCtrl::ReadRegister(uint32_t address, uint32_t widthBits, int32_t& value)
-{
+int32_t DeviceCtrl::ReadRegister(uint32_t address, uint32_t widthBits, int32_t& value) {
     AbstractBridge* bridge = ActiveBridge();
     if (bridge == nullptr) return API_ERR_OPMODE_NOT_INITIALIZED;
     if (int32_t code = CheckNoAcquisition(); code != API_OK) return code;
@@ -106,8 +97,7 @@ int32_t DeviceCtrl::ReadRegister(uint32_t address, uint32_t widthBits, int32_t& 
     return API_OK;
 }
 
-int32_t DeviceCtrl::WriteRegister(uint32_t address, uint32_t widthBits, uint32_t value)
-{
+int32_t DeviceCtrl::WriteRegister(uint32_t address, uint32_t widthBits, uint32_t value) {
     AbstractBridge* bridge = ActiveBridge();
     if (bridge == nullptr) return API_ERR_OPMODE_NOT_INITIALIZED;
     if (int32_t code = CheckNoAcquisition(); code != API_OK) return code;
@@ -116,16 +106,14 @@ int32_t DeviceCtrl::WriteRegister(uint32_t address, uint32_t widthBits, uint32_t
     return bridge->WriteRegister(static_cast<uint8_t>(address & 0xFF), static_cast<uint8_t>(widthBits & 0xFF), value);
 }
 
-int32_t DeviceCtrl::RequestMetadata()
-{
+int32_t DeviceCtrl::RequestMetadata() {
     AbstractBridge* bridge = ActiveBridge();
     return bridge != nullptr ? bridge->GetMetadata() : API_ERR_OPMODE_NOT_INITIALIZED;
 }
 
 // The ring's unit and the bridge follow the part: the same operation mode, served by the new
 // family's bridge.
-int32_t DeviceCtrl::SelectPartNo(const char* partNo)
-{
+int32_t DeviceCtrl::SelectPartNo(const char* partNo) {
     int32_t code = catalogue_.SelectPartNo(partNo);
     if (code != API_OK) return code;
     std::shared_ptr<DeviceAttr> attr = catalogue_.GetActiveAttr();
@@ -150,8 +138,7 @@ int32_t DeviceCtrl::SelectPartNo(const char* partNo)
 
 RingBuffer& DeviceCtrl::Ring() { return comm_.Ring(); }
 
-void DeviceCtrl::InstallReleaseDone(ReleaseDoneCallback callback, int32_t user)
-{
+void DeviceCtrl::InstallReleaseDone(ReleaseDoneCallback callback, int32_t user) {
     comm_.InstallReleaseDone(callback, user);
 }
 

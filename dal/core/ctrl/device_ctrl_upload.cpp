@@ -15,16 +15,14 @@
 
 namespace qvtr {
 
-bool DeviceCtrl::IsHttpOpen()
-{
+bool DeviceCtrl::IsHttpOpen() {
     TcpBridge* client = comm_.ServiceClient();
     if (client == nullptr) return false;
     DataPath& path = client->GetDataPath();
     return path.IsHttpLink() && path.IsLinkOpen();
 }
 
-int32_t DeviceCtrl::UploadFirmware(const std::string& serial, const std::string& file)
-{
+int32_t DeviceCtrl::UploadFirmware(const std::string& serial, const std::string& file) {
     if (file.empty()) {
         LogMessage(LOG_ERROR, "Firmware file name is missing.");
         return API_ERR_INVALID_INPUT;
@@ -44,8 +42,7 @@ int32_t DeviceCtrl::UploadFirmware(const std::string& serial, const std::string&
 
 // One upload at a time; the job keeps its own copies of the texts. The destructor joins the job
 // before the bridges it uses go.
-int32_t DeviceCtrl::StartFirmwareUpload(std::string serial, std::string file, ResultCallback callback, int32_t user)
-{
+int32_t DeviceCtrl::StartFirmwareUpload(std::string serial, std::string file, ResultCallback callback, int32_t user) {
     if (!IsHttpOpen()) return API_ERR_INCOMPATIBLE_OPMODE;
     if (!ClaimUpload()) return API_ERR_SAME_OPERATION_RUNNING;
     const bool started = jobs_.Start([this, serial = std::move(serial), file = std::move(file), callback, user] {

@@ -39,8 +39,7 @@ private:
 
 }  // namespace
 
-ExternalTimers::ExternalTimers(Kind kind) : kind_(kind)
-{
+ExternalTimers::ExternalTimers(Kind kind) : kind_(kind) {
     timer_.SetName(kind == Kind::Fast ? "High-Speed" : "Low-Speed");
     timer_.SetDescription(kind == Kind::Fast ? "Fast External Timer" : "Slow External Timer");
 }
@@ -49,8 +48,7 @@ ExternalTimers::~ExternalTimers() { Shutdown(); }
 
 void ExternalTimers::Shutdown(bool wait) { timer_.Stop(wait); }
 
-int32_t ExternalTimers::Start(uint32_t periodMs, ExternalTimerCallback callback, int32_t user, int32_t& callerId)
-{
+int32_t ExternalTimers::Start(uint32_t periodMs, ExternalTimerCallback callback, int32_t user, int32_t& callerId) {
     if (InExternalCallback()) {
         return API_ERR_INVALID_REQUEST;
     }
@@ -66,13 +64,12 @@ int32_t ExternalTimers::Start(uint32_t periodMs, ExternalTimerCallback callback,
         id = timer_.AddTimer(periodMs, kind_ == Kind::Fast ? &FastExternalTimerTask : &SlowExternalTimerTask, this);
         clients_[id] = Client{callback, user};
     }
-    timer_.Start(kind_ == Kind::Fast ? kFastTickMs : kSlowTickMs);   // no second thread
+    timer_.Start(kind_ == Kind::Fast ? kFastTickMs : kSlowTickMs);  // no second thread
     callerId = static_cast<int32_t>(id) + IdOffset();
     return API_OK;
 }
 
-int32_t ExternalTimers::Stop(int32_t callerId)
-{
+int32_t ExternalTimers::Stop(int32_t callerId) {
     if (InExternalCallback()) {
         return API_ERR_INVALID_REQUEST;
     }
@@ -96,8 +93,7 @@ void ExternalTimers::FastExternalTimerTask(uint32_t id, void* user) { static_cas
 
 void ExternalTimers::SlowExternalTimerTask(uint32_t id, void* user) { static_cast<ExternalTimers*>(user)->Fire(id); }
 
-void ExternalTimers::Fire(uint32_t id)
-{
+void ExternalTimers::Fire(uint32_t id) {
     auto it = clients_.find(id);
     if (it == clients_.end() || it->second.callback == nullptr) {
         return;

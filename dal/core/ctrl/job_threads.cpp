@@ -12,8 +12,7 @@ namespace qvtr {
 
 JobThreads::~JobThreads() { JoinAll(); }
 
-void JobThreads::ReapLocked(std::list<Job>& finished)
-{
+void JobThreads::ReapLocked(std::list<Job>& finished) {
     for (auto it = jobs_.begin(); it != jobs_.end();) {
         auto next = std::next(it);
         if (it->done->load()) {
@@ -23,8 +22,7 @@ void JobThreads::ReapLocked(std::list<Job>& finished)
     }
 }
 
-bool JobThreads::Start(std::function<void()> job)
-{
+bool JobThreads::Start(std::function<void()> job) {
     std::list<Job> finished;
     bool started = false;
     {
@@ -55,8 +53,7 @@ bool JobThreads::Start(std::function<void()> job)
     return started;
 }
 
-void JobThreads::JoinAll()
-{
+void JobThreads::JoinAll() {
     for (;;) {
         std::list<Job> all;
         {
@@ -72,11 +69,9 @@ void JobThreads::JoinAll()
     }
 }
 
-size_t JobThreads::Running() const
-{
+size_t JobThreads::Running() const {
     std::lock_guard<std::mutex> guard(lock_);
-    return static_cast<size_t>(
-        std::count_if(jobs_.begin(), jobs_.end(), [](const Job& j) { return !j.done->load(); }));
+    return static_cast<size_t>(std::count_if(jobs_.begin(), jobs_.end(), [](const Job& j) { return !j.done->load(); }));
 }
 
 }  // namespace qvtr

@@ -11,7 +11,7 @@ namespace qvtr {
 
 struct WorkerRequest {
     int32_t count = 0;
-    uint8_t* buffer = nullptr;   // worker 1 only
+    uint8_t* buffer = nullptr;  // worker 1 only
     ResultCallback callback = nullptr;
     int32_t user = 0;
 };
@@ -19,12 +19,11 @@ struct WorkerRequest {
 class WorkerSlot {
 public:
     std::thread thread;
-    std::atomic<bool> running{false};      // set by the worker while it loops
+    std::atomic<bool> running{false};  // set by the worker while it loops
     std::atomic<bool> keepRunning{false};
 
     // Claims the slot and stores the request; false while a request is pending.
-    bool Place(const WorkerRequest& request)
-    {
+    bool Place(const WorkerRequest& request) {
         int expected = kIdle;
         if (!state_.compare_exchange_strong(expected, kFilling)) {
             return false;
@@ -35,8 +34,7 @@ public:
     }
 
     // The worker's side: takes the pending request (it stays pending until Finish).
-    bool TakePending(WorkerRequest& out) const
-    {
+    bool TakePending(WorkerRequest& out) const {
         if (state_.load() != kPending) {
             return false;
         }

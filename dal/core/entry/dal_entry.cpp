@@ -15,8 +15,7 @@ __attribute__((constructor)) void OnLibraryLoad() {
 __attribute__((destructor)) void OnLibraryUnload() {
     try {
         qvtr::DalDetach();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 }  // namespace

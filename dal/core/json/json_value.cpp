@@ -204,7 +204,9 @@ bool JsonValue::ExtractString(const char*& cursor, const char* end, std::string&
             if (p >= end) return false;
             char e = *p++;
             switch (e) {
-                case '"': case '/': case '\\': out += e; break;
+                case '"':
+                case '/':
+                case '\\': out += e; break;
                 case 'b': out += '\b'; break;
                 case 'f': out += '\f'; break;
                 case 'n': out += '\n'; break;

@@ -97,8 +97,8 @@ std::string LogLinePrefix(int32_t level) {
     long long ms = duration_cast<milliseconds>(now).count() % (24LL * 3600 * 1000);
     char text[32];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d:%03d  %s: ", static_cast<int>(ms / 3600000),
-                  static_cast<int>(ms / 60000 % 60), static_cast<int>(ms / 1000 % 60),
-                  static_cast<int>(ms % 1000), LevelWord(level));
+                  static_cast<int>(ms / 60000 % 60), static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000),
+                  LevelWord(level));
     return text;
 }
 

@@ -8,17 +8,17 @@
 namespace qvtr {
 
 enum LogLevel : int32_t {
-    LOG_NONE = 0,     // plain text, written at every setting
+    LOG_NONE = 0,  // plain text, written at every setting
     LOG_ERROR = 1,
     LOG_WARNING = 2,
     LOG_INFO = 3,
     LOG_DEBUG = 4,
 };
 
-inline constexpr int kLogMessageMax = 999;       // longer formatted messages are cut
+inline constexpr int kLogMessageMax = 999;  // longer formatted messages are cut
 inline constexpr int kLogChannelBufferSize = 2000;
 
-void SetLogLevel(int32_t level);     // any integer is stored
+void SetLogLevel(int32_t level);  // any integer is stored
 int32_t GetLogLevel();
 void EnableConsoleLogging(bool on);
 bool IsConsoleLoggingEnabled();
@@ -38,7 +38,7 @@ int LogMessageV(int32_t level, bool withLineEnd, const char* format, va_list arg
 void SetMainLineState(bool complete, int32_t level);
 
 // Composing channels 0 and 1, for writing several lines at once.
-int LogTakeChannel();                                  // waits in 10 ms steps while both are busy
+int LogTakeChannel();  // waits in 10 ms steps while both are busy
 int LogToChannelV(int channel, int32_t level, bool withLineEnd, const char* format, va_list args);
 void SetChannelLineState(int channel, bool complete, int32_t level);
 // Writes the channel when the level passes (0, else -1), then frees it in both cases.

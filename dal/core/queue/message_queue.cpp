@@ -33,8 +33,7 @@ bool MessageQueue::TakeNext(TxRequest& out) {
 
 uint32_t MessageQueue::FindIdByType(int32_t type) const {
     std::lock_guard<std::mutex> guard(lock_);
-    auto it = std::find_if(requests_.begin(), requests_.end(),
-                           [type](const TxRequest& r) { return r.type == type; });
+    auto it = std::find_if(requests_.begin(), requests_.end(), [type](const TxRequest& r) { return r.type == type; });
     return it == requests_.end() ? 0 : it->id;
 }
 

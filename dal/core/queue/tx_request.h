@@ -16,11 +16,11 @@ using PayloadRelease = void (*)(void* owner, void* payload);
 using RequestDone = void (*)(int32_t result, void* user);
 
 struct TxRequest {
-    int32_t type = 0;          // RequestType
-    uint32_t id = 0;           // 0 when posted; given by the queue on acceptance
+    int32_t type = 0;                           // RequestType
+    uint32_t id = 0;                            // 0 when posted; given by the queue on acceptance
     int32_t priority = kRequestPriorityNormal;  // larger is served first
     int32_t argument = 0;
-    void* payload = nullptr;   // owned by the request
+    void* payload = nullptr;  // owned by the request
     PayloadRelease payloadRelease = nullptr;
     AbstractBridge* executor = nullptr;
     int32_t executorMode = 0;  // the executor's OperationMode

@@ -69,15 +69,14 @@ void RingBuffer::CollectGaps(std::vector<GapRecord>* gaps, uint32_t start, uint3
     }
 }
 
-uint32_t RingBuffer::Write(const void* source, uint32_t count, uint8_t mcuDroppedFlag,
-                           uint32_t serviceDroppedBytes) {
+uint32_t RingBuffer::Write(const void* source, uint32_t count, uint8_t mcuDroppedFlag, uint32_t serviceDroppedBytes) {
     std::lock_guard<std::mutex> guard(lock_);
     if (count > usable_ || (count > 0 && source == nullptr)) {
         LogMessage(LOG_ERROR, "Ring buffer write of %u bytes refused (usable size %u bytes)", count, usable_);
         return 0;
     }
-    LogMessage(LOG_DEBUG, "Write data (bytes: %u) in Ring buffer: rp = %u | wp = %u | fill = %u", count,
-               readIndex_, writeIndex_, fill_);
+    LogMessage(LOG_DEBUG, "Write data (bytes: %u) in Ring buffer: rp = %u | wp = %u | fill = %u", count, readIndex_,
+               writeIndex_, fill_);
     const uint32_t start = writeIndex_;
     uint32_t overwritten = 0;
     if (count > 0) {
@@ -90,8 +89,8 @@ uint32_t RingBuffer::Write(const void* source, uint32_t count, uint8_t mcuDroppe
 
         // Markers of data that is now overwritten go with it.
         auto fresh = gaps_.end() - static_cast<std::ptrdiff_t>(freshGaps_);
-        auto kept = std::remove_if(gaps_.begin(), fresh,
-                                   [&](const GapRecord& g) { return InSpan(g.position, start, count); });
+        auto kept =
+            std::remove_if(gaps_.begin(), fresh, [&](const GapRecord& g) { return InSpan(g.position, start, count); });
         gaps_.erase(kept, fresh);
         freshGaps_ = 0;
 
@@ -121,8 +120,8 @@ uint32_t RingBuffer::Write(const void* source, uint32_t count, uint8_t mcuDroppe
                    "ServiceDroppedBytes = %u | BackendDroppedBytes = %u",
                    start, static_cast<unsigned>(mcuDroppedFlag), serviceDroppedBytes, backend);
     }
-    LogMessage(LOG_DEBUG, "Data written (bytes: %u) in Ring buffer: rp = %u | wp = %u | fill = %u", count,
-               readIndex_, writeIndex_, fill_);
+    LogMessage(LOG_DEBUG, "Data written (bytes: %u) in Ring buffer: rp = %u | wp = %u | fill = %u", count, readIndex_,
+               writeIndex_, fill_);
     LogEmptyLine(LOG_DEBUG);
     return count;
 }
@@ -131,8 +130,8 @@ uint32_t RingBuffer::Read(void* destination, uint32_t count, uint32_t* fillBefor
                           bool partial) {
     std::lock_guard<std::mutex> guard(lock_);
     if (fillBefore != nullptr) *fillBefore = fill_;
-    LogMessage(LOG_DEBUG, "Request to Read data (bytes: %u) from Ring buffer: rp = %u | wp = %u | fill = %u",
-               count, readIndex_, writeIndex_, fill_);
+    LogMessage(LOG_DEBUG, "Request to Read data (bytes: %u) from Ring buffer: rp = %u | wp = %u | fill = %u", count,
+               readIndex_, writeIndex_, fill_);
     if (fill_ < count) count = partial ? fill_ : 0;
     if (destination == nullptr) count = 0;
     if (gaps != nullptr) gaps->clear();
@@ -142,8 +141,8 @@ uint32_t RingBuffer::Read(void* destination, uint32_t count, uint32_t* fillBefor
         readIndex_ = static_cast<uint32_t>((uint64_t{readIndex_} + count) % usable_);
         fill_ -= count;
     }
-    LogMessage(LOG_DEBUG, "Data read (bytes: %u) from Ring buffer: rp = %u | wp = %u | fill = %u", count,
-               readIndex_, writeIndex_, fill_);
+    LogMessage(LOG_DEBUG, "Data read (bytes: %u) from Ring buffer: rp = %u | wp = %u | fill = %u", count, readIndex_,
+               writeIndex_, fill_);
     LogEmptyLine(LOG_DEBUG);
     return count;
 }
@@ -151,8 +150,8 @@ uint32_t RingBuffer::Read(void* destination, uint32_t count, uint32_t* fillBefor
 uint32_t RingBuffer::Get(void* destination, uint32_t count, uint32_t* validBefore, std::vector<GapRecord>* gaps) {
     std::lock_guard<std::mutex> guard(lock_);
     if (validBefore != nullptr) *validBefore = valid_;
-    LogMessage(LOG_DEBUG, "Request to Get data (bytes: %u) from Ring buffer: wp = %u | valid = %u", count,
-               writeIndex_, valid_);
+    LogMessage(LOG_DEBUG, "Request to Get data (bytes: %u) from Ring buffer: wp = %u | valid = %u", count, writeIndex_,
+               valid_);
     if (valid_ < count || destination == nullptr) count = 0;
     if (gaps != nullptr) gaps->clear();
     if (count > 0) {
@@ -160,8 +159,7 @@ uint32_t RingBuffer::Get(void* destination, uint32_t count, uint32_t* validBefor
         CopyOut(static_cast<uint8_t*>(destination), start, count);
         CollectGaps(gaps, start, count);
     }
-    LogMessage(LOG_DEBUG, "Data get (bytes: %u) from Ring buffer: wp = %u | valid = %u", count, writeIndex_,
-               valid_);
+    LogMessage(LOG_DEBUG, "Data get (bytes: %u) from Ring buffer: wp = %u | valid = %u", count, writeIndex_, valid_);
     LogEmptyLine(LOG_DEBUG);
     return count;
 }

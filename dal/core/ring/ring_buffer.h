@@ -41,8 +41,7 @@ public:
     // Consuming read from the oldest unread byte: all count bytes, or with partial allowed as
     // many as there are; otherwise nothing. gaps (when given) is replaced by the records inside
     // the span read, positions relative to its start. Returns the bytes read.
-    uint32_t Read(void* destination, uint32_t count, uint32_t* fillBefore, std::vector<GapRecord>* gaps,
-                  bool partial);
+    uint32_t Read(void* destination, uint32_t count, uint32_t* fillBefore, std::vector<GapRecord>* gaps, bool partial);
 
     // Non-consuming copy of the newest count bytes, or nothing when fewer were written since the
     // last reset; gaps as in Read. Returns the bytes copied.

@@ -107,7 +107,7 @@ int32_t DeviceAccess::ConnectDevice(int32_t deviceId) {
     control.SetDeviceId(deviceId);
     comm_->ClearQueue();
     ctrl_->StartConnectionTimers(true);
-    comm_->OnDeviceConnected();   // arms the one-time board abort
+    comm_->OnDeviceConnected();  // arms the one-time board abort
     return API_OK;
 }
 

@@ -61,9 +61,7 @@ bool DeviceAccess::IsHttpOpen() { return ctrl_->IsHttpOpen(); }
 
 std::string DeviceAccess::HostName() { return serviceClient_->GetControlPath().GetHost(); }
 
-uint16_t DeviceAccess::HttpPort() {
-    return ServicePortFromEnvironment("QVTR_DAL_HTTP_PORT", ServiceHttpPort);
-}
+uint16_t DeviceAccess::HttpPort() { return ServicePortFromEnvironment("QVTR_DAL_HTTP_PORT", ServiceHttpPort); }
 
 // The local service is started by the install folder's script, which passes the configured
 // ports on to it and returns once it answers. A missing script is no failure: the service may

@@ -13,7 +13,9 @@ enum ApiErrorCode : int32_t {
 };
 
 // Success or one of the warnings: the result is valid.
-inline bool IsApiSuccess(int32_t code) { return code == API_OK || code == API_WARN_INACCURATE || code == API_WARN_FFT_UNDETECTABLE ||
-                                             code == API_WARN_NOISE_FLOOR_LOW; }
+inline bool IsApiSuccess(int32_t code) {
+    return code == API_OK || code == API_WARN_INACCURATE || code == API_WARN_FFT_UNDETECTABLE ||
+           code == API_WARN_NOISE_FLOOR_LOW;
+}
 
 }  // namespace qvtr

@@ -12,7 +12,7 @@ namespace {
 
 struct ListedCode {
     int32_t code;
-    const char* text;   // null: the code reads as "Unknown error"
+    const char* text;  // null: the code reads as "Unknown error"
 };
 
 constexpr ListedCode kListed[] = {

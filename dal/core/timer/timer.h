@@ -76,9 +76,9 @@ private:
 
     // Start, stop and the sleep between passes.
     std::mutex control_;
-    std::condition_variable wake_;   // ends the sleep between passes early on stop or a nudge
-    bool nudged_ = false;            // under control_
-    std::condition_variable joined_; // a join by another caller has finished
+    std::condition_variable wake_;    // ends the sleep between passes early on stop or a nudge
+    bool nudged_ = false;             // under control_
+    std::condition_variable joined_;  // a join by another caller has finished
     bool joining_ = false;
     std::thread thread_;
     std::atomic<std::thread::id> serverId_{};

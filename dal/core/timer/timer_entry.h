@@ -12,8 +12,8 @@ struct TimerEntry {
     uint32_t period = 0;  // milliseconds; 0 fires on every pass
     void* user = nullptr;
     TimerCallback callback = nullptr;  // may be null
-    uint32_t lastFire = 0;   // steady clock (ms, low 32 bits) at the end of the last firing
-    bool neverFired = true;  // fires on the first pass after it was added
+    uint32_t lastFire = 0;             // steady clock (ms, low 32 bits) at the end of the last firing
+    bool neverFired = true;            // fires on the first pass after it was added
     bool enabled = true;
     bool inCallback = false;
 };

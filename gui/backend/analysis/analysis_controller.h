@@ -20,75 +20,75 @@ using MonotonicMsSource = std::function<std::int64_t()>;
 
 // What the analysis flow needs from the rest of the program, injected so it is tested alone.
 struct AnalysisHooks {
-  std::function<void()> repaintConnectionBar;
-  std::function<void()> repaintMainPanel;
-  std::function<bool()> boardConnected;      // the board reports itself connected
-  std::function<std::int64_t()> wallClockMs;  // ms since the epoch, for the loss time stamp
+    std::function<void()> repaintConnectionBar;
+    std::function<void()> repaintMainPanel;
+    std::function<bool()> boardConnected;       // the board reports itself connected
+    std::function<std::int64_t()> wallClockMs;  // ms since the epoch, for the loss time stamp
 };
 
 // Starts, polls and stops the analyses and handles the library's completions.
 class AnalysisController : public BindingCompletions {
- public:
-  Analysis analysis = Analysis::codes;
-  std::vector<int> codes;
-  bool continuous = false;
-  bool singleShot = false;
-  bool acquisitionBusy = false;
-  bool stopRequested = false;
-  std::vector<int> displayedCodes;
-  std::vector<int> sampleBytes;
-  int timerId = -1;
+public:
+    Analysis analysis = Analysis::codes;
+    std::vector<int> codes;
+    bool continuous = false;
+    bool singleShot = false;
+    bool acquisitionBusy = false;
+    bool stopRequested = false;
+    std::vector<int> displayedCodes;
+    std::vector<int> sampleBytes;
+    int timerId = -1;
 
-  // Binds the completions to the facade and installs the acquisition-release listener.
-  AnalysisController(AnalysisModel& model, SettingsModel& settings, Device& device,
-                     Errors& errors, AnalysisHooks hooks, MonotonicMsSource monotonicMs);
+    // Binds the completions to the facade and installs the acquisition-release listener.
+    AnalysisController(AnalysisModel& model, SettingsModel& settings, Device& device, Errors& errors,
+                       AnalysisHooks hooks, MonotonicMsSource monotonicMs);
 
-  // The release listener's installation status (0 installed).
-  int cleanupInstallStatus() const { return cleanupInstallStatus_; }
+    // The release listener's installation status (0 installed).
+    int cleanupInstallStatus() const { return cleanupInstallStatus_; }
 
-  // Answers false when the library refused the request or the continuous start.
-  bool startAnalysis();
-  void stopAnalysis();
-  void setAnalysis(Analysis next);
-  int getData();
-  void saveData(std::function<void(bool)> callback);
-  const FFTResult& getFFT();
-  void getCodesFromDllCommBuffer();
-  void clearCodes();
-  void resetBitAnalysis();
+    // Answers false when the library refused the request or the continuous start.
+    bool startAnalysis();
+    void stopAnalysis();
+    void setAnalysis(Analysis next);
+    int getData();
+    void saveData(std::function<void(bool)> callback);
+    const FFTResult& getFFT();
+    void getCodesFromDllCommBuffer();
+    void clearCodes();
+    void resetBitAnalysis();
 
-  void callbackCodes(int sequenceNumber, int status);
-  void callbackFFT(int sequenceNumber, int status) override;
-  void callbackINL(int sequenceNumber, int status) override;
-  void callbackHistogram(int sequenceNumber, int status) override;
-  void callbackByte(int sequenceNumber, int status);
-  void callbackCleanup(int sequenceNumber, int stage) override;
-  void callbackContAcq(int timerId, int userValue);
+    void callbackCodes(int sequenceNumber, int status);
+    void callbackFFT(int sequenceNumber, int status) override;
+    void callbackINL(int sequenceNumber, int status) override;
+    void callbackHistogram(int sequenceNumber, int status) override;
+    void callbackByte(int sequenceNumber, int status);
+    void callbackCleanup(int sequenceNumber, int stage) override;
+    void callbackContAcq(int timerId, int userValue);
 
-  void refresh();
-  void reportGapAsError();
+    void refresh();
+    void reportGapAsError();
 
-  // The settings poll's view of the library's continuous flag. When it falls the poll timer
-  // stops and its id is forgotten, so no request is posted after the library ended.
-  void continuousFlagFromLibrary(bool running);
+    // The settings poll's view of the library's continuous flag. When it falls the poll timer
+    // stops and its id is forgotten, so no request is posted after the library ended.
+    void continuousFlagFromLibrary(bool running);
 
- private:
-  bool startPollTimer();
-  void stopPollTimer();
-  // The first steps of every completion; false when the completion ends there.
-  bool commonCompletionSteps(int sequenceNumber, int status);
-  void setErrorStatus();
-  void repaint(bool mainPanel);
+private:
+    bool startPollTimer();
+    void stopPollTimer();
+    // The first steps of every completion; false when the completion ends there.
+    bool commonCompletionSteps(int sequenceNumber, int status);
+    void setErrorStatus();
+    void repaint(bool mainPanel);
 
-  AnalysisModel& model_;
-  SettingsModel& settings_;
-  Device& device_;
-  Errors& errors_;
-  AnalysisHooks hooks_;
-  MonotonicMsSource monotonicMs_;
-  std::optional<std::int64_t> markContGap_;
-  std::uint64_t codesCompletions_ = 0;
-  int cleanupInstallStatus_ = -1;
+    AnalysisModel& model_;
+    SettingsModel& settings_;
+    Device& device_;
+    Errors& errors_;
+    AnalysisHooks hooks_;
+    MonotonicMsSource monotonicMs_;
+    std::optional<std::int64_t> markContGap_;
+    std::uint64_t codesCompletions_ = 0;
+    int cleanupInstallStatus_ = -1;
 };
 
 // The error status text of each analysis.

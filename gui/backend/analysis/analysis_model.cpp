@@ -8,13 +8,13 @@ AnalysisModel::AnalysisModel(GenericComm& comm, LocalTimeSource localTime)
     : comm_(comm), localTime_(std::move(localTime)) {}
 
 void AnalysisModel::setStatusText(const std::string& text) {
-  const QTime now = localTime_ ? localTime_() : QTime::currentTime();
-  statusText = text + " " + std::to_string(now.hour()) + ":" + std::to_string(now.minute()) + ":" +
-               std::to_string(now.second());
+    const QTime now = localTime_ ? localTime_() : QTime::currentTime();
+    statusText = text + " " + std::to_string(now.hour()) + ":" + std::to_string(now.minute()) + ":" +
+                 std::to_string(now.second());
 }
 
 int AnalysisModel::getData(bool continuous, AnalysisCallback callback) {
-  return comm_.getData(continuous, std::move(callback));
+    return comm_.getData(continuous, std::move(callback));
 }
 int AnalysisModel::doFFT(bool continuous) { return comm_.doFFT(continuous); }
 int AnalysisModel::doINL(bool continuous) { return comm_.doINL(continuous); }
@@ -23,11 +23,11 @@ bool AnalysisModel::startContinuousAquisition() { return comm_.startContinuousAq
 bool AnalysisModel::stopContinuousAquisition() { return comm_.stopContinuousAquisition(); }
 bool AnalysisModel::isContAcq() { return comm_.isContAcq(); }
 int AnalysisModel::addExternalTimer(AnalysisCallback callback, int periodMs) {
-  return comm_.addExternalTimer(std::move(callback), periodMs);
+    return comm_.addExternalTimer(std::move(callback), periodMs);
 }
 void AnalysisModel::removeExternalTimer(int id) { comm_.removeExternalTimer(id); }
 bool AnalysisModel::getExistGaps(bool continuous, GapReportStatus& status) {
-  return comm_.getExistGaps(continuous, status);
+    return comm_.getExistGaps(continuous, status);
 }
 void AnalysisModel::resetGapReport() { comm_.resetGapReport(); }
 void AnalysisModel::deleteListener(int sequenceNumber) { comm_.deleteListener(sequenceNumber); }
@@ -47,21 +47,21 @@ int AnalysisModel::getCodesForFFT() { return comm_.getCodesForFFT(); }
 int AnalysisModel::getCodesForHistogram() { return comm_.getCodesForHistogram(); }
 
 int AnalysisModel::installCompletions(BindingCompletions& completions) {
-  comm_.setCompletions(&completions);
-  return comm_.installCallbackCleanup();
+    comm_.setCompletions(&completions);
+    return comm_.installCallbackCleanup();
 }
 
 bool AnalysisModel::doFFTonOfflineData() {
-  if (!comm_.performFFT()) return false;
-  comm_.fillFFT();
-  return true;
+    if (!comm_.performFFT()) return false;
+    comm_.fillFFT();
+    return true;
 }
 
 bool AnalysisModel::doHistogramonOfflineData() {
-  if (!comm_.performHistogram()) return false;
-  comm_.fillHistogram();
-  comm_.getHistogramMetrics();
-  return true;
+    if (!comm_.performHistogram()) return false;
+    comm_.fillHistogram();
+    comm_.getHistogramMetrics();
+    return true;
 }
 
 }  // namespace vrlgui

@@ -23,58 +23,58 @@ using LocalTimeSource = std::function<QTime()>;
 // The status line, the recording of continuous codes and one forwarder per library operation
 // that the analysis flow uses.
 class AnalysisModel {
- public:
-  // Called with true when a recording is complete (from the sample-buffer reader).
-  std::function<void(bool)> saveResultCallback;
-  // The recording: raw values while it runs, codes once it is complete.
-  std::vector<int> savedCodes;
-  std::string statusText = "App started";
+public:
+    // Called with true when a recording is complete (from the sample-buffer reader).
+    std::function<void(bool)> saveResultCallback;
+    // The recording: raw values while it runs, codes once it is complete.
+    std::vector<int> savedCodes;
+    std::string statusText = "App started";
 
-  AnalysisModel(GenericComm& comm, LocalTimeSource localTime);
+    AnalysisModel(GenericComm& comm, LocalTimeSource localTime);
 
-  // statusText = text, a blank and the local time as H:M:S without leading zeros.
-  void setStatusText(const std::string& text);
+    // statusText = text, a blank and the local time as H:M:S without leading zeros.
+    void setStatusText(const std::string& text);
 
-  // Forwarders to the facade; each answers the library's status where it has one.
-  int getData(bool continuous, AnalysisCallback callback);
-  int doFFT(bool continuous);
-  int doINL(bool continuous);
-  int doHistogram(bool continuous);
-  bool startContinuousAquisition();
-  bool stopContinuousAquisition();
-  bool isContAcq();
-  int addExternalTimer(AnalysisCallback callback, int periodMs);  // timer id, -1 when refused
-  void removeExternalTimer(int id);
-  bool getExistGaps(bool continuous, GapReportStatus& status);
-  void resetGapReport();
-  void deleteListener(int sequenceNumber);
-  void fillCodes(std::vector<int>& list);
-  std::vector<int> fillBytes();
-  void fillFFT();
-  void fillINL();
-  void fillDNL();
-  void getINLMetrics();
-  void fillHistogram();
-  void getHistogramMetrics();
-  const FFTResult& getFFT();
-  void discardStaleData();
-  void setBackendReport(bool on);
-  bool setSampleRate(int rate);
-  // Binds the analysis completions to the facade and installs the acquisition-release listener.
-  int installCompletions(BindingCompletions& completions);
-  // Copies the input samples of the last FFT or histogram into the sample buffer's last page.
-  int getCodesForFFT();
-  int getCodesForHistogram();
+    // Forwarders to the facade; each answers the library's status where it has one.
+    int getData(bool continuous, AnalysisCallback callback);
+    int doFFT(bool continuous);
+    int doINL(bool continuous);
+    int doHistogram(bool continuous);
+    bool startContinuousAquisition();
+    bool stopContinuousAquisition();
+    bool isContAcq();
+    int addExternalTimer(AnalysisCallback callback, int periodMs);  // timer id, -1 when refused
+    void removeExternalTimer(int id);
+    bool getExistGaps(bool continuous, GapReportStatus& status);
+    void resetGapReport();
+    void deleteListener(int sequenceNumber);
+    void fillCodes(std::vector<int>& list);
+    std::vector<int> fillBytes();
+    void fillFFT();
+    void fillINL();
+    void fillDNL();
+    void getINLMetrics();
+    void fillHistogram();
+    void getHistogramMetrics();
+    const FFTResult& getFFT();
+    void discardStaleData();
+    void setBackendReport(bool on);
+    bool setSampleRate(int rate);
+    // Binds the analysis completions to the facade and installs the acquisition-release listener.
+    int installCompletions(BindingCompletions& completions);
+    // Copies the input samples of the last FFT or histogram into the sample buffer's last page.
+    int getCodesForFFT();
+    int getCodesForHistogram();
 
-  // FFT of the samples already in the sample buffer; on success the result is filled.
-  bool doFFTonOfflineData();
-  // Histogram of the samples already in the sample buffer; on success it and its metrics are
-  // filled.
-  bool doHistogramonOfflineData();
+    // FFT of the samples already in the sample buffer; on success the result is filled.
+    bool doFFTonOfflineData();
+    // Histogram of the samples already in the sample buffer; on success it and its metrics are
+    // filled.
+    bool doHistogramonOfflineData();
 
- private:
-  GenericComm& comm_;
-  LocalTimeSource localTime_;
+private:
+    GenericComm& comm_;
+    LocalTimeSource localTime_;
 };
 
 }  // namespace vrlgui

@@ -18,17 +18,17 @@ class Errors {
 public:
     // The texts that the analyses keep in the message while their condition lasts.
     static const QString kFftUndetectableFrequency;  // status -25
-    static const QString kNoiseFloorTooLow;           // status -26
-    static const QString kApiMismatch;                // library of another API version
+    static const QString kNoiseFloorTooLow;          // status -26
+    static const QString kApiMismatch;               // library of another API version
 
     explicit Errors(qint64 nowMs = 0) : timestampMs(nowMs) {}
 
     bool hasMessage = false;
-    bool fwDataLost = false;     // sticky
-    int serviceLostBytes = 0;    // sums
+    bool fwDataLost = false;   // sticky
+    int serviceLostBytes = 0;  // sums
     int backendLostBytes = 0;
-    QString message;             // each message ends with a line feed
-    qint64 timestampMs = 0;      // time of the last reported loss, ms since the epoch
+    QString message;         // each message ends with a line feed
+    qint64 timestampMs = 0;  // time of the last reported loss, ms since the epoch
 
     // Adds a loss report: the flag is sticky, the counts add up; a report with any loss stamps
     // the time.

@@ -7,9 +7,9 @@ vrl::client::ApiVersionRule apiVersionRule(const Version& version) {
 }
 
 bool passApiVersionGate(const ApiVersion& answer, const Version& version, Errors& errors) {
-    const bool passed =
-        answer.ok && vrl::client::IsAccepted(vrl::client::CompareApiVersion(
-                         vrl::client::ApiVersion{answer.major, answer.minor, answer.patch, 0}, apiVersionRule(version)));
+    const bool passed = answer.ok && vrl::client::IsAccepted(vrl::client::CompareApiVersion(
+                                         vrl::client::ApiVersion{answer.major, answer.minor, answer.patch, 0},
+                                         apiVersionRule(version)));
     if (!passed) errors.append(Errors::kApiMismatch);
     return passed;
 }

@@ -23,9 +23,9 @@ class AppColors {
 public:
     static constexpr int kLightTheme = 1;
 
-    uint32_t seriesColor = argb::yellow;  // first series of the linearity charts
-    uint32_t textColor = argb::white;     // texts and axis labels
-    uint32_t panelColor = argb::grey;     // the theme's seed and the analysis panel
+    uint32_t seriesColor = argb::yellow;    // first series of the linearity charts
+    uint32_t textColor = argb::white;       // texts and axis labels
+    uint32_t panelColor = argb::grey;       // the theme's seed and the analysis panel
     uint32_t surfaceColor = argb::grey800;  // panel and drop-down backgrounds
     uint32_t barColor = argb::grey700;      // ribbon and connection bar
     uint32_t accentColor = argb::blueGrey;  // analysis panel accents

@@ -28,16 +28,15 @@ AppContext::AppContext(AppContextSetup setup)
                                 [](bool) {}},
                   setup.paths),
       analysisModel(genericComm, [] { return QTime::currentTime(); }),
-      analysisController(analysisModel, settingsModel, device, errors,
-                         AnalysisHooks{[this] { refreshStateController.onRefreshConnection(); },
-                                       [this] { refreshStateController.onRefreshMainPanel(); },
-                                       [this] { return genericComm.getConnectionStatus(); },
-                                       [] { return QDateTime::currentMSecsSinceEpoch(); }},
-                         [this] {
-                             return std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        clock.now().time_since_epoch())
-                                 .count();
-                         }),
+      analysisController(
+          analysisModel, settingsModel, device, errors,
+          AnalysisHooks{[this] { refreshStateController.onRefreshConnection(); },
+                        [this] { refreshStateController.onRefreshMainPanel(); },
+                        [this] { return genericComm.getConnectionStatus(); },
+                        [] { return QDateTime::currentMSecsSinceEpoch(); }},
+          [this] {
+              return std::chrono::duration_cast<std::chrono::milliseconds>(clock.now().time_since_epoch()).count();
+          }),
       settingsController(settingsModel, device, connectionModel, genericComm,
                          [this] { refreshStateController.onRefreshMainPanel(); }),
       formulas([this] { return partFiguresOf(device, settingsModel); }),
@@ -46,12 +45,13 @@ AppContext::AppContext(AppContextSetup setup)
                                   [this] { return analysisController.sampleBytes; },
                                   [this](std::int64_t raw) { return device.info.codeOf(raw); }},
                    formulas, inl, histogram),
-      registerController(device, registerAccess, errors,
-                         RegisterHooks{[this] { refreshStateController.onRefreshRegisters(); },
-                                       [this] { refreshStateController.onRefreshMainPanel(); }},
-                         setup.saveToDownloads ? std::move(setup.saveToDownloads) : SaveToDownloads(saveToDownloadsFolder),
-                         std::move(setup.pickFileToOpen),
-                         setup.utcClock ? std::move(setup.utcClock) : UtcClock([] { return std::chrono::system_clock::now(); })),
+      registerController(
+          device, registerAccess, errors,
+          RegisterHooks{[this] { refreshStateController.onRefreshRegisters(); },
+                        [this] { refreshStateController.onRefreshMainPanel(); }},
+          setup.saveToDownloads ? std::move(setup.saveToDownloads) : SaveToDownloads(saveToDownloadsFolder),
+          std::move(setup.pickFileToOpen),
+          setup.utcClock ? std::move(setup.utcClock) : UtcClock([] { return std::chrono::system_clock::now(); })),
       appState(homePageController, AppLibraryHooks::of(genericComm)) {
     bindingRecording.attach(&analysisModel);
 }

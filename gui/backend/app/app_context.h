@@ -42,10 +42,10 @@ namespace vrlgui {
 // file services of the register files.
 struct AppContextSetup {
     const MonotonicClock* clock = nullptr;  // none: the steady clock
-    BindingPaths paths{};                     // empty: the standard places
-    SaveToDownloads saveToDownloads{};        // none: the Downloads folder
-    PickFileToOpen pickFileToOpen{};          // none: every pick is cancelled
-    UtcClock utcClock{};                      // none: the system clock
+    BindingPaths paths{};                   // empty: the standard places
+    SaveToDownloads saveToDownloads{};      // none: the Downloads folder
+    PickFileToOpen pickFileToOpen{};        // none: every pick is cancelled
+    UtcClock utcClock{};                    // none: the system clock
 };
 
 // The selected part's figures as the formulas and the metrics read them.
@@ -84,11 +84,10 @@ public:
     GenericComm genericComm;  // opens the library
     AnalysisModel analysisModel;
     AnalysisController analysisController;  // installs the acquisition-release listener
-    ProgramConnectionPeers connectionPeers{analysisController, genericComm, device, settingsModel,
-                                           inl, histogram, dacModel, refreshStateController};
+    ProgramConnectionPeers connectionPeers{
+        analysisController, genericComm, device, settingsModel, inl, histogram, dacModel, refreshStateController};
     ConnectionModel connectionModel{genericComm, device, settingsModel, connectionPeers};
-    ConnectionController connectionController{connectionModel, genericComm, device, settingsModel,
-                                              connectionPeers};
+    ConnectionController connectionController{connectionModel, genericComm, device, settingsModel, connectionPeers};
     SettingsController settingsController;
     Formulas formulas;
     MetricsModel metricsModel;

@@ -4,8 +4,6 @@ namespace vrlgui {
 
 QString windowTitle(const Version& version) { return QStringLiteral("Varnello GUI ") + version.getVersionString(); }
 
-QString homePageTitle(const Version& version) {
-    return QStringLiteral("Varnello GUI - ") + version.getVersionString();
-}
+QString homePageTitle(const Version& version) { return QStringLiteral("Varnello GUI - ") + version.getVersionString(); }
 
 }  // namespace vrlgui

@@ -25,7 +25,9 @@ public:
     QString fftWindow() const override { return settings_.fftWindow; }
     double spectralLeakage() const override { return settings_.spectralLeakage; }
     double dcLeakage() const override { return settings_.dcLeakage; }
-    void setPeriodoOptions(const QString&, int rate) override { settings_.setPeriodoOptions(device_.info.family, rate); }
+    void setPeriodoOptions(const QString&, int rate) override {
+        settings_.setPeriodoOptions(device_.info.family, rate);
+    }
 
 private:
     SettingsModel& settings_;

@@ -19,12 +19,13 @@ const char* const kProductLicence =
 // Qt is linked as Debian ships it, under the GNU LGPL version 3.
 QString qtNotice() {
     return QStringLiteral("This program uses Qt version ") + QString::fromLatin1(qVersion()) +
-           QStringLiteral(".\n"
-                          "Qt is a C++ toolkit for cross-platform application development.\n"
-                          "Copyright (C) The Qt Company Ltd. and other contributors.\n"
-                          "Qt is used under the terms of the GNU Lesser General Public License version 3.\n"
-                          "https://www.qt.io/licensing/\n"
-                          "https://www.gnu.org/licenses/lgpl-3.0.html");
+           QStringLiteral(
+               ".\n"
+               "Qt is a C++ toolkit for cross-platform application development.\n"
+               "Copyright (C) The Qt Company Ltd. and other contributors.\n"
+               "Qt is used under the terms of the GNU Lesser General Public License version 3.\n"
+               "https://www.qt.io/licensing/\n"
+               "https://www.gnu.org/licenses/lgpl-3.0.html");
 }
 
 const char* const kQCustomPlotLicence =
@@ -41,7 +42,8 @@ void initMyLibrary(LicenceRegistry& registry) {
     registry.add(QStringLiteral("LibUsbDotNet"),
                  QStringLiteral("https://github.com/LibUsbDotNet/LibUsbDotNet/blob/master/LICENSE"));
     registry.add(QStringLiteral("HidSharp"), QStringLiteral("https://www.apache.org/licenses/LICENSE-2.0"));
-    registry.add(QStringLiteral("PocketFFT"), QStringLiteral("https://github.com/mreineck/pocketfft/blob/cpp/LICENSE.md"));
+    registry.add(QStringLiteral("PocketFFT"),
+                 QStringLiteral("https://github.com/mreineck/pocketfft/blob/cpp/LICENSE.md"));
     registry.add(QStringLiteral("CephesMathLibrary"), QStringLiteral("https://www.netlib.org/cephes/readme"));
     registry.add(QStringLiteral("NSIS"), QStringLiteral("https://nsis.sourceforge.io/License"));
     registry.add(QStringLiteral("Qt"), qtNotice());

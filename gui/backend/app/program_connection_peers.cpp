@@ -14,7 +14,13 @@ namespace vrlgui {
 ProgramConnectionPeers::ProgramConnectionPeers(AnalysisController& analysis, GenericComm& comm, Device& device,
                                                SettingsModel& settings, INL& inl, Histogram& histogram, DACModel& dac,
                                                RefreshStateController& refresh)
-    : analysis_(analysis), comm_(comm), device_(device), settings_(settings), inl_(inl), histogram_(histogram), dac_(dac),
+    : analysis_(analysis),
+      comm_(comm),
+      device_(device),
+      settings_(settings),
+      inl_(inl),
+      histogram_(histogram),
+      dac_(dac),
       refresh_(refresh) {}
 
 bool ProgramConnectionPeers::continuous() const { return analysis_.continuous; }

@@ -17,8 +17,8 @@ class SettingsModel;
 
 class ProgramConnectionPeers final : public ConnectionPeers {
 public:
-    ProgramConnectionPeers(AnalysisController& analysis, GenericComm& comm, Device& device, SettingsModel& settings, INL& inl,
-                           Histogram& histogram, DACModel& dac, RefreshStateController& refresh);
+    ProgramConnectionPeers(AnalysisController& analysis, GenericComm& comm, Device& device, SettingsModel& settings,
+                           INL& inl, Histogram& histogram, DACModel& dac, RefreshStateController& refresh);
 
     bool continuous() const override;
     bool singleShot() const override;

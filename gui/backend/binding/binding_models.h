@@ -24,12 +24,12 @@ public:
     virtual int getCacheBufferSize(int rate) const = 0;  // C, the buffer size for that rate
     virtual int getNoBytes() const = 0;                  // B, bytes per sample
     virtual int getINLLength() const = 0;
-    virtual bool savingCodes() const = 0;                // a recording runs
+    virtual bool savingCodes() const = 0;  // a recording runs
     virtual void setSavingCodes(bool on) = 0;
     virtual long long codesToSave() const = 0;
     virtual QString fftWindow() const = 0;
-    virtual double spectralLeakage() const = 0;          // kHz
-    virtual double dcLeakage() const = 0;                // kHz
+    virtual double spectralLeakage() const = 0;  // kHz
+    virtual double dcLeakage() const = 0;        // kHz
     virtual void setPeriodoOptions(const QString& family, int rate) = 0;
 };
 
@@ -42,8 +42,8 @@ public:
     virtual int requestedSampleRate() const = 0;
     virtual QString partNumber() const = 0;
     virtual QString familyName() const = 0;
-    virtual DeviceType deviceType() const = 0;        // of the selected part's family
-    virtual int resolution() const = 0;               // bits
+    virtual DeviceType deviceType() const = 0;                 // of the selected part's family
+    virtual int resolution() const = 0;                        // bits
     virtual void getCodes(std::vector<int>& words) const = 0;  // raw sample words to codes, in place
     virtual std::optional<int> registerSizeBits(int address) const = 0;
     virtual bool registerIsWritable(int address) const = 0;

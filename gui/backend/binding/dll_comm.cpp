@@ -31,7 +31,8 @@ std::optional<Enum> EnumFromIndex(long long index, int count) {
 }  // namespace
 
 DllComm::DllComm(BindingModels models, BindingPaths paths)
-    : models_(models), paths_(std::move(paths)),
+    : models_(models),
+      paths_(std::move(paths)),
       sampleBuffer_(models.settings.getCacheBufferSize(models.device.sampleRate()), models.settings.getNoBytes()) {
     const int n = models_.settings.sampleCount();
     const int half = n > 0 ? n / 2 : 0;
@@ -47,9 +48,8 @@ DllComm::DllComm(BindingModels models, BindingPaths paths)
     const double rate = models_.device.sampleRate();
     for (int i = 0; i < half; ++i) workingFft_.spectrumFreq[static_cast<std::size_t>(i)] = i * rate / n;
 
-    channel_ = NativeChannel::Open([this](NativeCallKind kind, int first, int second) {
-        deliver(static_cast<int>(kind), first, second);
-    });
+    channel_ = NativeChannel::Open(
+        [this](NativeCallKind kind, int first, int second) { deliver(static_cast<int>(kind), first, second); });
     if (!channel_) qDebug().noquote() << "qvtr_dal: no listener channel left; requests are refused";
 
     std::string path = paths_.libraryPath.empty() ? vrl::client::FindDalLibraryForThisProgram() : paths_.libraryPath;
@@ -173,7 +173,8 @@ bool DllComm::listDevices(QMap<QString, int>& idBySerialOut, QMap<QString, bool>
         bootloaders.insert(serial, bootloader);
     }
     for (auto it = idBySerial_.cbegin(); it != idBySerial_.cend(); ++it) idBySerialOut.insert(it.key(), it.value());
-    for (auto it = bootloaders.cbegin(); it != bootloaders.cend(); ++it) bootloaderBySerial.insert(it.key(), it.value());
+    for (auto it = bootloaders.cbegin(); it != bootloaders.cend(); ++it)
+        bootloaderBySerial.insert(it.key(), it.value());
     return true;
 }
 
@@ -380,27 +381,25 @@ std::optional<std::set<int>> DllComm::getSampleRateOptions() {
 
 bool DllComm::setSampleRate(int rate) {
     switch (models_.device.deviceType()) {
-    case DeviceType::mdt_SAR_ADC: {
-        auto f = VRL_DAL(QVTR_DAL_SetKspsSampleRate);
-        models_.setConfigChangeRunning(true);
-        bool ok = f != nullptr && rate >= 0 && f(static_cast<std::uint32_t>(rate)) == 0;
-        if (ok) models_.device.setSampleRate(rate);
-        models_.setConfigChangeRunning(false);
-        return ok;
-    }
-    case DeviceType::mdt_DS_ADC: {
-        auto f = VRL_DAL(QVTR_DAL_DSAdcSetSampleRate);
-        const int requested = models_.device.requestedSampleRate();
-        if (f == nullptr || requested < 0) return false;
-        std::int32_t actual = 1000;
-        if (f(static_cast<std::uint32_t>(requested), &actual) != 0 || actual < 0) return false;
-        models_.device.setSampleRate(actual);
-        models_.settings.setPeriodoOptions(models_.device.familyName(), actual);
-        return true;
-    }
-    default:
-        models_.setConfigChangeRunning(false);
-        return false;
+        case DeviceType::mdt_SAR_ADC: {
+            auto f = VRL_DAL(QVTR_DAL_SetKspsSampleRate);
+            models_.setConfigChangeRunning(true);
+            bool ok = f != nullptr && rate >= 0 && f(static_cast<std::uint32_t>(rate)) == 0;
+            if (ok) models_.device.setSampleRate(rate);
+            models_.setConfigChangeRunning(false);
+            return ok;
+        }
+        case DeviceType::mdt_DS_ADC: {
+            auto f = VRL_DAL(QVTR_DAL_DSAdcSetSampleRate);
+            const int requested = models_.device.requestedSampleRate();
+            if (f == nullptr || requested < 0) return false;
+            std::int32_t actual = 1000;
+            if (f(static_cast<std::uint32_t>(requested), &actual) != 0 || actual < 0) return false;
+            models_.device.setSampleRate(actual);
+            models_.settings.setPeriodoOptions(models_.device.familyName(), actual);
+            return true;
+        }
+        default: models_.setConfigChangeRunning(false); return false;
     }
 }
 
@@ -463,7 +462,8 @@ std::optional<int> DllComm::getRegisterValue(int address) {
 void DllComm::saveRegisterValue(int address, int value) {
     if (address < 0 || !models_.device.registerIsWritable(address)) return;
     if (auto f = VRL_DAL(QVTR_DAL_WriteRegister))
-        f(static_cast<std::uint32_t>(address), RegisterWidth(models_.device, address), static_cast<std::uint32_t>(value));
+        f(static_cast<std::uint32_t>(address), RegisterWidth(models_.device, address),
+          static_cast<std::uint32_t>(value));
 }
 
 // ---- DAC injection -------------------------------------------------------------------------------

@@ -65,19 +65,14 @@ bool DllComm::performFFT() {
     int status = f(sampleBuffer_.data(), page->first, page->second);
     Errors& errors = models_.errors;
     switch (status) {
-    case -25:
-        errors.appendOnce(Errors::kFftUndetectableFrequency);
-        return true;
-    case -26:
-        errors.appendOnce(Errors::kNoiseFloorTooLow);
-        return true;
-    case 0:
-        errors.removeFirst(Errors::kFftUndetectableFrequency);
-        errors.removeFirst(Errors::kNoiseFloorTooLow);
-        errors.clearFlagWhenEmpty();
-        return true;
-    default:
-        return false;
+        case -25: errors.appendOnce(Errors::kFftUndetectableFrequency); return true;
+        case -26: errors.appendOnce(Errors::kNoiseFloorTooLow); return true;
+        case 0:
+            errors.removeFirst(Errors::kFftUndetectableFrequency);
+            errors.removeFirst(Errors::kNoiseFloorTooLow);
+            errors.clearFlagWhenEmpty();
+            return true;
+        default: return false;
     }
 }
 
@@ -108,13 +103,13 @@ int DllComm::getCodesForHistogram() {
 
 std::vector<double>& DllComm::fftList(BufferOptions list) {
     switch (list) {
-    case BufferOptions::hdn: return workingFft_.hdn;
-    case BufferOptions::inputPSD: return workingFft_.inputPSD;
-    case BufferOptions::signalPSD: return workingFft_.signalPSD;
-    case BufferOptions::noisePSD: return workingFft_.noisePSD;
-    case BufferOptions::spectrumFreq: return workingFft_.spectrumFreq;
-    case BufferOptions::harmonicsFreq: return workingFft_.harmonicsFreq;
-    case BufferOptions::harmonicsTones: return workingFft_.harmonicsTones;
+        case BufferOptions::hdn: return workingFft_.hdn;
+        case BufferOptions::inputPSD: return workingFft_.inputPSD;
+        case BufferOptions::signalPSD: return workingFft_.signalPSD;
+        case BufferOptions::noisePSD: return workingFft_.noisePSD;
+        case BufferOptions::spectrumFreq: return workingFft_.spectrumFreq;
+        case BufferOptions::harmonicsFreq: return workingFft_.harmonicsFreq;
+        case BufferOptions::harmonicsTones: return workingFft_.harmonicsTones;
     }
     return workingFft_.hdn;
 }
@@ -124,8 +119,8 @@ bool DllComm::fillFftList(FftArrayExport array, BufferOptions list) {
     const std::int32_t* values = nullptr;
     std::int32_t count = 0;
     if (array(&values, &count) != 0 || count < 0 || (count > 0 && values == nullptr)) return false;
-    const bool harmonic = list == BufferOptions::hdn || list == BufferOptions::harmonicsFreq ||
-                          list == BufferOptions::harmonicsTones;
+    const bool harmonic =
+        list == BufferOptions::hdn || list == BufferOptions::harmonicsFreq || list == BufferOptions::harmonicsTones;
     const int wanted = harmonic ? 6 : std::max(0, models_.settings.sampleCount() / 2);
     const int n = std::min(wanted, count);
     std::vector<double>& target = fftList(list);

@@ -20,8 +20,8 @@ inline constexpr int kInvalidArgumentStatus = -301;
 inline constexpr int kChunkPendingStatus = -340;
 
 // Caps of the texts the library hands out.
-inline constexpr int kShortTextCap = 30;   // family names, part numbers, the default part
-inline constexpr int kLongTextCap = 100;   // serials, firmware versions, module name and version
+inline constexpr int kShortTextCap = 30;  // family names, part numbers, the default part
+inline constexpr int kLongTextCap = 100;  // serials, firmware versions, module name and version
 
 // Caps on counts the library reports, before anything is copied.
 inline constexpr int kMaxListEntries = 1 << 16;

@@ -6,7 +6,10 @@
 namespace vrlgui {
 
 QString DllComm::getSVDFile() {
-    QString prefix = paths_.installPrefix.isEmpty() ? QString::fromStdString(vrl::client::InstallPrefix(vrl::client::ProcessEnvironment, vrl::client::BuiltInInstallPrefix())) : paths_.installPrefix;
+    QString prefix = paths_.installPrefix.isEmpty()
+                         ? QString::fromStdString(vrl::client::InstallPrefix(vrl::client::ProcessEnvironment,
+                                                                             vrl::client::BuiltInInstallPrefix()))
+                         : paths_.installPrefix;
     return readRegisterMapFile(prefix, models_.device.partNumber(), getSupportedDevices(models_.device.familyName()));
 }
 

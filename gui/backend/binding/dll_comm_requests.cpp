@@ -11,24 +11,24 @@ namespace vrlgui {
 void DllComm::deliver(int kind, int first, int second) {
     if (cleanedUp_) return;
     switch (static_cast<NativeCallKind>(kind)) {
-    case NativeCallKind::Request: {
-        std::optional<NativeListener> listener = listeners_.completeRequest(first);
-        uploadTexts_.remove(first);
-        if (listener && *listener) (*listener)(first, second);
-        break;
-    }
-    case NativeCallKind::Release:
-        if (const NativeListener* listener = listeners_.release()) {
-            NativeListener call = *listener;
-            if (call) call(first, second);
+        case NativeCallKind::Request: {
+            std::optional<NativeListener> listener = listeners_.completeRequest(first);
+            uploadTexts_.remove(first);
+            if (listener && *listener) (*listener)(first, second);
+            break;
         }
-        break;
-    case NativeCallKind::Timer:
-        if (const NativeListener* listener = listeners_.timer(first)) {
-            NativeListener call = *listener;
-            if (call) call(first, second);
-        }
-        break;
+        case NativeCallKind::Release:
+            if (const NativeListener* listener = listeners_.release()) {
+                NativeListener call = *listener;
+                if (call) call(first, second);
+            }
+            break;
+        case NativeCallKind::Timer:
+            if (const NativeListener* listener = listeners_.timer(first)) {
+                NativeListener call = *listener;
+                if (call) call(first, second);
+            }
+            break;
     }
 }
 
@@ -78,8 +78,8 @@ int DllComm::requestAnalysis(Export chunk, Export single, bool continuous, int c
 
 int DllComm::doFFT(bool continuous, NativeListener callback) {
     return requestAnalysis(VRL_DAL(QVTR_DAL_FFT_DoChunkContinuousAcqCalculate),
-                           VRL_DAL(QVTR_DAL_FFT_DoSingleShotAcqCalculate), continuous,
-                           models_.settings.sampleCount(), true, std::move(callback));
+                           VRL_DAL(QVTR_DAL_FFT_DoSingleShotAcqCalculate), continuous, models_.settings.sampleCount(),
+                           true, std::move(callback));
 }
 
 int DllComm::doINL(bool continuous, NativeListener callback) {

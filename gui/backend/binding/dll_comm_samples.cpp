@@ -59,7 +59,8 @@ std::vector<int> DllComm::fillBytes() {
     const int b = sampleBuffer_.bytesPerSample();
     const int samples = sampleBuffer_.samples();
     if (samples <= 0) return {};
-    const std::uint8_t* last = sampleBuffer_.data() + static_cast<std::size_t>(samples - 1) * static_cast<std::size_t>(b);
+    const std::uint8_t* last =
+        sampleBuffer_.data() + static_cast<std::size_t>(samples - 1) * static_cast<std::size_t>(b);
     std::vector<int> bytes;
     for (int k = b - 1; k >= 0; --k) bytes.push_back(last[k]);
     return bytes;

@@ -18,8 +18,7 @@ class ListenerRegistry {
 public:
     // An accepted request. A request that writes into a sample block keeps that block alive
     // until its completion arrives, even when its listener was closed before.
-    void addRequest(int sequence, NativeListener listener, std::shared_ptr<SampleBlock> block = {},
-                    bool chunk = false);
+    void addRequest(int sequence, NativeListener listener, std::shared_ptr<SampleBlock> block = {}, bool chunk = false);
     // The completion of a request arrived: the entry goes, with its hold on the block; answers
     // the listener when it was still open.
     std::optional<NativeListener> completeRequest(int sequence);

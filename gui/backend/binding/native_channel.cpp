@@ -108,6 +108,8 @@ ResultCallback NativeChannel::requestFunction() const { return kTrampolines[stat
 ReleaseDoneCallback NativeChannel::releaseFunction() const {
     return kTrampolines[static_cast<std::size_t>(slot_)].release;
 }
-ExternalTimerCallback NativeChannel::timerFunction() const { return kTrampolines[static_cast<std::size_t>(slot_)].timer; }
+ExternalTimerCallback NativeChannel::timerFunction() const {
+    return kTrampolines[static_cast<std::size_t>(slot_)].timer;
+}
 
 }  // namespace vrlgui

@@ -15,8 +15,8 @@ bool SampleBuffer::resize(int samples, int bytesPerSample) {
 
 bool SampleBuffer::holds(const SampleGeometry& geometry) const {
     if (!geometry.usable() || geometry.bytesPerSample != block_->bytesPerSample) return false;
-    std::size_t end = geometry.lastPageOffset() +
-                      static_cast<std::size_t>(geometry.pageSamples) * static_cast<std::size_t>(geometry.bytesPerSample);
+    std::size_t end = geometry.lastPageOffset() + static_cast<std::size_t>(geometry.pageSamples) *
+                                                      static_cast<std::size_t>(geometry.bytesPerSample);
     return end <= byteSize();
 }
 

@@ -15,7 +15,8 @@ inline constexpr int kWidestSampleWord = 4;
 
 struct SampleBlock {
     SampleBlock(int samplesIn, int bytesIn)
-        : samples(samplesIn), bytesPerSample(bytesIn),
+        : samples(samplesIn),
+          bytesPerSample(bytesIn),
           bytes(static_cast<std::size_t>(samplesIn) *
                     static_cast<std::size_t>(bytesIn > kWidestSampleWord ? bytesIn : kWidestSampleWord),
                 0) {}

@@ -8,8 +8,7 @@ namespace vrlgui {
 
 namespace {
 
-std::string labelText(double v, const ChartViewData& data, const AxisLabelContext& axis,
-                      bool zoomed) {
+std::string labelText(double v, const ChartViewData& data, const AxisLabelContext& axis, bool zoomed) {
     if (axis.rightCodeAxis) {
         // Without a code width there are no codes to name.
         if (!(data.lsb > 0.0)) {

@@ -12,9 +12,9 @@ struct AxisLabelContext {
     bool rightCodeAxis = false;  // the codes axis of the time plot
     double lo = 0.0;             // the axis's current window
     double hi = 0.0;
-    double fullLo = 0.0;         // the axis's full range
+    double fullLo = 0.0;  // the axis's full range
     double fullHi = 0.0;
-    double interval = 1.0;       // distance between grid positions
+    double interval = 1.0;  // distance between grid positions
 };
 
 // Empty text: no label at v.

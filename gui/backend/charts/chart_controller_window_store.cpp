@@ -16,8 +16,7 @@ SlotWindow ChartControllerWindowStore::currentWindow(int slot) const {
     return {controller_.maxY[s], controller_.minY[s], controller_.maxX[s], controller_.minX[s]};
 }
 
-void ChartControllerWindowStore::set(int kind, int slot, double maxY, double minY, double maxX,
-                                     double minX) {
+void ChartControllerWindowStore::set(int kind, int slot, double maxY, double minY, double maxX, double minX) {
     controller_.set(kind, slot, maxY, minY, maxX, minX);
 }
 

@@ -12,8 +12,8 @@ std::string defaultAxisText(double value) {
         return "0";  // never "-0"
     }
     std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::general, 6);
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general, 6);
     if (result.ec != std::errc{}) {
         return {};
     }
@@ -47,14 +47,12 @@ std::string compactText(double value) {
         ++unit;
     }
     // Two significant digits below ten of a unit, whole units above.
-    double shown = magnitude < 10.0 && unit > 0 ? std::round(magnitude * 10.0) / 10.0
-                                                 : std::round(magnitude);
+    double shown = magnitude < 10.0 && unit > 0 ? std::round(magnitude * 10.0) / 10.0 : std::round(magnitude);
     if (shown >= 1000.0 && unit + 1 < units.size()) {
         shown /= 1000.0;
         ++unit;
     }
-    std::string text = shown == std::trunc(shown) ? integerText(static_cast<std::int64_t>(shown))
-                                                  : fixedText(shown, 1);
+    std::string text = shown == std::trunc(shown) ? integerText(static_cast<std::int64_t>(shown)) : fixedText(shown, 1);
     if (negative && shown != 0.0) {
         text.insert(text.begin(), '-');
     }

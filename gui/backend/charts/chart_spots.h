@@ -60,8 +60,7 @@ struct GeneratedSpots {
 
 // `lineWidth` carries over from the previous build when the window is not zoomed.
 // `storage`: lists of an earlier build to reuse, so a long series costs no new memory per build.
-GeneratedSpots generateSpots(const ChartViewData& data, const SlotWindow& window,
-                             const SpotLayout& layout, int lineWidth,
-                             std::vector<std::vector<double>> storage = {});
+GeneratedSpots generateSpots(const ChartViewData& data, const SlotWindow& window, const SpotLayout& layout,
+                             int lineWidth, std::vector<std::vector<double>> storage = {});
 
 }  // namespace vrlgui

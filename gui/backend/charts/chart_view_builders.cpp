@@ -34,9 +34,7 @@ std::optional<FiniteRange> finiteRange(const std::vector<double>& values, std::s
     return range;
 }
 
-std::pair<double, double> ordered(double a, double b) {
-    return a <= b ? std::pair{a, b} : std::pair{b, a};
-}
+std::pair<double, double> ordered(double a, double b) { return a <= b ? std::pair{a, b} : std::pair{b, a}; }
 
 void addSeries(ChartViewData& data, std::vector<double> x, std::vector<double> y, Argb color) {
     data.xValues.push_back(std::move(x));
@@ -53,8 +51,7 @@ std::size_t codeCount(int resolution, std::size_t available) {
     return std::min(full, available);
 }
 
-ChartViewData linearityView(const LinearityPlotInput& input, const std::vector<double>& values,
-                            double fixedLimit) {
+ChartViewData linearityView(const LinearityPlotInput& input, const std::vector<double>& values, double fixedLimit) {
     ChartViewData data;
     data.zoomKind = linearityZoomKind;
     data.xTitle = "Code";
@@ -95,10 +92,8 @@ ChartViewData makeCodesChartView(const CodesPlotInput& input) {
 
     const std::size_t n = input.sampleCount > 0 ? static_cast<std::size_t>(input.sampleCount) : 0;
     // Without a sample rate the time is unknown: the samples are plotted by index.
-    const double perSample = input.rateKsps > 0.0
-                                 ? (input.genericSpi ? 1.0 / (input.rateKsps * 1000.0)
-                                                     : 1.0 / input.rateKsps)
-                                 : 1.0;
+    const double perSample =
+        input.rateKsps > 0.0 ? (input.genericSpi ? 1.0 / (input.rateKsps * 1000.0) : 1.0 / input.rateKsps) : 1.0;
     std::vector<double> x(n);
     std::vector<double> y(n, 0.0);
     const std::size_t available = std::min(n, input.displayedCodes.size());
@@ -117,8 +112,7 @@ ChartViewData makeCodesChartView(const CodesPlotInput& input) {
     if (input.autoscale) {
         lo = hi = 0.0;
         if (!input.displayedCodes.empty()) {
-            const auto [mn, mx] =
-                std::minmax_element(input.displayedCodes.begin(), input.displayedCodes.end());
+            const auto [mn, mx] = std::minmax_element(input.displayedCodes.begin(), input.displayedCodes.end());
             lo = static_cast<double>(*mn) * input.lsb;
             hi = static_cast<double>(*mx) * input.lsb;
         }
@@ -139,10 +133,8 @@ ChartViewData makeFFTChartView(const FftPlotInput& input) {
     const auto spectrum = [&](const std::vector<double>& psd) {
         const std::size_t n = std::min(input.spectrumFreq.size(), psd.size());
         return std::pair{std::vector<double>(input.spectrumFreq.begin(),
-                                             input.spectrumFreq.begin() +
-                                                 static_cast<std::ptrdiff_t>(n)),
-                         std::vector<double>(psd.begin(),
-                                             psd.begin() + static_cast<std::ptrdiff_t>(n))};
+                                             input.spectrumFreq.begin() + static_cast<std::ptrdiff_t>(n)),
+                         std::vector<double>(psd.begin(), psd.begin() + static_cast<std::ptrdiff_t>(n))};
     };
     auto [inputX, inputY] = spectrum(input.inputPSD);
     auto [signalX, signalY] = spectrum(input.signalPSD);
@@ -152,19 +144,15 @@ ChartViewData makeFFTChartView(const FftPlotInput& input) {
     // Without a sample rate the spectrum's own last frequency ends the axis.
     double nyquist = input.rateKsps / 2.0;
     if (!(input.rateKsps > 0.0)) {
-        nyquist = std::max(0.0, finiteRange(input.spectrumFreq, input.spectrumFreq.size())
-                                    .value_or(FiniteRange{})
-                                    .max);
+        nyquist = std::max(0.0, finiteRange(input.spectrumFreq, input.spectrumFreq.size()).value_or(FiniteRange{}).max);
     }
     addSeries(data, {0.0, nyquist}, {input.noiseFloor, input.noiseFloor}, chart_colors::yellow);
     addSeries(data, {input.fundFreq}, {input.fundPower}, chart_colors::pink);
     constexpr std::size_t harmonicCount = 6;
-    const std::size_t harmonics =
-        std::min({harmonicCount, input.harmonicsFreq.size(), input.harmonicsTones.size()});
+    const std::size_t harmonics = std::min({harmonicCount, input.harmonicsFreq.size(), input.harmonicsTones.size()});
     for (std::size_t k = 0; k < harmonicCount; ++k) {
         if (k < harmonics) {
-            addSeries(data, {input.harmonicsFreq[k]}, {input.harmonicsTones[k]},
-                      chart_colors::pink);
+            addSeries(data, {input.harmonicsFreq[k]}, {input.harmonicsTones[k]}, chart_colors::pink);
         } else {
             addSeries(data, {}, {}, chart_colors::pink);
         }
@@ -214,8 +202,7 @@ ChartViewData makeHistogramChartView(const HistogramPlotInput& input) {
     data.histogramBars = true;
     const std::size_t n = std::min(input.codes.size(), input.counts.size());
     std::vector<double> x(input.codes.begin(), input.codes.begin() + static_cast<std::ptrdiff_t>(n));
-    std::vector<double> y(input.counts.begin(),
-                          input.counts.begin() + static_cast<std::ptrdiff_t>(n));
+    std::vector<double> y(input.counts.begin(), input.counts.begin() + static_cast<std::ptrdiff_t>(n));
     const auto codes = finiteRange(x, n);
     const auto counts = finiteRange(y, n);
     addSeries(data, std::move(x), std::move(y), chart_colors::blue);

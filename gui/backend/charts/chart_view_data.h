@@ -39,9 +39,9 @@ struct ChartViewData {
     bool histogramBars = false;
 
     // What the labels and tooltips need besides the series.
-    double lsb = 0.0;        // volts per code, for the codes axis of the time plot
-    int resolution = 0;      // bits of the part
-    int byteCount = 0;       // bytes of a sample, for the bit plot
+    double lsb = 0.0;    // volts per code, for the codes axis of the time plot
+    int resolution = 0;  // bits of the part
+    int byteCount = 0;   // bytes of a sample, for the bit plot
 
     bool twoAxes() const { return plot == PlotKind::codes; }
     bool linkedX() const { return plot == PlotKind::inl || plot == PlotKind::dnl; }

@@ -6,8 +6,7 @@ SlotWindow MemoryChartWindowStore::currentWindow(int slot) const {
     return validSlot(slot) ? current_[slot] : SlotWindow{};
 }
 
-void MemoryChartWindowStore::set(int kind, int slot, double maxY, double minY, double maxX,
-                                 double minX) {
+void MemoryChartWindowStore::set(int kind, int slot, double maxY, double minY, double maxX, double minX) {
     if (!validKind(kind) || !validSlot(slot)) {
         return;
     }

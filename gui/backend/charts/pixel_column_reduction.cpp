@@ -12,8 +12,8 @@ bool finitePoint(double x, double y) { return std::isfinite(x) && std::isfinite(
 
 }  // namespace
 
-void reduceToPixelColumns(std::span<const double> x, std::span<const double> y, double minX,
-                          double maxX, int columns, ReducedSeries& out) {
+void reduceToPixelColumns(std::span<const double> x, std::span<const double> y, double minX, double maxX, int columns,
+                          ReducedSeries& out) {
     out.x.clear();
     out.y.clear();
     const std::size_t n = std::min(x.size(), y.size());
@@ -34,10 +34,10 @@ void reduceToPixelColumns(std::span<const double> x, std::span<const double> y, 
     }
 
     // The visible part, found by halving: x is in increasing order.
-    const auto first = std::partition_point(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n),
-                                            [&](double v) { return v < minX; });
-    const auto last = std::partition_point(first, x.begin() + static_cast<std::ptrdiff_t>(n),
-                                           [&](double v) { return v <= maxX; });
+    const auto first =
+        std::partition_point(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n), [&](double v) { return v < minX; });
+    const auto last =
+        std::partition_point(first, x.begin() + static_cast<std::ptrdiff_t>(n), [&](double v) { return v <= maxX; });
     std::size_t begin = static_cast<std::size_t>(first - x.begin());
     const std::size_t end = static_cast<std::size_t>(last - x.begin());
     out.x.reserve(2 * std::size_t(columns) + 4);
@@ -55,11 +55,11 @@ void reduceToPixelColumns(std::span<const double> x, std::span<const double> y, 
     while (i < end) {
         // The column's points end where x moves on to the next column; x is in order.
         const long column = columnOf(x[i]);
-        const std::size_t stop = static_cast<std::size_t>(
-            std::partition_point(x.begin() + static_cast<std::ptrdiff_t>(i),
-                                 x.begin() + static_cast<std::ptrdiff_t>(end),
-                                 [&](double v) { return columnOf(v) <= column; }) -
-            x.begin());
+        const std::size_t stop =
+            static_cast<std::size_t>(std::partition_point(x.begin() + static_cast<std::ptrdiff_t>(i),
+                                                          x.begin() + static_cast<std::ptrdiff_t>(end),
+                                                          [&](double v) { return columnOf(v) <= column; }) -
+                                     x.begin());
         std::size_t minAt = stop;
         std::size_t maxAt = stop;
         double low = std::numeric_limits<double>::infinity();

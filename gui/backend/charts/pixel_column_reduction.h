@@ -14,7 +14,7 @@ struct ReducedSeries {
 };
 
 // `columns`: the plot area's width in pixels. The x values must be in increasing order.
-void reduceToPixelColumns(std::span<const double> x, std::span<const double> y, double minX,
-                          double maxX, int columns, ReducedSeries& out);
+void reduceToPixelColumns(std::span<const double> x, std::span<const double> y, double minX, double maxX, int columns,
+                          ReducedSeries& out);
 
 }  // namespace vrlgui

@@ -52,7 +52,7 @@ struct HistogramPlotInput {
 struct BytePlotInput {
     std::vector<std::uint8_t> sampleBytes;  // most significant byte first
     int resolution = 0;
-    int byteCount = 0;          // bytes of a sample: resolution / 8, halves away from zero
+    int byteCount = 0;           // bytes of a sample: resolution / 8, halves away from zero
     int defaultResolution = 16;  // of the family: 24 for delta-sigma ADCs, 16 otherwise
 };
 

@@ -6,8 +6,7 @@ namespace vrlgui {
 
 std::string tooltipText(const ChartViewData& data, double x, double y) {
     if (data.histogramBars) {
-        return data.xUnit + ":" + integerText(truncToInt(x)) + ", " + data.yUnit + ":" +
-               integerText(truncToInt(y));
+        return data.xUnit + ":" + integerText(truncToInt(x)) + ", " + data.yUnit + ":" + integerText(truncToInt(y));
     }
     if (data.valuePlot) {
         return fixedText(x, 7) + " " + data.xUnit + ", " + fixedText(y, 7) + " " + data.yUnit;

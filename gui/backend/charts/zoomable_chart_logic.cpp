@@ -9,8 +9,8 @@
 namespace vrlgui {
 
 ZoomableChartLogic::ZoomableChartLogic(const ZoomableChartConfig& config, ChartWindowStore& store,
-                                       ChartModel& selection, PointerMoveThrottle& throttle,
-                                       MillisecondClock clock, std::function<void()> refreshPlot)
+                                       ChartModel& selection, PointerMoveThrottle& throttle, MillisecondClock clock,
+                                       std::function<void()> refreshPlot)
     : config_(config),
       store_(store),
       selection_(selection),
@@ -94,8 +94,7 @@ void ZoomableChartLogic::pointerUp(double x, double y) {
         return;
     }
 
-    const bool click = std::abs(x - pressX_) <= clickTolerancePx &&
-                       std::abs(y - pressY_) <= clickTolerancePx;
+    const bool click = std::abs(x - pressX_) <= clickTolerancePx && std::abs(y - pressY_) <= clickTolerancePx;
     if (!click) {
         clickCount_ = 0;
         zoomToDrag(x, y);
@@ -133,9 +132,8 @@ void ZoomableChartLogic::zoomToDrag(double releaseX, double releaseY) {
             return;
         }
         const double span = window_.maxX - window_.minX;
-        const AxisSpan next = clampZoomPair(window_.minX + p1 * span / w,
-                                            window_.minX + span * p2 / w, config_.fullMinX,
-                                            config_.fullMaxX);
+        const AxisSpan next = clampZoomPair(window_.minX + p1 * span / w, window_.minX + span * p2 / w,
+                                            config_.fullMinX, config_.fullMaxX);
         if (!(next.max - next.min >= std::abs(span) / w)) {
             return;
         }
@@ -151,9 +149,8 @@ void ZoomableChartLogic::zoomToDrag(double releaseX, double releaseY) {
             return;
         }
         const double span = window_.maxY - window_.minY;
-        const AxisSpan next = clampZoomPair(window_.minY + (h - q2) * span / h,
-                                            window_.minY + span * (h - q1) / h, config_.fullMinY,
-                                            config_.fullMaxY);
+        const AxisSpan next = clampZoomPair(window_.minY + (h - q2) * span / h, window_.minY + span * (h - q1) / h,
+                                            config_.fullMinY, config_.fullMaxY);
         if (!(next.max - next.min >= std::abs(span) / h)) {
             return;
         }
@@ -201,8 +198,7 @@ bool ZoomableChartLogic::zoomInAroundLastPoint() {
         const double column = std::clamp(lastX_ - PlotGeometry::leftMargin, 0.0, w);
         const double centre = window_.minX + span * column / w;
         const double e = span / 5.0;
-        const AxisSpan next = clampZoomPair(centre + e, centre - e, config_.fullMinX,
-                                            config_.fullMaxX);
+        const AxisSpan next = clampZoomPair(centre + e, centre - e, config_.fullMinX, config_.fullMaxX);
         if (!(next.max - next.min >= std::abs(span) / w)) {
             return false;
         }
@@ -217,8 +213,7 @@ bool ZoomableChartLogic::zoomInAroundLastPoint() {
     const double row = std::clamp(lastY_, 0.0, h);
     const double centre = window_.minY + (h - row) / h * span;
     const double e = span / 5.0;
-    const AxisSpan next = clampZoomPair(centre + e, centre - e, config_.fullMinY,
-                                        config_.fullMaxY);
+    const AxisSpan next = clampZoomPair(centre + e, centre - e, config_.fullMinY, config_.fullMaxY);
     if (!(next.max - next.min >= std::abs(span) / h)) {
         return false;
     }
@@ -257,8 +252,7 @@ bool ZoomableChartLogic::popY() {
 }
 
 void ZoomableChartLogic::storeWindow() {
-    store_.set(config_.zoomKind, config_.zoomSlot, window_.maxY, window_.minY, window_.maxX,
-               window_.minX);
+    store_.set(config_.zoomKind, config_.zoomSlot, window_.maxY, window_.minY, window_.maxX, window_.minX);
     if (config_.linkedX) {
         store_.setCurrentX(1 - config_.zoomSlot, window_.maxX, window_.minX);
     }

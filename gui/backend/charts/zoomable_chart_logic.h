@@ -50,9 +50,8 @@ public:
     static constexpr double clickTolerancePx = 3.0;
     static constexpr std::int64_t doubleClickMs = 500;
 
-    ZoomableChartLogic(const ZoomableChartConfig& config, ChartWindowStore& store,
-                       ChartModel& selection, PointerMoveThrottle& throttle,
-                       MillisecondClock clock, std::function<void()> refreshPlot);
+    ZoomableChartLogic(const ZoomableChartConfig& config, ChartWindowStore& store, ChartModel& selection,
+                       PointerMoveThrottle& throttle, MillisecondClock clock, std::function<void()> refreshPlot);
 
     // New full ranges at a rebuild; gesture state and histories stay.
     void setConfig(const ZoomableChartConfig& config);

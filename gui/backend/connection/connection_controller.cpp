@@ -24,92 +24,88 @@ constexpr double kDefaultLeakageKHz = 2;
 
 }  // namespace
 
-ConnectionController::ConnectionController(ConnectionModel& model, GenericComm& comm,
-                                           Device& device, SettingsModel& settings,
-                                           ConnectionPeers& peers)
+ConnectionController::ConnectionController(ConnectionModel& model, GenericComm& comm, Device& device,
+                                           SettingsModel& settings, ConnectionPeers& peers)
     : model_(model), comm_(comm), device_(device), settings_(settings), peers_(peers) {
-  model_.settingsCallback = [this](int timerId, int userValue) {
-    callbackSettings(timerId, userValue);
-  };
+    model_.settingsCallback = [this](int timerId, int userValue) { callbackSettings(timerId, userValue); };
 }
 
 bool ConnectionController::onConnectHost(const QString& host) {
-  bool done = false;
-  if (model_.hostConnected) {
-    disconnectDevice();
-    done = comm_.disconnect();
-    model_.hostConnected = false;
-    model_.mcuConnected = false;
-  } else {
-    const std::optional<QString> checked = checkedHost(host);
-    if (!checked) {
-      qDebug("Host refused: %s", qPrintable(host.left(kMaxHostBytes)));
-      return false;
+    bool done = false;
+    if (model_.hostConnected) {
+        disconnectDevice();
+        done = comm_.disconnect();
+        model_.hostConnected = false;
+        model_.mcuConnected = false;
+    } else {
+        const std::optional<QString> checked = checkedHost(host);
+        if (!checked) {
+            qDebug("Host refused: %s", qPrintable(host.left(kMaxHostBytes)));
+            return false;
+        }
+        done = comm_.initializeConnectionToHost(*checked);
+        if (done) model_.hostConnected = true;
     }
-    done = comm_.initializeConnectionToHost(*checked);
-    if (done) model_.hostConnected = true;
-  }
-  if (!done) return false;
-  settings_.deviceFamilies = model_.getDeviceFamilies();
-  refreshDevices();
-  if (model_.hostConnected) {
-    model_.startPeriodicUpdateForAttachedDevices();
-  } else {
-    disconnectDevice();
-  }
-  return true;
+    if (!done) return false;
+    settings_.deviceFamilies = model_.getDeviceFamilies();
+    refreshDevices();
+    if (model_.hostConnected) {
+        model_.startPeriodicUpdateForAttachedDevices();
+    } else {
+        disconnectDevice();
+    }
+    return true;
 }
 
 void ConnectionController::refreshDevices() {
-  comm_.setLogLevel();
-  scanning = true;
-  deviceIdBySerial.clear();
-  deviceList.clear();
-  QMap<QString, bool> bootloaderBySerial;
-  const bool listed = model_.onListDevices(deviceIdBySerial, bootloaderBySerial);
-  deviceList.append(kOfflineEntry);
-  if (!listed) {
-    disconnectDevice();
+    comm_.setLogLevel();
+    scanning = true;
+    deviceIdBySerial.clear();
+    deviceList.clear();
+    QMap<QString, bool> bootloaderBySerial;
+    const bool listed = model_.onListDevices(deviceIdBySerial, bootloaderBySerial);
+    deviceList.append(kOfflineEntry);
+    if (!listed) {
+        disconnectDevice();
+        scanning = false;
+        return;
+    }
+    rebuildDeviceList(bootloaderBySerial);
     scanning = false;
-    return;
-  }
-  rebuildDeviceList(bootloaderBySerial);
-  scanning = false;
-  peers_.refreshConnection();
+    peers_.refreshConnection();
 }
 
 void ConnectionController::rebuildDeviceList(const QMap<QString, bool>& bootloaderBySerial) {
-  // The library lists boards by id: attached boards first, boards in their bootloader after.
-  std::vector<std::pair<int, QString>> byId;
-  for (auto it = deviceIdBySerial.cbegin(); it != deviceIdBySerial.cend(); ++it) {
-    byId.emplace_back(it.value(), it.key());
-  }
-  std::stable_sort(byId.begin(), byId.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [id, serial] : byId) {
-    const QString entry = boardEntry(serial, bootloaderBySerial.value(serial, false));
-    if (!deviceList.contains(entry)) deviceList.append(entry);
-  }
+    // The library lists boards by id: attached boards first, boards in their bootloader after.
+    std::vector<std::pair<int, QString>> byId;
+    for (auto it = deviceIdBySerial.cbegin(); it != deviceIdBySerial.cend(); ++it) {
+        byId.emplace_back(it.value(), it.key());
+    }
+    std::stable_sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [id, serial] : byId) {
+        const QString entry = boardEntry(serial, bootloaderBySerial.value(serial, false));
+        if (!deviceList.contains(entry)) deviceList.append(entry);
+    }
 }
 
 bool ConnectionController::onConnectMCU(int id) {
-  if (id == model_.deviceId && model_.mcuConnected) return true;
-  if (!model_.onConnectMCU(id)) return false;
-  model_.setOpMode(comm_.getDefaultOpMode(device_.info.family.name));
-  refreshSettings();
-  return true;
+    if (id == model_.deviceId && model_.mcuConnected) return true;
+    if (!model_.onConnectMCU(id)) return false;
+    model_.setOpMode(comm_.getDefaultOpMode(device_.info.family.name));
+    refreshSettings();
+    return true;
 }
 
 void ConnectionController::disconnectDevice() {
-  comm_.resetBufferLength(settings_.getCacheBufferSize(device_.info.sampleRate));
-  peers_.clearResults();
-  selectedDevice = kOfflineEntry;
-  model_.disconnectDevice();
-  model_.setDeviceFamilyName(kOfflineFamily);
-  settings_.deviceName = kOfflinePart;
-  model_.createDeviceAndSettings(kOfflinePart, OperationMode::dop_fw_acq_spi);
-  peers_.refreshConnection();
-  peers_.refreshMainPanel();
+    comm_.resetBufferLength(settings_.getCacheBufferSize(device_.info.sampleRate));
+    peers_.clearResults();
+    selectedDevice = kOfflineEntry;
+    model_.disconnectDevice();
+    model_.setDeviceFamilyName(kOfflineFamily);
+    settings_.deviceName = kOfflinePart;
+    model_.createDeviceAndSettings(kOfflinePart, OperationMode::dop_fw_acq_spi);
+    peers_.refreshConnection();
+    peers_.refreshMainPanel();
 }
 
 void ConnectionController::getFWVersion(int id) { fwVersion = comm_.getFWVersion(id); }
@@ -117,111 +113,107 @@ void ConnectionController::getFWVersion(int id) { fwVersion = comm_.getFWVersion
 bool ConnectionController::isOldFW() const { return fwVersion != kExpectedFirmwareVersion; }
 
 bool ConnectionController::isUploadableImage(const QString& path) const {
-  const QFileInfo image(path);
-  return image.isFile() && image.suffix().compare(QStringLiteral("zip"), Qt::CaseInsensitive) == 0 &&
-         image.size() > 0 && image.size() <= kMaxFirmwareImageBytes;
+    const QFileInfo image(path);
+    return image.isFile() && image.suffix().compare(QStringLiteral("zip"), Qt::CaseInsensitive) == 0 &&
+           image.size() > 0 && image.size() <= kMaxFirmwareImageBytes;
 }
 
-int ConnectionController::fwUpdate(const QString& serial, const QString& path,
-                                   NativeListener callback) {
-  if (!deviceIdBySerial.contains(serial)) {
-    qDebug("Firmware upload refused: %s is no scanned board", qPrintable(shownSerial(serial)));
-    return kFirmwareUploadRefused;
-  }
-  if (!isUploadableImage(path)) {
-    qDebug("Firmware upload refused: %s is no .zip image of at most %lld bytes", qPrintable(path),
-           static_cast<long long>(kMaxFirmwareImageBytes));
-    return kFirmwareUploadRefused;
-  }
-  const int status = comm_.fwUpdate(
-      serial, path, [this, callback = std::move(callback)](int sequence, int completion) {
-        fwUpdateRunning = false;
-        // The board runs the new image only once the upload completed.
-        if (completion == 0) fwVersion = kExpectedFirmwareVersion;
-        peers_.refreshConnection();
-        if (callback) callback(sequence, completion);
-      });
-  if (status != 0) return status;
-  fwUpdateRunning = true;
-  peers_.refreshConnection();
-  return 0;
+int ConnectionController::fwUpdate(const QString& serial, const QString& path, NativeListener callback) {
+    if (!deviceIdBySerial.contains(serial)) {
+        qDebug("Firmware upload refused: %s is no scanned board", qPrintable(shownSerial(serial)));
+        return kFirmwareUploadRefused;
+    }
+    if (!isUploadableImage(path)) {
+        qDebug("Firmware upload refused: %s is no .zip image of at most %lld bytes", qPrintable(path),
+               static_cast<long long>(kMaxFirmwareImageBytes));
+        return kFirmwareUploadRefused;
+    }
+    const int status =
+        comm_.fwUpdate(serial, path, [this, callback = std::move(callback)](int sequence, int completion) {
+            fwUpdateRunning = false;
+            // The board runs the new image only once the upload completed.
+            if (completion == 0) fwVersion = kExpectedFirmwareVersion;
+            peers_.refreshConnection();
+            if (callback) callback(sequence, completion);
+        });
+    if (status != 0) return status;
+    fwUpdateRunning = true;
+    peers_.refreshConnection();
+    return 0;
 }
 
 bool ConnectionController::changeSlot(int slot) {
-  if (slot == 0) return false;
-  return comm_.setSlot(slot);
+    if (slot == 0) return false;
+    return comm_.setSlot(slot);
 }
 
 bool ConnectionController::checkConnectionMCU() { return model_.checkConnectionMCU(); }
 
 bool ConnectionController::isDataExchGoingOn() const {
-  return peers_.continuous() || isDataExchGoingOnWithoutContAcq();
+    return peers_.continuous() || isDataExchGoingOnWithoutContAcq();
 }
 
 bool ConnectionController::isDataExchGoingOnWithoutContAcq() const {
-  return peers_.injectionRunning() || peers_.singleShot() || peers_.acquisitionBusy() ||
-         fwUpdateRunning || configChangeRunning;
+    return peers_.injectionRunning() || peers_.singleShot() || peers_.acquisitionBusy() || fwUpdateRunning ||
+           configChangeRunning;
 }
 
 void ConnectionController::callbackSettings(int timerId, int userValue) {
-  (void)timerId;
-  (void)userValue;
-  refreshSettings();
+    (void)timerId;
+    (void)userValue;
+    refreshSettings();
 }
 
 void ConnectionController::refreshSettings() {
-  // A poll after the board went away would store failure answers into the offline part.
-  if (!model_.mcuConnected) return;
-  bool changed = false;
-  bool connectionChanged = false;
+    // A poll after the board went away would store failure answers into the offline part.
+    if (!model_.mcuConnected) return;
+    bool changed = false;
+    bool connectionChanged = false;
 
-  const OperationMode mode = comm_.getOpMode();
-  if (mode != device_.info.family.opMode) changed = true;
-  device_.info.family.opMode = mode;
+    const OperationMode mode = comm_.getOpMode();
+    if (mode != device_.info.family.opMode) changed = true;
+    device_.info.family.opMode = mode;
 
-  if (!configChangeRunning) {
-    if (const std::optional<std::set<int>> options = comm_.getSampleRateOptions()) {
-      std::set<int> usable;
-      for (int rate : *options) {
-        if (rate >= 1) usable.insert(rate);
-      }
-      if (!usable.empty()) {
-        if (usable != device_.info.sampleRateOptions) changed = true;
-        device_.info.sampleRateOptions = std::move(usable);
-      }
+    if (!configChangeRunning) {
+        if (const std::optional<std::set<int>> options = comm_.getSampleRateOptions()) {
+            std::set<int> usable;
+            for (int rate : *options) {
+                if (rate >= 1) usable.insert(rate);
+            }
+            if (!usable.empty()) {
+                if (usable != device_.info.sampleRateOptions) changed = true;
+                device_.info.sampleRateOptions = std::move(usable);
+            }
+        }
+        const int before = device_.info.sampleRate;
+        if (const std::optional<int> rate = comm_.getActualSampleRateFromComm()) {
+            if (*rate != before) changed = true;
+            device_.info.sampleRate = *rate;
+        }
     }
-    const int before = device_.info.sampleRate;
-    if (const std::optional<int> rate = comm_.getActualSampleRateFromComm()) {
-      if (*rate != before) changed = true;
-      device_.info.sampleRate = *rate;
+
+    const int slot = model_.getSlot();
+    if (slot != settings_.slot) changed = true;
+    settings_.slot = slot;
+
+    const bool continuous = comm_.isContAcq();
+    if (continuous != peers_.continuous()) changed = connectionChanged = true;
+    peers_.setContinuousFromLibrary(continuous);
+
+    const bool injecting = comm_.isInj();
+    if (injecting != peers_.injectionRunning()) changed = connectionChanged = true;
+    peers_.setInjectionRunning(injecting);
+
+    if (changed) {
+        const double leakage =
+            device_.info.family.isGenericSpi() ? device_.info.sampleRate * kGenericSpiLeakageShare : kDefaultLeakageKHz;
+        model_.setDCLeakage(leakage);
+        model_.setSpectralLeakage(leakage);
+        peers_.refreshMainPanel();
     }
-  }
-
-  const int slot = model_.getSlot();
-  if (slot != settings_.slot) changed = true;
-  settings_.slot = slot;
-
-  const bool continuous = comm_.isContAcq();
-  if (continuous != peers_.continuous()) changed = connectionChanged = true;
-  peers_.setContinuousFromLibrary(continuous);
-
-  const bool injecting = comm_.isInj();
-  if (injecting != peers_.injectionRunning()) changed = connectionChanged = true;
-  peers_.setInjectionRunning(injecting);
-
-  if (changed) {
-    const double leakage = device_.info.family.isGenericSpi()
-                               ? device_.info.sampleRate * kGenericSpiLeakageShare
-                               : kDefaultLeakageKHz;
-    model_.setDCLeakage(leakage);
-    model_.setSpectralLeakage(leakage);
-    peers_.refreshMainPanel();
-  }
-  if (connectionChanged) peers_.refreshConnection();
+    if (connectionChanged) peers_.refreshConnection();
 }
 
-void ConnectionController::saveRegisterValue(int address, int value) {
-  comm_.saveRegisterValue(address, value);
-}
+void ConnectionController::saveRegisterValue(int address, int value) { comm_.saveRegisterValue(address, value); }
 
 }  // namespace vrlgui

@@ -23,49 +23,49 @@ inline constexpr qint64 kMaxFirmwareImageBytes = 16 * 1024 * 1024;
 inline constexpr int kFirmwareUploadRefused = -301;
 
 class ConnectionController {
- public:
-  QString selectedDevice = QStringLiteral("Offline");
-  QStringList deviceList{QStringLiteral("Offline")};  // insertion order, no repeats
-  QString fwVersion = kExpectedFirmwareVersion;
-  bool scanning = false;
-  bool fwMode = false;
-  bool fwUpdateRunning = false;
-  bool configChangeRunning = false;
-  QString selectedSerial;
-  QMap<QString, int> deviceIdBySerial;
+public:
+    QString selectedDevice = QStringLiteral("Offline");
+    QStringList deviceList{QStringLiteral("Offline")};  // insertion order, no repeats
+    QString fwVersion = kExpectedFirmwareVersion;
+    bool scanning = false;
+    bool fwMode = false;
+    bool fwUpdateRunning = false;
+    bool configChangeRunning = false;
+    QString selectedSerial;
+    QMap<QString, int> deviceIdBySerial;
 
-  // Also makes the model's settings poll call callbackSettings.
-  ConnectionController(ConnectionModel& model, GenericComm& comm, Device& device,
-                       SettingsModel& settings, ConnectionPeers& peers);
+    // Also makes the model's settings poll call callbackSettings.
+    ConnectionController(ConnectionModel& model, GenericComm& comm, Device& device, SettingsModel& settings,
+                         ConnectionPeers& peers);
 
-  // Connects the typed host, or disconnects the connected one.
-  bool onConnectHost(const QString& host);
-  void refreshDevices();
-  bool onConnectMCU(int id);
-  void disconnectDevice();
-  void getFWVersion(int id);
-  bool isOldFW() const;
-  // Starts the upload of a .zip image to a scanned board; the callback gets (sequence, status)
-  // at the completion, after fwUpdateRunning fell and, on success, fwVersion became the
-  // expected one. A refused start is answered and nothing else happens.
-  int fwUpdate(const QString& serial, const QString& path, NativeListener callback);
-  bool changeSlot(int slot);
-  bool checkConnectionMCU();
-  bool isDataExchGoingOn() const;
-  bool isDataExchGoingOnWithoutContAcq() const;
-  void callbackSettings(int timerId, int userValue);
-  void refreshSettings();
-  void saveRegisterValue(int address, int value);
+    // Connects the typed host, or disconnects the connected one.
+    bool onConnectHost(const QString& host);
+    void refreshDevices();
+    bool onConnectMCU(int id);
+    void disconnectDevice();
+    void getFWVersion(int id);
+    bool isOldFW() const;
+    // Starts the upload of a .zip image to a scanned board; the callback gets (sequence, status)
+    // at the completion, after fwUpdateRunning fell and, on success, fwVersion became the
+    // expected one. A refused start is answered and nothing else happens.
+    int fwUpdate(const QString& serial, const QString& path, NativeListener callback);
+    bool changeSlot(int slot);
+    bool checkConnectionMCU();
+    bool isDataExchGoingOn() const;
+    bool isDataExchGoingOnWithoutContAcq() const;
+    void callbackSettings(int timerId, int userValue);
+    void refreshSettings();
+    void saveRegisterValue(int address, int value);
 
- private:
-  void rebuildDeviceList(const QMap<QString, bool>& bootloaderBySerial);
-  bool isUploadableImage(const QString& path) const;
+private:
+    void rebuildDeviceList(const QMap<QString, bool>& bootloaderBySerial);
+    bool isUploadableImage(const QString& path) const;
 
-  ConnectionModel& model_;
-  GenericComm& comm_;
-  Device& device_;
-  SettingsModel& settings_;
-  ConnectionPeers& peers_;
+    ConnectionModel& model_;
+    GenericComm& comm_;
+    Device& device_;
+    SettingsModel& settings_;
+    ConnectionPeers& peers_;
 };
 
 }  // namespace vrlgui

@@ -24,61 +24,60 @@ inline const QString kOfflineFamily = QStringLiteral("TQS74x0");
 inline constexpr int kSettingsPollMs = 500;
 
 class ConnectionModel {
- public:
-  qint64 deviceId = 0;
-  bool mcuConnected = false;
-  bool hostConnected = false;
-  // The settings poll's library timer; -1 while none runs.
-  int settingsTimerId = -1;
-  std::function<void(int, int)> settingsCallback;
+public:
+    qint64 deviceId = 0;
+    bool mcuConnected = false;
+    bool hostConnected = false;
+    // The settings poll's library timer; -1 while none runs.
+    int settingsTimerId = -1;
+    std::function<void(int, int)> settingsCallback;
 
-  ConnectionModel(GenericComm& comm, Device& device, SettingsModel& settings,
-                  ConnectionPeers& peers);
+    ConnectionModel(GenericComm& comm, Device& device, SettingsModel& settings, ConnectionPeers& peers);
 
-  ApiVersion getAPIVersion();
-  QString getServiceVersion();
-  QString getModuleNameandDescription();
-  bool checkConnectionMCU();
-  int getSlot();  // 1 when the library refuses
-  std::optional<int> getSampleRateFromComm();
+    ApiVersion getAPIVersion();
+    QString getServiceVersion();
+    QString getModuleNameandDescription();
+    bool checkConnectionMCU();
+    int getSlot();  // 1 when the library refuses
+    std::optional<int> getSampleRateFromComm();
 
-  // Stored whatever happens; pushed to the library while a board is connected. True when the
-  // value is unchanged or the library took it.
-  bool setSpectralLeakage(double kHz);
-  bool setDCLeakage(double kHz);
+    // Stored whatever happens; pushed to the library while a board is connected. True when the
+    // value is unchanged or the library took it.
+    bool setSpectralLeakage(double kHz);
+    bool setDCLeakage(double kHz);
 
-  bool setOpMode(OperationMode mode);
-  void refreshOpMode();
+    bool setOpMode(OperationMode mode);
+    void refreshOpMode();
 
-  // Selects the part in the library and rebuilds the device description, the rate settings and
-  // the register map. On failure after the library selected the part, the previous part is
-  // selected again, so the library and the description agree.
-  bool createDeviceAndSettings(const QString& part, OperationMode currentMode);
+    // Selects the part in the library and rebuilds the device description, the rate settings and
+    // the register map. On failure after the library selected the part, the previous part is
+    // selected again, so the library and the description agree.
+    bool createDeviceAndSettings(const QString& part, OperationMode currentMode);
 
-  QString getDefaultDeviceName(const QString& family);
-  bool setDeviceFamilyName(const QString& family);
-  void populateSupportedDevices(const QString& family);
-  QStringList getDeviceFamilies();
-  bool onListDevices(QMap<QString, int>& idBySerial, QMap<QString, bool>& bootloaderBySerial);
+    QString getDefaultDeviceName(const QString& family);
+    bool setDeviceFamilyName(const QString& family);
+    void populateSupportedDevices(const QString& family);
+    QStringList getDeviceFamilies();
+    bool onListDevices(QMap<QString, int>& idBySerial, QMap<QString, bool>& bootloaderBySerial);
 
-  bool onConnectMCU(qint64 id);
-  // No board: the poll stops and the library disconnects the board.
-  void disconnectDevice();
-  void startPeriodicUpdateForAttachedDevices();
-  // Delta-sigma parts: pushes OSR and AZ_MUX to the library and answers its maximum recommended
-  // rates; (none, none) for other parts.
-  std::pair<std::optional<int>, std::optional<int>> refreshMaxSampleRate();
+    bool onConnectMCU(qint64 id);
+    // No board: the poll stops and the library disconnects the board.
+    void disconnectDevice();
+    void startPeriodicUpdateForAttachedDevices();
+    // Delta-sigma parts: pushes OSR and AZ_MUX to the library and answers its maximum recommended
+    // rates; (none, none) for other parts.
+    std::pair<std::optional<int>, std::optional<int>> refreshMaxSampleRate();
 
- private:
-  void stopSettingsPoll();
-  // The board's mode once it reported one, waiting up to 3 s; dop_unknown when it never did.
-  OperationMode awaitBoardOpMode();
-  void loadRegisterMap();
+private:
+    void stopSettingsPoll();
+    // The board's mode once it reported one, waiting up to 3 s; dop_unknown when it never did.
+    OperationMode awaitBoardOpMode();
+    void loadRegisterMap();
 
-  GenericComm& comm_;
-  Device& device_;
-  SettingsModel& settings_;
-  ConnectionPeers& peers_;
+    GenericComm& comm_;
+    Device& device_;
+    SettingsModel& settings_;
+    ConnectionPeers& peers_;
 };
 
 }  // namespace vrlgui

@@ -8,31 +8,31 @@
 namespace vrlgui {
 
 class ConnectionPeers {
- public:
-  virtual ~ConnectionPeers() = default;
+public:
+    virtual ~ConnectionPeers() = default;
 
-  // Analysis controller.
-  virtual bool continuous() const = 0;
-  virtual bool singleShot() const = 0;
-  virtual bool acquisitionBusy() const = 0;
-  // The library's continuous-acquisition flag, as the settings poll read it.
-  virtual void setContinuousFromLibrary(bool running) = 0;
-  virtual Analysis analysis() const = 0;
-  virtual void setAnalysis(Analysis analysis) = 0;
-  virtual void resetBitAnalysis() = 0;
-  // The FFT result, the INL result, the histogram and the codes, as after a start.
-  virtual void clearResults() = 0;
-  // The part description was rebuilt; results sized by resolution follow it.
-  virtual void deviceRebuilt(int resolution) = 0;
+    // Analysis controller.
+    virtual bool continuous() const = 0;
+    virtual bool singleShot() const = 0;
+    virtual bool acquisitionBusy() const = 0;
+    // The library's continuous-acquisition flag, as the settings poll read it.
+    virtual void setContinuousFromLibrary(bool running) = 0;
+    virtual Analysis analysis() const = 0;
+    virtual void setAnalysis(Analysis analysis) = 0;
+    virtual void resetBitAnalysis() = 0;
+    // The FFT result, the INL result, the histogram and the codes, as after a start.
+    virtual void clearResults() = 0;
+    // The part description was rebuilt; results sized by resolution follow it.
+    virtual void deviceRebuilt(int resolution) = 0;
 
-  // DAC model.
-  virtual bool injectionRunning() const = 0;
-  virtual void setInjectionRunning(bool running) = 0;
-  virtual void updateDACModelFromDevice(int channelCount) = 0;
+    // DAC model.
+    virtual bool injectionRunning() const = 0;
+    virtual void setInjectionRunning(bool running) = 0;
+    virtual void updateDACModelFromDevice(int channelCount) = 0;
 
-  // Repaint requests.
-  virtual void refreshConnection() = 0;
-  virtual void refreshMainPanel() = 0;
+    // Repaint requests.
+    virtual void refreshConnection() = 0;
+    virtual void refreshMainPanel() = 0;
 };
 
 }  // namespace vrlgui

@@ -10,27 +10,27 @@ enum class Signal { Sine = 0, DC = 1 };
 
 // One output channel's signal setting.
 struct DACChannel {
-  int minCode = 0;
-  int maxCode = 0;
-  int dcCode = 0;
-  Signal signal = Signal::DC;
-  int frequency = 10;
-  std::vector<int> outputs;  // codes read back from the library for the plot
+    int minCode = 0;
+    int maxCode = 0;
+    int dcCode = 0;
+    Signal signal = Signal::DC;
+    int frequency = 10;
+    std::vector<int> outputs;  // codes read back from the library for the plot
 };
 
 // Signal settings of a DAC part's channels and the channels the DAC screens work on.
 class DACModel {
- public:
-  bool injectionRunning = false;
-  std::vector<int> selectedChannels{0};
-  std::map<int, DACChannel> channels{{0, DACChannel{}}};
+public:
+    bool injectionRunning = false;
+    std::vector<int> selectedChannels{0};
+    std::map<int, DACChannel> channels{{0, DACChannel{}}};
 
-  // One default channel for each of 0 .. channelCount - 1 (Device.info.channelCount of the
-  // selected DAC part), and the selection back to channel 0.
-  void updateDACModelFromDevice(int channelCount);
+    // One default channel for each of 0 .. channelCount - 1 (Device.info.channelCount of the
+    // selected DAC part), and the selection back to channel 0.
+    void updateDACModelFromDevice(int channelCount);
 
-  // The channel's setting, or the default setting when the map has none.
-  DACChannel channelOrDefault(int channel) const;
+    // The channel's setting, or the default setting when the map has none.
+    DACChannel channelOrDefault(int channel) const;
 };
 
 }  // namespace vrlgui

@@ -11,16 +11,16 @@
 namespace vrlgui {
 
 struct BitField {
-  QString description;
-  QString name;
-  bool isNonVolatile = false;  // copied from the owning register
-  std::optional<int> lsb;
-  std::optional<int> msb;
-  bool advisableToConfigure = false;
-  QMap<qint64, QString> enumNameByValue;
-  QMap<QString, qint64> enumValueByName;
-  int registerAddress = 0;
-  std::optional<qint64> value;  // current value in the program, filled from the chip or a file
+    QString description;
+    QString name;
+    bool isNonVolatile = false;  // copied from the owning register
+    std::optional<int> lsb;
+    std::optional<int> msb;
+    bool advisableToConfigure = false;
+    QMap<qint64, QString> enumNameByValue;
+    QMap<QString, qint64> enumValueByName;
+    int registerAddress = 0;
+    std::optional<qint64> value;  // current value in the program, filled from the chip or a file
 };
 
 using BitFieldPtr = std::shared_ptr<BitField>;

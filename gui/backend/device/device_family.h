@@ -20,23 +20,22 @@ int indexOf(OperationMode mode);
 int indexOf(DeviceType type);
 
 struct DeviceFamily {
-  QList<OperationMode> opModes;
-  // Kept equal to the board's mode by the settings poll.
-  OperationMode opMode = OperationMode::dop_unknown;
-  QString name;
-  DeviceType deviceType = DeviceType::mdt_SAR_ADC;
+    QList<OperationMode> opModes;
+    // Kept equal to the board's mode by the settings poll.
+    OperationMode opMode = OperationMode::dop_unknown;
+    QString name;
+    DeviceType deviceType = DeviceType::mdt_SAR_ADC;
 
-  DeviceFamily() = default;
-  DeviceFamily(QList<OperationMode> modes, OperationMode current, QString familyName,
-               DeviceType type);
+    DeviceFamily() = default;
+    DeviceFamily(QList<OperationMode> modes, OperationMode current, QString familyName, DeviceType type);
 
-  bool isGenericSpi() const { return opMode == OperationMode::dop_gen_spi; }
+    bool isGenericSpi() const { return opMode == OperationMode::dop_gen_spi; }
 
-  // All four modes in index order, as a rebuilt family lists them.
-  static QList<OperationMode> allOpModes();
-  // "No operation mode", "MCU Simulation", "FW Data Acq. via SPI", "Data Exch. via Generic SPI".
-  static const QMap<OperationMode, QString>& opModeNames();
-  static const QMap<QString, OperationMode>& opModeIdByNames();
+    // All four modes in index order, as a rebuilt family lists them.
+    static QList<OperationMode> allOpModes();
+    // "No operation mode", "MCU Simulation", "FW Data Acq. via SPI", "Data Exch. via Generic SPI".
+    static const QMap<OperationMode, QString>& opModeNames();
+    static const QMap<QString, OperationMode>& opModeIdByNames();
 };
 
 }  // namespace vrlgui

@@ -18,25 +18,25 @@
 namespace vrlgui {
 
 struct RegisterMap {
-  QMap<QString, BitFieldPtr> fieldsByName;
-  QMap<int, QString> fieldNameByOrder;
-  QMap<int, QList<BitFieldPtr>> fieldsByRegister;
-  QList<int> registerAddresses;
-  QMap<QString, int> registerAddressByName;
-  QMap<int, QString> registerNameByAddress;
-  QMap<int, int> registerSizeBits;
-  QMap<int, bool> registerIsNonVolatile;
-  QMap<int, bool> registerIsWritable;
-  QMap<int, qint64> registerResetValue;
+    QMap<QString, BitFieldPtr> fieldsByName;
+    QMap<int, QString> fieldNameByOrder;
+    QMap<int, QList<BitFieldPtr>> fieldsByRegister;
+    QList<int> registerAddresses;
+    QMap<QString, int> registerAddressByName;
+    QMap<int, QString> registerNameByAddress;
+    QMap<int, int> registerSizeBits;
+    QMap<int, bool> registerIsNonVolatile;
+    QMap<int, bool> registerIsWritable;
+    QMap<int, qint64> registerResetValue;
 };
 
 inline constexpr int kFirstUnorderedField = 500;
 inline constexpr int kMaxRegisterBits = 32;
 
 struct RegisterMapReadResult {
-  std::optional<RegisterMap> map;  // none when the document was refused
-  QString error;                   // why the document was refused
-  QStringList refusedFields;       // one line per field that was left out
+    std::optional<RegisterMap> map;  // none when the document was refused
+    QString error;                   // why the document was refused
+    QStringList refusedFields;       // one line per field that was left out
 };
 
 // Reads the whole text before answering: a document that does not parse, has no groups or a

@@ -14,12 +14,10 @@ inline constexpr qint64 kMaxRegisterMapBytes = 4 * 1024 * 1024;
 bool isValidPartFileName(const QString& part);
 
 // The map's path for a valid part name that the library lists; none otherwise.
-std::optional<QString> registerMapPath(const QString& prefix, const QString& part,
-                                       const QStringList& knownParts);
+std::optional<QString> registerMapPath(const QString& prefix, const QString& part, const QStringList& knownParts);
 
 // The file's UTF-8 text; "" (and a line on the debug output) when the part name is refused, the
 // file is missing, not a regular file, larger than the cap or unreadable.
-QString readRegisterMapFile(const QString& prefix, const QString& part,
-                            const QStringList& knownParts);
+QString readRegisterMapFile(const QString& prefix, const QString& part, const QStringList& knownParts);
 
 }  // namespace vrlgui

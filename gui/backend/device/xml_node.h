@@ -10,28 +10,28 @@
 namespace vrlgui {
 
 struct XmlNode {
-  enum class Kind { Element, Text, Comment };
-  Kind kind = Kind::Element;
-  QString name;  // element name
-  QString text;  // text or comment content
-  QList<XmlNode> children;
+    enum class Kind { Element, Text, Comment };
+    Kind kind = Kind::Element;
+    QString name;  // element name
+    QString text;  // text or comment content
+    QList<XmlNode> children;
 
-  bool isElement() const { return kind == Kind::Element; }
-  bool hasChildNodes() const { return !children.isEmpty(); }
-  bool hasChildElements() const;
-  QList<const XmlNode*> childElements() const;
-  const XmlNode* lastChildElement() const;
-  const XmlNode* firstChildElement(const QString& elementName) const;
-  // The concatenation of every text below this node.
-  QString textContent() const;
+    bool isElement() const { return kind == Kind::Element; }
+    bool hasChildNodes() const { return !children.isEmpty(); }
+    bool hasChildElements() const;
+    QList<const XmlNode*> childElements() const;
+    const XmlNode* lastChildElement() const;
+    const XmlNode* firstChildElement(const QString& elementName) const;
+    // The concatenation of every text below this node.
+    QString textContent() const;
 };
 
 inline constexpr int kMaxXmlDepth = 32;
 inline constexpr qsizetype kMaxXmlNodes = 500000;
 
 struct XmlReadResult {
-  std::optional<XmlNode> root;  // the document element; none on failure
-  QString error;
+    std::optional<XmlNode> root;  // the document element; none on failure
+    QString error;
 };
 
 XmlReadResult readXmlTree(const QString& text);

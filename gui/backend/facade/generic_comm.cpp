@@ -12,26 +12,29 @@ OperationMode GenericComm::getDefaultOpMode(const QString& family) {
 int GenericComm::installCallbackCleanup() {
     if (completions_ == nullptr) return kNoLibraryStatus;
     BindingCompletions* completions = completions_;
-    return dllComm.installCallbackCleanup([completions](int sequence, int stage) { completions->callbackCleanup(sequence, stage); });
+    return dllComm.installCallbackCleanup(
+        [completions](int sequence, int stage) { completions->callbackCleanup(sequence, stage); });
 }
 
 int GenericComm::doFFT(bool continuous) {
     if (completions_ == nullptr) return kNoLibraryStatus;
     BindingCompletions* completions = completions_;
-    return dllComm.doFFT(continuous, [completions](int sequence, int status) { completions->callbackFFT(sequence, status); });
+    return dllComm.doFFT(continuous,
+                         [completions](int sequence, int status) { completions->callbackFFT(sequence, status); });
 }
 
 int GenericComm::doINL(bool continuous) {
     if (completions_ == nullptr) return kNoLibraryStatus;
     BindingCompletions* completions = completions_;
-    return dllComm.doINL(continuous, [completions](int sequence, int status) { completions->callbackINL(sequence, status); });
+    return dllComm.doINL(continuous,
+                         [completions](int sequence, int status) { completions->callbackINL(sequence, status); });
 }
 
 int GenericComm::doHistogram(bool continuous) {
     if (completions_ == nullptr) return kNoLibraryStatus;
     BindingCompletions* completions = completions_;
-    return dllComm.doHistogram(continuous,
-                               [completions](int sequence, int status) { completions->callbackHistogram(sequence, status); });
+    return dllComm.doHistogram(
+        continuous, [completions](int sequence, int status) { completions->callbackHistogram(sequence, status); });
 }
 
 bool GenericComm::stopContinuousAquisition() {
@@ -40,7 +43,9 @@ bool GenericComm::stopContinuousAquisition() {
     return stopped;
 }
 
-const FFTResult& GenericComm::getFFT() const { return dllComm.fftReady() ? dllComm.workingFft() : dllComm.publishedFft(); }
+const FFTResult& GenericComm::getFFT() const {
+    return dllComm.fftReady() ? dllComm.workingFft() : dllComm.publishedFft();
+}
 
 void GenericComm::setSignal(int channel) {
     const auto& channels = dllComm.models().dac.channels;

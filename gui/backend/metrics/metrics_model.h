@@ -16,48 +16,47 @@ class Histogram;
 
 // Where the metrics come from, injected so the card's values are tested without the library.
 struct MetricsSources {
-  std::function<std::vector<int>()> displayedCodes;  // AnalysisController.displayedCodes
-  std::function<const FFTResult&()> currentFft;      // AnalysisController.getFFT
-  std::function<std::vector<int>()> sampleBytes;     // AnalysisController.sampleBytes
-  RawToCode rawToCode;                               // DeviceInfo.getCodes
+    std::function<std::vector<int>()> displayedCodes;  // AnalysisController.displayedCodes
+    std::function<const FFTResult&()> currentFft;      // AnalysisController.getFFT
+    std::function<std::vector<int>()> sampleBytes;     // AnalysisController.sampleBytes
+    RawToCode rawToCode;                               // DeviceInfo.getCodes
 };
 
 // The values of the metrics card for the selected analysis.
 class MetricsModel {
- public:
-  Analysis analysis = Analysis::codes;
-  double offset = 0;
-  double range = 0;
-  std::int64_t maxCode = -kAbsentValueMark;
-  std::int64_t minCode = kAbsentValueMark;
-  double noiseFloor = 0;
-  double fundFreq = 0;
-  double fundPower = 0;
-  double snr = 0;
-  double thd = 0;
-  double sinad = 0;
-  double sfdr = 0;
-  double enob = 0;
-  double maxInl = 0;
-  double maxDnl = 0;
-  std::vector<double> hdn = std::vector<double>(6, 0.0);
+public:
+    Analysis analysis = Analysis::codes;
+    double offset = 0;
+    double range = 0;
+    std::int64_t maxCode = -kAbsentValueMark;
+    std::int64_t minCode = kAbsentValueMark;
+    double noiseFloor = 0;
+    double fundFreq = 0;
+    double fundPower = 0;
+    double snr = 0;
+    double thd = 0;
+    double sinad = 0;
+    double sfdr = 0;
+    double enob = 0;
+    double maxInl = 0;
+    double maxDnl = 0;
+    std::vector<double> hdn = std::vector<double>(6, 0.0);
 
-  MetricsModel(MetricsSources sources, const Formulas& formulas, const INL& inl,
-               const Histogram& histogram);
+    MetricsModel(MetricsSources sources, const Formulas& formulas, const INL& inl, const Histogram& histogram);
 
-  // Refreshes the held values for `analysis`; the card runs it at every repaint.
-  void calculateOrGetValues();
+    // Refreshes the held values for `analysis`; the card runs it at every repaint.
+    void calculateOrGetValues();
 
-  double get(Model model) const;
+    double get(Model model) const;
 
-  const MetricsSources& sources() const { return sources_; }
-  const Formulas& formulas() const { return formulas_; }
+    const MetricsSources& sources() const { return sources_; }
+    const Formulas& formulas() const { return formulas_; }
 
- private:
-  MetricsSources sources_;
-  const Formulas& formulas_;
-  const INL& inl_;
-  const Histogram& histogram_;
+private:
+    MetricsSources sources_;
+    const Formulas& formulas_;
+    const INL& inl_;
+    const Histogram& histogram_;
 };
 
 }  // namespace vrlgui

@@ -5,17 +5,17 @@
 namespace vrlgui {
 
 std::optional<std::int64_t> FacadeRegisterAccess::read(int address) {
-  const std::optional<int> value = comm_.getRegisterValue(address);
-  if (!value) return std::nullopt;
-  // The library's cell is unsigned 32-bit; the binding hands it over as int.
-  return static_cast<std::int64_t>(static_cast<std::uint32_t>(*value));
+    const std::optional<int> value = comm_.getRegisterValue(address);
+    if (!value) return std::nullopt;
+    // The library's cell is unsigned 32-bit; the binding hands it over as int.
+    return static_cast<std::int64_t>(static_cast<std::uint32_t>(*value));
 }
 
 bool FacadeRegisterAccess::write(int address, std::int64_t value) {
-  comm_.saveRegisterValue(address, static_cast<int>(static_cast<std::uint32_t>(value)));
-  // The facade does not pass the write's status on; a register that can no longer be read
-  // back means the write did not reach the chip.
-  return comm_.getRegisterValue(address).has_value();
+    comm_.saveRegisterValue(address, static_cast<int>(static_cast<std::uint32_t>(value)));
+    // The facade does not pass the write's status on; a register that can no longer be read
+    // back means the write did not reach the chip.
+    return comm_.getRegisterValue(address).has_value();
 }
 
 void FacadeRegisterAccess::pushOsr(int osr) { comm_.setOSRValueInBacked(osr); }
@@ -23,7 +23,7 @@ void FacadeRegisterAccess::pushOsr(int osr) { comm_.setOSRValueInBacked(osr); }
 void FacadeRegisterAccess::pushAzmux(int azmux) { comm_.setAZMUXValueinBackend(azmux); }
 
 std::pair<std::optional<int>, std::optional<int>> FacadeRegisterAccess::maxSampleRateRange() {
-  return comm_.getMaxSampleRateFromComm();
+    return comm_.getMaxSampleRateFromComm();
 }
 
 }  // namespace vrlgui

@@ -12,15 +12,15 @@ using CsvRow = std::vector<std::string>;
 // Builds CSV text: comma separators, a field quoted (inner quotes doubled) only when it holds a
 // comma, a double quote, CR or LF; rows joined by CR LF, no line break at the end.
 class CsvWriter {
- public:
-  void addRow(CsvRow row) { rows_.push_back(std::move(row)); }
-  // Appends fields to an existing row (0-based); rows that do not exist are left out.
-  void appendToRow(size_t index, const CsvRow& fields);
-  size_t rowCount() const { return rows_.size(); }
-  std::string text() const;
+public:
+    void addRow(CsvRow row) { rows_.push_back(std::move(row)); }
+    // Appends fields to an existing row (0-based); rows that do not exist are left out.
+    void appendToRow(size_t index, const CsvRow& fields);
+    size_t rowCount() const { return rows_.size(); }
+    std::string text() const;
 
- private:
-  std::vector<CsvRow> rows_;
+private:
+    std::vector<CsvRow> rows_;
 };
 
 std::string csvField(std::string_view field);

@@ -11,8 +11,8 @@ namespace vrlgui {
 
 // Writes bytes into the Downloads folder under baseName.extension; answers the path written, or
 // none when it could not be written. An existing file is never replaced.
-using SaveToDownloads = std::function<std::optional<QString>(
-    const QString& baseName, const QString& extension, const QByteArray& bytes)>;
+using SaveToDownloads =
+    std::function<std::optional<QString>(const QString& baseName, const QString& extension, const QByteArray& bytes)>;
 
 // Asks the user for a file to open with the given extension; none when the dialog was cancelled.
 using PickFileToOpen = std::function<std::optional<QString>(const QString& extension)>;

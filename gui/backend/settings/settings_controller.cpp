@@ -7,9 +7,8 @@
 
 namespace vrlgui {
 
-SettingsController::SettingsController(SettingsModel& settings, Device& device,
-                                       ConnectionModel& connection, GenericComm& comm,
-                                       std::function<void()> refreshMainPanel)
+SettingsController::SettingsController(SettingsModel& settings, Device& device, ConnectionModel& connection,
+                                       GenericComm& comm, std::function<void()> refreshMainPanel)
     : settings_(settings),
       device_(device),
       connection_(connection),
@@ -17,50 +16,50 @@ SettingsController::SettingsController(SettingsModel& settings, Device& device,
       refreshMainPanel_(std::move(refreshMainPanel)) {}
 
 void SettingsController::repaint() {
-  if (refreshMainPanel_) refreshMainPanel_();
+    if (refreshMainPanel_) refreshMainPanel_();
 }
 
 bool SettingsController::setVref(double volts) {
-  settings_.vref = volts;
-  return true;
+    settings_.vref = volts;
+    return true;
 }
 
 bool SettingsController::setSpectralLeakage(double kHz) {
-  const bool accepted = connection_.setSpectralLeakage(kHz);
-  repaint();
-  return accepted;
+    const bool accepted = connection_.setSpectralLeakage(kHz);
+    repaint();
+    return accepted;
 }
 
 bool SettingsController::setDCLeakage(double kHz) {
-  const bool accepted = connection_.setDCLeakage(kHz);
-  repaint();
-  return accepted;
+    const bool accepted = connection_.setDCLeakage(kHz);
+    repaint();
+    return accepted;
 }
 
 bool SettingsController::setFFTWindow(const QString& name) {
-  const QString previous = settings_.fftWindow;
-  settings_.fftWindow = name;
-  if (connection_.mcuConnected && comm_.setFFTWindow()) {
-    repaint();
-    return true;
-  }
-  settings_.fftWindow = previous;
-  return false;
+    const QString previous = settings_.fftWindow;
+    settings_.fftWindow = name;
+    if (connection_.mcuConnected && comm_.setFFTWindow()) {
+        repaint();
+        return true;
+    }
+    settings_.fftWindow = previous;
+    return false;
 }
 
 bool SettingsController::setPeriodogramLength(int count) {
-  if (count < 1) return false;
-  settings_.sampleCount = count;
-  repaint();
-  return true;
+    if (count < 1) return false;
+    settings_.sampleCount = count;
+    repaint();
+    return true;
 }
 
 bool SettingsController::setSampleRate(int rate) {
-  device_.info.requestedSampleRate = rate;
-  if (!connection_.mcuConnected || rate < 1) return false;
-  if (!comm_.setSampleRate(rate)) return false;
-  repaint();
-  return true;
+    device_.info.requestedSampleRate = rate;
+    if (!connection_.mcuConnected || rate < 1) return false;
+    if (!comm_.setSampleRate(rate)) return false;
+    repaint();
+    return true;
 }
 
 }  // namespace vrlgui

@@ -15,54 +15,54 @@ namespace vrlgui {
 class Device;
 
 class SettingsModel {
- public:
-  explicit SettingsModel(const Device& device);
+public:
+    explicit SettingsModel(const Device& device);
 
-  // Sample-buffer size in samples by sample rate in ksps.
-  QMap<int, int> cacheBufferSizeByRate = defaultCacheBufferSizes();
-  int slot = 1;                                          // active mikroBUS slot
-  QStringList supportedDevices{QStringLiteral("TQS7430D-10")};  // library order, no repeats
-  QStringList deviceFamilies{QStringLiteral("TQS74x0")};        // library order, no repeats
-  QString deviceName = QStringLiteral("TQS7430D-10");
-  QString familyName = QStringLiteral("TQS74x0");
-  int secondsToSave = 5;
-  int slowdownFactor = 1;  // continuous codes: only every n-th completion updates the plot
-  int codesToSave = 5000000;
-  bool savingCodes = false;
-  int theme = 0;  // 0 dark, 1 light
-  int sampleCount = 16384;  // samples per acquisition, also the FFT length
-  int samplesPerBin = 64;   // INL samples per code
-  int inlLength = 0;        // 0: samplesPerBin x 2^resolution
-  double vref = 4.096;            // volts
-  double dcLeakage = 2;           // kHz
-  double spectralLeakage = 2;     // kHz
-  QString fftWindow = QStringLiteral("Blackman");
-  std::set<int> sampleCountOptions = defaultSampleCountOptions();
-  std::set<int> samplesPerBinOptions{16, 32, 64, 128, 256, 512};
-  std::optional<int> spiBaudMin = 1;           // Hz, generic-SPI mode
-  std::optional<int> spiBaudMax = 100000000;   // Hz
-  std::optional<int> spiBaudRate = 20000000;   // Hz
+    // Sample-buffer size in samples by sample rate in ksps.
+    QMap<int, int> cacheBufferSizeByRate = defaultCacheBufferSizes();
+    int slot = 1;                                                 // active mikroBUS slot
+    QStringList supportedDevices{QStringLiteral("TQS7430D-10")};  // library order, no repeats
+    QStringList deviceFamilies{QStringLiteral("TQS74x0")};        // library order, no repeats
+    QString deviceName = QStringLiteral("TQS7430D-10");
+    QString familyName = QStringLiteral("TQS74x0");
+    int secondsToSave = 5;
+    int slowdownFactor = 1;  // continuous codes: only every n-th completion updates the plot
+    int codesToSave = 5000000;
+    bool savingCodes = false;
+    int theme = 0;               // 0 dark, 1 light
+    int sampleCount = 16384;     // samples per acquisition, also the FFT length
+    int samplesPerBin = 64;      // INL samples per code
+    int inlLength = 0;           // 0: samplesPerBin x 2^resolution
+    double vref = 4.096;         // volts
+    double dcLeakage = 2;        // kHz
+    double spectralLeakage = 2;  // kHz
+    QString fftWindow = QStringLiteral("Blackman");
+    std::set<int> sampleCountOptions = defaultSampleCountOptions();
+    std::set<int> samplesPerBinOptions{16, 32, 64, 128, 256, 512};
+    std::optional<int> spiBaudMin = 1;          // Hz, generic-SPI mode
+    std::optional<int> spiBaudMax = 100000000;  // Hz
+    std::optional<int> spiBaudRate = 20000000;  // Hz
 
-  // Generic-SPI mode: sampleCount. Else the table's size for the rate, at least sampleCount;
-  // a missing rate with a non-positive sampleCount gives 2048.
-  int getCacheBufferSize(std::optional<int> rateKsps) const;
-  int getNoBytes() const;
-  // inlLength, or samplesPerBin x 2^resolution; none when that exceeds 2,147,483,647.
-  std::optional<int> getINLLength() const;
-  // Sample-count options for the family at the rate (none counts as 1000): the fixed list
-  // outside generic-SPI mode, powers of two around the rate inside it; other device types keep
-  // their options.
-  void setPeriodoOptions(const DeviceFamily& family, std::optional<int> rate);
+    // Generic-SPI mode: sampleCount. Else the table's size for the rate, at least sampleCount;
+    // a missing rate with a non-positive sampleCount gives 2048.
+    int getCacheBufferSize(std::optional<int> rateKsps) const;
+    int getNoBytes() const;
+    // inlLength, or samplesPerBin x 2^resolution; none when that exceeds 2,147,483,647.
+    std::optional<int> getINLLength() const;
+    // Sample-count options for the family at the rate (none counts as 1000): the fixed list
+    // outside generic-SPI mode, powers of two around the rate inside it; other device types keep
+    // their options.
+    void setPeriodoOptions(const DeviceFamily& family, std::optional<int> rate);
 
-  // The library window index of an FFT window name: Rectangular 0, Hamming 2, Hann 3, Kaiser 4,
-  // anything else 1 (Blackman).
-  static int fftWindowIndex(const QString& name);
-  static QMap<int, int> defaultCacheBufferSizes();
-  static std::set<int> defaultSampleCountOptions();
-  static constexpr int kDefaultSampleCount = 16384;
+    // The library window index of an FFT window name: Rectangular 0, Hamming 2, Hann 3, Kaiser 4,
+    // anything else 1 (Blackman).
+    static int fftWindowIndex(const QString& name);
+    static QMap<int, int> defaultCacheBufferSizes();
+    static std::set<int> defaultSampleCountOptions();
+    static constexpr int kDefaultSampleCount = 16384;
 
- private:
-  const Device& device_;
+private:
+    const Device& device_;
 };
 
 }  // namespace vrlgui

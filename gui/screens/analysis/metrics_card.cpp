@@ -47,8 +47,13 @@ std::optional<QStringList> unitChoices(Model model) {
 
 MetricsCard::MetricsCard(Analysis analysis, MetricsModel& model, MetricsController& controller, const Device& device,
                          const AppColors& colors, HomePageController& homePage, QWidget* parent)
-    : QScrollArea(parent), analysis_(analysis), model_(model), controller_(controller), device_(device),
-      colors_(colors), homePage_(homePage) {
+    : QScrollArea(parent),
+      analysis_(analysis),
+      model_(model),
+      controller_(controller),
+      device_(device),
+      colors_(colors),
+      homePage_(homePage) {
     setObjectName(QStringLiteral("metricsCard"));
     setAccessibleName(analysisTitle(analysis));
     setWidgetResizable(true);
@@ -118,10 +123,11 @@ void MetricsCard::refresh() {
     const QColor text = QColor::fromRgba(colors_.textColor);
     const QColor extra = QColor::fromRgba(argb::blueGrey);
     // The border is the scroll area's own, so it frames the visible part of a long table.
-    const QString style = QStringLiteral("QScrollArea#metricsCard { border: 1px solid %1; border-radius: 4px; } "
-                                         "QWidget#metricsBox { background: transparent; } "
-                                         "QWidget#metricsBox QLabel { color: %1; } "
-                                         "QWidget#metricsBox QLabel#extraBits { color: %2; }")
+    const QString style = QStringLiteral(
+                              "QScrollArea#metricsCard { border: 1px solid %1; border-radius: 4px; } "
+                              "QWidget#metricsBox { background: transparent; } "
+                              "QWidget#metricsBox QLabel { color: %1; } "
+                              "QWidget#metricsBox QLabel#extraBits { color: %2; }")
                               .arg(text.name(), extra.name());
     if (styleSheet() != style) {
         setStyleSheet(style);
@@ -141,8 +147,8 @@ void MetricsCard::refresh() {
         }
         const QString unitText = QString::fromStdString(unit);
         if (row.unitDropDown) {
-            row.unitDropDown->setState(unitText, *unitChoices(model), text,
-                                       QColor::fromRgba(colors_.surfaceColor), text);
+            row.unitDropDown->setState(unitText, *unitChoices(model), text, QColor::fromRgba(colors_.surfaceColor),
+                                       text);
         } else if (row.unitLabel->text() != unitText) {
             row.unitLabel->setText(unitText);
         }

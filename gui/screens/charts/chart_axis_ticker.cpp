@@ -23,9 +23,9 @@ QString ChartAxisTicker::getTickLabel(double tick, const QLocale&, QChar, int) {
 QVector<double> ChartAxisTicker::createTickVector(double tickStep, const QCPRange& range) {
     interval_ = tickStep;
     QVector<double> ticks = QCPAxisTicker::createTickVector(tickStep, range);
-    ticks.erase(std::remove_if(ticks.begin(), ticks.end(),
-                               [&](double t) { return t < range.lower || t > range.upper; }),
-                ticks.end());
+    ticks.erase(
+        std::remove_if(ticks.begin(), ticks.end(), [&](double t) { return t < range.lower || t > range.upper; }),
+        ticks.end());
     for (const double end : {range.lower, range.upper}) {
         if (std::find(ticks.begin(), ticks.end(), end) == ticks.end()) {
             ticks.push_back(end);

@@ -35,21 +35,11 @@ ChartKeyEvent ChartShortcutDispatcher::translate(const QKeyEvent& event) {
     out.ctrl = event.modifiers().testFlag(Qt::ControlModifier);
     const bool keypad = event.modifiers().testFlag(Qt::KeypadModifier);
     switch (event.key()) {
-    case Qt::Key_Control:
-        out.key = ChartKey::control;
-        break;
-    case Qt::Key_Equal:
-        out.key = keypad ? ChartKey::other : ChartKey::equals;
-        break;
-    case Qt::Key_Plus:
-        out.key = keypad ? ChartKey::keypadPlus : ChartKey::other;
-        break;
-    case Qt::Key_Minus:
-        out.key = keypad ? ChartKey::keypadMinus : ChartKey::minus;
-        break;
-    default:
-        out.key = ChartKey::other;
-        break;
+        case Qt::Key_Control: out.key = ChartKey::control; break;
+        case Qt::Key_Equal: out.key = keypad ? ChartKey::other : ChartKey::equals; break;
+        case Qt::Key_Plus: out.key = keypad ? ChartKey::keypadPlus : ChartKey::other; break;
+        case Qt::Key_Minus: out.key = keypad ? ChartKey::keypadMinus : ChartKey::minus; break;
+        default: out.key = ChartKey::other; break;
     }
     return out;
 }
@@ -59,8 +49,7 @@ bool ChartShortcutDispatcher::dispatch(const ChartKeyEvent& event) {
     // A chart may go away while another one zooms (a rebuild): work on a copy.
     const std::vector<ChartKeyTarget*> targets = targets_;
     for (ChartKeyTarget* target : targets) {
-        if (std::find(targets_.begin(), targets_.end(), target) != targets_.end() &&
-            target->acceptsChartKeys()) {
+        if (std::find(targets_.begin(), targets_.end(), target) != targets_.end() && target->acceptsChartKeys()) {
             handled = target->chartKey(event) || handled;
         }
     }
@@ -76,13 +65,8 @@ bool ChartShortcutDispatcher::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     auto* key = static_cast<QKeyEvent*>(event);
-    const Delivery delivery{event,
-                            key->timestamp(),
-                            int(event->type()),
-                            key->key(),
-                            int(key->modifiers()),
-                            key->isAutoRepeat(),
-                            watched};
+    const Delivery delivery{
+        event, key->timestamp(), int(event->type()), key->key(), int(key->modifiers()), key->isAutoRepeat(), watched};
     if (travelsOn(watched, delivery)) {
         return false;
     }
@@ -92,9 +76,8 @@ bool ChartShortcutDispatcher::eventFilter(QObject* watched, QEvent* event) {
 
 // An event the focus widget leaves unhandled travels on to its parents: it counts once.
 bool ChartShortcutDispatcher::travelsOn(const QObject* watched, const Delivery& d) const {
-    if (d.event != last_.event || d.timestamp != last_.timestamp || d.type != last_.type ||
-        d.key != last_.key || d.modifiers != last_.modifiers || d.autoRepeat != last_.autoRepeat ||
-        last_.receiver == nullptr) {
+    if (d.event != last_.event || d.timestamp != last_.timestamp || d.type != last_.type || d.key != last_.key ||
+        d.modifiers != last_.modifiers || d.autoRepeat != last_.autoRepeat || last_.receiver == nullptr) {
         return false;
     }
     for (const QObject* p = last_.receiver->parent(); p != nullptr; p = p->parent()) {

@@ -37,8 +37,7 @@ ZoomableChartConfig configOf(const ChartViewData& data) {
 }
 
 // Index of the point whose x is nearest to `x`; x in increasing order.
-std::optional<std::size_t> nearestByX(std::span<const double> xs, std::span<const double> ys,
-                                      double x) {
+std::optional<std::size_t> nearestByX(std::span<const double> xs, std::span<const double> ys, double x) {
     const auto at = std::lower_bound(xs.begin(), xs.end(), x);
     std::optional<std::size_t> best;
     double bestDistance = std::numeric_limits<double>::infinity();
@@ -77,8 +76,7 @@ ChartViewWidget::ChartViewWidget(const ChartContext& context, QWidget* parent)
     xTitle_->setFixedHeight(20);
     xTitle_->setAlignment(Qt::AlignCenter);
     chart_ = new ZoomableChartWidget(
-        configOf(data_), context_,
-        [this](QCustomPlot& plot, const ChartWindow& window) { draw(plot, window); }, this);
+        configOf(data_), context_, [this](QCustomPlot& plot, const ChartWindow& window) { draw(plot, window); }, this);
     chart_->onHover = [this](QPointF p) {
         touchAt(p);
         chart_->replot(QCustomPlot::rpQueuedReplot);
@@ -169,8 +167,7 @@ void ChartViewWidget::setUpSeries(QCustomPlot& plot) {
         const bool dots = i < data_.seriesDots.size() && data_.seriesDots[i];
         if (dots) {
             graph->setLineStyle(QCPGraph::lsNone);
-            graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle,
-                                                   colorOf(chart_colors::pink),
+            graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, colorOf(chart_colors::pink),
                                                    colorOf(chart_colors::pink), 10));
         } else {
             graph->setLineStyle(data_.stepLine ? QCPGraph::lsStepCenter : QCPGraph::lsLine);
@@ -194,8 +191,7 @@ void ChartViewWidget::setUpSeries(QCustomPlot& plot) {
     }
 }
 
-std::string ChartViewWidget::label(double v, double interval, bool valueAxis,
-                                   bool rightCodeAxis) const {
+std::string ChartViewWidget::label(double v, double interval, bool valueAxis, bool rightCodeAxis) const {
     AxisLabelContext axis;
     axis.valueAxis = valueAxis;
     axis.rightCodeAxis = rightCodeAxis;
@@ -282,9 +278,7 @@ void ChartViewWidget::draw(QCustomPlot& plot, const ChartWindow& window) {
         QCPGraph* graph = drawing_->graphs[i];
         const bool dots = i < data_.seriesDots.size() && data_.seriesDots[i];
         const int width = dots ? 10 : (data_.valuePlot ? lineWidth_ : 5);
-        graph->setPen(QPen(colorOf(i < data_.seriesColors.size() ? data_.seriesColors[i]
-                                                                  : chart_colors::blue),
-                           width));
+        graph->setPen(QPen(colorOf(i < data_.seriesColors.size() ? data_.seriesColors[i] : chart_colors::blue), width));
         ReducedSeries& reduced = drawing_->reduced;
         if (data_.histogramBars) {
             // Bars are never thinned: each code keeps its bar.

@@ -2,9 +2,8 @@
 
 namespace vrlgui {
 
-ZoomableChartWidget::ZoomableChartWidget(const ZoomableChartConfig& config,
-                                         const ChartContext& context, ChartBuilder builder,
-                                         QWidget* parent)
+ZoomableChartWidget::ZoomableChartWidget(const ZoomableChartConfig& config, const ChartContext& context,
+                                         ChartBuilder builder, QWidget* parent)
     : QCustomPlot(parent),
       logic_(config, context.store, context.selection, context.throttle, context.clock,
              context.refreshPlot ? context.refreshPlot : std::function<void()>([] {})),
@@ -33,8 +32,8 @@ void ZoomableChartWidget::setConfig(const ZoomableChartConfig& config) {
 
 void ZoomableChartWidget::applyMargins() {
     const PlotGeometry& g = logic_.geometry();
-    axisRect()->setMargins(QMargins(int(PlotGeometry::leftMargin), 0, int(g.rightMargin()),
-                                    int(PlotGeometry::bottomMargin)));
+    axisRect()->setMargins(
+        QMargins(int(PlotGeometry::leftMargin), 0, int(g.rightMargin()), int(PlotGeometry::bottomMargin)));
 }
 
 void ZoomableChartWidget::rebuild() {
@@ -46,9 +45,7 @@ void ZoomableChartWidget::rebuild() {
     replot(QCustomPlot::rpImmediateRefresh);
 }
 
-bool ZoomableChartWidget::chartKey(const ChartKeyEvent& event) {
-    return logic_.keyboardCallback(event);
-}
+bool ZoomableChartWidget::chartKey(const ChartKeyEvent& event) { return logic_.keyboardCallback(event); }
 
 void ZoomableChartWidget::press(QMouseEvent* event) {
     const QPointF p = event->position();

@@ -19,8 +19,8 @@ public:
     // Draws the plot for a window: (plot, window).
     using ChartBuilder = std::function<void(QCustomPlot&, const ChartWindow&)>;
 
-    ZoomableChartWidget(const ZoomableChartConfig& config, const ChartContext& context,
-                        ChartBuilder builder, QWidget* parent = nullptr);
+    ZoomableChartWidget(const ZoomableChartConfig& config, const ChartContext& context, ChartBuilder builder,
+                        QWidget* parent = nullptr);
     ~ZoomableChartWidget() override;
 
     void setConfig(const ZoomableChartConfig& config);

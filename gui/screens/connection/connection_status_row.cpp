@@ -16,9 +16,15 @@ namespace vrlgui {
 
 ConnectionStatusRow::ConnectionStatusRow(Errors& errors, const AnalysisModel& analysis, HomePageController& homePage,
                                          const AppColors& colors, NowMs nowMs, QWidget* parent)
-    : QWidget(parent), errors_(errors), analysis_(analysis), homePage_(homePage), colors_(colors),
+    : QWidget(parent),
+      errors_(errors),
+      analysis_(analysis),
+      homePage_(homePage),
+      colors_(colors),
       nowMs_(nowMs ? std::move(nowMs) : NowMs([] { return QDateTime::currentMSecsSinceEpoch(); })),
-      errorButton_(new QToolButton(this)), state_(new QLabel(this)), status_(new QLabel(this)) {
+      errorButton_(new QToolButton(this)),
+      state_(new QLabel(this)),
+      status_(new QLabel(this)) {
     setObjectName(QStringLiteral("connectionStatusRow"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -71,8 +77,7 @@ void ConnectionStatusRow::refresh() {
     // rather than whatever palette they inherit.
     if (textColourShown_ != colors_.textColor) {
         textColourShown_ = colors_.textColor;
-        const QString style =
-            QStringLiteral("QLabel { color: %1; }").arg(QColor::fromRgba(colors_.textColor).name());
+        const QString style = QStringLiteral("QLabel { color: %1; }").arg(QColor::fromRgba(colors_.textColor).name());
         state_->setStyleSheet(style);
         status_->setStyleSheet(style);
     }

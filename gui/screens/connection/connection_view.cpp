@@ -95,8 +95,7 @@ ConnectionView::ConnectionView(ConnectionViewModels models, ConnectionViewServic
     buildFirstRow();
     statusRow_ = new ConnectionStatusRow(m_.errors, m_.analysisModel, m_.homePage, m_.colors, services_.nowMs, this);
     statusRow_->setStateSource([this] {
-        return ConnectionStatusRow::ConnectionState{m_.connectionModel.mcuConnected,
-                                                    m_.connectionModel.hostConnected};
+        return ConnectionStatusRow::ConnectionState{m_.connectionModel.mcuConnected, m_.connectionModel.hostConnected};
     });
     auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
     layout->addWidget(statusRow_);
@@ -177,8 +176,8 @@ void ConnectionView::buildFirstRow() {
     slots_ = new DropDownCustomWidget(100, 100, 20, deviceGroup_);
     slots_->setAccessibleName(QStringLiteral("Slot"));
     slots_->setOnChanged([this](const std::optional<QString>& value) { onSlotSelected(value); });
-    for (QWidget* w : {static_cast<QWidget*>(families_), static_cast<QWidget*>(parts_),
-                       static_cast<QWidget*>(opModes_), static_cast<QWidget*>(slots_)}) {
+    for (QWidget* w : {static_cast<QWidget*>(families_), static_cast<QWidget*>(parts_), static_cast<QWidget*>(opModes_),
+                       static_cast<QWidget*>(slots_)}) {
         device->addWidget(w);
     }
 
@@ -450,8 +449,7 @@ void ConnectionView::refreshServiceGroup(bool exchange) {
         modeToggle_->setStyleSheet(
             QStringLiteral("QToolButton { border: 1px solid %1; padding: 2px; background: transparent; } "
                            "QToolButton:checked { background: %2; border: 2px solid %3; }")
-                .arg(QColor::fromRgba(argb::grey).name(), QColor::fromRgba(m_.colors.accentColor).name(),
-                     text.name()));
+                .arg(QColor::fromRgba(argb::grey).name(), QColor::fromRgba(m_.colors.accentColor).name(), text.name()));
     }
 }
 
@@ -505,8 +503,8 @@ void ConnectionView::refreshDeviceGroup(bool exchange) {
     opModes_->setState(modeName, modeItems, modeReady ? kGreen : kRed, list, text);
     setTip(opModes_, supported ? QString() : kUnsupportedMode, QStringLiteral("Operation mode"));
 
-    slots_->setState(QStringLiteral("Slot ") + QString::number(settings.slot), kSlotItems,
-                     mcuConnected ? kGreen : kRed, list, text);
+    slots_->setState(QStringLiteral("Slot ") + QString::number(settings.slot), kSlotItems, mcuConnected ? kGreen : kRed,
+                     list, text);
 }
 
 }  // namespace vrlgui

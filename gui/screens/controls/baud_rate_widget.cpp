@@ -13,15 +13,15 @@ namespace vrlgui {
 
 namespace {
 
-QString numberText(std::optional<int> value) {
-    return value ? QString::number(*value) : QStringLiteral("?");
-}
+QString numberText(std::optional<int> value) { return value ? QString::number(*value) : QStringLiteral("?"); }
 
 }  // namespace
 
 BaudRateWidget::BaudRateWidget(SettingsModel& settings, BaudSetter setBaudrate, std::function<void()> repaintMainPanel,
                                QWidget* parent)
-    : CommitLineEdit(parent), settings_(settings), setBaudrate_(std::move(setBaudrate)),
+    : CommitLineEdit(parent),
+      settings_(settings),
+      setBaudrate_(std::move(setBaudrate)),
       repaintMainPanel_(std::move(repaintMainPanel)) {
     setFixedSize(120, 30);
     setInputMethodHints(Qt::ImhDigitsOnly);
@@ -50,8 +50,8 @@ void BaudRateWidget::modifyBR(const QString& text) {
         return;
     }
     // The library takes a positive 32-bit clock; anything else is refused before it is called.
-    const bool accepted = value >= 1 && value <= std::numeric_limits<int>::max() &&
-                          setBaudrate_ && setBaudrate_(static_cast<int>(value));
+    const bool accepted =
+        value >= 1 && value <= std::numeric_limits<int>::max() && setBaudrate_ && setBaudrate_(static_cast<int>(value));
     if (accepted) {
         settings_.spiBaudRate = static_cast<int>(value);
     } else {

@@ -6,7 +6,10 @@
 namespace vrlgui {
 
 InputFieldCustomWidget::InputFieldCustomWidget(const QString& label, CommitHandler onCommit, QWidget* parent)
-    : QWidget(parent), label_(new QLabel(label, this)), field_(new CommitLineEdit(this)), onCommit_(std::move(onCommit)) {
+    : QWidget(parent),
+      label_(new QLabel(label, this)),
+      field_(new CommitLineEdit(this)),
+      onCommit_(std::move(onCommit)) {
     setFixedSize(100, 40);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -20,7 +20,10 @@ QString decimalText(uint64_t value) {
 }  // namespace
 
 RepeatSpinControl::RepeatSpinControl(const QString& name, ValueHandler onValue, QWidget* parent)
-    : QWidget(parent), field_(new CommitLineEdit(this)), minus_(new QToolButton(this)), plus_(new QToolButton(this)),
+    : QWidget(parent),
+      field_(new CommitLineEdit(this)),
+      minus_(new QToolButton(this)),
+      plus_(new QToolButton(this)),
       onValue_(std::move(onValue)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -49,7 +52,8 @@ void RepeatSpinControl::setState(uint64_t value, uint64_t minimum, uint64_t maxi
     maximum_ = std::max(minimum, maximum);
     value_ = std::clamp(value, minimum_, maximum_);
     field_->setShownText(decimalText(value_));
-    for (QWidget* widget : {static_cast<QWidget*>(field_), static_cast<QWidget*>(minus_), static_cast<QWidget*>(plus_)}) {
+    for (QWidget* widget :
+         {static_cast<QWidget*>(field_), static_cast<QWidget*>(minus_), static_cast<QWidget*>(plus_)}) {
         widget->setEnabled(enabled);
     }
 }
@@ -61,10 +65,11 @@ void RepeatSpinControl::setSignColor(const QColor& color) {
     signColor_ = color;
     // Outlined in the same colour, so that a red or green sign stands out on either theme.
     const QString style = color.isValid()
-                              ? QStringLiteral("QToolButton { color: %1; border: 1px solid %1; border-radius: 4px; "
-                                               "font-weight: bold; font-size: 15px; min-width: 22px; min-height: 22px; "
-                                               "padding: 0px; }"
-                                               " QToolButton:disabled { color: gray; border-color: gray; }")
+                              ? QStringLiteral(
+                                    "QToolButton { color: %1; border: 1px solid %1; border-radius: 4px; "
+                                    "font-weight: bold; font-size: 15px; min-width: 22px; min-height: 22px; "
+                                    "padding: 0px; }"
+                                    " QToolButton:disabled { color: gray; border-color: gray; }")
                                     .arg(color.name())
                               : QString();
     minus_->setStyleSheet(style);

@@ -75,7 +75,8 @@ void ChannelsScreen::layOut(const std::vector<int>& selected, int columns) {
         }
         ChannelWidget*& card = cards_[channel];
         if (card == nullptr) {
-            card = new ChannelWidget(actions_, channel, [this, channel] { actions_.removeChannel(channel); }, table_);
+            card = new ChannelWidget(
+                actions_, channel, [this, channel] { actions_.removeChannel(channel); }, table_);
         }
         grid_->addWidget(card, position / columns, position % columns);
         card->show();  // a layout shows a new child only later

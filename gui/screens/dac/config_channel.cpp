@@ -32,13 +32,13 @@ ConfigChannel::ConfigChannel(DacActions& actions, int channel, QWidget* parent)
     signalType_->setObjectName(QStringLiteral("signalType"));
     signalType_->setAccessibleName(QStringLiteral("Signal Type"));
     signalLabel_->setBuddy(signalType_);
-    signalType_->setOnChanged([this](std::optional<QString> choice) {
-        actions_.changeSignal(channel_, choice.value_or(QString()));
-    });
-    frequency_ = new InputFieldCustomWidget(QStringLiteral("Input Signal Frequency"),
-                                            [this](const QString& text) { actions_.commitFrequency(channel_, text); },
-                                            this);
-    setTip(frequency_, QStringLiteral("Input Signal Frequency must be significantly smaller than the Actual Sample Rate"));
+    signalType_->setOnChanged(
+        [this](std::optional<QString> choice) { actions_.changeSignal(channel_, choice.value_or(QString())); });
+    frequency_ = new InputFieldCustomWidget(
+        QStringLiteral("Input Signal Frequency"),
+        [this](const QString& text) { actions_.commitFrequency(channel_, text); }, this);
+    setTip(frequency_,
+           QStringLiteral("Input Signal Frequency must be significantly smaller than the Actual Sample Rate"));
     fitFieldToLabel(frequency_);
     dcCode_ = new InputFieldCustomWidget(
         QStringLiteral("DC Code"),
@@ -69,8 +69,7 @@ void ConfigChannel::refresh() {
     const auto it = context.dac.channels.find(channel_);
     const bool known = it != context.dac.channels.end();
     const bool sine = known && it->second.signal == Signal::Sine;
-    signalType_->setState(known ? QString(sine ? QStringLiteral("Sine") : QStringLiteral("DC"))
-                                : QStringLiteral("DC"),
+    signalType_->setState(known ? QString(sine ? QStringLiteral("Sine") : QStringLiteral("DC")) : QStringLiteral("DC"),
                           {QStringLiteral("Sine"), QStringLiteral("DC")}, QColor::fromRgba(colors.textColor),
                           QColor::fromRgba(colors.surfaceColor), QColor::fromRgba(colors.textColor));
     frequency_->setVisible(sine);

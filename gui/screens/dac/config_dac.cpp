@@ -55,8 +55,8 @@ ConfigDAC::ConfigDAC(DacActions& actions, QWidget* parent) : QWidget(parent), ac
     picker_->setItemDelegate(new QStyledItemDelegate(picker_));
     picker_->setOnChanged([this](std::optional<QString> text) { actions_.toggleChannel(text.value_or(QString())); });
 
-    sampleRate_ = new InputFieldCustomWidget(QStringLiteral("Sample Rate"),
-                                             [this](const QString& text) { actions_.commitSampleRate(text); }, this);
+    sampleRate_ = new InputFieldCustomWidget(
+        QStringLiteral("Sample Rate"), [this](const QString& text) { actions_.commitSampleRate(text); }, this);
     setTip(sampleRate_, QStringLiteral("Sample Rate (sps)"));
     actualRate_ = new InputFieldCustomWidget(QStringLiteral("Actual Sample Rate (sps)"), nullptr, this);
     setTip(actualRate_, QStringLiteral("Actual Sample Rate (sps)"));

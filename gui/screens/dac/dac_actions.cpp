@@ -93,15 +93,9 @@ void DacActions::commitCode(int channel, DacCodeField field, const QString& text
         return;
     }
     switch (field) {
-    case DacCodeField::dcCode:
-        it->second.dcCode = *code;
-        break;
-    case DacCodeField::minCode:
-        it->second.minCode = *code;
-        break;
-    case DacCodeField::maxCode:
-        it->second.maxCode = *code;
-        break;
+        case DacCodeField::dcCode: it->second.dcCode = *code; break;
+        case DacCodeField::minCode: it->second.minCode = *code; break;
+        case DacCodeField::maxCode: it->second.maxCode = *code; break;
     }
     refreshInjection(channel);
 }

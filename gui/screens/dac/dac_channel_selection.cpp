@@ -10,9 +10,7 @@ namespace vrlgui {
 
 namespace {
 
-QString channelText(int channel) {
-    return QStringLiteral("Channel ") + QString::fromStdString(integerText(channel));
-}
+QString channelText(int channel) { return QStringLiteral("Channel ") + QString::fromStdString(integerText(channel)); }
 
 bool isSelected(const std::vector<int>& selected, int channel) {
     return std::find(selected.begin(), selected.end(), channel) != selected.end();

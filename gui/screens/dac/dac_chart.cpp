@@ -17,7 +17,9 @@ const QString kIndexTitle = QStringLiteral("Sample Index");
 }  // namespace
 
 DACChart::DACChart(QWidget* parent)
-    : QWidget(parent), title_(new QLabel(QStringLiteral("Codes"), this)), timeTitle_(new QLabel(kTimeTitle, this)),
+    : QWidget(parent),
+      title_(new QLabel(QStringLiteral("Codes"), this)),
+      timeTitle_(new QLabel(kTimeTitle, this)),
       plot_(new QCustomPlot(this)) {
     setObjectName(QStringLiteral("dacChart"));
     setAccessibleName(QStringLiteral("Codes"));

@@ -11,9 +11,9 @@
 namespace vrlgui {
 
 DACDigipotView::DACDigipotView(DacScreenContext context, QWidget* parent)
-    : QWidget(parent),
-      actions_(std::make_unique<DacActions>(std::move(context),
-                                            [this](const QString& text) { showSnackBar(this, text, true); })) {
+    : QWidget(parent), actions_(std::make_unique<DacActions>(std::move(context), [this](const QString& text) {
+          showSnackBar(this, text, true);
+      })) {
     setObjectName(QStringLiteral("dacPanel"));
     setAccessibleName(QStringLiteral("DAC"));
     config_ = new ConfigDAC(*actions_, this);

@@ -30,8 +30,7 @@ std::optional<int> acceptedSampleRate(const QString& text) {
 
 std::optional<int> acceptedCode(const QString& text, double maxCode) {
     const std::optional<std::int64_t> value = readWholeNumber(text);
-    if (!value || *value < 0 || *value > std::numeric_limits<int>::max() ||
-        static_cast<double>(*value) > maxCode - 1) {
+    if (!value || *value < 0 || *value > std::numeric_limits<int>::max() || static_cast<double>(*value) > maxCode - 1) {
         return std::nullopt;
     }
     return static_cast<int>(*value);

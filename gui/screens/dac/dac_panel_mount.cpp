@@ -9,10 +9,10 @@ QWidget* makeDacPanel(AppContext& context, std::function<bool()> isDataExchGoing
     auto busy = [&controller = context.connectionController, window = std::move(isDataExchGoingOn)] {
         return controller.isDataExchGoingOn() || (window && window());
     };
-    return new DACDigipotView(DacScreenContext{context.dacModel, context.device, context.genericComm,
-                                               context.homePageController, context.appColors, context.formulas,
-                                               std::move(busy)},
-                              parent);
+    return new DACDigipotView(
+        DacScreenContext{context.dacModel, context.device, context.genericComm, context.homePageController,
+                         context.appColors, context.formulas, std::move(busy)},
+        parent);
 }
 
 bool refreshDacPanel(QWidget* panel) {

@@ -17,8 +17,12 @@ const QString AboutBox::kApplicationName = QStringLiteral("Varnello GUI");
 
 AboutBox::AboutBox(const QString& versionLine, const QString& legalText, const LicenceRegistry& licences,
                    QWidget* parent)
-    : QDialog(parent), versionLine_(versionLine), legalText_(legalText), pages_(new QStackedWidget(this)),
-      licencesButton_(new QPushButton(QStringLiteral("View licenses"), this)), licenceList_(new QListWidget(this)),
+    : QDialog(parent),
+      versionLine_(versionLine),
+      legalText_(legalText),
+      pages_(new QStackedWidget(this)),
+      licencesButton_(new QPushButton(QStringLiteral("View licenses"), this)),
+      licenceList_(new QListWidget(this)),
       licenceText_(new QTextBrowser(this)) {
     setWindowTitle(QStringLiteral("About ") + kApplicationName);
     setAccessibleName(windowTitle());

@@ -5,8 +5,7 @@
 namespace vrlgui {
 
 std::optional<QString> pickWithDialog(const QString& extension) {
-    const QString path =
-        QFileDialog::getOpenFileName(nullptr, QString(), QString(), QStringLiteral("*.") + extension);
+    const QString path = QFileDialog::getOpenFileName(nullptr, QString(), QString(), QStringLiteral("*.") + extension);
     if (path.isEmpty()) {
         return std::nullopt;
     }

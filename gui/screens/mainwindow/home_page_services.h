@@ -13,15 +13,16 @@
 namespace vrlgui {
 
 struct HomePageServices {
-    std::function<bool()> isDataExchGoingOn;      // none: the connection controller's
-    std::function<bool()> fwMode;                 // none: the connection controller's
-    std::function<bool()> hasRegisters;           // none: the library's answer
-    std::function<void()> refreshRegisterFields;  // reads every register when the panel opens; none: the register controller
+    std::function<bool()> isDataExchGoingOn;  // none: the connection controller's
+    std::function<bool()> fwMode;             // none: the connection controller's
+    std::function<bool()> hasRegisters;       // none: the library's answer
+    std::function<void()>
+        refreshRegisterFields;  // reads every register when the panel opens; none: the register controller
     std::function<bool(const QUrl&)> openDocument;  // false when it cannot be opened; none: the desktop's
-    QString installPrefix;                        // empty: the folder above the program's
-    PickFileToOpen pickFileToOpen;                // none: the file-open dialog
-    SaveToDownloads saveToDownloads;              // none: the Downloads folder
-    UtcClock utcClock;                            // none: the system clock
+    QString installPrefix;                          // empty: the folder above the program's
+    PickFileToOpen pickFileToOpen;                  // none: the file-open dialog
+    SaveToDownloads saveToDownloads;                // none: the Downloads folder
+    UtcClock utcClock;                              // none: the system clock
 };
 
 }  // namespace vrlgui

@@ -53,24 +53,27 @@ HomePageServices withContextDefaults(HomePageServices services, AppContext& cont
 }  // namespace
 
 MyHomePage::MyHomePage(AppContext& context, HomePageServices services, QMenuBar* menuBar, QWidget* parent)
-    : QWidget(parent), context_(context), services_(withContextDefaults(std::move(services), context)), title_(homePageTitle(context.version)),
+    : QWidget(parent),
+      context_(context),
+      services_(withContextDefaults(std::move(services), context)),
+      title_(homePageTitle(context.version)),
       menuBar_(menuBar) {
     setObjectName(QStringLiteral("homePage"));
     // The page's title has a title bar of zero height: named for assistive tools, never drawn.
     setAccessibleName(title_);
 
-    ribbon_ = new Ribbon(context_.homePageController, [this] { return isDataExchangeRunning(); },
-                         [this] { services_.refreshRegisterFields(); },
-                         this);
+    ribbon_ = new Ribbon(
+        context_.homePageController, [this] { return isDataExchangeRunning(); },
+        [this] { services_.refreshRegisterFields(); }, this);
     registerPanel_ = new QWidget(this);
     registerPanel_->setObjectName(QStringLiteral("registerPanel"));
     registerPanel_->setAccessibleName(QStringLiteral("Register View"));
     registerPanel_->setFixedWidth(kRegisterPanelWidth);
     new QVBoxLayout(registerPanel_);
-    registerView_ = new RegisterView(
-        RegisterViewContext{context_.device, context_.registerController, context_.homePageController, context_.appColors,
-                            [this] { return services_.isDataExchGoingOn(); }},
-        registerPanel_);
+    registerView_ =
+        new RegisterView(RegisterViewContext{context_.device, context_.registerController, context_.homePageController,
+                                             context_.appColors, [this] { return services_.isDataExchGoingOn(); }},
+                         registerPanel_);
     registerPanel_->layout()->addWidget(registerView_);
     settingsPanel_ = new QWidget(this);
     settingsPanel_->setObjectName(QStringLiteral("settingsPanel"));
@@ -90,9 +93,10 @@ MyHomePage::MyHomePage(AppContext& context, HomePageServices services, QMenuBar*
     showConnection_->setToolTip(QStringLiteral("Show Connection View"));
     showConnection_->setAccessibleName(showConnection_->toolTip());
     ConnectionViewServices connectionServices;
-    connectionServices.installPrefix = services_.installPrefix.isEmpty()
-                                           ? QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))
-                                           : services_.installPrefix;
+    connectionServices.installPrefix =
+        services_.installPrefix.isEmpty()
+            ? QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))
+            : services_.installPrefix;
     if (services_.utcClock) {
         connectionServices.nowMs = [clock = services_.utcClock] {
             return qint64{std::chrono::duration_cast<std::chrono::milliseconds>(clock().time_since_epoch()).count()};
@@ -131,9 +135,7 @@ MyHomePage::MyHomePage(AppContext& context, HomePageServices services, QMenuBar*
     refresh();
 }
 
-bool MyHomePage::isDataExchangeRunning() const {
-    return services_.isDataExchGoingOn();
-}
+bool MyHomePage::isDataExchangeRunning() const { return services_.isDataExchGoingOn(); }
 
 void MyHomePage::refresh() {
     HomePageController& home = context_.homePageController;
@@ -157,8 +159,8 @@ void MyHomePage::refreshSettingsPanel() {
     settingsPanel_->setVisible(visible);
     // The panel is made when shown and dropped when hidden.
     if (visible && settingsView_ == nullptr) {
-        settingsView_ = new SettingsView(context_.settingsModel, context_.appColors, context_.homePageController,
-                                         settingsPanel_);
+        settingsView_ =
+            new SettingsView(context_.settingsModel, context_.appColors, context_.homePageController, settingsPanel_);
         settingsPanel_->layout()->addWidget(settingsView_);
     } else if (!visible && settingsView_ != nullptr) {
         delete settingsView_;
@@ -190,10 +192,11 @@ void MyHomePage::refreshMainPanel() {
     if (kind == QStringLiteral("analysisPanel")) {
         const AnalysisPanelContext panelContext =
             analysisPanelContextOf(context_, services_.saveToDownloads, services_.utcClock);
-        mainPanel_ = new AnalysisPanel(panelContext, [panelContext](int index) { tapTab(panelContext, index); },
-                                       screenshotFrame_);
+        mainPanel_ = new AnalysisPanel(
+            panelContext, [panelContext](int index) { tapTab(panelContext, index); }, screenshotFrame_);
     } else if (kind == QStringLiteral("dacPanel")) {
-        mainPanel_ = makeDacPanel(context_, [this] { return isDataExchangeRunning(); }, screenshotFrame_);
+        mainPanel_ = makeDacPanel(
+            context_, [this] { return isDataExchangeRunning(); }, screenshotFrame_);
     } else {
         mainPanel_ = new QWidget(screenshotFrame_);
     }
@@ -215,9 +218,9 @@ void MyHomePage::refreshTheme() {
     fillWith(settingsPanel_, colors.surfaceColor);
     fillWith(registerPanel_, colors.surfaceColor);
     fillWith(screenshotFrame_, home.backgroundColor);
-    menuBar_->setStyleSheet(QStringLiteral("QMenuBar { background: %1; color: %2; }")
-                                .arg(QColor::fromRgba(colors.menuColor).name(QColor::HexArgb),
-                                     QColor::fromRgba(colors.textColor).name()));
+    menuBar_->setStyleSheet(
+        QStringLiteral("QMenuBar { background: %1; color: %2; }")
+            .arg(QColor::fromRgba(colors.menuColor).name(QColor::HexArgb), QColor::fromRgba(colors.textColor).name()));
 }
 
 }  // namespace vrlgui

@@ -32,7 +32,9 @@ void showChecked(QToolButton* button, bool checked) {
 
 Ribbon::Ribbon(HomePageController& homePage, std::function<bool()> dataExchangeRunning,
                std::function<void()> refreshRegisterFields, QWidget* parent)
-    : QWidget(parent), homePage_(homePage), dataExchangeRunning_(std::move(dataExchangeRunning)),
+    : QWidget(parent),
+      homePage_(homePage),
+      dataExchangeRunning_(std::move(dataExchangeRunning)),
       refreshRegisterFields_(std::move(refreshRegisterFields)) {
     setObjectName(QStringLiteral("ribbon"));
     setAccessibleName(QStringLiteral("Ribbon"));

@@ -15,7 +15,7 @@ class HomePageController;
 
 struct RibbonState {
     bool hasRegisters = false;
-    bool isAdc = true;              // SAR or delta-sigma part
+    bool isAdc = true;  // SAR or delta-sigma part
     bool dataExchangeRunning = false;
 };
 

@@ -14,7 +14,6 @@ namespace vrlgui {
 QByteArray codesToCsv(const std::vector<int>& codes);
 
 // Lines end in CR LF; a field between double quotes may hold line ends and commas.
-std::optional<std::vector<int>> codesFromCsv(const QByteArray& text, int sampleCount, int64_t minCode,
-                                             int64_t maxCode);
+std::optional<std::vector<int>> codesFromCsv(const QByteArray& text, int sampleCount, int64_t minCode, int64_t maxCode);
 
 }  // namespace vrlgui

@@ -115,8 +115,9 @@ QUrl UIMenu::userGuideAddress() const {
 
 void UIMenu::openUserGuide() {
     const QUrl address = userGuideAddress();
-    const bool opened = services_.openDocument ? services_.openDocument(address)
-                                               : (QFile::exists(address.toLocalFile()) && QDesktopServices::openUrl(address));
+    const bool opened = services_.openDocument
+                            ? services_.openDocument(address)
+                            : (QFile::exists(address.toLocalFile()) && QDesktopServices::openUrl(address));
     if (!opened) {
         showSnackBar(noticeCaller_, QStringLiteral("Could not open ") + address.toString());
     }

@@ -16,7 +16,11 @@ constexpr QRgb kGreen = 0xFF4CAF50;
 }  // namespace
 
 RegisterEditor::RegisterEditor(RegisterViewContext& context, const RegisterRow& row, QWidget* parent)
-    : QWidget(parent), context_(context), key_(row.key), kind_(row.kind), layout_(new QHBoxLayout(this)),
+    : QWidget(parent),
+      context_(context),
+      key_(row.key),
+      kind_(row.kind),
+      layout_(new QHBoxLayout(this)),
       save_(new QToolButton(this)) {
     setObjectName(row.key);
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -38,12 +42,9 @@ void RegisterEditor::showRow(const RegisterRow& row) {
 
 QColor RegisterEditor::toneColor(RegisterTone tone) const {
     switch (tone) {
-        case RegisterTone::nonVolatile:
-            return QColor::fromRgba(kRed);
-        case RegisterTone::advisable:
-            return QColor::fromRgba(kGreen);
-        case RegisterTone::normal:
-            break;
+        case RegisterTone::nonVolatile: return QColor::fromRgba(kRed);
+        case RegisterTone::advisable: return QColor::fromRgba(kGreen);
+        case RegisterTone::normal: break;
     }
     return QColor::fromRgba(context_.colors.textColor);
 }

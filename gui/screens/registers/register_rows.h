@@ -26,12 +26,12 @@ struct RegisterRow {
     RegisterEditorKind kind = RegisterEditorKind::spinBox;
     QString label;
     QString labelToolTip;
-    QString key;          // the field or register name followed by "#Key"
-    QString rowToolTip;   // "" when the row has none
+    QString key;         // the field or register name followed by "#Key"
+    QString rowToolTip;  // "" when the row has none
     RegisterTone tone = RegisterTone::normal;
     int registerAddress = -1;  // the register a save writes; -1 when unknown
     // Drop-down rows
-    QString valueName;    // "" when the value has no name
+    QString valueName;  // "" when the value has no name
     QStringList items;
     // Spin-box rows
     uint64_t value = 0;

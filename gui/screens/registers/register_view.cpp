@@ -35,12 +35,9 @@ QToolButton* makeToolButton(QWidget* parent, const QString& tooltip, QStyle::Sta
 
 RegisterEditor* makeEditor(RegisterViewContext& context, const RegisterRow& row, QWidget* parent) {
     switch (row.kind) {
-        case RegisterEditorKind::dropDown:
-            return new RegisterViewDropDown(context, row, parent);
-        case RegisterEditorKind::spinBox:
-            return new RegisterViewSpinBox(context, row, parent);
-        case RegisterEditorKind::registerSpinBox:
-            break;
+        case RegisterEditorKind::dropDown: return new RegisterViewDropDown(context, row, parent);
+        case RegisterEditorKind::spinBox: return new RegisterViewSpinBox(context, row, parent);
+        case RegisterEditorKind::registerSpinBox: break;
     }
     return new RegisterViewSpinBox4Register(context, row, parent);
 }
@@ -53,12 +50,13 @@ RegisterView::RegisterView(RegisterViewContext context, QWidget* parent)
     setAccessibleName(QStringLiteral("Register View"));
     setFrameShape(QFrame::Box);
 
-    revert_ = makeToolButton(this,
-                             QStringLiteral("Revert registers values to defaults. This only imports them into the GUI. To "
-                                            "save them to the device press save button next to each field."),
-                             QStyle::SP_ArrowBack, kToolButtonSize);
-    read_ = makeToolButton(this, QStringLiteral("Get registers from the chip"), QStyle::SP_BrowserReload,
-                           kToolButtonSize);
+    revert_ =
+        makeToolButton(this,
+                       QStringLiteral("Revert registers values to defaults. This only imports them into the GUI. To "
+                                      "save them to the device press save button next to each field."),
+                       QStyle::SP_ArrowBack, kToolButtonSize);
+    read_ =
+        makeToolButton(this, QStringLiteral("Get registers from the chip"), QStyle::SP_BrowserReload, kToolButtonSize);
     toggle_ = makeToolButton(this, QStringLiteral("Toggle between the different views of Register View!"),
                              QStyle::SP_FileDialogDetailedView, kToolButtonSize);
     export_ = makeToolButton(this, QStringLiteral("Save registers to file"), QStyle::SP_ArrowDown, kToolButtonSize);
@@ -157,9 +155,8 @@ void RegisterView::refresh() {
     const bool exchange = context_.exchangeRunning();
     revert_->setEnabled(!exchange);
     read_->setEnabled(!exchange);
-    const std::vector<RegisterRow> rows = context_.controller.fieldView
-                                              ? fieldRows(context_.device)
-                                              : registerRows(context_.device, context_.controller);
+    const std::vector<RegisterRow> rows =
+        context_.controller.fieldView ? fieldRows(context_.device) : registerRows(context_.device, context_.controller);
     if (!sameRows(rows)) {
         rebuildRows(rows);
         return;

@@ -10,7 +10,9 @@
 namespace vrlgui {
 
 RegisterViewDropDown::RegisterViewDropDown(RegisterViewContext& context, const RegisterRow& row, QWidget* parent)
-    : RegisterEditor(context, row, parent), fieldName_(row.label), dropDown_(new DropDownCustomWidget(250, 500, 30, this)) {
+    : RegisterEditor(context, row, parent),
+      fieldName_(row.label),
+      dropDown_(new DropDownCustomWidget(250, 500, 30, this)) {
     dropDown_->setAccessibleName(row.label);
     rowLayout()->addWidget(dropDown_);
     dropDown_->setOnChanged([this](std::optional<QString> name) { choose(name); });

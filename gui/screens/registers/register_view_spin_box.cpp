@@ -15,8 +15,10 @@ constexpr int kSpinWidth = 250;
 }
 
 RegisterViewSpinBox::RegisterViewSpinBox(RegisterViewContext& context, const RegisterRow& row, QWidget* parent)
-    : RegisterEditor(context, row, parent), fieldName_(row.label),
-      spin_(new RepeatSpinControl(row.label, [this](uint64_t value) { change(value); }, this)) {
+    : RegisterEditor(context, row, parent),
+      fieldName_(row.label),
+      spin_(new RepeatSpinControl(
+          row.label, [this](uint64_t value) { change(value); }, this)) {
     spin_->setFixedWidth(kSpinWidth);
     rowLayout()->addWidget(spin_);
     showRow(row);

@@ -16,8 +16,11 @@ constexpr int kSpinWidth = 250;
 
 RegisterViewSpinBox4Register::RegisterViewSpinBox4Register(RegisterViewContext& context, const RegisterRow& row,
                                                            QWidget* parent)
-    : RegisterEditor(context, row, parent), registerName_(row.labelToolTip), address_(row.registerAddress),
-      spin_(new RepeatSpinControl(row.label, [this](uint64_t value) { change(value); }, this)) {
+    : RegisterEditor(context, row, parent),
+      registerName_(row.labelToolTip),
+      address_(row.registerAddress),
+      spin_(new RepeatSpinControl(
+          row.label, [this](uint64_t value) { change(value); }, this)) {
     spin_->setFixedWidth(kSpinWidth);
     rowLayout()->addWidget(spin_);
     showRow(row);

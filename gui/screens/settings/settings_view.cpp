@@ -77,10 +77,10 @@ void SettingsView::changeTheme(const QString& value) {
 void SettingsView::refresh() {
     const QColor border = QColor::fromRgba(colors_.textColor);
     const QColor list = QColor::fromRgba(colors_.surfaceColor);
-    seconds_->setState(QString::number(settings_.secondsToSave),
-                       {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("15"),
-                        QStringLiteral("20")},
-                       border, list, border);
+    seconds_->setState(
+        QString::number(settings_.secondsToSave),
+        {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("15"), QStringLiteral("20")},
+        border, list, border);
     slowdown_->setState(QString::number(settings_.slowdownFactor),
                         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("8")}, border,
                         list, border);

@@ -35,34 +35,34 @@ using DeviceAdapter = DeviceBindingAdapter;
 // The simulator with the given board options, on free loopback ports, and a back end connected
 // to board 1 in firmware acquisition mode.
 class AnalysisRig {
- public:
-  explicit AnalysisRig(const std::vector<std::string>& boardOptions);
-  ~AnalysisRig();
+public:
+    explicit AnalysisRig(const std::vector<std::string>& boardOptions);
+    ~AnalysisRig();
 
-  bool ok() const { return error.empty(); }
-  // Runs the event loop until the condition holds or the time is up.
-  bool waitFor(const std::function<bool()>& condition, int timeoutMs = 15000);
-  // Arms a simulator fault, as its command channel takes it.
-  bool armFault(const std::string& words);
+    bool ok() const { return error.empty(); }
+    // Runs the event loop until the condition holds or the time is up.
+    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 15000);
+    // Arms a simulator fault, as its command channel takes it.
+    bool armFault(const std::string& words);
 
-  std::string error;
-  QTemporaryDir home;
-  std::unique_ptr<qvtr::sim::SimServer> server;
-  Device device;
-  SettingsModel settings{device};
-  Errors errors;
-  Histogram histogram;
-  INL inl{16};
-  DACModel dac;
-  SettingsAdapter settingsAdapter{settings, device};
-  DeviceAdapter deviceAdapter{device};
-  std::unique_ptr<AnalysisModel> model;
-  std::unique_ptr<AnalysisRecording> recording;
-  std::unique_ptr<GenericComm> comm;
-  std::unique_ptr<AnalysisController> controller;
-  int connectionBarRepaints = 0;
-  int mainPanelRepaints = 0;
-  std::int64_t monotonicMs = 0;  // the controller's clock, moved by the tests
+    std::string error;
+    QTemporaryDir home;
+    std::unique_ptr<qvtr::sim::SimServer> server;
+    Device device;
+    SettingsModel settings{device};
+    Errors errors;
+    Histogram histogram;
+    INL inl{16};
+    DACModel dac;
+    SettingsAdapter settingsAdapter{settings, device};
+    DeviceAdapter deviceAdapter{device};
+    std::unique_ptr<AnalysisModel> model;
+    std::unique_ptr<AnalysisRecording> recording;
+    std::unique_ptr<GenericComm> comm;
+    std::unique_ptr<AnalysisController> controller;
+    int connectionBarRepaints = 0;
+    int mainPanelRepaints = 0;
+    std::int64_t monotonicMs = 0;  // the controller's clock, moved by the tests
 };
 
 }  // namespace vrlgui::test

@@ -32,10 +32,10 @@ class AppContextSimTest : public QObject {
 private slots:
     void initTestCase() {
         std::string error;
-        sim_ = qvtr::sim::StartSimServer({"--address", kHost.toStdString(), "--control-port", "0", "--http-port",
-                                          "0", "--verbose", "0", "--fast", "--board",
-                                          "id=1,part=TQS7430D-10,serial=SNSAR1,fw=25.05.001"},
-                                         error);
+        sim_ = qvtr::sim::StartSimServer(
+            {"--address", kHost.toStdString(), "--control-port", "0", "--http-port", "0", "--verbose", "0", "--fast",
+             "--board", "id=1,part=TQS7430D-10,serial=SNSAR1,fw=25.05.001"},
+            error);
         QVERIFY2(sim_, error.c_str());
         QVERIFY(home_.isValid());
         qputenv("QVTR_DAL_CONTROL_PORT", QByteArray::number(sim_->ControlPort()));
@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(context_->inl.inl.size(), std::size_t{1} << 16);
         context_->inl.maxInl = 1.5;
         QVERIFY(context_->connectionModel.createDeviceAndSettings(QStringLiteral("TQS7410D-10"),
-                                                                 context_->device.info.family.opMode));
+                                                                  context_->device.info.family.opMode));
         QCOMPARE(context_->device.info.resolution, 12);
         QCOMPARE(context_->inl.inl.size(), std::size_t{1} << 12);
         QCOMPARE(context_->inl.maxInl, 0.0);

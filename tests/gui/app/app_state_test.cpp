@@ -82,7 +82,8 @@ private slots:
         QVERIFY(entries[0].paragraphs.size() > 1);
         for (int i = 1; i <= 5; ++i) {
             QCOMPARE(entries[i].paragraphs.size(), 1);
-            QVERIFY2(entries[i].paragraphs.first().startsWith(QStringLiteral("https://")), qPrintable(entries[i].packageName));
+            QVERIFY2(entries[i].paragraphs.first().startsWith(QStringLiteral("https://")),
+                     qPrintable(entries[i].packageName));
         }
         QVERIFY(entries[6].paragraphs.first().contains(QString::fromLatin1(qVersion())));
         QVERIFY(entries[6].paragraphs.join('\n').contains(QStringLiteral("GNU Lesser General Public License")));
@@ -218,12 +219,18 @@ private slots:
         QVERIFY(!home.settingsVisible && !home.registerViewVisible && !home.mcuConnected && !home.hostConnected);
 
         const std::function<void()> operations[] = {
-            [&] { home.toggleVisibleMetrics(); },      [&] { home.toggleVisibleSettings(); },
-            [&] { home.toggleVisibleRegisterView(); }, [&] { home.toggleVisibleConnectionView(); },
-            [&] { home.closeVisibleRegisterView(); },  [&] { home.setConnectedMCU(true); },
-            [&] { home.setConnectedHost(true); },      [&] { home.updateColor(0xFFFFFFFF); },
-            [&] { home.updateTheme(Brightness::light); }, [&] { home.refreshMainPanel(); },
-            [&] { home.refreshConnection(); },         [&] { home.refreshPlot(); },
+            [&] { home.toggleVisibleMetrics(); },
+            [&] { home.toggleVisibleSettings(); },
+            [&] { home.toggleVisibleRegisterView(); },
+            [&] { home.toggleVisibleConnectionView(); },
+            [&] { home.closeVisibleRegisterView(); },
+            [&] { home.setConnectedMCU(true); },
+            [&] { home.setConnectedHost(true); },
+            [&] { home.updateColor(0xFFFFFFFF); },
+            [&] { home.updateTheme(Brightness::light); },
+            [&] { home.refreshMainPanel(); },
+            [&] { home.refreshConnection(); },
+            [&] { home.refreshPlot(); },
             [&] { home.refreshRegisters(); },
         };
         for (const auto& operation : operations) {

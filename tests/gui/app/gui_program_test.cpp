@@ -48,8 +48,7 @@ private slots:
         program.start(QStringLiteral(VRL_VRL_GUI_PATH), {});
         QVERIFY2(program.waitForStarted(30000), qPrintable(program.errorString()));
 
-        QTRY_VERIFY_WITH_TIMEOUT(CatchesTerminate(program.processId()) || program.state() != QProcess::Running,
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(CatchesTerminate(program.processId()) || program.state() != QProcess::Running, 30000);
         QTest::qWait(500);  // the window is up and ticking
         QCOMPARE(program.state(), QProcess::Running);
         program.terminate();

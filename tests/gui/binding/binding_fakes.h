@@ -103,8 +103,8 @@ struct FakeModels {
     std::vector<bool> configChanges;
 
     BindingModels models() {
-        return BindingModels{settings, device, recording, errors, histogram, inl, dac,
-                             [this](bool on) { configChanges.push_back(on); }};
+        return BindingModels{settings,  device, recording, errors,
+                             histogram, inl,    dac,       [this](bool on) { configChanges.push_back(on); }};
     }
 };
 

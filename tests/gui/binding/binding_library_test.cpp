@@ -131,9 +131,9 @@ private slots:
         comm.fillCommwithBuffer(RawWords(CoherentSine(m.settings.n, 67, m.device.bits, 0.9), m.device.bits));
         QVERIFY(!comm.performFFT());  // the rate comes from a board's metadata: none here
         QVERIFY(!m.errors.hasMessage);
-        QCOMPARE(comm.getCodesForFFT(), -250);  // nothing analysed yet
+        QCOMPARE(comm.getCodesForFFT(), -250);                 // nothing analysed yet
         QCOMPARE(comm.getData(false, [](int, int) {}), -125);  // no host: refused, no listener left
-        QCOMPARE(comm.doFFT(false), -300);  // no completions bound
+        QCOMPARE(comm.doFFT(false), -300);                     // no completions bound
         QCOMPARE(comm.dllComm.listeners().pendingRequestCount(), 0);
         QCOMPARE(comm.dllComm.sequenceNumber(), 0);
         QVERIFY(!comm.startContinuousAquisition());

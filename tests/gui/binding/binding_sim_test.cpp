@@ -44,8 +44,8 @@ constexpr const char* kBootloader = "id=12,state=bootloader,serial=QVB-BOOT,boot
 // A simulator on free ports, the library pointed at it, and a binding with its models.
 struct Session {
     explicit Session(std::vector<std::string> extra = {}) {
-        std::vector<std::string> args{"--control-port", "0", "--http-port", "0", "--reboot-ms", "100",
-                                      "--board", kBoard, "--board", kBootloader};
+        std::vector<std::string> args{"--control-port", "0",    "--http-port", "0",        "--reboot-ms", "100",
+                                      "--board",        kBoard, "--board",     kBootloader};
         args.insert(args.end(), extra.begin(), extra.end());
         server = qvtr::sim::StartSimServer(args, error);
         if (!server) return;
@@ -110,7 +110,9 @@ private slots:
         file.write(QByteArray(3000, 'Z'));
         file.close();
         std::vector<Arrival> done;
-        QCOMPARE(comm.fwUpdate(QStringLiteral("QVB-1"), image, [&](int q, int v) { done.push_back(Completions::Take(q, v)); }), 0);
+        QCOMPARE(comm.fwUpdate(QStringLiteral("QVB-1"), image,
+                               [&](int q, int v) { done.push_back(Completions::Take(q, v)); }),
+                 0);
         QVERIFY(WaitFor([&] { return !done.empty(); }));
         QCOMPARE(done[0].first, 0);
         QCOMPARE(done[0].second, 0);
@@ -209,7 +211,6 @@ private slots:
         QCOMPARE(count, n / 2);
         for (int i = 0; i < count; i += 97) QCOMPARE(mine.inputPSD[std::size_t(i)], values[i] / 100000.0);
     }
-
 
     void continuousPollsOneChunkAtATime() {
         Session s;

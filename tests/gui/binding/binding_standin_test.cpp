@@ -66,9 +66,11 @@ private slots:
             QCOMPARE(comm.dllComm.isLibraryCompatible(), accepted);
             ApiVersion version = comm.getAPIVersion();
             QCOMPARE(version.ok, !fails);
-            if (!fails) QCOMPARE(version.major * 100 + version.minor * 10 + version.patch, major * 100 + minor * 10 + patch);
+            if (!fails)
+                QCOMPARE(version.major * 100 + version.minor * 10 + version.patch, major * 100 + minor * 10 + patch);
             // The about box still names the module of a library of another version.
-            QCOMPARE(comm.getModuleNameandDescription(), QString(100, QLatin1Char('M')) + QStringLiteral(" Version:7.8.9"));
+            QCOMPARE(comm.getModuleNameandDescription(),
+                     QString(100, QLatin1Char('M')) + QStringLiteral(" Version:7.8.9"));
             QCOMPARE(comm.getDeviceFamilies().isEmpty(), !accepted);
             QCOMPARE(comm.getSlot(), accepted ? 2 : 1);
             comm.cleanupResources();

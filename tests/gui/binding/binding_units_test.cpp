@@ -39,7 +39,8 @@ private slots:
         SampleBuffer buffer(16, 2);
         ListenerRegistry registry;
         std::weak_ptr<SampleBlock> first = buffer.block();
-        registry.addRequest(7, [](int, int) {}, buffer.block(), true);
+        registry.addRequest(
+            7, [](int, int) {}, buffer.block(), true);
         QVERIFY(registry.chunkPendingOn(buffer.block().get()));
         buffer.resize(32, 2);
         registry.closeRequest(7);  // the listener goes, the hold on the block stays

@@ -26,8 +26,16 @@ int ShownWindow::noticeCount() const { return bar() ? bar()->noticeCount() : 0; 
 
 ViewsWorld::ViewsWorld(const std::string& libraryPath, const QString& installPrefix)
     : connection(libraryPath.empty() ? std::string("/nonexistent/libqvtr_dal.so") : libraryPath, installPrefix),
-      context{connection.settings, *connection.settingsController, connection.device, *connection.model,
-              *connection.controller, connection.peers, *connection.comm, charts, homePage, colors} {}
+      context{connection.settings,
+              *connection.settingsController,
+              connection.device,
+              *connection.model,
+              *connection.controller,
+              connection.peers,
+              *connection.comm,
+              charts,
+              homePage,
+              colors} {}
 
 void ViewsWorld::zoomEveryKind() {
     for (int kind = 0; kind < ChartController::kKinds; ++kind) {

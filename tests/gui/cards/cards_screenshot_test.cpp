@@ -23,16 +23,11 @@ namespace {
 
 std::unique_ptr<SettingsTable> makeView(Analysis analysis, ViewsWorld& w) {
     switch (analysis) {
-    case Analysis::codes:
-        return std::make_unique<SettingsCodesView>(w.context);
-    case Analysis::fft:
-        return std::make_unique<SettingsFFTView>(w.context);
-    case Analysis::inl:
-        return std::make_unique<SettingsINLView>(w.context);
-    case Analysis::histogram:
-        return std::make_unique<SettingsHistogramView>(w.context);
-    case Analysis::byte:
-        break;
+        case Analysis::codes: return std::make_unique<SettingsCodesView>(w.context);
+        case Analysis::fft: return std::make_unique<SettingsFFTView>(w.context);
+        case Analysis::inl: return std::make_unique<SettingsINLView>(w.context);
+        case Analysis::histogram: return std::make_unique<SettingsHistogramView>(w.context);
+        case Analysis::byte: break;
     }
     return std::make_unique<SettingsByteView>(w.context);
 }

@@ -50,11 +50,11 @@ private:
 private slots:
     void initTestCase() {
         std::string error;
-        sim_ = qvtr::sim::StartSimServer({"--address", kHost.toStdString(), "--control-port", "0", "--http-port", "0",
-                                          "--verbose", "0", "--fast", "--board",
-                                          "id=1,part=TQS7430D-10,serial=SNSAR1,fw=25.05.001", "--board",
-                                          "id=3,part=TQD824R,serial=SNDS3,fw=25.05.001"},
-                                         error);
+        sim_ = qvtr::sim::StartSimServer(
+            {"--address", kHost.toStdString(), "--control-port", "0", "--http-port", "0", "--verbose", "0", "--fast",
+             "--board", "id=1,part=TQS7430D-10,serial=SNSAR1,fw=25.05.001", "--board",
+             "id=3,part=TQD824R,serial=SNDS3,fw=25.05.001"},
+            error);
         QVERIFY2(sim_, error.c_str());
         QVERIFY(home_.isValid());
         qputenv("QVTR_DAL_CONTROL_PORT", QByteArray::number(sim_->ControlPort()));
@@ -121,7 +121,7 @@ private slots:
         const DeviceInfo& info = w_->connection.device.info;
         QVERIFY(info.sampleRateOptions.size() > 1);
         const int other = *info.sampleRateOptions.begin() != info.sampleRate ? *info.sampleRateOptions.begin()
-                                                                              : *info.sampleRateOptions.rbegin();
+                                                                             : *info.sampleRateOptions.rbegin();
         w_->connection.peers.current = Analysis::codes;
         w_->zoomEveryKind();
         pick(view.sampleRate()->rateDropDown(), QString::number(other));
@@ -134,7 +134,6 @@ private slots:
         view.refresh();
         QCOMPARE(view.sampleRate()->rateDropDown()->value().value_or(""), QString::number(other));
     }
-
 };
 
 QTEST_MAIN(CardsSimTest)

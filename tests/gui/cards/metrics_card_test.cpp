@@ -53,19 +53,29 @@ private slots:
         QTest::addColumn<int>("analysis");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("units");
-        QTest::newRow("codes") << int(Analysis::codes)
-                               << QStringList{"Offset", "Data Range", "Maximum Code", "Minimum Code",
-                                              "Calculated LSB", "Measurement"}
+        QTest::newRow("codes") << int(Analysis::codes) << QStringList{"Offset",       "Data Range",     "Maximum Code",
+                                                                      "Minimum Code", "Calculated LSB", "Measurement"}
                                << QStringList{"LSB", "Codes", "", "", "uV", "V"};
         QTest::newRow("fft") << int(Analysis::fft)
-                             << QStringList{"Offset", "Noise Floor", "Fundamental frequency", "Fundamental power",
-                                            "SNR", "SINAD", "SFDR", "ENOB", "THD", "HD2", "HD3", "HD4", "HD5", "HD6",
+                             << QStringList{"Offset",
+                                            "Noise Floor",
+                                            "Fundamental frequency",
+                                            "Fundamental power",
+                                            "SNR",
+                                            "SINAD",
+                                            "SFDR",
+                                            "ENOB",
+                                            "THD",
+                                            "HD2",
+                                            "HD3",
+                                            "HD4",
+                                            "HD5",
+                                            "HD6",
                                             "HD7"}
-                             << QStringList{"LSB", "dBFS/bin", "kHz", "dBFS", "dB", "dB", "dBc", "", "dBc", "dBc",
-                                            "dBc", "dBc", "dBc", "dBc", "dBc"};
-        QTest::newRow("inl") << int(Analysis::inl)
-                             << QStringList{"Offset", "Data Range", "Maximum Code", "Minimum Code", "Maximum INL",
-                                            "Maximum DNL"}
+                             << QStringList{"LSB", "dBFS/bin", "kHz", "dBFS", "dB",  "dB",  "dBc", "",
+                                            "dBc", "dBc",      "dBc", "dBc",  "dBc", "dBc", "dBc"};
+        QTest::newRow("inl") << int(Analysis::inl) << QStringList{"Offset",       "Data Range",  "Maximum Code",
+                                                                  "Minimum Code", "Maximum INL", "Maximum DNL"}
                              << QStringList{"LSB", "Codes", "", "", "LSB", "LSB"};
         QTest::newRow("histogram") << int(Analysis::histogram)
                                    << QStringList{"Offset", "Data Range", "Maximum Code", "Minimum Code"}
@@ -161,9 +171,12 @@ private slots:
         QTest::addColumn<int>("resolution");
         QTest::addColumn<QString>("within");
         QTest::addColumn<QString>("beyond");
-        QTest::newRow("12-bit in two bytes") << 12 << "111111111111" << "1110";
-        QTest::newRow("16-bit") << 16 << "1111111111111110" << "";
-        QTest::newRow("longer than the text") << 18 << "1111111111111110" << "";
+        QTest::newRow("12-bit in two bytes") << 12 << "111111111111"
+                                             << "1110";
+        QTest::newRow("16-bit") << 16 << "1111111111111110"
+                                << "";
+        QTest::newRow("longer than the text") << 18 << "1111111111111110"
+                                              << "";
     }
     void rawOutputShowsTheBitsBeyondTheResolutionApart() {
         QFETCH(int, resolution);

@@ -73,16 +73,15 @@ private slots:
         const QString gen = QStringLiteral("Sample rate (Sample/sec)");
         QTest::newRow("codes") << "codes" << false
                                << QStringList{"Sample no.", "Sample Rate (kSample/sec)   ", "Vref (V) "};
-        QTest::newRow("codes, generic SPI") << "codes" << true
-                                            << QStringList{"Sample no.", gen, "Baud rate", "Vref (V) "};
+        QTest::newRow("codes, generic SPI")
+            << "codes" << true << QStringList{"Sample no.", gen, "Baud rate", "Vref (V) "};
         QTest::newRow("fft") << "fft" << false
                              << QStringList{"Sample no.", "Sample Rate (kSample/sec)             ", "FFT Window",
                                             "DC Leakage (kHz)", "Spectral Leakage (kHz)"};
-        QTest::newRow("fft, generic SPI") << "fft" << true
-                                          << QStringList{"Sample no.", gen, "FFT Window", "DC Leakage (kHz)",
-                                                         "Spectral Leakage (kHz)"};
-        QTest::newRow("inl") << "inl" << false
-                             << QStringList{"Sample no. per bin", "Sample Rate (kSample/sec)     "};
+        QTest::newRow("fft, generic SPI")
+            << "fft" << true
+            << QStringList{"Sample no.", gen, "FFT Window", "DC Leakage (kHz)", "Spectral Leakage (kHz)"};
+        QTest::newRow("inl") << "inl" << false << QStringList{"Sample no. per bin", "Sample Rate (kSample/sec)     "};
         QTest::newRow("histogram") << "histogram" << false
                                    << QStringList{"Sample no.", "Sample Rate (kSample/sec)             "};
         QTest::newRow("histogram, generic SPI") << "histogram" << true << QStringList{"Sample no.", gen};
@@ -163,14 +162,30 @@ private slots:
         QTest::addColumn<double>("stored");
         QTest::addColumn<QString>("notice");
         const QString refused = QString::fromLatin1(kVrefRefusalText);
-        QTest::newRow("codes, enter") << "codes" << "3.3" << "enter" << 3.3 << "";
-        QTest::newRow("codes, tab") << "codes" << "1.8" << "tab" << 1.8 << "";
-        QTest::newRow("byte, focus loss") << "byte" << "5" << "focus" << 5.0 << "";
-        QTest::newRow("smallest") << "byte" << "0.0001" << "enter" << 0.0001 << "";
-        QTest::newRow("zero") << "codes" << "0" << "enter" << 4.096 << refused;
-        QTest::newRow("zero with decimals") << "byte" << "0.0000" << "focus" << 4.096 << refused;
-        QTest::newRow("empty") << "codes" << "" << "enter" << 4.096 << "";
-        QTest::newRow("lone point") << "byte" << "." << "enter" << 4.096 << "";
+        QTest::newRow("codes, enter") << "codes"
+                                      << "3.3"
+                                      << "enter" << 3.3 << "";
+        QTest::newRow("codes, tab") << "codes"
+                                    << "1.8"
+                                    << "tab" << 1.8 << "";
+        QTest::newRow("byte, focus loss") << "byte"
+                                          << "5"
+                                          << "focus" << 5.0 << "";
+        QTest::newRow("smallest") << "byte"
+                                  << "0.0001"
+                                  << "enter" << 0.0001 << "";
+        QTest::newRow("zero") << "codes"
+                              << "0"
+                              << "enter" << 4.096 << refused;
+        QTest::newRow("zero with decimals") << "byte"
+                                            << "0.0000"
+                                            << "focus" << 4.096 << refused;
+        QTest::newRow("empty") << "codes"
+                               << ""
+                               << "enter" << 4.096 << "";
+        QTest::newRow("lone point") << "byte"
+                                    << "."
+                                    << "enter" << 4.096 << "";
     }
     void referenceVoltageCommits() {
         QFETCH(QString, kind);

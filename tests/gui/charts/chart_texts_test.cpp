@@ -42,20 +42,14 @@ class ChartTextsTest : public QObject {
 private slots:
     void tooltipTexts() {
         CodesPlotInput codes;
-        QCOMPARE(q(tooltipText(makeCodesChartView(codes), 1.0, 0.125)),
-                 QString("1.0000000 msec, 0.1250000 V"));
+        QCOMPARE(q(tooltipText(makeCodesChartView(codes), 1.0, 0.125)), QString("1.0000000 msec, 0.1250000 V"));
         codes.genericSpi = true;
-        QCOMPARE(q(tooltipText(makeCodesChartView(codes), 0.5, -0.25)),
-                 QString("0.5000000 sec, -0.2500000 V"));
-        QCOMPARE(q(tooltipText(makeHistogramChartView({}), 512.0, 37.0)),
-                 QString("Code:512, Qty.:37"));
+        QCOMPARE(q(tooltipText(makeCodesChartView(codes), 0.5, -0.25)), QString("0.5000000 sec, -0.2500000 V"));
+        QCOMPARE(q(tooltipText(makeHistogramChartView({}), 512.0, 37.0)), QString("Code:512, Qty.:37"));
         LinearityPlotInput linearity;
-        QCOMPARE(q(tooltipText(makeDNLChartView(linearity), 12.0, 0.03125)),
-                 QString("12.0000000 , 0.0312500 LSB"));
-        QCOMPARE(q(tooltipText(makeINLChartView(linearity), 12.0, -1.5)),
-                 QString("12.0000000 Code, -1.5000000 LSB"));
-        QCOMPARE(q(tooltipText(makeFFTChartView({}), 10.0, -80.0)),
-                 QString("10.0000000 kHz, -80.0000000 dBFS"));
+        QCOMPARE(q(tooltipText(makeDNLChartView(linearity), 12.0, 0.03125)), QString("12.0000000 , 0.0312500 LSB"));
+        QCOMPARE(q(tooltipText(makeINLChartView(linearity), 12.0, -1.5)), QString("12.0000000 Code, -1.5000000 LSB"));
+        QCOMPARE(q(tooltipText(makeFFTChartView({}), 10.0, -80.0)), QString("10.0000000 kHz, -80.0000000 dBFS"));
 
         BytePlotInput bits;
         bits.resolution = 16;
@@ -137,10 +131,8 @@ private slots:
         input.minCode = -32768;
         input.maxCode = 32768;
         const ChartViewData inl = makeINLChartView(input);
-        QCOMPARE(q(axisLabel(-16384.0, inl, xAxis(-32768, 32768, -32768, 32768, 8192))),
-                 QString("-16384"));
-        QCOMPARE(q(axisLabel(1200.7, inl, xAxis(1000, 1300, -32768, 32768, 100))),
-                 QString("1200"));
+        QCOMPARE(q(axisLabel(-16384.0, inl, xAxis(-32768, 32768, -32768, 32768, 8192))), QString("-16384"));
+        QCOMPARE(q(axisLabel(1200.7, inl, xAxis(1000, 1300, -32768, 32768, 100))), QString("1200"));
     }
 
     void histogramCountsOnlyWhole() {
@@ -171,8 +163,7 @@ private slots:
 
     void notANumberHasNoLabel() {
         const AxisLabelContext axis = xAxis(0.0, 1.0, 0.0, 1.0, 0.1);
-        QCOMPARE(q(axisLabel(std::numeric_limits<double>::quiet_NaN(), makeFFTChartView({}), axis)),
-                 QString());
+        QCOMPARE(q(axisLabel(std::numeric_limits<double>::quiet_NaN(), makeFFTChartView({}), axis)), QString());
     }
 };
 

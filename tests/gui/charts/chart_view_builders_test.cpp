@@ -27,8 +27,7 @@ private slots:
         }
         x0.push_back(11.5);
         QCOMPARE(data.xValues[0], x0);
-        QCOMPARE(data.yValues[0],
-                 (std::vector<double>{1, 1, 0, 1, 0, 0, 1, 0, 1, 1, 1, 0, 0, 0}));
+        QCOMPARE(data.yValues[0], (std::vector<double>{1, 1, 0, 1, 0, 0, 1, 0, 1, 1, 1, 0, 0, 0}));
         QCOMPARE(data.xValues[1], (std::vector<double>{11.5, 12, 13, 14, 15, 15.5}));
         QCOMPARE(data.yValues[1], (std::vector<double>{1, 1, 0, 1, 0, 0}));
         QCOMPARE(data.minX, -0.5);

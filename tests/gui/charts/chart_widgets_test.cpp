@@ -29,13 +29,12 @@ struct Rig {
     ChartShortcutDispatcher shortcuts;
 
     ChartContext context(const ChartTheme& theme = ChartTheme::dark()) {
-        return ChartContext{store,   selection, throttle, [this] { return now; },
-                            [this] { ++refreshes; }, &shortcuts, theme};
+        return ChartContext{store,      selection, throttle, [this] { return now; }, [this] { ++refreshes; },
+                            &shortcuts, theme};
     }
 };
 
-std::unique_ptr<ChartViewWidget> shownView(Rig& rig, ChartViewData data,
-                                           const ChartTheme& theme = ChartTheme::dark(),
+std::unique_ptr<ChartViewWidget> shownView(Rig& rig, ChartViewData data, const ChartTheme& theme = ChartTheme::dark(),
                                            QSize size = QSize(1000, 600)) {
     auto view = std::make_unique<ChartViewWidget>(rig.context(theme));
     view->resize(size);
@@ -44,14 +43,12 @@ std::unique_ptr<ChartViewWidget> shownView(Rig& rig, ChartViewData data,
     return view;
 }
 
-void sendMouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButton button,
-               Qt::MouseButtons held) {
+void sendMouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
     QMouseEvent event(type, at, target->mapToGlobal(at), button, held, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &event);
 }
 
-void sendKey(QWidget* target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
-             bool autoRepeat = false) {
+void sendKey(QWidget* target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, bool autoRepeat = false) {
     QKeyEvent event(type, key, modifiers, QString(), autoRepeat);
     QCoreApplication::sendEvent(target, &event);
 }
@@ -74,8 +71,8 @@ private slots:
         ZoomableChartWidget* chart = view->chart();
         QCOMPARE(int(chart->interactions()), 0);
         const QCPRange before = chart->xAxis->range();
-        QWheelEvent wheel(QPointF(500, 200), chart->mapToGlobal(QPointF(500, 200)), QPoint(),
-                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(500, 200), chart->mapToGlobal(QPointF(500, 200)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(chart, &wheel);
         chart->replot(QCustomPlot::rpImmediateRefresh);
         QCOMPARE(chart->xAxis->range().lower, before.lower);
@@ -87,10 +84,8 @@ private slots:
         auto view = shownView(rig, makeFFTChartView(synthetic::spectrum()));
         ZoomableChartWidget* chart = view->chart();
         const double w = chart->logic().geometry().plotWidth();
-        sendMouse(chart, QEvent::MouseButtonPress, {85 + w / 4, 100}, Qt::LeftButton,
-                  Qt::LeftButton);
-        sendMouse(chart, QEvent::MouseButtonRelease, {85 + w / 2, 120}, Qt::LeftButton,
-                  Qt::NoButton);
+        sendMouse(chart, QEvent::MouseButtonPress, {85 + w / 4, 100}, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(chart, QEvent::MouseButtonRelease, {85 + w / 2, 120}, Qt::LeftButton, Qt::NoButton);
         QVERIFY(qFuzzyCompare(*rig.store.currentWindow(0).minX, 125.0));
         QVERIFY(qFuzzyCompare(*rig.store.currentWindow(0).maxX, 250.0));
         view->rebuild();
@@ -186,16 +181,9 @@ private slots:
         const std::vector<Named> plots{
             {"codes", [](const ChartTheme&) { return makeCodesChartView(synthetic::codes()); }},
             {"fft", [](const ChartTheme&) { return makeFFTChartView(synthetic::spectrum()); }},
-            {"inl",
-             [](const ChartTheme& t) {
-                 return makeINLChartView(synthetic::linearity(t.seriesColor.rgba()));
-             }},
-            {"dnl",
-             [](const ChartTheme& t) {
-                 return makeDNLChartView(synthetic::linearity(t.seriesColor.rgba()));
-             }},
-            {"histogram",
-             [](const ChartTheme&) { return makeHistogramChartView(synthetic::histogram()); }},
+            {"inl", [](const ChartTheme& t) { return makeINLChartView(synthetic::linearity(t.seriesColor.rgba())); }},
+            {"dnl", [](const ChartTheme& t) { return makeDNLChartView(synthetic::linearity(t.seriesColor.rgba())); }},
+            {"histogram", [](const ChartTheme&) { return makeHistogramChartView(synthetic::histogram()); }},
             {"bits", [](const ChartTheme&) { return makeByteChartView(synthetic::lastSample()); }},
         };
         const QString folder = screenshotFolder();
@@ -204,8 +192,7 @@ private slots:
             for (const Named& plot : plots) {
                 Rig rig;
                 auto view = shownView(rig, plot.make(theme), theme, QSize(1000, 500));
-                const QString file =
-                    folder + "/" + plot.name + "_" + QString(themeName) + ".png";
+                const QString file = folder + "/" + plot.name + "_" + QString(themeName) + ".png";
                 QVERIFY(view->grab().save(file));
             }
         }

@@ -28,8 +28,8 @@ CodesPlotInput codes(int sampleCount) {
     input.displayedCodes.resize(static_cast<std::size_t>(sampleCount));
     const double cycles = 16.0 / 16384.0;
     for (int i = 0; i < sampleCount; ++i) {
-        input.displayedCodes[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(std::lround(
-            amplitude * std::sin(2.0 * std::numbers::pi * cycles * i) + noise(random)));
+        input.displayedCodes[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(
+            std::lround(amplitude * std::sin(2.0 * std::numbers::pi * cycles * i) + noise(random)));
     }
     return input;
 }

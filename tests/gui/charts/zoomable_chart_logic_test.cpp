@@ -52,8 +52,8 @@ struct Rig {
         now += 50;
     }
     // A click may wander `slack` pixels between press and release.
-    void click(ZoomableChartLogic& c, double x, double y,
-               PointerButton button = PointerButton::primary, double slack = 0.0) {
+    void click(ZoomableChartLogic& c, double x, double y, PointerButton button = PointerButton::primary,
+               double slack = 0.0) {
         c.pointerDown(x, y, button);
         c.pointerUp(x + slack, y - slack);
     }
@@ -330,7 +330,8 @@ private slots:
         ZoomableChartConfig config = Rig::defaultConfig();
         config.zoomKind = 2;
         config.linkedX = true;
-        ZoomableChartLogic inl(config, store, selection, throttle, [&] { return now; }, [] {});
+        ZoomableChartLogic inl(
+            config, store, selection, throttle, [&] { return now; }, [] {});
         inl.setBox(1000.0, 563.0);
         inl.pointerDown(left + 100, 100, PointerButton::primary);
         inl.pointerUp(left + 300, 100);

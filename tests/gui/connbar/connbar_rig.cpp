@@ -52,9 +52,10 @@ ConnBarRig::ConnBarRig() {
     window->resize(1400, 200);
     auto* layout = new QVBoxLayout(window.get());
     view = new ConnectionView(
-        ConnectionViewModels{context->connectionModel, context->connectionController, context->settingsModel, context->device, context->genericComm,
-                             context->errors, context->analysisModel, context->analysisController,
-                             context->chartController, context->homePageController, context->appColors},
+        ConnectionViewModels{context->connectionModel, context->connectionController, context->settingsModel,
+                             context->device, context->genericComm, context->errors, context->analysisModel,
+                             context->analysisController, context->chartController, context->homePageController,
+                             context->appColors},
         services, window.get());
     layout->addWidget(view);
     window->show();

@@ -167,8 +167,12 @@ private slots:
         QTest::addColumn<QString>("part");
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("registers");
-        QTest::newRow("delta-sigma") << kDsSerial << "TQD82xR" << "TQD824R" << "Data Exch. via Generic SPI" << true;
-        QTest::newRow("SAR") << kSarSerial << "TQS74x0" << "TQS7430D-10" << "FW Data Acq. via SPI" << false;
+        QTest::newRow("delta-sigma") << kDsSerial << "TQD82xR"
+                                     << "TQD824R"
+                                     << "Data Exch. via Generic SPI" << true;
+        QTest::newRow("SAR") << kSarSerial << "TQS74x0"
+                             << "TQS7430D-10"
+                             << "FW Data Acq. via SPI" << false;
     }
     void pickingABoardConnectsItsPart() {
         QFETCH(QString, serial);
@@ -399,8 +403,10 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("error");
         QTest::addColumn<bool>("oldAfter");
-        QTest::newRow("service refuses") << "http status 500 on=upload" << "Update Failed!" << true << true;
-        QTest::newRow("uploaded") << "" << "Update Succesful!" << false << false;
+        QTest::newRow("service refuses") << "http status 500 on=upload"
+                                         << "Update Failed!" << true << true;
+        QTest::newRow("uploaded") << ""
+                                  << "Update Succesful!" << false << false;
     }
     void uploadCompletions() {
         QFETCH(QString, fault);

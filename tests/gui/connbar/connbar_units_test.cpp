@@ -13,11 +13,16 @@ private slots:
     void serialOfAnEntry_data() {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("serial");
-        QTest::newRow("attached") << "Zemkor Tarvik Data Capture Board SN:SNSAR1 " << "SNSAR1";
-        QTest::newRow("bootloader") << "Zemkor Tarvik Data Capture Board SN:1234 Bootloader Mode" << "1234";
-        QTest::newRow("no blank after") << "Board SN:77" << "77";
-        QTest::newRow("second colon kept") << "A:b:c d" << "b:c";
-        QTest::newRow("no colon") << "Offline" << "";
+        QTest::newRow("attached") << "Zemkor Tarvik Data Capture Board SN:SNSAR1 "
+                                  << "SNSAR1";
+        QTest::newRow("bootloader") << "Zemkor Tarvik Data Capture Board SN:1234 Bootloader Mode"
+                                    << "1234";
+        QTest::newRow("no blank after") << "Board SN:77"
+                                        << "77";
+        QTest::newRow("second colon kept") << "A:b:c d"
+                                           << "b:c";
+        QTest::newRow("no colon") << "Offline"
+                                  << "";
     }
     void serialOfAnEntry() {
         QFETCH(QString, entry);

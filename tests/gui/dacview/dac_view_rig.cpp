@@ -77,10 +77,10 @@ DACDigipotView* DacViewRig::showPanel(int width, int height) {
     window = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    view = new DACDigipotView(DacScreenContext{context->dacModel, context->device, context->genericComm,
-                                               context->homePageController, context->appColors, context->formulas,
-                                               [this] { return exchange; }},
-                              window.get());
+    view = new DACDigipotView(
+        DacScreenContext{context->dacModel, context->device, context->genericComm, context->homePageController,
+                         context->appColors, context->formulas, [this] { return exchange; }},
+        window.get());
     layout->addWidget(view);
     window->resize(width, height);
     window->show();

@@ -196,10 +196,9 @@ private slots:
         QTest::newRow("one") << std::vector<int>{2} << false << 1 << std::vector<int>{2};
         QTest::newRow("two") << std::vector<int>{3, 0} << true << 2 << std::vector<int>{3, 0};
         QTest::newRow("three, panel hidden") << std::vector<int>{0, 1, 2} << false << 3 << std::vector<int>{0, 1, 2};
-        QTest::newRow("three, panel shown") << std::vector<int>{0, 1, 2} << true << 2
-                                            << std::vector<int>{0, 1, 2, -1};
-        QTest::newRow("four, panel hidden") << std::vector<int>{3, 2, 1, 0} << false << 3
-                                            << std::vector<int>{3, 2, 1, 0, -1, -1};
+        QTest::newRow("three, panel shown") << std::vector<int>{0, 1, 2} << true << 2 << std::vector<int>{0, 1, 2, -1};
+        QTest::newRow("four, panel hidden")
+            << std::vector<int>{3, 2, 1, 0} << false << 3 << std::vector<int>{3, 2, 1, 0, -1, -1};
     }
     void cardsPerChannelCount() {
         QFETCH(std::vector<int>, selection);
@@ -280,20 +279,34 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("stored");  // -1: unchanged
-        QTest::newRow("dc 0") << "dc" << "0" << 0;
-        QTest::newRow("dc 4095") << "dc" << "4095" << 4095;
-        QTest::newRow("dc 4096") << "dc" << "4096" << -1;
-        QTest::newRow("dc negative") << "dc" << "-1" << -1;
-        QTest::newRow("dc text") << "dc" << "1e3" << -1;
-        QTest::newRow("min 100") << "min" << "100" << 100;
-        QTest::newRow("max 4095") << "max" << "4095" << 4095;
-        QTest::newRow("max above min unchecked") << "max" << "0" << 0;
-        QTest::newRow("max 5000") << "max" << "5000" << -1;
-        QTest::newRow("frequency below rate") << "frequency" << "999" << 999;
-        QTest::newRow("frequency 0") << "frequency" << "0" << 0;
-        QTest::newRow("frequency at rate") << "frequency" << "1000" << -1;
-        QTest::newRow("frequency negative") << "frequency" << "-5" << -1;
-        QTest::newRow("frequency fraction") << "frequency" << "2.5" << -1;
+        QTest::newRow("dc 0") << "dc"
+                              << "0" << 0;
+        QTest::newRow("dc 4095") << "dc"
+                                 << "4095" << 4095;
+        QTest::newRow("dc 4096") << "dc"
+                                 << "4096" << -1;
+        QTest::newRow("dc negative") << "dc"
+                                     << "-1" << -1;
+        QTest::newRow("dc text") << "dc"
+                                 << "1e3" << -1;
+        QTest::newRow("min 100") << "min"
+                                 << "100" << 100;
+        QTest::newRow("max 4095") << "max"
+                                  << "4095" << 4095;
+        QTest::newRow("max above min unchecked") << "max"
+                                                 << "0" << 0;
+        QTest::newRow("max 5000") << "max"
+                                  << "5000" << -1;
+        QTest::newRow("frequency below rate") << "frequency"
+                                              << "999" << 999;
+        QTest::newRow("frequency 0") << "frequency"
+                                     << "0" << 0;
+        QTest::newRow("frequency at rate") << "frequency"
+                                           << "1000" << -1;
+        QTest::newRow("frequency negative") << "frequency"
+                                            << "-5" << -1;
+        QTest::newRow("frequency fraction") << "frequency"
+                                            << "2.5" << -1;
     }
     void codeAndFrequencyCommits() {
         QFETCH(QString, field);
@@ -423,8 +436,8 @@ private slots:
     }
 
     void chartAxisLabels() {
-        const QList<QPair<double, std::string>> codes{
-            {0, "0"}, {1000, "1000"}, {3600, "3600"}, {3700, ""}, {4096, "4096"}, {12.5, ""}};
+        const QList<QPair<double, std::string>> codes{{0, "0"},   {1000, "1000"}, {3600, "3600"},
+                                                      {3700, ""}, {4096, "4096"}, {12.5, ""}};
         for (const auto& [value, label] : codes) QCOMPARE(dacCodeAxisLabel(value, 4096), label);
         const QList<QPair<double, std::string>> times{{0, "0"}, {2.00005, "2"}, {2.5, ""}, {0.2, ""}, {15, "15"}};
         for (const auto& [value, label] : times) QCOMPARE(dacTimeAxisLabel(value), label);

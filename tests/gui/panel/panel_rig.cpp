@@ -27,10 +27,10 @@ const QString kSerial = QStringLiteral("SNSAR1");
 
 PanelRig::PanelRig() {
     std::string simError;
-    server = qvtr::sim::StartSimServer({"--address", kHost.toStdString(), "--control-port", "0", "--http-port", "0",
-                                        "--verbose", "0", "--fast", "--board",
-                                        "id=1,part=TQS7430D-10,serial=SNSAR1,fw=25.05.001"},
-                                       simError);
+    server = qvtr::sim::StartSimServer(
+        {"--address", kHost.toStdString(), "--control-port", "0", "--http-port", "0", "--verbose", "0", "--fast",
+         "--board", "id=1,part=TQS7430D-10,serial=SNSAR1,fw=25.05.001"},
+        simError);
     if (!server) {
         error = QStringLiteral("simulator: ") + QString::fromStdString(simError);
         return;

@@ -32,13 +32,15 @@ public:
 };
 
 QString registerXml(const QString& address, const QString& name, int bits, const QString& fields) {
-    return QStringLiteral("<register><address>%1</address><name>%2</name><size>%3</size><access>read-write</access>"
-                          "<resetValue>0</resetValue><fields>%4</fields></register>")
+    return QStringLiteral(
+               "<register><address>%1</address><name>%2</name><size>%3</size><access>read-write</access>"
+               "<resetValue>0</resetValue><fields>%4</fields></register>")
         .arg(address, name, QString::number(bits), fields);
 }
 
 QString fieldXml(const QString& name, const QString& range, const QString& extra = {}) {
-    const QString bits = range.isEmpty() ? QString() : QStringLiteral("<bitRange>") + range + QStringLiteral("</bitRange>");
+    const QString bits =
+        range.isEmpty() ? QString() : QStringLiteral("<bitRange>") + range + QStringLiteral("</bitRange>");
     return QStringLiteral("<field><name>") + name + QStringLiteral("</name>") + bits +
            QStringLiteral("<description>about ") + name + QStringLiteral("</description>") + extra +
            QStringLiteral("<enumeratedValues/></field>");
@@ -51,10 +53,12 @@ QString sampleMap() {
         "<enumeratedValues><enumeratedValue><name>Off</name><value>0</value></enumeratedValue>"
         "<enumeratedValue><name>Fast</name><value>2</value></enumeratedValue>"
         "<enumeratedValue><name>Slow</name><value>1</value></enumeratedValue></enumeratedValues>");
-    const QString mode = QStringLiteral("<field><name>MODE</name><bitRange>[7:6]</bitRange><description>about MODE"
-                                        "</description><advisableToConfigure/><order>1</order>") +
+    const QString mode = QStringLiteral(
+                             "<field><name>MODE</name><bitRange>[7:6]</bitRange><description>about MODE"
+                             "</description><advisableToConfigure/><order>1</order>") +
                          modeNames + QStringLiteral("</field>");
-    const QString ctrl = mode + fieldXml(QStringLiteral("GAIN"), QStringLiteral("[5:2]"), QStringLiteral("<order>2</order>")) +
+    const QString ctrl = mode +
+                         fieldXml(QStringLiteral("GAIN"), QStringLiteral("[5:2]"), QStringLiteral("<order>2</order>")) +
                          fieldXml(QStringLiteral("EN"), QString(), QStringLiteral("<order>3</order>")) +
                          fieldXml(QStringLiteral("RESERVED_X"), QStringLiteral("[1:1]")) +
                          fieldXml(QStringLiteral("Unimplemented"), QStringLiteral("[0:0]"));
@@ -112,10 +116,9 @@ private slots:
             uint64_t max;
         };
         const Case cases[] = {
-            {"GAIN", RegisterEditorKind::spinBox, 15},           // bits 5 to 2
-            {"EN", RegisterEditorKind::spinBox, 1},              // no bit range
-            {"CAL", RegisterEditorKind::spinBox, 65535},
-            {"WIDE", RegisterEditorKind::spinBox, 4294967295u},
+            {"GAIN", RegisterEditorKind::spinBox, 15},  // bits 5 to 2
+            {"EN", RegisterEditorKind::spinBox, 1},     // no bit range
+            {"CAL", RegisterEditorKind::spinBox, 65535}, {"WIDE", RegisterEditorKind::spinBox, 4294967295u},
             {"MODE", RegisterEditorKind::dropDown, 0},
         };
         for (const Case& c : cases) {
@@ -127,11 +130,11 @@ private slots:
             QCOMPARE(r->labelToolTip, QStringLiteral("about ") + QString::fromLatin1(c.label));
             QCOMPARE(r->registerAddress, QString::fromLatin1(c.label) == QStringLiteral("CAL")    ? 0x1B
                                          : QString::fromLatin1(c.label) == QStringLiteral("WIDE") ? 0x1C
-                                                                                                   : 0x1A);
+                                                                                                  : 0x1A);
         }
         const RegisterRow* mode = rig.row(rows, QStringLiteral("MODE"));
         QCOMPARE(mode->items, (QStringList{"Off", "Slow", "Fast"}));  // in the order of their values
-        QCOMPARE(mode->valueName, QString());                          // no value yet
+        QCOMPARE(mode->valueName, QString());                         // no value yet
         rig.controller.importRegisterIntoApp(0x1A, 0x80);
         QCOMPARE(fieldRows(rig.device).front().valueName, QStringLiteral("Fast"));
         QVERIFY(!fieldOfKey(rig.device, QStringLiteral("MO#DE#Key")));  // a name with "#" finds nothing

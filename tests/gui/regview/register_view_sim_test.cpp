@@ -48,13 +48,14 @@ constexpr int kChipId = 0x0E;   // read-only
 struct Panel {
     explicit Panel(ConnectionFixture& f)
         : fixture(f),
-          controller(f.device, access, f.errors,
-                     RegisterHooks{[this] { home.refreshRegisters(); }, [this] { home.refreshMainPanel(); }},
-                     [this](const QString& base, const QString& ext, const QByteArray& bytes) -> std::optional<QString> {
-                         if (saverFails) return std::nullopt;
-                         return saveToDownloadsFolder(base, ext, bytes);
-                     },
-                     [this](const QString&) { return picked; }, {}) {
+          controller(
+              f.device, access, f.errors,
+              RegisterHooks{[this] { home.refreshRegisters(); }, [this] { home.refreshMainPanel(); }},
+              [this](const QString& base, const QString& ext, const QByteArray& bytes) -> std::optional<QString> {
+                  if (saverFails) return std::nullopt;
+                  return saveToDownloadsFolder(base, ext, bytes);
+              },
+              [this](const QString&) { return picked; }, {}) {
         host.resize(500, 720);
         paint();
         view = new RegisterView(
@@ -120,10 +121,10 @@ private:
 private slots:
     void initTestCase() {
         std::string err;
-        sim_ = qvtr::sim::StartSimServer({"--address", kHost.toStdString(), "--control-port", "0", "--http-port", "0",
-                                          "--verbose", "0", "--fast", "--board",
-                                          "id=7,part=TQD824R,serial=SNDS7,fw=25.05.001"},
-                                         err);
+        sim_ = qvtr::sim::StartSimServer(
+            {"--address", kHost.toStdString(), "--control-port", "0", "--http-port", "0", "--verbose", "0", "--fast",
+             "--board", "id=7,part=TQD824R,serial=SNDS7,fw=25.05.001"},
+            err);
         QVERIFY2(sim_, err.c_str());
         QVERIFY(home_.isValid());
         qputenv("QVTR_DAL_CONTROL_PORT", QByteArray::number(sim_->ControlPort()));
@@ -157,7 +158,8 @@ private slots:
             const char* name;
             uint64_t max;
         };
-        for (const Case& c : {Case{"IRQ_MODE", 3}, Case{"TRIM", 255}, Case{"CHIP_ID", 65535}, Case{"ADCDATA", 16777215}}) {
+        for (const Case& c :
+             {Case{"IRQ_MODE", 3}, Case{"TRIM", 255}, Case{"CHIP_ID", 65535}, Case{"ADCDATA", 16777215}}) {
             auto* spin = p.editor<RegisterViewSpinBox>(QString::fromLatin1(c.name));
             QVERIFY2(spin, c.name);
             QCOMPARE(spin->maxValue(), c.max);
@@ -165,7 +167,8 @@ private slots:
             QCOMPARE(spin->saveButton()->size(), QSize(50, 50));
             QCOMPARE(spin->spin()->plusButton()->autoRepeatInterval(), 100);
         }
-        QCOMPARE(p.editor<RegisterViewSpinBox>(QStringLiteral("CHIP_ID"))->value(), uint64_t{0xB});  // read from the chip
+        QCOMPARE(p.editor<RegisterViewSpinBox>(QStringLiteral("CHIP_ID"))->value(),
+                 uint64_t{0xB});  // read from the chip
         auto* osr = p.editor<RegisterViewDropDown>(QStringLiteral("OSR"));
         QVERIFY(osr);
         const QString chipOsr = f_->device.fieldsByName.value(QStringLiteral("OSR"))

@@ -32,12 +32,17 @@ private slots:
         QTest::newRow("message") << "Noise floor too low\n" << false << 0 << 0 << "Noise floor too low\n";
         QTest::newRow("only lost data")
             << "" << false << 12 << 0
-            << QStringLiteral("Some data was lost 65 seconds ago: \n    at FW level:false. \n    at Service level:12 "
-                              "bytes \n    at Backend level:0") + tail;
+            << QStringLiteral(
+                   "Some data was lost 65 seconds ago: \n    at FW level:false. \n    at Service level:12 "
+                   "bytes \n    at Backend level:0") +
+                   tail;
         QTest::newRow("message and lost data")
-            << "m\n" << true << 0 << 7
-            << QStringLiteral("m\n\nSome data was lost 65 seconds ago: \n    at FW level:true. \n    at Service "
-                              "level:0 bytes \n    at Backend level:7") + tail;
+            << "m\n"
+            << true << 0 << 7
+            << QStringLiteral(
+                   "m\n\nSome data was lost 65 seconds ago: \n    at FW level:true. \n    at Service "
+                   "level:0 bytes \n    at Backend level:7") +
+                   tail;
     }
     void reportTexts() {
         QFETCH(QString, message);

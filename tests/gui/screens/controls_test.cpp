@@ -111,7 +111,13 @@ private slots:
         SettingsModel settings(device);
         int calls = 0;
         Host host;
-        auto* field = new BaudRateWidget(settings, [&](int) { ++calls; return libraryAccepts; }, [] {});
+        auto* field = new BaudRateWidget(
+            settings,
+            [&](int) {
+                ++calls;
+                return libraryAccepts;
+            },
+            [] {});
         host.show(field);
         QCOMPARE(field->text(), QStringLiteral("20000000"));
         QCOMPARE(field->toolTip(), QStringLiteral("Baud rate should be between: 1 and 100000000"));
@@ -124,7 +130,7 @@ private slots:
         NoticeBar* bar = barOf(host.window);
         QCOMPARE(bar ? bar->lastText() : QString(), notice);
         if (bar) {
-            QVERIFY(bar->lastWasError());  // a failure is an error notice
+            QVERIFY(bar->lastWasError());    // a failure is an error notice
             QCOMPARE(field->text(), typed);  // the typed text stays
         }
     }
@@ -135,7 +141,13 @@ private slots:
         QList<int> sent;
         int repaints = 0;
         Host host;
-        auto* field = new BaudRateWidget(settings, [&](int v) { sent.append(v); return true; }, [&] { ++repaints; });
+        auto* field = new BaudRateWidget(
+            settings,
+            [&](int v) {
+                sent.append(v);
+                return true;
+            },
+            [&] { ++repaints; });
         host.show(field);
         field->setFocus();
         field->clear();

@@ -50,10 +50,15 @@ struct Screen {
         services.isDataExchGoingOn = [this] { return exchange; };
         services.hasRegisters = [this] { return registers; };
         services.refreshRegisterFields = [this] { ++registerReads; };
-        services.openDocument = [this](const QUrl& url) { opened.append(url); return launcherOpens; };
+        services.openDocument = [this](const QUrl& url) {
+            opened.append(url);
+            return launcherOpens;
+        };
         services.installPrefix = QStringLiteral("/opt/varnello");
         services.pickFileToOpen = [this](const QString&) { return picked; };
-        services.utcClock = [] { return std::chrono::system_clock::time_point(std::chrono::milliseconds(1741083330123)); };
+        services.utcClock = [] {
+            return std::chrono::system_clock::time_point(std::chrono::milliseconds(1741083330123));
+        };
         window = std::make_unique<MainWindow>(context, services);
         window->show();
     }
@@ -228,7 +233,8 @@ private slots:
         const QStringList files = QDir(downloads()).entryList(QDir::Files, QDir::Name);
         QCOMPARE(files.size(), 2);  // the earlier file is kept
         QString written;
-        for (const QString& f : files) if (f != QStringLiteral("Periodogram_CSV.csv")) written = downloads() + "/" + f;
+        for (const QString& f : files)
+            if (f != QStringLiteral("Periodogram_CSV.csv")) written = downloads() + "/" + f;
         QFile file(written);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("-32768\r\n-1\r\n0\r\n32767\r\n"));

@@ -59,7 +59,8 @@ private slots:
         Fixture f;
         QStringList labels;
         for (const QLabel* label : f.view.findChildren<QLabel*>()) labels.append(label->text());
-        QCOMPARE(labels, (QStringList{"No. of sec. of data to save  ", "Slowdown display factor (Time Domain) ", "Theme"}));
+        QCOMPARE(labels,
+                 (QStringList{"No. of sec. of data to save  ", "Slowdown display factor (Time Domain) ", "Theme"}));
         QCOMPARE(itemsOf(f.view.secondsDropDown()), (QStringList{"1", "5", "10", "15", "20"}));
         QCOMPARE(itemsOf(f.view.slowdownDropDown()), (QStringList{"1", "2", "4", "8"}));
         QCOMPARE(itemsOf(f.view.themeDropDown()), (QStringList{"Dark", "Light"}));

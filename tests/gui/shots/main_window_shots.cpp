@@ -98,7 +98,9 @@ private slots:
         services.installPrefix = QStringLiteral("/opt/varnello");
         services.fwMode = [this] { return context_->connectionController.fwMode; };
         services.isDataExchGoingOn = [this] { return context_->connectionController.isDataExchGoingOn(); };
-        services.utcClock = [] { return std::chrono::system_clock::time_point(std::chrono::milliseconds(1741083330123)); };
+        services.utcClock = [] {
+            return std::chrono::system_clock::time_point(std::chrono::milliseconds(1741083330123));
+        };
         window_ = std::make_unique<MainWindow>(*context_, services);
         window_->resize(1400, 850);
         window_->show();

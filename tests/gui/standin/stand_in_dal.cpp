@@ -35,10 +35,21 @@ State& TheState() {
 }
 
 void Defaults(State& s) {
-    s.numbers = {{"api_major", 1},         {"api_minor", 4},        {"api_patch", 9},       {"api_fails", 0},
-                 {"type_id", 0},           {"op_mode", 2},          {"slot_fails", 0},      {"attr_multiplier_fails", 0},
-                 {"noise_psd_fails", 0},   {"fft_metrics_count", 10}, {"idnl_metrics_count", 8},
-                 {"curve_count", 65536},   {"resolution", 16},      {"psd_count", 2048},    {"harmonic_count", 6},
+    s.numbers = {{"api_major", 1},
+                 {"api_minor", 4},
+                 {"api_patch", 9},
+                 {"api_fails", 0},
+                 {"type_id", 0},
+                 {"op_mode", 2},
+                 {"slot_fails", 0},
+                 {"attr_multiplier_fails", 0},
+                 {"noise_psd_fails", 0},
+                 {"fft_metrics_count", 10},
+                 {"idnl_metrics_count", 8},
+                 {"curve_count", 65536},
+                 {"resolution", 16},
+                 {"psd_count", 2048},
+                 {"harmonic_count", 6},
                  {"device_ids", 3}};
     s.calls.clear();
     s.fftStatuses.clear();
@@ -158,7 +169,8 @@ STAND_IN_API ApiErrorCode QVTR_DAL_GetDeviceOpMode(int32_t* mode) {
     return 0;
 }
 
-STAND_IN_API ApiErrorCode QVTR_DAL_DeviceGetSupportedOpmodes(const char* family, const int32_t** modes, int32_t* count) {
+STAND_IN_API ApiErrorCode QVTR_DAL_DeviceGetSupportedOpmodes(const char* family, const int32_t** modes,
+                                                             int32_t* count) {
     Called("QVTR_DAL_DeviceGetSupportedOpmodes");
     static const int32_t kModes[] = {2, 3};
     static const int32_t kBadModes[] = {2, 7};
@@ -253,13 +265,13 @@ STAND_IN_API ApiErrorCode QVTR_DAL_FFT_GetRealOutputValuesMultiplier(int32_t* mu
 }
 
 // Each spectrum's entry i is i (scaled); the harmonic lists i + 1000.
-#define STAND_IN_LIST(name, countKey, offset)                                        \
-    STAND_IN_API ApiErrorCode name(const int32_t** values, int32_t* count) {       \
-        State& s = Called(#name);                                                  \
-        *count = Number(countKey);                                                 \
-        *values = Values(s, *count, QVTR_REAL_OUTPUT_VALUES_MULTIPLIER);           \
+#define STAND_IN_LIST(name, countKey, offset)                                              \
+    STAND_IN_API ApiErrorCode name(const int32_t** values, int32_t* count) {               \
+        State& s = Called(#name);                                                          \
+        *count = Number(countKey);                                                         \
+        *values = Values(s, *count, QVTR_REAL_OUTPUT_VALUES_MULTIPLIER);                   \
         for (int32_t i = 0; i < *count; ++i) s.values[static_cast<size_t>(i)] += (offset); \
-        return 0;                                                                  \
+        return 0;                                                                          \
     }
 STAND_IN_LIST(QVTR_DAL_FFT_GetInputPSD, "psd_count", 0)
 STAND_IN_LIST(QVTR_DAL_FFT_GetSignalPSD, "psd_count", 0)

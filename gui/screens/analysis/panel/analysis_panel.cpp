@@ -16,20 +16,22 @@
 namespace vrlgui {
 
 AnalysisPanel::AnalysisPanel(const AnalysisPanelContext& context, std::function<void(int)> onTab, QWidget* parent)
-    : QWidget(parent), context_(context), store_(context.chartController),
+    : QWidget(parent),
+      context_(context),
+      store_(context.chartController),
       shortcuts_(new ChartShortcutDispatcher(this)) {
     setObjectName(QStringLiteral("analysisPanel"));
     setAccessibleName(QStringLiteral("Analysis"));
-    actions_ = new AnalysisPanelActions(context_, std::move(onTab),
-                                        [this](const QString& text, bool error) { showSnackBar(this, text, error); },
-                                        this);
+    actions_ = new AnalysisPanelActions(
+        context_, std::move(onTab), [this](const QString& text, bool error) { showSnackBar(this, text, error); }, this);
 
     const ChartTheme theme = ChartTheme::from(context_.appColors);
     themeText_ = theme.textColor;
     themeSurface_ = theme.surfaceColor;
     HomePageController& home = context_.homePageController;
-    const ChartContext charts{store_,           context_.chartModel, throttle_, systemMillisecondClock(),
-                              [&home] { home.refreshPlot(); }, shortcuts_, theme};
+    const ChartContext charts{
+        store_, context_.chartModel, throttle_, systemMillisecondClock(), [&home] { home.refreshPlot(); }, shortcuts_,
+        theme};
 
     tabBar_ = new QTabBar(this);
     tabBar_->setObjectName(QStringLiteral("analysisTabs"));

@@ -21,7 +21,10 @@ namespace vrlgui {
 
 AnalysisPanelActions::AnalysisPanelActions(const AnalysisPanelContext& context, TabHandler onTab, Notice notice,
                                            QObject* parent)
-    : QObject(parent), context_(context), onTab_(std::move(onTab)), notice_(std::move(notice)),
+    : QObject(parent),
+      context_(context),
+      onTab_(std::move(onTab)),
+      notice_(std::move(notice)),
       worker_(new ResultSaveWorker(context.saveToDownloads, context.utcClock, this)) {}
 
 AnalysisPanelActions::~AnalysisPanelActions() = default;

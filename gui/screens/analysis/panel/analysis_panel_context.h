@@ -43,8 +43,8 @@ struct AnalysisPanelContext {
     MetricsModel* metricsModel = nullptr;              // none: no metrics card
     SettingsController* settingsController = nullptr;  // none: no settings views
     ConnectionPeers* connectionPeers = nullptr;        // none: no settings views
-    SaveToDownloads saveToDownloads;                 // none: the Downloads folder
-    UtcClock utcClock;                               // none: the system clock
+    SaveToDownloads saveToDownloads;                   // none: the Downloads folder
+    UtcClock utcClock;                                 // none: the system clock
 };
 
 }  // namespace vrlgui

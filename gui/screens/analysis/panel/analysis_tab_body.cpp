@@ -48,11 +48,11 @@ AnalysisTabBody::AnalysisTabBody(int index, const AnalysisPanelContext& context,
     for (int v = 0; v < variants; ++v) {
         const Analysis analysis = analysisOfTab(index, v == 1);
         if (context.settingsController != nullptr && context.connectionPeers != nullptr) {
-            const AnalysisSettingsContext settings{context.settingsModel,       *context.settingsController,
-                                                   context.device,              context.connectionModel,
-                                                   context.connectionController, *context.connectionPeers,
-                                                   context.genericComm,         context.chartController,
-                                                   context.homePageController,  context.appColors};
+            const AnalysisSettingsContext settings{
+                context.settingsModel,   *context.settingsController,  context.device,
+                context.connectionModel, context.connectionController, *context.connectionPeers,
+                context.genericComm,     context.chartController,      context.homePageController,
+                context.appColors};
             SettingsTable* view = nullptr;
             switch (analysis) {
                 case Analysis::codes: view = new SettingsCodesView(settings, leftColumn_); break;
@@ -67,9 +67,9 @@ AnalysisTabBody::AnalysisTabBody(int index, const AnalysisPanelContext& context,
             columnLayout->addWidget(view, 0);
         }
         if (context.metricsModel != nullptr && context.metricsController != nullptr) {
-            metricsCards_[v] = new MetricsCard(analysis, *context.metricsModel, *context.metricsController,
-                                               context.device, context.appColors, context.homePageController,
-                                               leftColumn_);
+            metricsCards_[v] =
+                new MetricsCard(analysis, *context.metricsModel, *context.metricsController, context.device,
+                                context.appColors, context.homePageController, leftColumn_);
             columnLayout->addWidget(metricsCards_[v], 1);
         }
     }
@@ -158,12 +158,8 @@ void AnalysisTabBody::refresh(const AnalysisPanelContext& context) {
 
 void AnalysisTabBody::refreshPlots(const AnalysisPanelContext& context) {
     switch (index_) {
-        case 0:
-            plot_->setData(makeCodesChartView(codesPlotInput(context)));
-            break;
-        case 1:
-            plot_->setData(makeFFTChartView(fftPlotInput(context)));
-            break;
+        case 0: plot_->setData(makeCodesChartView(codesPlotInput(context))); break;
+        case 1: plot_->setData(makeFFTChartView(fftPlotInput(context))); break;
         case 2: {
             const bool histogram = isGenericSpiMode(context);
             plot_->setVisible(!histogram);
@@ -178,9 +174,7 @@ void AnalysisTabBody::refreshPlots(const AnalysisPanelContext& context) {
             }
             break;
         }
-        default:
-            plot_->setData(makeByteChartView(bytePlotInput(context)));
-            break;
+        default: plot_->setData(makeByteChartView(bytePlotInput(context))); break;
     }
 }
 

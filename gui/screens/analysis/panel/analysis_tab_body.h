@@ -8,7 +8,6 @@
 #include "gui/screens/analysis/panel/analysis_panel_context.h"
 #include "gui/screens/charts/chart_context.h"
 
-
 namespace vrlgui {
 
 class AnalysisPanelActions;

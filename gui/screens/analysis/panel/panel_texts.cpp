@@ -47,7 +47,8 @@ QString continuousButtonTooltip(bool continuous) {
 QString saveButtonTooltip(bool continuous, Analysis current, int secondsToSave) {
     if (continuous) {
         if (current == Analysis::codes) {
-            return QStringLiteral("Save ") + QString::fromStdString(integerText(secondsToSave)) + QStringLiteral(" seconds of data");
+            return QStringLiteral("Save ") + QString::fromStdString(integerText(secondsToSave)) +
+                   QStringLiteral(" seconds of data");
         }
         return QStringLiteral("Save one sample of processed data");
     }

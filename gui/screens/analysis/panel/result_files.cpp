@@ -28,8 +28,8 @@ QString recordingFileName(int sampleCount, const QString& stamp) {
 }
 
 QString resultFileName(int sampleCount, Analysis analysis, const QString& stamp) {
-    QString name = QStringLiteral("DataProcessing_") + QString::fromStdString(analysisStatusName(analysis)) +
-                   QStringLiteral("_");
+    QString name =
+        QStringLiteral("DataProcessing_") + QString::fromStdString(analysisStatusName(analysis)) + QStringLiteral("_");
     if (analysis == Analysis::inl) {
         name += number(sampleCount / 1000000) + QStringLiteral("MSamples_");
     } else {
@@ -49,8 +49,8 @@ bool downloadCSVFromList(const std::vector<int>& codes, int sampleCount, const S
     return saveAs(recordingFileName(sampleCount, fileTimeStamp(now(clock))), bytes, save);
 }
 
-bool downloadCSVFromString(int sampleCount, Analysis analysis, const std::string& text,
-                           const SaveToDownloads& save, const UtcClock& clock) {
+bool downloadCSVFromString(int sampleCount, Analysis analysis, const std::string& text, const SaveToDownloads& save,
+                           const UtcClock& clock) {
     const QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
     return saveAs(resultFileName(sampleCount, analysis, fileTimeStamp(now(clock))), bytes, save);
 }

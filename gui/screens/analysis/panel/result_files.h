@@ -24,7 +24,7 @@ QString resultFileName(int sampleCount, Analysis analysis, const QString& stamp)
 bool downloadCSVFromList(const std::vector<int>& codes, int sampleCount, const SaveToDownloads& save,
                          const UtcClock& clock);
 // The text as UTF-8 bytes; true once the file is saved.
-bool downloadCSVFromString(int sampleCount, Analysis analysis, const std::string& text,
-                           const SaveToDownloads& save, const UtcClock& clock);
+bool downloadCSVFromString(int sampleCount, Analysis analysis, const std::string& text, const SaveToDownloads& save,
+                           const UtcClock& clock);
 
 }  // namespace vrlgui

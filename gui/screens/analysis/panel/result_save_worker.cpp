@@ -13,16 +13,14 @@ ResultSaveWorker::ResultSaveWorker(SaveToDownloads save, UtcClock clock, QObject
 ResultSaveWorker::~ResultSaveWorker() = default;
 
 void ResultSaveWorker::saveRecording(std::vector<int> codes, int sampleCount, Completion done) {
-    run([codes = std::move(codes), sampleCount, save = save_, clock = clock_] {
-            return downloadCSVFromList(codes, sampleCount, save, clock);
-        },
+    run([codes = std::move(codes), sampleCount, save = save_,
+         clock = clock_] { return downloadCSVFromList(codes, sampleCount, save, clock); },
         std::move(done));
 }
 
 void ResultSaveWorker::saveResult(Analysis analysis, std::string text, int sampleCount, Completion done) {
-    run([analysis, text = std::move(text), sampleCount, save = save_, clock = clock_] {
-            return downloadCSVFromString(sampleCount, analysis, text, save, clock);
-        },
+    run([analysis, text = std::move(text), sampleCount, save = save_,
+         clock = clock_] { return downloadCSVFromString(sampleCount, analysis, text, save, clock); },
         std::move(done));
 }
 

@@ -45,20 +45,14 @@ ResultToSave currentResult(const AnalysisPanelContext& context) {
     result.analysis = controller.analysis;
     result.sampleCount = context.settingsModel.sampleCount;
     switch (controller.analysis) {
-        case Analysis::fft:
-            result.text = controller.getFFT().convertToString();
-            break;
-        case Analysis::codes:
-            result.text = codesResultText(controller.displayedCodes);
-            break;
+        case Analysis::fft: result.text = controller.getFFT().convertToString(); break;
+        case Analysis::codes: result.text = codesResultText(controller.displayedCodes); break;
         case Analysis::inl:
         case Analysis::histogram:
             result.text = isGenericSpiMode(context) ? context.histogram.convertToString()
                                                     : context.inl.convertToString(context.device.info.twosComplement);
             break;
-        case Analysis::byte:
-            result.text = bitAnalysisText(bytePlotInput(context));
-            break;
+        case Analysis::byte: result.text = bitAnalysisText(bytePlotInput(context)); break;
     }
     if (controller.analysis == Analysis::inl) {
         result.sampleCount = context.settingsModel.getINLLength().value_or(0);

@@ -13,28 +13,26 @@ bool AnalysisSettingsContext::genericSpi() const { return device.info.family.isG
 
 bool AnalysisSettingsContext::dataExchangeGoingOn() const { return connectionController.isDataExchGoingOn(); }
 
-void AnalysisSettingsContext::resetCurrentTabZoom() const { chartController.resetTabZoom(zoomKindOf(peers.analysis())); }
+void AnalysisSettingsContext::resetCurrentTabZoom() const {
+    chartController.resetTabZoom(zoomKindOf(peers.analysis()));
+}
 
 void AnalysisSettingsContext::repaintMainPanel() const { homePage.refreshMainPanel(); }
 
 AnalysisSettingsContext analysisSettingsContextOf(AppContext& app) {
-    return AnalysisSettingsContext{app.settingsModel,     app.settingsController,   app.device,
-                                   app.connectionModel,   app.connectionController, app.connectionPeers,
-                                   app.genericComm,       app.chartController,      app.homePageController,
+    return AnalysisSettingsContext{app.settingsModel,   app.settingsController,   app.device,
+                                   app.connectionModel, app.connectionController, app.connectionPeers,
+                                   app.genericComm,     app.chartController,      app.homePageController,
                                    app.appColors};
 }
 
 int zoomKindOf(Analysis analysis) {
     switch (analysis) {
-    case Analysis::codes:
-        return chartKindCodes;
-    case Analysis::fft:
-        return chartKindFft;
-    case Analysis::inl:
-    case Analysis::histogram:
-        return chartKindLinearity;
-    case Analysis::byte:
-        return chartKindBits;
+        case Analysis::codes: return chartKindCodes;
+        case Analysis::fft: return chartKindFft;
+        case Analysis::inl:
+        case Analysis::histogram: return chartKindLinearity;
+        case Analysis::byte: return chartKindBits;
     }
     return chartKindCodes;
 }

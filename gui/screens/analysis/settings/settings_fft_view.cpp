@@ -27,8 +27,7 @@ SettingsFFTView::SettingsFFTView(AnalysisSettingsContext context, QWidget* paren
     window_ = new DropDownCustomWidget(100, 100, 20, body());
     window_->setOnChanged([this](std::optional<QString> value) { chooseWindow(value); });
     dcLeakage_ = new DecimalField(
-        QStringLiteral("DC Leakage (kHz)"), [this](double kHz) { commitDCLeakage(context_, dcLeakage_, kHz); },
-        body());
+        QStringLiteral("DC Leakage (kHz)"), [this](double kHz) { commitDCLeakage(context_, dcLeakage_, kHz); }, body());
     spectralLeakage_ = new DecimalField(
         QStringLiteral("Spectral Leakage (kHz)"),
         [this](double kHz) { commitSpectralLeakage(context_, spectralLeakage_, kHz); }, body());

@@ -55,8 +55,8 @@ void SettingsINLView::chooseSamplesPerBin(const std::optional<QString>& value) {
     const auto perBin = parseInteger(value.value_or(QStringLiteral("16")).toStdString());
     const int resolution = context_.device.info.resolution;
     // The acquisition sizes its buffer by this count, so it must stay a positive 32-bit number.
-    bool fits = perBin && *perBin >= 1 && *perBin <= std::numeric_limits<int>::max() && resolution >= 0 &&
-                resolution < 32;
+    bool fits =
+        perBin && *perBin >= 1 && *perBin <= std::numeric_limits<int>::max() && resolution >= 0 && resolution < 32;
     std::int64_t length = 0;
     if (fits) {
         length = *perBin << resolution;  // below 2^31 x 2^31: no 64-bit overflow

@@ -69,9 +69,10 @@ void SettingsTable::setRowShown(int row, bool shown) {
 
 void SettingsTable::refreshTable() {
     const QString text = QColor::fromRgba(colors_.textColor).name();
-    const QString style = QStringLiteral("QScrollArea#analysisSettings { border: 1px solid %1; border-radius: 4px; } "
-                                         "QWidget#settingsBox { background: transparent; } "
-                                         "QWidget#settingsBox > QLabel { color: %1; }")
+    const QString style = QStringLiteral(
+                              "QScrollArea#analysisSettings { border: 1px solid %1; border-radius: 4px; } "
+                              "QWidget#settingsBox { background: transparent; } "
+                              "QWidget#settingsBox > QLabel { color: %1; }")
                               .arg(text);
     if (styleSheet() != style) {
         setStyleSheet(style);
