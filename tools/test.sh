@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the normal build, then AddressSanitizer + UBSan, then the
-# threaded tests under ThreadSanitizer.
+# Sets up, builds and runs every test: the normal build, the format check, then AddressSanitizer +
+# UBSan, then the threaded tests under ThreadSanitizer.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -37,6 +37,13 @@ run_suite() {  # name build-dir ctest-args -- cmake-args
 }
 
 run_suite normal "$root/build/release" -- -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The setup above installed clang-format; every C++ file must follow .clang-format.
+echo "== format: checking"
+if bash "$root/tools/check_format.sh"; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+fi
 run_suite asan-ubsan "$root/build/asan" -LE bench -- -DCMAKE_BUILD_TYPE=Debug \
   -DVRL_SANITIZE=address,undefined -DVRL_BUILD_BENCH=OFF
 run_suite tsan "$root/build/tsan" -L threaded -- -DCMAKE_BUILD_TYPE=RelWithDebInfo \
