@@ -9,9 +9,11 @@ namespace vrl::platform {
 namespace {
 
 TEST(ClockTest, UtcNowMatchesTheSystemCalendar) {
-    std::time_t before = std::time(nullptr);
+    // The fine system clock, as UtcNow reads it: std::time may take a coarse clock that lags it by a tick.
+    const auto secondsNow = [] { return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()); };
+    std::time_t before = secondsNow();
     UtcTime now = UtcNow();
-    std::time_t after = std::time(nullptr);
+    std::time_t after = secondsNow();
     std::tm parts{};
     parts.tm_year = now.year - 1900;
     parts.tm_mon = now.month - 1;
