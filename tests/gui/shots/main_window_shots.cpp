@@ -2,7 +2,11 @@
 // files in the build folder. The window is driven through the connection bar as the user would.
 #include <QtTest>
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QTabBar>
 #include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -61,6 +65,26 @@ private:
             QVERIFY2(window_->grab().save(path), qPrintable(path));
         }
         setTheme(false);
+        QCOMPARE(controlsWithoutAccessibleName(), QStringList());
+    }
+
+    // Every visible control is found by assistive tools, and by tests from outside, by its name.
+    QStringList controlsWithoutAccessibleName() const {
+        QStringList unnamed;
+        for (QWidget* widget : window_->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                                 qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
+                                 qobject_cast<QTabBar*>(widget);
+            if (!control || !widget->isVisible() || !widget->accessibleName().isEmpty()) continue;
+            // A field inside a named composite (a spin box's or an editable drop-down's line edit) is named by it.
+            if (qobject_cast<QLineEdit*>(widget) && widget->parentWidget() &&
+                (qobject_cast<QAbstractSpinBox*>(widget->parentWidget()) ||
+                 qobject_cast<QComboBox*>(widget->parentWidget())))
+                continue;
+            unnamed << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') +
+                           widget->objectName() + QLatin1Char(' ') + widget->parentWidget()->metaObject()->className();
+        }
+        return unnamed;
     }
 
     QString entryOf(const QString& serial) const {
