@@ -139,6 +139,7 @@ bool DeviceComm::RunOneRequest() {
             HistoryRow& row = history_[static_cast<size_t>(type)];
             row.entries[static_cast<size_t>(row.next)] = HistoryEntry{current_.id, result};
             row.next = (row.next + 1) % static_cast<int32_t>(kHistoryDepth);
+            KeepForWaiters(type, current_.id, result);
             ++historyGeneration_;
         }
         historyChanged_.notify_all();
@@ -278,6 +279,12 @@ bool DeviceComm::LatestHistoryEntry(int32_t type, uint32_t& id, int32_t& result)
 
 bool DeviceComm::FindInHistory(int32_t type, uint32_t id, int32_t& result) const {
     std::lock_guard<std::mutex> guard(resultsLock_);
+    for (const AwaitedRequest& awaited : awaited_) {
+        if (awaited.id == id && awaited.type == type && awaited.finished) {
+            result = awaited.result;
+            return true;
+        }
+    }
     for (const HistoryEntry& entry : history_[static_cast<size_t>(type)].entries) {
         if (entry.id == id && id != 0) {
             result = entry.result;
@@ -285,6 +292,50 @@ bool DeviceComm::FindInHistory(int32_t type, uint32_t id, int32_t& result) const
         }
     }
     return false;
+}
+
+void DeviceComm::AddWaiter(int32_t type, uint32_t id) {
+    std::lock_guard<std::mutex> guard(resultsLock_);
+    for (AwaitedRequest& awaited : awaited_) {
+        if (awaited.id == id && awaited.type == type) {
+            ++awaited.waiters;
+            return;
+        }
+    }
+    AwaitedRequest awaited;
+    awaited.type = type;
+    awaited.id = id;
+    awaited.waiters = 1;
+    // Finished before its first waiter came: the history has it, and its row keeps it no longer
+    // than it would for any other waiter.
+    for (const HistoryEntry& entry : history_[static_cast<size_t>(type)].entries) {
+        if (entry.id == id && id != 0) {
+            awaited.finished = true;
+            awaited.result = entry.result;
+        }
+    }
+    awaited_.push_back(awaited);
+}
+
+void DeviceComm::RemoveWaiter(int32_t type, uint32_t id) {
+    std::lock_guard<std::mutex> guard(resultsLock_);
+    for (auto it = awaited_.begin(); it != awaited_.end(); ++it) {
+        if (it->id == id && it->type == type) {
+            if (--it->waiters == 0) {
+                awaited_.erase(it);
+            }
+            return;
+        }
+    }
+}
+
+void DeviceComm::KeepForWaiters(int32_t type, uint32_t id, int32_t result) {
+    for (AwaitedRequest& awaited : awaited_) {
+        if (awaited.id == id && awaited.type == type) {
+            awaited.finished = true;
+            awaited.result = result;
+        }
+    }
 }
 
 bool DeviceComm::IsAlive(int32_t type, uint32_t id, bool& inProgress) const {
@@ -328,6 +379,13 @@ int32_t DeviceComm::WaitRequestCompletion(int32_t type, uint32_t id) {
                    RequestTypeName(type));
         return API_ERR_INVALID_INPUT;
     }
+    AddWaiter(type, id);
+    struct WaiterLeaves {
+        DeviceComm& comm;
+        int32_t type;
+        uint32_t id;
+        ~WaiterLeaves() { comm.RemoveWaiter(type, id); }
+    } leaves{*this, type, id};
     const auto begin = Clock::now();
     auto lastCheck = begin;
     for (;;) {

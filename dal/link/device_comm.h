@@ -144,11 +144,25 @@ private:
         std::array<HistoryEntry, kHistoryDepth> entries{};
         int32_t next = 0;
     };
+    // A request somebody waits for: its result stays here until the last of its waiters took it,
+    // however many results of its type the history has taken since.
+    struct AwaitedRequest {
+        int32_t type = 0;
+        uint32_t id = 0;
+        int32_t waiters = 0;
+        bool finished = false;
+        int32_t result = 0;
+    };
 
     static void PumpTask(uint32_t id, void* user);
     // True when it executed a request and the link is still alive.
     bool RunOneRequest();
     bool FindInHistory(int32_t type, uint32_t id, int32_t& result) const;
+    // A waiter is counted from its first look at the results until it returns.
+    void AddWaiter(int32_t type, uint32_t id);
+    void RemoveWaiter(int32_t type, uint32_t id);
+    // Under resultsLock_: keeps the finished request's result for its waiters.
+    void KeepForWaiters(int32_t type, uint32_t id, int32_t result);
     bool IsAlive(int32_t type, uint32_t id, bool& inProgress) const;
     // Waiters sleep until the history changes, the link is found dead or until is reached.
     uint64_t HistoryGeneration() const;
@@ -187,6 +201,7 @@ private:
     mutable std::condition_variable historyChanged_;
     uint64_t historyGeneration_ = 0;  // grows with every result and every lost link
     std::array<HistoryRow, kHistoryRows> history_{};
+    std::vector<AwaitedRequest> awaited_;  // a few at most: one per waiting thread
 
     // Loss accounting between data replies; the pump writes, the single-shot loop reads.
     mutable std::mutex lossLock_;

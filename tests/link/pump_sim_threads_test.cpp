@@ -173,11 +173,13 @@ TEST_F(PumpOnSim, ABinaryCommandTooLongIsRefusedBeforeAnythingIsSent) {
 }
 
 TEST_F(PumpOnSim, ManyCallersWaitAtOnce) {
+    // Callers share the queued request of their type; one that wakes late still finds its result
+    // after more results of the type than the history holds have come in.
     std::vector<std::thread> callers;
-    std::vector<int32_t> failures(4, 0);
+    std::vector<int32_t> failures(8, 0);
     for (size_t t = 0; t < failures.size(); ++t) {
         callers.emplace_back([&, t] {
-            for (int i = 0; i < 10; ++i) {
+            for (int i = 0; i < 50; ++i) {
                 if (rig.Active().GetMetadata() != API_OK) {
                     ++failures[t];
                 }
@@ -187,7 +189,7 @@ TEST_F(PumpOnSim, ManyCallersWaitAtOnce) {
     for (std::thread& caller : callers) {
         caller.join();
     }
-    EXPECT_EQ(failures, std::vector<int32_t>(4, 0));
+    EXPECT_EQ(failures, std::vector<int32_t>(8, 0));
 }
 
 TEST_F(PumpOnSim, ALostLinkForgetsTheHostAndEndsTheWaitsBehindIt) {
