@@ -105,8 +105,8 @@ double FftCpuSeconds(uint32_t n) {
 template <typename Engine>
 void Analysis(benchmark::State& state, bool twoTones) {
     const auto n = static_cast<uint32_t>(state.range(0));
-    qvtr::DeviceManager devices;  // default part: 16 bits, two's complement
-    Engine engine(devices);
+    qvtr::DeviceManager catalogue;  // default part: 16 bits, two's complement
+    Engine engine(catalogue);
     const std::vector<uint8_t> raw = vrl::bench::ToneRecord16(n, twoTones);
     // Continuous analysis reuses the engine: time the steady state, not the first touch of its
     // working storage.
@@ -173,8 +173,8 @@ void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 // compares runs taken under different load.
 void BM_InlDnl24Bit(benchmark::State& state) {
     const auto n = static_cast<uint32_t>(state.range(0));
-    qvtr::DeviceManager devices;
-    devices.SelectPartNo("TQD824R");  // 24 bits: 16.8 million codes
+    qvtr::DeviceManager catalogue;
+    catalogue.SelectPartNo("TQD824R");  // 24 bits: 16.8 million codes
     const std::vector<uint8_t> raw = vrl::bench::SineRecord24(n);
     size_t heapPeak = 0;
     size_t rssPeak = 0;
@@ -195,7 +195,7 @@ void BM_InlDnl24Bit(benchmark::State& state) {
         const size_t rssBefore = StatusKib("VmRSS");
         ResetPeakRss();
         {
-            qvtr::InlDnl engine(devices);
+            qvtr::InlDnl engine(catalogue);
             auto t0 = Clock::now();
             benchmark::DoNotOptimize(engine.PerformHistInlDnlCalculation(raw.data(), 0, n));
             fetch(engine);

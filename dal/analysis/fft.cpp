@@ -21,7 +21,7 @@ constexpr const char* kFileTestInput = "input_samples_01.csv";
 
 }  // namespace
 
-FFT::FFT(DeviceManager& devices) : catalogue_(devices) {}
+FFT::FFT(DeviceManager& catalogue) : catalogue_(catalogue) {}
 
 FFT::~FFT() = default;
 

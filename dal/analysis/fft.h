@@ -22,7 +22,7 @@ class DeviceManager;
 // lock, so the input-sample getter never reads a buffer that a new job is filling.
 class FFT {
 public:
-    explicit FFT(DeviceManager& devices);
+    explicit FFT(DeviceManager& catalogue);
     FFT(const FFT&) = delete;
     FFT& operator=(const FFT&) = delete;
     virtual ~FFT();

@@ -32,7 +32,7 @@ double HarmonicFitFrequency(int order, double fund, double fs) {
 
 }  // namespace
 
-FFT_SingleTone::FFT_SingleTone(DeviceManager& devices) : FFT(devices) {
+FFT_SingleTone::FFT_SingleTone(DeviceManager& catalogue) : FFT(catalogue) {
     harmFreq_.assign(kHarmonicCount, 0.0);
     harmTone_.assign(kHarmonicCount, 0.0);
     hdn_.assign(kHarmonicCount, 0.0);

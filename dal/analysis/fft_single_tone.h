@@ -30,7 +30,7 @@ inline constexpr int kHarmonicCount = 6;  // orders 2 to 7
 
 class FFT_SingleTone : public FFT {
 public:
-    explicit FFT_SingleTone(DeviceManager& devices);
+    explicit FFT_SingleTone(DeviceManager& catalogue);
 
     void Resize(uint32_t n) override;
     void StoreFixedPointResults(uint32_t n) override;

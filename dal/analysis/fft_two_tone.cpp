@@ -24,7 +24,7 @@ constexpr double kLowestFinite = -std::numeric_limits<double>::max();
 
 }  // namespace
 
-FFT_TwoTone::FFT_TwoTone(DeviceManager& devices) : FFT(devices) {
+FFT_TwoTone::FFT_TwoTone(DeviceManager& catalogue) : FFT(catalogue) {
     imt_.assign(kProductCount, 0.0);
     imfp_.assign(kProductCount, 0.0);
     imdn_.assign(kProductCount, 0.0);

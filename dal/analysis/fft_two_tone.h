@@ -32,7 +32,7 @@ inline constexpr int kProductCount = 6;
 
 class FFT_TwoTone : public FFT {
 public:
-    explicit FFT_TwoTone(DeviceManager& devices);
+    explicit FFT_TwoTone(DeviceManager& catalogue);
 
     void Resize(uint32_t n) override;
     void StoreFixedPointResults(uint32_t n) override;

@@ -70,7 +70,7 @@ int64_t Wrap(int64_t i, int64_t m) {
 
 }  // namespace
 
-InlDnl::InlDnl(DeviceManager& devices) : catalogue_(devices) {
+InlDnl::InlDnl(DeviceManager& catalogue) : catalogue_(catalogue) {
     const std::shared_ptr<DeviceAttr> attr = catalogue_.GetActiveAttr();
     const int bits = attr ? attr->GetBitResolution() : 0;
     metrics_.assign(kIdnlMetricCount, 0);

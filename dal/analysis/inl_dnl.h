@@ -39,7 +39,7 @@ class InlDnl {
 public:
     enum class Job { kHistogram, kInlDnl };
 
-    explicit InlDnl(DeviceManager& devices);
+    explicit InlDnl(DeviceManager& catalogue);
     InlDnl(const InlDnl&) = delete;
     InlDnl& operator=(const InlDnl&) = delete;
     virtual ~InlDnl();

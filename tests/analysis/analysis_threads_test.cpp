@@ -15,9 +15,9 @@
 namespace qvtr {
 namespace {
 
-std::vector<uint8_t> ToneRaw(DeviceManager& devices, uint32_t n, double f, double a, double noise, uint64_t seed) {
+std::vector<uint8_t> ToneRaw(DeviceManager& catalogue, uint32_t n, double f, double a, double noise, uint64_t seed) {
     const std::vector<double> analog = test::SynthesiseRecord(n, 1000.0, {{f, a, 0.4}}, 0.0, noise, seed);
-    return test::PackRaw(test::Quantise(analog, 16, true), *devices.GetActiveAttr());
+    return test::PackRaw(test::Quantise(analog, 16, true), *catalogue.GetActiveAttr());
 }
 
 std::vector<int32_t> MetricBlock(FFT_SingleTone& engine) {
@@ -27,10 +27,10 @@ std::vector<int32_t> MetricBlock(FFT_SingleTone& engine) {
 }
 
 TEST(AnalysisThreads, CallerBufferCalculationsClaimTheBusyFlag) {
-    DeviceManager devices;  // default part: 16 bits, signed
-    FFT_SingleTone single(devices);
-    FFT_TwoTone two(devices);
-    const std::vector<uint8_t> raw = ToneRaw(devices, 1024, 101.3, 20000.0, 1.0, 1);
+    DeviceManager catalogue;  // default part: 16 bits, signed
+    FFT_SingleTone single(catalogue);
+    FFT_TwoTone two(catalogue);
+    const std::vector<uint8_t> raw = ToneRaw(catalogue, 1024, 101.3, 20000.0, 1.0, 1);
 
     for (FFT* engine : {static_cast<FFT*>(&single), static_cast<FFT*>(&two)}) {
         BusyClaim held = engine->TryClaimBusy();
@@ -50,10 +50,10 @@ TEST(AnalysisThreads, CallerBufferCalculationsClaimTheBusyFlag) {
 }
 
 TEST(AnalysisThreads, ContendingCallersEachGetAWholeResultOrARefusal) {
-    DeviceManager devices;
-    FFT_SingleTone engine(devices);
-    const std::vector<uint8_t> quiet = ToneRaw(devices, 1024, 101.3, 20000.0, 0.5, 2);
-    const std::vector<uint8_t> noisy = ToneRaw(devices, 1024, 201.7, 8000.0, 30.0, 3);
+    DeviceManager catalogue;
+    FFT_SingleTone engine(catalogue);
+    const std::vector<uint8_t> quiet = ToneRaw(catalogue, 1024, 101.3, 20000.0, 0.5, 2);
+    const std::vector<uint8_t> noisy = ToneRaw(catalogue, 1024, 201.7, 8000.0, 30.0, 3);
     ASSERT_TRUE(IsApiSuccess(engine.PerformCalculation(1000.0, quiet.data(), 0, 1024)));
     const std::vector<int32_t> quietBlock = MetricBlock(engine);
     ASSERT_TRUE(IsApiSuccess(engine.PerformCalculation(1000.0, noisy.data(), 0, 1024)));
@@ -101,13 +101,13 @@ TEST(AnalysisThreads, ContendingCallersEachGetAWholeResultOrARefusal) {
 }
 
 TEST(AnalysisThreads, HistogramJobRunsBesideAnInlDnlJobWithItsOwnBuffers) {
-    DeviceManager devices;
-    ASSERT_EQ(devices.SelectPartNo("TQS7410D-10"), API_OK);  // 12 bits, signed
-    InlDnl engine(devices);
+    DeviceManager catalogue;
+    ASSERT_EQ(catalogue.SelectPartNo("TQS7410D-10"), API_OK);  // 12 bits, signed
+    InlDnl engine(catalogue);
     const std::vector<uint8_t> sine = test::PackRaw(
         test::Quantise(test::SynthesiseRecord(1 << 16, 65536.0, {{6007.0, 1800.0, 0.2}}, 40.0, 0.0), 12, true),
-        *devices.GetActiveAttr());
-    const std::vector<uint8_t> small = test::PackRaw({-7, 3, 3, 9}, *devices.GetActiveAttr());
+        *catalogue.GetActiveAttr());
+    const std::vector<uint8_t> small = test::PackRaw({-7, 3, 3, 9}, *catalogue.GetActiveAttr());
 
     // Reference results, one job at a time.
     ASSERT_EQ(engine.PerformHistInlDnlCalculation(sine.data(), 0, 1 << 16), API_OK);

@@ -75,8 +75,8 @@ std::string Prefix(const char* engine, const Case& c) {
     return std::string(engine) + "/" + kWindowNames[c.window] + "/" + std::to_string(c.n) + "/";
 }
 
-void SingleTone(DeviceManager& devices, const Case& c, Outputs& out) {
-    FFT_SingleTone engine(devices);
+void SingleTone(DeviceManager& catalogue, const Case& c, Outputs& out) {
+    FFT_SingleTone engine(catalogue);
     engine.SetActiveWindow(c.window);
     const std::vector<uint8_t> raw = vrl::bench::ToneRecord16(c.n, false);
     const std::string p = Prefix("single", c);
@@ -107,8 +107,8 @@ void SingleTone(DeviceManager& devices, const Case& c, Outputs& out) {
     out.AddCurve(p + "noise_psd", curve, count);
 }
 
-void TwoTone(DeviceManager& devices, const Case& c, Outputs& out) {
-    FFT_TwoTone engine(devices);
+void TwoTone(DeviceManager& catalogue, const Case& c, Outputs& out) {
+    FFT_TwoTone engine(catalogue);
     engine.SetActiveWindow(c.window);
     const std::vector<uint8_t> raw = vrl::bench::ToneRecord16(c.n, true);
     const std::string p = Prefix("two", c);
@@ -143,10 +143,10 @@ void TwoTone(DeviceManager& devices, const Case& c, Outputs& out) {
 }
 
 // INL and DNL in LSB x 100000: the computation is exact enough that they may not move at all.
-void Linearity(DeviceManager& devices, const char* name, const char* part, const std::vector<uint8_t>& raw, uint32_t n,
-               Outputs& out) {
-    ASSERT_EQ(devices.SelectPartNo(part), API_OK);
-    InlDnl engine(devices);
+void Linearity(DeviceManager& catalogue, const char* name, const char* part, const std::vector<uint8_t>& raw,
+               uint32_t n, Outputs& out) {
+    ASSERT_EQ(catalogue.SelectPartNo(part), API_OK);
+    InlDnl engine(catalogue);
     const std::string p = std::string("idnl/") + name + "/";
     // Twice: the second call runs on the buffers the first one left.
     for (const char* pass : {"first/", "again/"}) {
@@ -173,18 +173,18 @@ void Linearity(DeviceManager& devices, const char* name, const char* part, const
             }
         }
     }
-    ASSERT_EQ(devices.SelectPartNo(kDefaultPartNo), API_OK);
+    ASSERT_EQ(catalogue.SelectPartNo(kDefaultPartNo), API_OK);
 }
 
 Outputs Collect() {
-    DeviceManager devices;  // the benchmarks' part: 16 bits, two's complement
+    DeviceManager catalogue;  // the benchmarks' part: 16 bits, two's complement
     Outputs out;
     for (const Case& c : Cases()) {
-        SingleTone(devices, c, out);
-        TwoTone(devices, c, out);
+        SingleTone(catalogue, c, out);
+        TwoTone(catalogue, c, out);
     }
-    Linearity(devices, "24bit", "TQD824R", vrl::bench::SineRecord24(1048576), 1048576, out);
-    Linearity(devices, "16bit", kDefaultPartNo, vrl::bench::ToneRecord16(65536, false), 65536, out);
+    Linearity(catalogue, "24bit", "TQD824R", vrl::bench::SineRecord24(1048576), 1048576, out);
+    Linearity(catalogue, "16bit", kDefaultPartNo, vrl::bench::ToneRecord16(65536, false), 65536, out);
     return out;
 }
 

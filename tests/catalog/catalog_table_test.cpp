@@ -70,12 +70,12 @@ Expected FromPartNumber(const std::string& part) {
 }
 
 TEST(CatalogTable, ListsEveryPartFamilyByFamilyInTableOrder) {
-    DeviceManager manager;
-    auto parts = manager.GetSupportedPartNo(nullptr);
+    DeviceManager catalogue;
+    auto parts = catalogue.GetSupportedPartNo(nullptr);
     ASSERT_EQ(parts.size(), kAllParts.size());
     for (size_t i = 0; i < parts.size(); ++i) EXPECT_EQ(parts[i], kAllParts[i]) << "entry " << i;
 
-    auto families = manager.GetSupportedFamilies();
+    auto families = catalogue.GetSupportedFamilies();
     ASSERT_EQ(families.size(), 4u);
     EXPECT_STREQ(families[0], "TQS74x0");
     EXPECT_STREQ(families[1], "TQD82xR");
@@ -123,13 +123,13 @@ TEST(CatalogTable, FamiliesGiveDefaultsAndOperationModes) {
                         {"TQD82xR", "TQD824R", {3}, 3},
                         {"TQV6KXBX", "TQV6KMB28", {3}, 24},
                         {"TQV6KXDX", "TQV6KMD22", {3}, 12}};
-    DeviceManager manager;
+    DeviceManager catalogue;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.family);
         EXPECT_STREQ(DeviceManager::GetDefaultPartNo(row.family), row.defaultPart);
         auto modes = DeviceManager::GetSupportedOpmodes(row.family);
         EXPECT_EQ(std::vector<int32_t>(modes.begin(), modes.end()), row.opModes);
-        auto parts = manager.GetSupportedPartNo(row.family);
+        auto parts = catalogue.GetSupportedPartNo(row.family);
         ASSERT_EQ(parts.size(), row.parts);
         for (const char* part : parts) {
             EXPECT_EQ(DeviceManager::FindPartAttr(part)->GetFamily(), DeviceManager::FindFamily(row.family));
@@ -140,7 +140,7 @@ TEST(CatalogTable, FamiliesGiveDefaultsAndOperationModes) {
         EXPECT_EQ(DeviceManager::GetDefaultPartNo(unknown), nullptr);
         EXPECT_TRUE(DeviceManager::GetSupportedOpmodes(unknown).empty());
     }
-    EXPECT_TRUE(manager.GetSupportedPartNo("TQV6KXCX").empty());
+    EXPECT_TRUE(catalogue.GetSupportedPartNo("TQV6KXCX").empty());
     EXPECT_EQ(DeviceManager::FindPartAttr("TQS7430D-1"), nullptr);
 }
 

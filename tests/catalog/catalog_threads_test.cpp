@@ -15,7 +15,7 @@ constexpr int kRounds = 300;
 // Readers keep the model they took while a selector switches between families; a model must
 // stay whole until its last reader lets go.
 TEST(CatalogThreads, SelectionNeverPullsTheModelFromUnderAReader) {
-    qvtr::DeviceManager manager;
+    qvtr::DeviceManager catalogue;
     std::atomic<bool> stop{false};
     std::atomic<int> bad{0};
 
@@ -25,21 +25,21 @@ TEST(CatalogThreads, SelectionNeverPullsTheModelFromUnderAReader) {
             const uint8_t raw[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
             int32_t codes[2];
             while (!stop.load()) {
-                std::shared_ptr<qvtr::DeviceModel> model = manager.GetActiveModel();
-                std::shared_ptr<qvtr::DeviceAttr> attr = manager.GetActiveAttr();
+                std::shared_ptr<qvtr::DeviceModel> model = catalogue.GetActiveModel();
+                std::shared_ptr<qvtr::DeviceAttr> attr = catalogue.GetActiveAttr();
                 model->SetRawOpMode(5);
                 (void)model->GetOpMode();
                 (void)model->GetSampleRate();
                 uint32_t ksps;
                 (void)model->GetMetadataKsps(ksps);
                 if (attr->DecodeSamples(raw, codes, 2) != qvtr::API_OK) bad.fetch_add(1);
-                if (attr->GetBytesPerSample() == 0 || manager.GetActivePartNo() == nullptr) bad.fetch_add(1);
+                if (attr->GetBytesPerSample() == 0 || catalogue.GetActivePartNo() == nullptr) bad.fetch_add(1);
             }
         });
     }
     const char* parts[] = {"TQS7430D-10", "TQS7410-05", "TQD824R", "TQV6KMB28", "TQV6KVD01", "TQD821R"};
     for (int i = 0; i < kRounds; ++i) {
-        ASSERT_EQ(manager.SelectPartNo(parts[i % std::size(parts)]), qvtr::API_OK);
+        ASSERT_EQ(catalogue.SelectPartNo(parts[i % std::size(parts)]), qvtr::API_OK);
     }
     stop.store(true);
     for (std::thread& t : readers) t.join();
@@ -48,8 +48,8 @@ TEST(CatalogThreads, SelectionNeverPullsTheModelFromUnderAReader) {
 
 // The request pump fills the register shadow and the metadata while callers read them.
 TEST(CatalogThreads, PumpWritesWhileCallersRead) {
-    qvtr::DeviceManager manager;
-    std::shared_ptr<qvtr::DeviceModel> model = manager.GetActiveModel();
+    qvtr::DeviceManager catalogue;
+    std::shared_ptr<qvtr::DeviceModel> model = catalogue.GetActiveModel();
     std::thread pump([&] {
         for (uint32_t i = 0; i < 2000; ++i) {
             model->SetRegister(i % 16, i);
@@ -77,9 +77,9 @@ TEST(CatalogThreads, PumpWritesWhileCallersRead) {
 
 // Playback on the pump thread while a caller prepares new tables.
 TEST(CatalogThreads, PlaybackWhilePreparing) {
-    qvtr::DeviceManager manager;
-    ASSERT_EQ(manager.SelectPartNo("TQV6KMB22"), qvtr::API_OK);
-    auto model = manager.GetActiveModel();
+    qvtr::DeviceManager catalogue;
+    ASSERT_EQ(catalogue.SelectPartNo("TQV6KMB22"), qvtr::API_OK);
+    auto model = catalogue.GetActiveModel();
     auto* dac = dynamic_cast<qvtr::DevModel_dac*>(model.get());
     ASSERT_NE(dac, nullptr);
     dac->SetSignalInCodes(0, qvtr::SIGNAL_SINE, 100, 0, 4095, 0);

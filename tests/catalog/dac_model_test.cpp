@@ -19,8 +19,8 @@ using Codes = std::vector<int32_t>;
 class DacModel : public testing::Test {
 protected:
     DevModel_dac& Select(const char* part) {
-        EXPECT_EQ(manager_.SelectPartNo(part), qvtr::API_OK);
-        model_ = manager_.GetActiveModel();
+        EXPECT_EQ(catalogue_.SelectPartNo(part), qvtr::API_OK);
+        model_ = catalogue_.GetActiveModel();
         auto* dac = dynamic_cast<DevModel_dac*>(model_.get());
         EXPECT_NE(dac, nullptr);
         return *dac;
@@ -39,7 +39,7 @@ protected:
         return out;
     }
 
-    qvtr::DeviceManager manager_;
+    qvtr::DeviceManager catalogue_;
     std::shared_ptr<qvtr::DeviceModel> model_;
 };
 

@@ -11,62 +11,62 @@ namespace {
 using qvtr::DeviceManager;
 
 TEST(DeviceManager, StartsOnTheDefaultSarPart) {
-    DeviceManager manager;
-    EXPECT_STREQ(manager.GetActivePartNo(), "TQS7430D-10");
-    EXPECT_EQ(manager.GetActiveFamilyId(), 0);
-    EXPECT_EQ(manager.GetActiveTypeId(), 0);
-    EXPECT_EQ(manager.GetActivePartIndex(), 15);
-    auto model = manager.GetActiveModel();
+    DeviceManager catalogue;
+    EXPECT_STREQ(catalogue.GetActivePartNo(), "TQS7430D-10");
+    EXPECT_EQ(catalogue.GetActiveFamilyId(), 0);
+    EXPECT_EQ(catalogue.GetActiveTypeId(), 0);
+    EXPECT_EQ(catalogue.GetActivePartIndex(), 15);
+    auto model = catalogue.GetActiveModel();
     ASSERT_NE(dynamic_cast<qvtr::DevModel_74x0*>(model.get()), nullptr);
     EXPECT_EQ(model->Attr().GetPartIndex(), 15);
     EXPECT_EQ(model->Attr().GetFamily(), DeviceManager::FindFamily("TQS74x0"));
-    EXPECT_EQ(manager.GetActiveAttr().get(), &model->Attr());
+    EXPECT_EQ(catalogue.GetActiveAttr().get(), &model->Attr());
 }
 
 TEST(DeviceManager, RefusedSelectionsChangeNothing) {
-    DeviceManager manager;
-    auto model = manager.GetActiveModel();
+    DeviceManager catalogue;
+    auto model = catalogue.GetActiveModel();
     model->SetRawOpMode(5);
     for (const char* part : {"tqs7430d-10", "TQS7430D-10 ", "TQS7430D", "", "TQV6KXBX"}) {
-        EXPECT_EQ(manager.SelectPartNo(part), qvtr::API_ERR_PART_NOT_SUPPORTED) << part;
+        EXPECT_EQ(catalogue.SelectPartNo(part), qvtr::API_ERR_PART_NOT_SUPPORTED) << part;
     }
-    EXPECT_EQ(manager.SelectPartNo(nullptr), qvtr::API_ERR_INVALID_INPUT);
-    EXPECT_STREQ(manager.GetActivePartNo(), "TQS7430D-10");
-    EXPECT_EQ(manager.GetActiveModel(), model);
+    EXPECT_EQ(catalogue.SelectPartNo(nullptr), qvtr::API_ERR_INVALID_INPUT);
+    EXPECT_STREQ(catalogue.GetActivePartNo(), "TQS7430D-10");
+    EXPECT_EQ(catalogue.GetActiveModel(), model);
     EXPECT_EQ(model->Attr().GetPartIndex(), 15);
     EXPECT_EQ(model->GetRawOpMode(), 5u);
 }
 
 TEST(DeviceManager, SelectionInTheSameFamilyKeepsTheModelAndItsState) {
-    DeviceManager manager;
-    auto model = manager.GetActiveModel();
+    DeviceManager catalogue;
+    auto model = catalogue.GetActiveModel();
     model->SetRawOpMode(5);
     model->SetQvtrSampleRate(7);
-    ASSERT_EQ(manager.SelectPartNo("TQS7410-05"), qvtr::API_OK);
-    EXPECT_EQ(manager.GetActiveModel(), model);
+    ASSERT_EQ(catalogue.SelectPartNo("TQS7410-05"), qvtr::API_OK);
+    EXPECT_EQ(catalogue.GetActiveModel(), model);
     EXPECT_EQ(model->GetRawOpMode(), 5u);
     EXPECT_EQ(model->GetQvtrSampleRate(), 7u);
     EXPECT_EQ(model->Attr().GetBitResolution(), 12);
     EXPECT_EQ(model->Attr().GetEncodingScheme(), 0);
-    EXPECT_STREQ(manager.GetActivePartNo(), "TQS7410-05");
-    EXPECT_EQ(manager.GetActivePartIndex(), 0);
+    EXPECT_STREQ(catalogue.GetActivePartNo(), "TQS7410-05");
+    EXPECT_EQ(catalogue.GetActivePartIndex(), 0);
 }
 
 TEST(DeviceManager, SelectionInAnotherFamilyMigratesTheOperationState) {
-    DeviceManager manager;
-    auto sar = manager.GetActiveModel();
+    DeviceManager catalogue;
+    auto sar = catalogue.GetActiveModel();
     sar->SetRawOpMode(5);
     sar->SetActiveSlot(2);
     sar->SetMcuSimWaveform(3);
     sar->StoreMetadata(qvtr::MetadataBlock{});
     sar->SetRegister(4, 9);
 
-    ASSERT_EQ(manager.SelectPartNo("TQD824R"), qvtr::API_OK);
-    auto model = manager.GetActiveModel();
+    ASSERT_EQ(catalogue.SelectPartNo("TQD824R"), qvtr::API_OK);
+    auto model = catalogue.GetActiveModel();
     auto* ds = dynamic_cast<qvtr::DevModel_82xx*>(model.get());
     ASSERT_NE(ds, nullptr);
-    EXPECT_EQ(manager.GetActiveTypeId(), 1);
-    EXPECT_EQ(manager.GetActiveFamilyId(), 1);
+    EXPECT_EQ(catalogue.GetActiveTypeId(), 1);
+    EXPECT_EQ(catalogue.GetActiveFamilyId(), 1);
     EXPECT_EQ(ds->GetRawOpMode(), 5u);
     EXPECT_EQ(ds->GetActiveSlot(), 2);
     EXPECT_EQ(ds->GetMcuSimWaveform(), 3);
@@ -84,58 +84,58 @@ TEST(DeviceManager, SelectionInAnotherFamilyMigratesTheOperationState) {
 }
 
 TEST(DeviceManager, DacSelectionInitialisesOnlyThePartsChannels) {
-    DeviceManager manager;
-    ASSERT_EQ(manager.SelectPartNo("TQV6KVB24"), qvtr::API_OK);
-    auto model = manager.GetActiveModel();
+    DeviceManager catalogue;
+    ASSERT_EQ(catalogue.SelectPartNo("TQV6KVB24"), qvtr::API_OK);
+    auto model = catalogue.GetActiveModel();
     auto* dac = dynamic_cast<qvtr::DevModel_6kxbx*>(model.get());
     ASSERT_NE(dac, nullptr);
-    EXPECT_EQ(manager.GetActiveTypeId(), 2);
+    EXPECT_EQ(catalogue.GetActiveTypeId(), 2);
     for (uint32_t c : {0u, 3u, 6u}) dac->SetSignalInCodes(c, 0, 10, 0, 100, 0);
     uint32_t total = 0;
     const uint32_t channels[] = {3, 0};
     ASSERT_EQ(dac->PrepareSignalInjection(channels, 2, 1000, total), qvtr::API_OK);
 
     // Same family, fewer channels: the shared entries are reset, channel 3 leaves the list.
-    ASSERT_EQ(manager.SelectPartNo("TQV6KVB22"), qvtr::API_OK);
-    EXPECT_EQ(manager.GetActiveModel(), model);
+    ASSERT_EQ(catalogue.SelectPartNo("TQV6KVB22"), qvtr::API_OK);
+    EXPECT_EQ(catalogue.GetActiveModel(), model);
     EXPECT_EQ(dac->GetSignalType(0), qvtr::SIGNAL_DC);
     EXPECT_EQ(dac->GetSignalType(3), qvtr::SIGNAL_SINE);  // beyond the part: left alone
     EXPECT_EQ(dac->GetActiveChannels(), std::vector<uint32_t>{0});
 
-    ASSERT_EQ(manager.SelectPartNo("TQV6KMD21"), qvtr::API_OK);
-    EXPECT_NE(dynamic_cast<qvtr::DevModel_6kxdx*>(manager.GetActiveModel().get()), nullptr);
-    EXPECT_EQ(manager.GetActiveFamilyId(), 3);
+    ASSERT_EQ(catalogue.SelectPartNo("TQV6KMD21"), qvtr::API_OK);
+    EXPECT_NE(dynamic_cast<qvtr::DevModel_6kxdx*>(catalogue.GetActiveModel().get()), nullptr);
+    EXPECT_EQ(catalogue.GetActiveFamilyId(), 3);
 }
 
 TEST(DeviceManager, PartLookupLeavesTheSelectionAlone) {
-    DeviceManager manager;
-    auto model = manager.GetActiveModel();
+    DeviceManager catalogue;
+    auto model = catalogue.GetActiveModel();
     auto attr = DeviceManager::FindPartAttr("TQD821R");
     ASSERT_NE(attr, nullptr);
     EXPECT_EQ(attr->GetNoChannels(), 2);
-    EXPECT_STREQ(manager.GetActivePartNo(), "TQS7430D-10");
-    EXPECT_EQ(manager.GetActiveModel(), model);
+    EXPECT_STREQ(catalogue.GetActivePartNo(), "TQS7430D-10");
+    EXPECT_EQ(catalogue.GetActiveModel(), model);
 }
 
 TEST(DeviceManager, FamilyPartListIsOverwrittenByTheNextQuery) {
-    DeviceManager manager;
-    auto first = manager.GetSupportedPartNo("TQD82xR");
+    DeviceManager catalogue;
+    auto first = catalogue.GetSupportedPartNo("TQD82xR");
     ASSERT_EQ(first.size(), 3u);
     EXPECT_STREQ(first[2], "TQD824R");
-    auto second = manager.GetSupportedPartNo("TQV6KXDX");
+    auto second = catalogue.GetSupportedPartNo("TQV6KXDX");
     ASSERT_EQ(second.size(), 12u);
     EXPECT_EQ(first.data(), second.data());
     EXPECT_STREQ(second[0], "TQV6KVD01");
-    EXPECT_EQ(manager.GetSupportedPartNo(nullptr).size(), 59u);
+    EXPECT_EQ(catalogue.GetSupportedPartNo(nullptr).size(), 59u);
 }
 
 TEST(DeviceManager, CreateModelForAnUnknownFamilyKeepsTheModel) {
-    DeviceManager manager;
-    auto model = manager.GetActiveModel();
-    EXPECT_EQ(manager.CreateModelForFamily(4), qvtr::API_OK);
-    EXPECT_EQ(manager.CreateModelForFamily(-1), qvtr::API_OK);
-    EXPECT_EQ(manager.CreateModelForFamily(0), qvtr::API_OK);
-    EXPECT_EQ(manager.GetActiveModel(), model);
+    DeviceManager catalogue;
+    auto model = catalogue.GetActiveModel();
+    EXPECT_EQ(catalogue.CreateModelForFamily(4), qvtr::API_OK);
+    EXPECT_EQ(catalogue.CreateModelForFamily(-1), qvtr::API_OK);
+    EXPECT_EQ(catalogue.CreateModelForFamily(0), qvtr::API_OK);
+    EXPECT_EQ(catalogue.GetActiveModel(), model);
 }
 
 }  // namespace

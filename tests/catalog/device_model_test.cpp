@@ -92,8 +92,8 @@ TEST(DeviceModel, ResetClearsStateMetadataAndRegisterShadow) {
 }
 
 TEST(DevModel74x0, RatesFollowTheRateCode) {
-    qvtr::DeviceManager manager;
-    auto model = manager.GetActiveModel();
+    qvtr::DeviceManager catalogue;
+    auto model = catalogue.GetActiveModel();
     double exact = -1;
     int32_t ksps = -1;
     EXPECT_EQ(model->GetSampleRate(), qvtr::API_ERR_DATA_NOT_AVAILABLE);
@@ -117,8 +117,8 @@ TEST(DevModel74x0, RatesFollowTheRateCode) {
 }
 
 TEST(DevModel74x0, SupportedRatesDependOnModeAndPart) {
-    qvtr::DeviceManager manager;
-    auto model = manager.GetActiveModel();  // a "-10" part
+    qvtr::DeviceManager catalogue;
+    auto model = catalogue.GetActiveModel();  // a "-10" part
     struct Row {
         int32_t mode;
         uint32_t sps;
@@ -129,7 +129,7 @@ TEST(DevModel74x0, SupportedRatesDependOnModeAndPart) {
     for (const Row& row : fast) {
         EXPECT_EQ(model->IsSampleRateSupported(row.mode, row.sps), row.supported) << row.mode << " " << row.sps;
     }
-    ASSERT_EQ(manager.SelectPartNo("TQS7430D-05"), qvtr::API_OK);
+    ASSERT_EQ(catalogue.SelectPartNo("TQS7430D-05"), qvtr::API_OK);
     EXPECT_TRUE(model->IsSampleRateSupported(2, 500000));
     EXPECT_FALSE(model->IsSampleRateSupported(2, 800000));
 }

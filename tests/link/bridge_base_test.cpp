@@ -74,7 +74,7 @@ protected:
         EXPECT_EQ(rig.Comm().Bridges().select_active_bridge(mode), API_OK);
         return rig.Active();
     }
-    void BoardReports(uint8_t modeByte) { rig.Catalog().GetActiveModel()->SetRawOpMode(modeByte); }
+    void BoardReports(uint8_t modeByte) { rig.Catalogue().GetActiveModel()->SetRawOpMode(modeByte); }
 
     BridgeRig rig;
 };
@@ -88,7 +88,7 @@ TEST_F(BridgeOffline, PacketLengthsFollowTheSampleCountWithinBounds) {
     EXPECT_EQ(bridge.GetSingleShotPacketLength(0xFFFFFFFFu), 2097152u);
     EXPECT_EQ(bridge.GetContinuousPacketLength(), (262144u + 2) * 2) << "no metadata: the default chunk";
 
-    ASSERT_EQ(rig.Catalog().SelectPartNo("TQD824R"), API_OK);  // 3 bytes per sample
+    ASSERT_EQ(rig.Catalogue().SelectPartNo("TQD824R"), API_OK);  // 3 bytes per sample
     EXPECT_EQ(bridge.GetSingleShotPacketLength(5000), 15006u);
 }
 

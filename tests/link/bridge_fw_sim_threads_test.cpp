@@ -29,7 +29,7 @@ protected:
         return code != API_OK ? code : rig.Active().activate_bridge_mode();
     }
 
-    std::shared_ptr<DeviceModel> Model() { return rig.Catalog().GetActiveModel(); }
+    std::shared_ptr<DeviceModel> Model() { return rig.Catalogue().GetActiveModel(); }
 
     uint32_t LatestId(RequestType type) {
         uint32_t id = 0;

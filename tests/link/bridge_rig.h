@@ -25,7 +25,7 @@ public:
 
     DeviceComm& Comm() { return *comm_; }
     TcpBridge& Client() { return *client_; }
-    DeviceManager& Catalog() { return *catalogue_; }
+    DeviceManager& Catalogue() { return *catalogue_; }
     AbstractBridge& Active();
 
     // What the library's device connect does: the board's port over the control port, the

@@ -40,13 +40,13 @@ TEST_F(BridgeSelection, EachModeHasItsOwnBridgeWithItsModeByte) {
 
 TEST_F(BridgeSelection, TheFamilyChoosesTheClassAndBridgesAreReused) {
     AbstractBridge* sar = Manager().GetActiveBridge();
-    ASSERT_EQ(rig.Catalog().SelectPartNo("TQD824R"), API_OK);
+    ASSERT_EQ(rig.Catalogue().SelectPartNo("TQD824R"), API_OK);
     ASSERT_EQ(Manager().select_active_bridge(dop_fw_acq_spi), API_OK);
     AbstractBridge* other = Manager().GetActiveBridge();
     EXPECT_EQ(typeid(*other), typeid(FwBridge));
     EXPECT_EQ(other->ModeByte(), kBoardOpmodeFwAcqSpi);
 
-    ASSERT_EQ(rig.Catalog().SelectPartNo("TQS7410-05"), API_OK);
+    ASSERT_EQ(rig.Catalogue().SelectPartNo("TQS7410-05"), API_OK);
     ASSERT_EQ(Manager().select_active_bridge(dop_fw_acq_spi), API_OK);
     EXPECT_EQ(Manager().GetActiveBridge(), sar);
 }

@@ -42,7 +42,7 @@ TEST_F(PumpOnSim, KeepAliveAndMetadataReachTheBoardAndTheModel) {
     ASSERT_EQ(bridge.KeepAlive(), API_OK);
     EXPECT_EQ(bridge.WaitLatestRequest(T(RequestType::GetMetadata)), API_OK);
 
-    auto model = rig.Catalog().GetActiveModel();
+    auto model = rig.Catalogue().GetActiveModel();
     const SimBoardState board = sim.State();
     EXPECT_TRUE(model->IsMetadataValid());
     EXPECT_EQ(model->GetRawOpMode(), kBoardOpmodeFwAcqSpi);
@@ -58,7 +58,7 @@ TEST(PumpFirstMetadata, ChoosesTheBridgeOfTheModeTheBoardRuns) {
     EXPECT_EQ(rig.Active().OperationModeOf(), dop_fw_acq_spi);
     ASSERT_EQ(rig.Active().GetMetadata(), API_OK);
     EXPECT_EQ(rig.Active().OperationModeOf(), dop_mcu_sim);
-    EXPECT_EQ(rig.Catalog().GetActiveModel()->GetOpMode(), dop_mcu_sim);
+    EXPECT_EQ(rig.Catalogue().GetActiveModel()->GetOpMode(), dop_mcu_sim);
 }
 
 struct DoneLog {
@@ -129,7 +129,7 @@ public:
 };
 
 TEST_F(PumpOnSim, ABridgeThatReportsSuccessGetsTheLinksCodeButNeverAStaleOne) {
-    ProbeBridge probe(rig.Comm(), rig.Catalog());
+    ProbeBridge probe(rig.Comm(), rig.Catalogue());
     ASSERT_TRUE(sim.Command("fault board 1 ack x on=p"));
     EXPECT_EQ(probe.AbortMcu(), API_ERR_DATA_NOT_AVAILABLE);
 
@@ -164,7 +164,7 @@ TEST_F(PumpOnSim, ABinaryCommandTooLongIsRefusedBeforeAnythingIsSent) {
             return result;
         }
         int32_t result = 0;
-    } bridge(rig.Comm(), rig.Catalog());
+    } bridge(rig.Comm(), rig.Catalogue());
 
     ASSERT_EQ(rig.Active().GetMetadata(), API_OK);
     EXPECT_EQ(bridge.AbortMcu(), API_ERR_TX_TOO_LONG);

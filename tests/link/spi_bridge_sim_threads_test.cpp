@@ -50,7 +50,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(sim.Started()) << sim.Error();
-        ASSERT_EQ(rig.Catalog().SelectPartNo(part_), API_OK);
+        ASSERT_EQ(rig.Catalogue().SelectPartNo(part_), API_OK);
         ASSERT_EQ(rig.ConnectBoard(sim.ControlPort()), API_OK);
         {
             std::lock_guard<std::mutex> guard(stagesLock);
@@ -64,7 +64,7 @@ protected:
         return code != API_OK ? code : rig.Active().activate_bridge_mode();
     }
 
-    std::shared_ptr<DeviceModel> Model() { return rig.Catalog().GetActiveModel(); }
+    std::shared_ptr<DeviceModel> Model() { return rig.Catalogue().GetActiveModel(); }
 
     const char* part_;
     SpiSim sim;
@@ -237,7 +237,7 @@ protected:
 
     std::vector<int32_t> Outputs(uint32_t channel) {
         std::vector<int32_t> codes;
-        EXPECT_EQ(DacGetOutputs(rig.Catalog(), channel, codes), API_OK);
+        EXPECT_EQ(DacGetOutputs(rig.Catalogue(), channel, codes), API_OK);
         return codes;
     }
 
@@ -265,13 +265,13 @@ TEST_F(DacOnSim, ChannelRegistersAreWrittenAndReadBack) {
 }
 
 TEST_F(DacOnSim, InjectionPlaysThePreparedSineTablesInOrderAndTheDcCodeOnce) {
-    DeviceManager& catalog = rig.Catalog();
-    ASSERT_EQ(DacSetSignalInCodes(catalog, false, 0, SIGNAL_SINE, 100, 0, 4095, 0), API_OK);
-    ASSERT_EQ(DacSetSignalInCodes(catalog, false, 1, SIGNAL_DC, 1, 0, 0, 1234), API_OK);
-    ASSERT_EQ(DacSetSignalInCodes(catalog, false, 2, SIGNAL_SINE, 50, 1000, 3000, 0), API_OK);
+    DeviceManager& catalogue = rig.Catalogue();
+    ASSERT_EQ(DacSetSignalInCodes(catalogue, false, 0, SIGNAL_SINE, 100, 0, 4095, 0), API_OK);
+    ASSERT_EQ(DacSetSignalInCodes(catalogue, false, 1, SIGNAL_DC, 1, 0, 0, 1234), API_OK);
+    ASSERT_EQ(DacSetSignalInCodes(catalogue, false, 2, SIGNAL_SINE, 50, 1000, 3000, 0), API_OK);
     const uint32_t channels[] = {0, 1, 2};
     uint32_t total = 0;
-    ASSERT_EQ(DacPrepareSignalInjection(catalog, false, channels, 3, 4000, total), API_OK);
+    ASSERT_EQ(DacPrepareSignalInjection(catalogue, false, channels, 3, 4000, total), API_OK);
     ASSERT_EQ(total, 4000u);  // 2000 per sine channel, one write every 250 us
 
     ASSERT_EQ(bridge->StartSignalInjection(), API_OK);
@@ -313,34 +313,34 @@ TEST_F(DacOnSim, InjectionPlaysThePreparedSineTablesInOrderAndTheDcCodeOnce) {
 }
 
 TEST_F(DacOnSim, StartRefusesWhatCannotBePlayed) {
-    DeviceManager& catalog = rig.Catalog();
+    DeviceManager& catalogue = rig.Catalogue();
     const uint32_t one[] = {0};
     uint32_t total = 0;
 
     // Only DC: every channel is written and verified, then nothing is left to inject.
-    ASSERT_EQ(DacSetSignalInCodes(catalog, false, 0, SIGNAL_DC, 1, 0, 0, 777), API_OK);
-    ASSERT_EQ(DacPrepareSignalInjection(catalog, false, one, 1, 1000, total), API_OK);
+    ASSERT_EQ(DacSetSignalInCodes(catalogue, false, 0, SIGNAL_DC, 1, 0, 0, 777), API_OK);
+    ASSERT_EQ(DacPrepareSignalInjection(catalogue, false, one, 1, 1000, total), API_OK);
     EXPECT_EQ(bridge->StartSignalInjection(), API_ERR_INJECTION_NOT_RUNNING);
     EXPECT_EQ(sim.DacRegister(0), 777);
 
     // A code the 16-bit register cannot hold reads back as something else.
-    ASSERT_EQ(DacSetSignalInCodes(catalog, false, 0, SIGNAL_DC, 1, 0, 0, 0x12345), API_OK);
-    ASSERT_EQ(DacPrepareSignalInjection(catalog, false, one, 1, 1000, total), API_OK);
+    ASSERT_EQ(DacSetSignalInCodes(catalogue, false, 0, SIGNAL_DC, 1, 0, 0, 0x12345), API_OK);
+    ASSERT_EQ(DacPrepareSignalInjection(catalogue, false, one, 1, 1000, total), API_OK);
     EXPECT_EQ(bridge->StartSignalInjection(), API_ERR_DAC_READBACK_MISMATCH);
 
     // A channel with no code to play.
     auto model = std::dynamic_pointer_cast<DevModel_dac>(Model());
     ASSERT_EQ(model->SetSignalInCodes(0, 2, 1, 0, 0, 0), API_OK);
-    ASSERT_EQ(DacPrepareSignalInjection(catalog, false, one, 1, 1000, total), API_OK);
+    ASSERT_EQ(DacPrepareSignalInjection(catalogue, false, one, 1, 1000, total), API_OK);
     EXPECT_EQ(bridge->StartSignalInjection(), API_ERR_ALGORITHM);
 }
 
 TEST_F(DacOnSim, ABlockTheBoardKeepsRefusingEndsWithTheTimeoutCodeAfterTheBound) {
-    DeviceManager& catalog = rig.Catalog();
-    ASSERT_EQ(DacSetSignalInCodes(catalog, false, 0, SIGNAL_SINE, 10, 0, 1000, 0), API_OK);
+    DeviceManager& catalogue = rig.Catalogue();
+    ASSERT_EQ(DacSetSignalInCodes(catalogue, false, 0, SIGNAL_SINE, 10, 0, 1000, 0), API_OK);
     const uint32_t one[] = {0};
     uint32_t total = 0;
-    ASSERT_EQ(DacPrepareSignalInjection(catalog, false, one, 1, 400, total), API_OK);
+    ASSERT_EQ(DacPrepareSignalInjection(catalogue, false, one, 1, 400, total), API_OK);
     ASSERT_EQ(bridge->StartSignalInjection(), API_OK);
 
     ASSERT_TRUE(sim.Command("fault board 1 ack x on=w count=1000000"));

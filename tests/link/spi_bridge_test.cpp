@@ -30,14 +30,14 @@ void RecordStage(int32_t, int32_t stage) { stages.push_back(stage); }
 template <class Bridge>
 struct Unlinked {
     explicit Unlinked(const char* part) {
-        EXPECT_EQ(rig.Catalog().SelectPartNo(part), API_OK);
+        EXPECT_EQ(rig.Catalogue().SelectPartNo(part), API_OK);
         bridge.SetOperationMode(dop_gen_spi, kBoardOpmodeGenSpi);
         Model()->SetRawOpMode(kBoardOpmodeGenSpi);
     }
-    std::shared_ptr<DeviceModel> Model() { return rig.Catalog().GetActiveModel(); }
+    std::shared_ptr<DeviceModel> Model() { return rig.Catalogue().GetActiveModel(); }
 
     BridgeRig rig;
-    Bridge bridge{rig.Comm(), rig.Catalog()};
+    Bridge bridge{rig.Comm(), rig.Catalogue()};
 };
 
 // A 'p' reply whose metadata names the transaction sizes the board used.
@@ -255,26 +255,26 @@ class DacInjection : public ::testing::Test {
 protected:
     void Prepare(std::vector<uint32_t> channels, uint32_t rate) {
         uint32_t total = 0;
-        ASSERT_EQ(DacPrepareSignalInjection(Catalog(), false, channels.data(), static_cast<uint32_t>(channels.size()),
+        ASSERT_EQ(DacPrepareSignalInjection(Catalogue(), false, channels.data(), static_cast<uint32_t>(channels.size()),
                                             rate, total),
                   API_OK);
     }
-    DeviceManager& Catalog() { return dac.rig.Catalog(); }
+    DeviceManager& Catalogue() { return dac.rig.Catalogue(); }
 
     Unlinked<SPIBridge_dac> dac{"TQV6KMB24"};
 };
 
 TEST_F(DacInjection, ABlockInterleavesTheSineChannelsWithTheirNextCodes) {
-    ASSERT_EQ(DacSetSignalInCodes(Catalog(), false, 0, SIGNAL_SINE, 100, 0, 4095, 0), API_OK);
-    ASSERT_EQ(DacSetSignalInCodes(Catalog(), false, 1, SIGNAL_DC, 1, 0, 0, 55), API_OK);
-    ASSERT_EQ(DacSetSignalInCodes(Catalog(), false, 3, SIGNAL_SINE, 40, 100, 200, 0), API_OK);
+    ASSERT_EQ(DacSetSignalInCodes(Catalogue(), false, 0, SIGNAL_SINE, 100, 0, 4095, 0), API_OK);
+    ASSERT_EQ(DacSetSignalInCodes(Catalogue(), false, 1, SIGNAL_DC, 1, 0, 0, 55), API_OK);
+    ASSERT_EQ(DacSetSignalInCodes(Catalogue(), false, 3, SIGNAL_SINE, 40, 100, 200, 0), API_OK);
     Prepare({3, 1, 0}, 5000);  // 2000 per sine channel
     ASSERT_EQ(dac.bridge.BuildInjectionPattern(), API_OK);
 
     std::vector<int32_t> three;
     std::vector<int32_t> zero;
-    ASSERT_EQ(DacGetOutputs(Catalog(), 3, three), API_OK);
-    ASSERT_EQ(DacGetOutputs(Catalog(), 0, zero), API_OK);
+    ASSERT_EQ(DacGetOutputs(Catalogue(), 3, three), API_OK);
+    ASSERT_EQ(DacGetOutputs(Catalogue(), 0, zero), API_OK);
     const auto& block = dac.bridge.InjectionBuffer();
     for (size_t g = 0; g < 1000; ++g) {  // 500 writes per channel, 3000 bytes in all
         const bool first = g % 2 == 0;
@@ -286,14 +286,14 @@ TEST_F(DacInjection, ABlockInterleavesTheSineChannelsWithTheirNextCodes) {
 }
 
 TEST_F(DacInjection, AtMostFiveBlocksWaitAndOnlyADacPartInjects) {
-    ASSERT_EQ(DacSetSignalInCodes(Catalog(), false, 0, SIGNAL_SINE, 10, 0, 100, 0), API_OK);
+    ASSERT_EQ(DacSetSignalInCodes(Catalogue(), false, 0, SIGNAL_SINE, 10, 0, 100, 0), API_OK);
     Prepare({0}, 1000);
     for (int i = 0; i < SPIBridge_dac::kMaxQueuedBlocks; ++i) {
         EXPECT_EQ(dac.bridge.InjectSignal(), API_OK);
     }
     EXPECT_EQ(dac.bridge.InjectSignal(), API_ERR_SIMILAR_REQUEST);
 
-    ASSERT_EQ(Catalog().SelectPartNo("TQS7430D-10"), API_OK);
+    ASSERT_EQ(Catalogue().SelectPartNo("TQS7430D-10"), API_OK);
     dac.Model()->SetRawOpMode(kBoardOpmodeGenSpi);
     uint32_t id = 0;
     EXPECT_EQ(dac.bridge.StartSignalInjection(), API_ERR_NOT_DAC_MODEL);
@@ -302,39 +302,39 @@ TEST_F(DacInjection, AtMostFiveBlocksWaitAndOnlyADacPartInjects) {
 }
 
 TEST(DacChannels, ChannelsThePartLacksAndChangesDuringAnInjectionAreRefused) {
-    DeviceManager catalog;
+    DeviceManager catalogue;
     uint32_t total = 0;
     std::vector<int32_t> codes;
     const uint32_t beyond[] = {4};
-    EXPECT_EQ(DacSetSignalInCodes(catalog, false, 0, SIGNAL_DC, 1, 0, 0, 1), API_ERR_NOT_DAC_MODEL);
-    EXPECT_EQ(DacGetOutputs(catalog, 0, codes), API_ERR_NOT_DAC_MODEL);
+    EXPECT_EQ(DacSetSignalInCodes(catalogue, false, 0, SIGNAL_DC, 1, 0, 0, 1), API_ERR_NOT_DAC_MODEL);
+    EXPECT_EQ(DacGetOutputs(catalogue, 0, codes), API_ERR_NOT_DAC_MODEL);
 
-    ASSERT_EQ(catalog.SelectPartNo("TQV6KMB24"), API_OK);  // four channels
-    EXPECT_EQ(DacSetSignalInCodes(catalog, false, 4, SIGNAL_DC, 1, 0, 0, 1), API_ERR_INVALID_INPUT);
-    EXPECT_EQ(DacSetSignalInCodes(catalog, false, 0, 2, 1, 0, 0, 1), API_ERR_INVALID_INPUT);
-    EXPECT_EQ(DacPrepareSignalInjection(catalog, false, beyond, 1, 1000, total), API_ERR_INVALID_INPUT);
-    EXPECT_EQ(DacGetOutputs(catalog, 4, codes), API_ERR_INVALID_INPUT);
+    ASSERT_EQ(catalogue.SelectPartNo("TQV6KMB24"), API_OK);  // four channels
+    EXPECT_EQ(DacSetSignalInCodes(catalogue, false, 4, SIGNAL_DC, 1, 0, 0, 1), API_ERR_INVALID_INPUT);
+    EXPECT_EQ(DacSetSignalInCodes(catalogue, false, 0, 2, 1, 0, 0, 1), API_ERR_INVALID_INPUT);
+    EXPECT_EQ(DacPrepareSignalInjection(catalogue, false, beyond, 1, 1000, total), API_ERR_INVALID_INPUT);
+    EXPECT_EQ(DacGetOutputs(catalogue, 4, codes), API_ERR_INVALID_INPUT);
 
-    ASSERT_EQ(DacSetSignalInCodes(catalog, false, 0, SIGNAL_SINE, 100, 0, 4095, 0), API_OK);
+    ASSERT_EQ(DacSetSignalInCodes(catalogue, false, 0, SIGNAL_SINE, 100, 0, 4095, 0), API_OK);
     const uint32_t zero[] = {0};
-    ASSERT_EQ(DacPrepareSignalInjection(catalog, false, zero, 1, 1000, total), API_OK);
-    ASSERT_EQ(DacGetOutputs(catalog, 0, codes), API_OK);
+    ASSERT_EQ(DacPrepareSignalInjection(catalogue, false, zero, 1, 1000, total), API_OK);
+    ASSERT_EQ(DacGetOutputs(catalogue, 0, codes), API_OK);
     ASSERT_EQ(codes.size(), 10u);
     EXPECT_EQ(codes[1], 3251);
 
     // While an injection runs or releases, nothing changes.
-    EXPECT_EQ(DacSetSignalInCodes(catalog, true, 0, SIGNAL_DC, 1, 0, 0, 9), API_ERR_INJECTION_RUNNING);
-    EXPECT_EQ(DacPrepareSignalInjection(catalog, true, zero, 1, 500, total), API_ERR_INJECTION_RUNNING);
-    auto model = std::dynamic_pointer_cast<DevModel_dac>(catalog.GetActiveModel());
+    EXPECT_EQ(DacSetSignalInCodes(catalogue, true, 0, SIGNAL_DC, 1, 0, 0, 9), API_ERR_INJECTION_RUNNING);
+    EXPECT_EQ(DacPrepareSignalInjection(catalogue, true, zero, 1, 500, total), API_ERR_INJECTION_RUNNING);
+    auto model = std::dynamic_pointer_cast<DevModel_dac>(catalogue.GetActiveModel());
     EXPECT_EQ(model->GetSignalType(0), SIGNAL_SINE);
     EXPECT_EQ(model->GetChannelRate(), 1000);
 
     // The caller's copy outlives the model's table.
-    ASSERT_EQ(DacSetSignalInCodes(catalog, false, 0, SIGNAL_DC, 1, 0, 0, 9), API_OK);
-    ASSERT_EQ(DacPrepareSignalInjection(catalog, false, zero, 1, 1000, total), API_OK);
+    ASSERT_EQ(DacSetSignalInCodes(catalogue, false, 0, SIGNAL_DC, 1, 0, 0, 9), API_OK);
+    ASSERT_EQ(DacPrepareSignalInjection(catalogue, false, zero, 1, 1000, total), API_OK);
     EXPECT_EQ(codes[1], 3251);
     std::vector<int32_t> now;
-    ASSERT_EQ(DacGetOutputs(catalog, 0, now), API_OK);
+    ASSERT_EQ(DacGetOutputs(catalogue, 0, now), API_OK);
     EXPECT_EQ(now, std::vector<int32_t>{9});
 }
 
