@@ -179,7 +179,7 @@ TEST_F(Linearity, RefusalsLeaveNoFalseSuccess) {
     EXPECT_EQ(engine_.PerformHistogramCalculation(none, 0, 0), API_ERR_NO_SAMPLES);
     EXPECT_EQ(engine_.PerformHistInlDnlCalculation(nullptr, 0, 4), API_ERR_INVALID_INPUT);
 
-    // Constant codes: -252 with error code 1, then an all-zero histogram that is not analysable.
+    // Constant codes: API_ERR_ALGORITHM with error code 1, then an all-zero histogram that is not analysable.
     EXPECT_EQ(InlDnlOn(std::vector<int32_t>(100, 1234)), API_ERR_ALGORITHM);
     EXPECT_EQ(engine_.GetErrorCode(), 1);
     EXPECT_EQ(engine_.CalculateInlDnlOnLastHist(), API_ERR_NO_HISTOGRAM);

@@ -158,7 +158,7 @@ TEST_F(DacModel, RefusalsKeepThePreviousPreparation) {
         std::vector<uint32_t> channels;
         uint32_t rate;
         int32_t status;
-        uint32_t total;  // written for -252 only
+        uint32_t total;  // written for API_ERR_ALGORITHM only
     };
     const Row rows[] = {
         {"rate 0", {0}, 0, qvtr::API_ERR_INVALID_INPUT, 7},

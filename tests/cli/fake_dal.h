@@ -50,7 +50,7 @@ struct FakeDalState {
     int32_t startStatus = 0;
     std::function<void()> duringStart;  // runs inside a successful start, as the board starts
     std::vector<int32_t> stopStatuses;  // taken one per stop; 0 once used up
-    bool ringFailsWhenStopped = true;   // -330 after a stop, as the library answers
+    bool ringFailsWhenStopped = true;   // QVTR_API_ERR_CAQ_NOT_RUNNING after a stop, as the library answers
 
     // Rates and settings.
     std::vector<int32_t> supportedKsps{50, 100, 500, 1000};

@@ -100,7 +100,7 @@ TEST_F(ApiAcquisitionThreadsTest, ChunkRequestsOneAtATimeAndEndedByTheStop) {
     std::atomic<int32_t> blocking{1};
     std::vector<uint8_t> huge(kBytesPerSample * 5000000);
     std::thread waiter([&] {
-        // Refused (-341) while the probe below reads at the same instant: the reads exclude each other.
+        // Refused (QVTR_API_ERR_CAQ_RUNNING) while the probe below reads at the same instant: the reads exclude each other.
         int32_t code = -341;
         while (code == -341) code = DAL(QVTR_DAL_GetChunkContinuousAcquisition)(huge.data(), 5000000);
         blocking = code;

@@ -203,7 +203,7 @@ TEST_F(ApiCatalogTest, DeltaSigmaSettingsActOnlyOnADeltaSigmaPart) {
     EXPECT_TRUE(LogHas("WARN: Sample period should be a multiple of 25us. Using 75us instead of 66us"));
 }
 
-// Every export of these families refuses null out-pointers and texts with -301, and never
+// Every export of these families refuses null out-pointers and texts with QVTR_API_ERR_INVALID_INPUT, and never
 // writes through them.
 TEST_F(ApiCatalogTest, NullPointersAreRefused) {
     const char* text = nullptr;

@@ -12,9 +12,10 @@ TEST(CommErrorCode, TextsOfTheTableAndUnknownCodes) {
     TcpBridge bridge(nullptr);
     const DataPath& data = bridge.GetDataPath();
     EXPECT_STREQ(data.GetErrorMessage(0), "OK: No communication error");
-    EXPECT_STREQ(data.GetErrorMessage(-136), "Request timeout on TCP Rx datapath");
-    EXPECT_STREQ(data.GetErrorMessage(-154), "Incorrect HTTP Header: Content-Length is missing");
-    EXPECT_STREQ(data.GetErrorMessage(-112), "WinSocket initialization failed");
+    EXPECT_STREQ(data.GetErrorMessage(API_ERR_RX_TIMEOUT), "Request timeout on TCP Rx datapath");
+    EXPECT_STREQ(data.GetErrorMessage(API_ERR_HTTP_NO_CONTENT_LENGTH),
+                 "Incorrect HTTP Header: Content-Length is missing");
+    EXPECT_STREQ(data.GetErrorMessage(API_ERR_SOCKET_INIT), "WinSocket initialization failed");
     for (int32_t code : {-101, -1, -200, -197, 1}) {
         SCOPED_TRACE(code);
         EXPECT_FALSE(IsCommErrorCode(code));

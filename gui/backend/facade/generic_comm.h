@@ -19,7 +19,7 @@ public:
     explicit GenericComm(BindingModels models, BindingPaths paths = {}) : dllComm(models, paths) {}
 
     // The analysis controller's completions; until they are set the analysis requests and the
-    // release listener are refused with -300.
+    // release listener are refused with QVTR_API_ERR_INVALID_REQUEST.
     void setCompletions(BindingCompletions* completions) { completions_ = completions; }
 
     DllComm dllComm;
