@@ -198,7 +198,7 @@ TEST_F(CommandsTest, SingleShotFailureWritesNoFile) {
 }
 
 TEST_F(CommandsTest, BinaryFileOfAWidePartWarnsOfTruncatedCodes) {
-    ASSERT_EQ(interpreter_.Catalogue().SelectPartNo("TQD821R"), 0);
+    ASSERT_EQ(interpreter_.Catalogue().SelectPartNo("TQD821R"), QVTR_API_OK);
     LineRun run = Run("do saq wide.bin -bin -s 4");
     EXPECT_EQ(run.result, CLI_RESULT_DONE);
     EXPECT_THAT(
@@ -335,7 +335,7 @@ TEST_F(CommandsTest, InlDnlCodesFollowTheEncodingOfTheConsolesPart) {
                                       "    Maximum code: 1824\n"
                                       "  INL/DNL calculation successfully performed over 1Ms samples\n"));
 
-    ASSERT_EQ(interpreter_.Catalogue().SelectPartNo("TQS7430-10"), 0);  // unsigned
+    ASSERT_EQ(interpreter_.Catalogue().SelectPartNo("TQS7430-10"), QVTR_API_OK);  // unsigned
     Run("compute inldnl 1Ms unsigned.csv");
     EXPECT_THAT(ReadFileBytes("unsigned.csv"), HasSubstr(")\r\n0,1.00,0.00,"));
 

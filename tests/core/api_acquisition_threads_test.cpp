@@ -25,8 +25,8 @@ protected:
     }
     void StartAt(uint32_t rateCode) {
         ConnectBoard();
-        ASSERT_EQ(DAL(QVTR_DAL_SetQvtrSampleRate)(rateCode), 0);
-        ASSERT_EQ(DAL(QVTR_DAL_StartContinuousAcquisition)(0), 0);
+        ASSERT_EQ(DAL(QVTR_DAL_SetQvtrSampleRate)(rateCode), QVTR_API_OK);
+        ASSERT_EQ(DAL(QVTR_DAL_StartContinuousAcquisition)(0), QVTR_API_OK);
     }
     bool Running(decltype(&QVTR_DAL_IsContinuousAcquisition) query) {
         bool flag = false;
@@ -36,7 +36,7 @@ protected:
     std::vector<GapRecord> LastGaps() {
         const GapRecord* records = nullptr;
         int32_t count = -1;
-        EXPECT_EQ(DAL(QVTR_DAL_GetLastAcquisitionDetailedGapsReport)(&records, &count), 0);
+        EXPECT_EQ(DAL(QVTR_DAL_GetLastAcquisitionDetailedGapsReport)(&records, &count), QVTR_API_OK);
         return records != nullptr ? std::vector<GapRecord>(records, records + count) : std::vector<GapRecord>();
     }
 };
@@ -59,7 +59,7 @@ TEST_F(ApiAcquisitionThreadsTest, RingReadsOnlyWhileContinuousAcquisitionRuns) {
     EXPECT_EQ(DAL(QVTR_DAL_GetSingleShotAcquisition)(buffer.data(), 16), QVTR_API_ERR_CAQ_RUNNING);
     EXPECT_TRUE(Running(DAL(QVTR_DAL_IsContinuousAcquisition)));
     bool ongoing = false;
-    ASSERT_EQ(DAL(QVTR_DAL_IsAcquisitionOngoing)(&ongoing), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_IsAcquisitionOngoing)(&ongoing), QVTR_API_OK);
     EXPECT_TRUE(ongoing);
 
     // All or nothing: more than the ring holds reads nothing and says what there is.
@@ -71,7 +71,7 @@ TEST_F(ApiAcquisitionThreadsTest, RingReadsOnlyWhileContinuousAcquisitionRuns) {
     EXPECT_LE(read, 4096);
     EXPECT_GE(available, read);
 
-    ASSERT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), QVTR_API_OK);
     EXPECT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), QVTR_API_ERR_CAQ_NOT_RUNNING);
     EXPECT_FALSE(Running(DAL(QVTR_DAL_IsContinuousAcquisition)));
 }
@@ -92,8 +92,8 @@ TEST_F(ApiAcquisitionThreadsTest, ChunkRequestsOneAtATimeAndEndedByTheStop) {
     } else {
         ASSERT_TRUE(CallbackLog::WaitFor(12, result));  // the first had ended already
     }
-    ASSERT_EQ(DAL(QVTR_DAL_GetChunkContinuousAcquisition)(first.data(), 1000), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_GetChunkContinuousAcquisition)(first.data(), 0), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetChunkContinuousAcquisition)(first.data(), 1000), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_GetChunkContinuousAcquisition)(first.data(), 0), QVTR_API_OK);
 
     // A blocking read waits for far more than comes; another read meanwhile is refused, and the
     // stop ends the wait.
@@ -110,7 +110,7 @@ TEST_F(ApiAcquisitionThreadsTest, ChunkRequestsOneAtATimeAndEndedByTheStop) {
         return blocking != 1 || DAL(QVTR_DAL_GetContinuousAcquisition)(second.data(), 10, &read, &available) == -344;
     }));
     EXPECT_EQ(blocking, 1) << "the wait ended before the stop";
-    EXPECT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), 0);
+    EXPECT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), QVTR_API_OK);
     waiter.join();
     EXPECT_EQ(blocking, QVTR_API_ERR_CAQ_NOT_RUNNING);
 }
@@ -124,35 +124,35 @@ TEST_F(ApiAcquisitionThreadsTest, TheReleaseCallbackReportsBothStagesOnTheStoppi
         if (std::this_thread::get_id() != stopper) sameThread = false;
         CallbackLog::Result(user * 10 + stage, stage);
     };
-    ASSERT_EQ(DAL(QVTR_DAL_InstallClbkAcquisitionReleaseDone)(record, 4), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_InstallClbkAcquisitionReleaseDone)(record, 4), QVTR_API_OK);
     StartAt(1);
-    ASSERT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), QVTR_API_OK);
     int32_t stage = 0;
     ASSERT_TRUE(CallbackLog::WaitFor(41, stage));
     ASSERT_TRUE(CallbackLog::WaitFor(42, stage));
     EXPECT_TRUE(sameThread);
     // Removed: the next stop calls nobody.
-    ASSERT_EQ(DAL(QVTR_DAL_InstallClbkAcquisitionReleaseDone)(nullptr, 5), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_StartContinuousAcquisition)(0), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_InstallClbkAcquisitionReleaseDone)(nullptr, 5), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_StartContinuousAcquisition)(0), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), QVTR_API_OK);
     EXPECT_EQ(CallbackLog::Count(51) + CallbackLog::Count(52), 0);
 }
 
 TEST_F(ApiAcquisitionThreadsTest, AServiceLossShowsInTheGapReports) {
     bool report = false;
-    ASSERT_EQ(DAL(QVTR_DAL_ReportBackendDroppedBytes)(1), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_IsReportBackendDroppedBytes)(&report), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_ReportBackendDroppedBytes)(1), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_IsReportBackendDroppedBytes)(&report), QVTR_API_OK);
     EXPECT_TRUE(report);
     StartAt(5);  // 250 ksps
     std::vector<uint8_t> chunk(kBytesPerSample * 20000);
-    ASSERT_EQ(DAL(QVTR_DAL_GetChunkContinuousAcquisition)(chunk.data(), 20000), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetChunkContinuousAcquisition)(chunk.data(), 20000), QVTR_API_OK);
     EXPECT_TRUE(LastGaps().empty());
     ASSERT_EQ(Sim().Command("fault board 1 drop 200").rfind("ok", 0), 0u);
 
     auto readUntilGap = [&] {
         std::vector<GapRecord> found;
         for (int i = 0; i < 50 && found.empty(); ++i) {
-            EXPECT_EQ(DAL(QVTR_DAL_GetChunkContinuousAcquisition)(chunk.data(), 20000), 0);
+            EXPECT_EQ(DAL(QVTR_DAL_GetChunkContinuousAcquisition)(chunk.data(), 20000), QVTR_API_OK);
             found = LastGaps();
         }
         return found;
@@ -166,33 +166,33 @@ TEST_F(ApiAcquisitionThreadsTest, AServiceLossShowsInTheGapReports) {
     // The sums of the last read replace whatever the out-values held.
     uint8_t mcu = 7;
     uint32_t service = 12345, backend = 12345;
-    ASSERT_EQ(DAL(QVTR_DAL_GetLastAcquisitionGapsReport)(&mcu, &service, &backend), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetLastAcquisitionGapsReport)(&mcu, &service, &backend), QVTR_API_OK);
     EXPECT_EQ(mcu, 0);
     EXPECT_EQ(service, 200u);
     EXPECT_EQ(backend, 0u);
     // Every loss is listed and summed, the first one after the start too.
-    ASSERT_EQ(DAL(QVTR_DAL_GetAccumulatedGapsReport)(&mcu, &service, &backend), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetAccumulatedGapsReport)(&mcu, &service, &backend), QVTR_API_OK);
     EXPECT_EQ(service, 200u);
     ASSERT_EQ(Sim().Command("fault board 1 drop 300").rfind("ok", 0), 0u);
     gaps = readUntilGap();
     ASSERT_EQ(gaps.size(), 1u);
     EXPECT_EQ(gaps[0].serviceDroppedBytes, 300u);
-    ASSERT_EQ(DAL(QVTR_DAL_GetAccumulatedGapsReport)(&mcu, &service, &backend), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetAccumulatedGapsReport)(&mcu, &service, &backend), QVTR_API_OK);
     EXPECT_EQ(service, 500u);
-    ASSERT_EQ(DAL(QVTR_DAL_ResetAccumulatedGapsReport)(), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_GetAccumulatedGapsReport)(&mcu, &service, &backend), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_ResetAccumulatedGapsReport)(), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_GetAccumulatedGapsReport)(&mcu, &service, &backend), QVTR_API_OK);
     EXPECT_EQ(service, 0u);
 
     // The next read without a loss empties the list; the records handed out stay readable.
     const GapRecord* records = nullptr;
     int32_t count = 0;
-    ASSERT_EQ(DAL(QVTR_DAL_GetLastAcquisitionDetailedGapsReport)(&records, &count), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_GetChunkContinuousAcquisition)(chunk.data(), 20000), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetLastAcquisitionDetailedGapsReport)(&records, &count), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_GetChunkContinuousAcquisition)(chunk.data(), 20000), QVTR_API_OK);
     ASSERT_EQ(count, 1);
     EXPECT_EQ(records[0].serviceDroppedBytes, 300u);
-    ASSERT_EQ(DAL(QVTR_DAL_GetLastAcquisitionGapsReport)(&mcu, &service, &backend), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetLastAcquisitionGapsReport)(&mcu, &service, &backend), QVTR_API_OK);
     EXPECT_EQ(service, 0u);
-    ASSERT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), QVTR_API_OK);
 }
 
 // One case per connection: a reply still in flight from an earlier acquisition would take the
@@ -207,13 +207,13 @@ TEST_P(LossesInTheFirstDataReply, ReachTheGapReports) {
         uint32_t mcuFlag;
     };
     ConnectBoard();
-    ASSERT_EQ(DAL(QVTR_DAL_SetQvtrSampleRate)(5), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_SetQvtrSampleRate)(5), QVTR_API_OK);
     std::vector<uint8_t> chunk(kBytesPerSample * 20000);
     for (const Case& c : {Case{std::get<0>(GetParam()), std::get<1>(GetParam()), std::get<2>(GetParam())}}) {
         SCOPED_TRACE(c.fault);
         ASSERT_EQ(Sim().Command(c.fault).rfind("ok", 0), 0u);
-        ASSERT_EQ(DAL(QVTR_DAL_StartContinuousAcquisition)(0), 0);
-        ASSERT_EQ(DAL(QVTR_DAL_GetChunkContinuousAcquisition)(chunk.data(), 20000), 0);
+        ASSERT_EQ(DAL(QVTR_DAL_StartContinuousAcquisition)(0), QVTR_API_OK);
+        ASSERT_EQ(DAL(QVTR_DAL_GetChunkContinuousAcquisition)(chunk.data(), 20000), QVTR_API_OK);
         const std::vector<GapRecord> gaps = LastGaps();
         ASSERT_EQ(gaps.size(), 1u);
         EXPECT_EQ(gaps[0].position, 0u);
@@ -221,13 +221,13 @@ TEST_P(LossesInTheFirstDataReply, ReachTheGapReports) {
         EXPECT_EQ(gaps[0].mcuDroppedFlag, c.mcuFlag);
         uint8_t mcu = 0;
         uint32_t service = 0, backend = 0;
-        ASSERT_EQ(DAL(QVTR_DAL_GetLastAcquisitionGapsReport)(&mcu, &service, &backend), 0);
+        ASSERT_EQ(DAL(QVTR_DAL_GetLastAcquisitionGapsReport)(&mcu, &service, &backend), QVTR_API_OK);
         EXPECT_EQ(service, c.serviceBytes);
         EXPECT_EQ(mcu, c.mcuFlag);
-        ASSERT_EQ(DAL(QVTR_DAL_GetAccumulatedGapsReport)(&mcu, &service, &backend), 0);
+        ASSERT_EQ(DAL(QVTR_DAL_GetAccumulatedGapsReport)(&mcu, &service, &backend), QVTR_API_OK);
         EXPECT_EQ(service, c.serviceBytes);
         EXPECT_EQ(mcu, c.mcuFlag);
-        ASSERT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), 0);
+        ASSERT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), QVTR_API_OK);
     }
 }
 
@@ -241,14 +241,14 @@ TEST_F(ApiAcquisitionThreadsTest, SingleShotsBlockingAndOnAJobThread) {
     EXPECT_EQ(DAL(QVTR_DAL_DoSingleShotAcquisition)(buffer.data(), 20000, 21, CallbackLog::Result),
               QVTR_API_ERR_NO_DEVICE);
     ConnectBoard();
-    ASSERT_EQ(DAL(QVTR_DAL_GetSingleShotAcquisition)(buffer.data(), 20000), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetSingleShotAcquisition)(buffer.data(), 20000), QVTR_API_OK);
     EXPECT_TRUE(LastGaps().empty());
     bool nonZero = false;
     for (uint8_t b : buffer) nonZero = nonZero || b != 0;
     EXPECT_TRUE(nonZero);
 
     std::fill(buffer.begin(), buffer.end(), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_DoSingleShotAcquisition)(buffer.data(), 20000, 22, CallbackLog::Result), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DoSingleShotAcquisition)(buffer.data(), 20000, 22, CallbackLog::Result), QVTR_API_OK);
     int32_t result = -1;
     ASSERT_TRUE(CallbackLog::WaitFor(22, result));
     EXPECT_EQ(result, 0);

@@ -59,7 +59,7 @@ TEST_F(ApiAnalysisTest, CoherentToneMeetsTheQuantisationLimit) {
 
     ConnectBoard();
     int32_t ksps = 0;
-    ASSERT_EQ(DAL(QVTR_DAL_GetKspsSampleRate)(&ksps), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetKspsSampleRate)(&ksps), QVTR_API_OK);
     EXPECT_EQ(perform(nullptr, 0, 4096), QVTR_API_ERR_INVALID_INPUT);
 
     // Placed behind a header of 6 bytes that must not be read as samples.
@@ -84,19 +84,19 @@ TEST_F(ApiAnalysisTest, CoherentToneMeetsTheQuantisationLimit) {
     const FftMetrics* first = nullptr;
     const FftMetrics* second = nullptr;
     int32_t count = 0;
-    ASSERT_EQ(DAL(QVTR_DAL_FFT_GetMetrics)(&first, &count), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_FFT_GetMetrics)(&first, &count), QVTR_API_OK);
     EXPECT_EQ(count, QVTR_FFT_METRICS_COUNT);
     EXPECT_NEAR(first->snr / kMultiplier, snr, 1e-4);
     EXPECT_NEAR(first->enob / kMultiplier, Scalar(DAL(QVTR_DAL_FFT_GetEnob)), 1e-4);
     ASSERT_EQ(perform(Words(CoherentTone(4096, 409, -20.0)).data(), 0, 4096), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_FFT_GetMetrics)(&second, &count), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_FFT_GetMetrics)(&second, &count), QVTR_API_OK);
     EXPECT_EQ(first, second);
     EXPECT_NEAR(second->signal / kMultiplier, -20.0, 0.1);
 
     const int32_t* spectrum = nullptr;
-    ASSERT_EQ(DAL(QVTR_DAL_FFT_GetInputPSD)(&spectrum, &count), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_FFT_GetInputPSD)(&spectrum, &count), QVTR_API_OK);
     EXPECT_EQ(count, 2048);
-    ASSERT_EQ(DAL(QVTR_DAL_FFT_GetFreqSpectrum)(&spectrum, &count), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_FFT_GetFreqSpectrum)(&spectrum, &count), QVTR_API_OK);
     EXPECT_EQ(count, 2048);
 }
 
@@ -105,7 +105,7 @@ TEST_F(ApiAnalysisTest, InputSamplesComeBackAsAnalysed) {
     Load();
     ConnectBoard();
     const std::vector<uint8_t> raw = Words(CoherentTone(1024, 101, -3.0));
-    ASSERT_EQ(DAL(QVTR_DAL_FFT_PerformCalculation)(raw.data(), 0, 1024), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_FFT_PerformCalculation)(raw.data(), 0, 1024), QVTR_API_OK);
     auto input = DAL(QVTR_DAL_FFT_GetInputSamples);
 
     // Equal: all of them; fewer asked: those, -1; more asked: the 1024 stored, the rest untouched.
@@ -126,7 +126,7 @@ TEST_F(ApiAnalysisTest, InputSamplesComeBackAsAnalysed) {
     EXPECT_EQ(input(nullptr, 0, 1024), QVTR_API_ERR_INVALID_INPUT);
 
     // A shorter analysis later: its own length, not the buffer's capacity.
-    ASSERT_EQ(DAL(QVTR_DAL_FFT_PerformCalculation)(raw.data(), 0, 512), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_FFT_PerformCalculation)(raw.data(), 0, 512), QVTR_API_OK);
     EXPECT_EQ(input(out.data(), 0, 2048), 0);
     EXPECT_TRUE(LogHas("calculated: 512"));
 }
@@ -137,26 +137,26 @@ TEST_F(ApiAnalysisTest, HistogramOfKnownCodes) {
     const std::vector<int32_t> codes = {-3, 5, 5, 7, -3, 5};
     const std::vector<uint8_t> raw = Words(codes);
     EXPECT_EQ(DAL(QVTR_DAL_IDNL_GetInputSamples)(std::vector<uint8_t>(4).data(), 0, 2), QVTR_API_ERR_NO_SAMPLES);
-    ASSERT_EQ(DAL(QVTR_DAL_IDNL_PerformHistogramCalculation)(raw.data(), 0, 6), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_IDNL_PerformHistogramCalculation)(raw.data(), 0, 6), QVTR_API_OK);
 
     const int32_t* values = nullptr;
     const int32_t* counts = nullptr;
     int32_t n = 0;
-    ASSERT_EQ(DAL(QVTR_DAL_IDNL_GetHistogram)(&values, &counts, &n), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_IDNL_GetHistogram)(&values, &counts, &n), QVTR_API_OK);
     ASSERT_EQ(n, 3);
     EXPECT_EQ(std::vector<int32_t>(values, values + n), (std::vector<int32_t>{-3, 5, 7}));
     EXPECT_EQ(std::vector<int32_t>(counts, counts + n), (std::vector<int32_t>{2, 3, 1}));
     int32_t value = 0;
-    ASSERT_EQ(DAL(QVTR_DAL_IDNL_GetHistMinCode)(&value), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_IDNL_GetHistMinCode)(&value), QVTR_API_OK);
     EXPECT_EQ(value, -3);
-    ASSERT_EQ(DAL(QVTR_DAL_IDNL_GetHistMaxCode)(&value), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_IDNL_GetHistMaxCode)(&value), QVTR_API_OK);
     EXPECT_EQ(value, 7);
     int32_t integer = 0, fraction = 0;
-    ASSERT_EQ(DAL(QVTR_DAL_IDNL_GetHistOffset)(&integer, &fraction), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_IDNL_GetHistOffset)(&integer, &fraction), QVTR_API_OK);
     EXPECT_NEAR(integer + fraction / kMultiplier, 16.0 / 6.0, 1e-4);  // the mean code
 
     std::vector<uint8_t> back(raw.size());
-    EXPECT_EQ(DAL(QVTR_DAL_IDNL_GetInputSamples)(back.data(), 0, 6), 0);
+    EXPECT_EQ(DAL(QVTR_DAL_IDNL_GetInputSamples)(back.data(), 0, 6), QVTR_API_OK);
     EXPECT_EQ(back, raw);
 
     EXPECT_EQ(DAL(QVTR_DAL_IDNL_PerformHistogramCalculation)(nullptr, 0, 6), QVTR_API_ERR_INVALID_INPUT);
@@ -166,7 +166,7 @@ TEST_F(ApiAnalysisTest, HistogramOfKnownCodes) {
 
 TEST_F(ApiAnalysisTest, SineHistogramFindsAMissingCode) {
     Load();
-    ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQS7410D-05"), 0);  // signed 12-bit
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQS7410D-05"), QVTR_API_OK);  // signed 12-bit
     // A sine a little beyond full scale, sampled at an irrational phase step so that the codes
     // fill as an ideal converter's would.
     const uint32_t n = 1u << 20;
@@ -178,13 +178,13 @@ TEST_F(ApiAnalysisTest, SineHistogramFindsAMissingCode) {
     }
     auto maxima = [&](const std::vector<int32_t>& c) {
         const std::vector<uint8_t> raw = Words(c, 4);
-        EXPECT_EQ(DAL(QVTR_DAL_IDNL_PerformHistInlDnlCalculation)(raw.data(), 0, n), 0);
+        EXPECT_EQ(DAL(QVTR_DAL_IDNL_PerformHistInlDnlCalculation)(raw.data(), 0, n), QVTR_API_OK);
         const IdnlMetrics* metrics = nullptr;
         int32_t count = 0;
-        EXPECT_EQ(DAL(QVTR_DAL_IDNL_GetMetrics)(&metrics, &count), 0);
+        EXPECT_EQ(DAL(QVTR_DAL_IDNL_GetMetrics)(&metrics, &count), QVTR_API_OK);
         EXPECT_EQ(count, QVTR_IDNL_METRICS_COUNT);
         const int32_t* dnl = nullptr;
-        EXPECT_EQ(DAL(QVTR_DAL_IDNL_GetDnl)(&dnl, &count), 0);
+        EXPECT_EQ(DAL(QVTR_DAL_IDNL_GetDnl)(&dnl, &count), QVTR_API_OK);
         EXPECT_GT(count, 4000);
         return std::pair{std::abs(metrics->maxInl / kMultiplier), std::abs(metrics->maxDnl / kMultiplier)};
     };

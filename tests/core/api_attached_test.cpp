@@ -22,7 +22,7 @@ protected:
     std::vector<int32_t> Ids() {
         const int32_t* ids = nullptr;
         int32_t count = -1;
-        EXPECT_EQ(DAL(QVTR_DAL_GetAllDevicesIDs)(&ids, &count), 0);
+        EXPECT_EQ(DAL(QVTR_DAL_GetAllDevicesIDs)(&ids, &count), QVTR_API_OK);
         return ids != nullptr ? std::vector<int32_t>(ids, ids + count) : std::vector<int32_t>();
     }
     std::string Text(ApiErrorCode (*get)(int32_t, const char**), int32_t id, int32_t expected = 0) {
@@ -37,20 +37,20 @@ TEST_F(ApiAttachedTest, ListsBoardsAndBootloadersWithTheirTexts) {
     EXPECT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), QVTR_API_ERR_HOST_NOT_AVAILABLE);  // no host yet
     EXPECT_TRUE(Ids().empty());
     ConnectHost();
-    ASSERT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), QVTR_API_OK);
     EXPECT_EQ(count, 3);
     ASSERT_EQ(Ids(), (std::vector<int32_t>{1, 2, 10001}));
 
     int32_t id = -9;
-    ASSERT_EQ(DAL(QVTR_DAL_GetDeviceID)(2, &id), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetDeviceID)(2, &id), QVTR_API_OK);
     EXPECT_EQ(id, 10001);
     for (int32_t index : {-1, 3})
         EXPECT_EQ(DAL(QVTR_DAL_GetDeviceID)(index, &id), QVTR_API_ERR_INDEX_OUT_OF_BOUNDS) << index;
 
     bool bootloader = true;
-    ASSERT_EQ(DAL(QVTR_DAL_IsBootloaderMode)(2, &bootloader), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_IsBootloaderMode)(2, &bootloader), QVTR_API_OK);
     EXPECT_FALSE(bootloader);
-    ASSERT_EQ(DAL(QVTR_DAL_IsBootloaderMode)(10001, &bootloader), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_IsBootloaderMode)(10001, &bootloader), QVTR_API_OK);
     EXPECT_TRUE(bootloader);
 
     auto serial = DAL(QVTR_DAL_GetDeviceSN);
@@ -96,9 +96,9 @@ TEST_F(ApiAttachedTest, ABrokenBoardListFailsWithItsCodeAndKeepsTheLists) {
 
     // The periodic rescan keeps them too.
     ASSERT_EQ(Sim().Command("fault control badjson on=lst count=100").rfind("ok", 0), 0u);
-    ASSERT_EQ(DAL(QVTR_DAL_SetPeriodicUpdateForAttachedDevices)(1), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_SetPeriodicUpdateForAttachedDevices)(1), QVTR_API_OK);
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    ASSERT_EQ(DAL(QVTR_DAL_EndPeriodicUpdateForAttachedDevices)(), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_EndPeriodicUpdateForAttachedDevices)(), QVTR_API_OK);
     EXPECT_EQ(Ids(), all);
     ASSERT_EQ(Sim().Command("clear control").rfind("ok", 0), 0u);
 
@@ -109,14 +109,14 @@ TEST_F(ApiAttachedTest, ABrokenBoardListFailsWithItsCodeAndKeepsTheLists) {
         EXPECT_EQ(DAL(QVTR_DAL_HostConnect)("127.0.0.1"), c.code);
         bool connected = true;
         const char* host = nullptr;
-        ASSERT_EQ(DAL(QVTR_DAL_HostGetConnectionStatus)(&connected, &host), 0);
+        ASSERT_EQ(DAL(QVTR_DAL_HostGetConnectionStatus)(&connected, &host), QVTR_API_OK);
         EXPECT_FALSE(connected);
     }
 
     // The bootloader scan over HTTP: a body that is no list, or one that reports failure.
     ConnectHost();
-    ASSERT_EQ(DAL(QVTR_DAL_HttpConnect)(), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_HttpConnect)(), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), QVTR_API_OK);
     ASSERT_EQ(Ids(), all);
     for (const Case& c : {Case{"fault http badjson on=scan", -108}, Case{"fault http fail on=scan", -106}}) {
         SCOPED_TRACE(c.fault);
@@ -124,24 +124,24 @@ TEST_F(ApiAttachedTest, ABrokenBoardListFailsWithItsCodeAndKeepsTheLists) {
         EXPECT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), c.code);
         EXPECT_EQ(Ids(), all);
     }
-    EXPECT_EQ(DAL(QVTR_DAL_HttpDisconnect)(), 0);
+    EXPECT_EQ(DAL(QVTR_DAL_HttpDisconnect)(), QVTR_API_OK);
 }
 
 TEST_F(ApiAttachedTest, HandedOutListsAndTextsAreTheExportsOwnCopies) {
     ConnectHost();
     const int32_t* ids = nullptr;
     int32_t count = 0;
-    ASSERT_EQ(DAL(QVTR_DAL_GetAllDevicesIDs)(&ids, &count), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetAllDevicesIDs)(&ids, &count), QVTR_API_OK);
     const char* serial = nullptr;
     const char* name = nullptr;
     const char* fw = nullptr;
-    ASSERT_EQ(DAL(QVTR_DAL_GetDeviceSN)(1, &serial), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_GetBridgeName)(1, &name), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_GetFwVersion)(1, &fw), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetDeviceSN)(1, &serial), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_GetBridgeName)(1, &name), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_GetFwVersion)(1, &fw), QVTR_API_OK);
     int32_t id = 0;
-    ASSERT_EQ(DAL(QVTR_DAL_GetDeviceID)(0, &id), 0);  // has no snapshot of its own to hand out
+    ASSERT_EQ(DAL(QVTR_DAL_GetDeviceID)(0, &id), QVTR_API_OK);  // has no snapshot of its own to hand out
     // The lists are emptied; what was handed out stays readable.
-    ASSERT_EQ(DAL(QVTR_DAL_HostDisconnect)(0), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_HostDisconnect)(0), QVTR_API_OK);
     ASSERT_EQ(count, 3);
     EXPECT_EQ(ids[2], 10001);
     EXPECT_STREQ(serial, "QVB-ONE");
@@ -155,18 +155,18 @@ TEST_F(ApiAttachedTest, ConnectsAndDisconnectsOneBoard) {
     ConnectHost();
     EXPECT_EQ(DAL(QVTR_DAL_DeviceConnect)(42),
               QVTR_API_ERR_REQUEST_DEVICE_CONNECTION);  // not listed: the service gives no port
-    ASSERT_EQ(DAL(QVTR_DAL_DeviceConnect)(2), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceConnect)(2), QVTR_API_OK);
     bool connected = false, online = false;
     int32_t id = 0;
-    ASSERT_EQ(DAL(QVTR_DAL_DeviceGetConnectionStatus)(&connected, &id, &online), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceGetConnectionStatus)(&connected, &id, &online), QVTR_API_OK);
     EXPECT_TRUE(connected);
     EXPECT_EQ(id, 2);
-    ASSERT_EQ(DAL(QVTR_DAL_SetDeviceOpMode)(QVTR_DOP_FW_ACQ_SPI), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_DeviceGetConnectionStatus)(&connected, &id, &online), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_SetDeviceOpMode)(QVTR_DOP_FW_ACQ_SPI), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceGetConnectionStatus)(&connected, &id, &online), QVTR_API_OK);
     EXPECT_TRUE(online);  // the board has answered
 
-    ASSERT_EQ(DAL(QVTR_DAL_DeviceDisconnect)(0), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_DeviceGetConnectionStatus)(&connected, &id, &online), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceDisconnect)(0), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceGetConnectionStatus)(&connected, &id, &online), QVTR_API_OK);
     EXPECT_FALSE(connected);
     EXPECT_FALSE(online);
     EXPECT_EQ(id, -1);
@@ -179,10 +179,10 @@ TEST_F(ApiAttachedTest, ConnectsAndDisconnectsOneBoard) {
 TEST_F(ApiAttachedTest, PeriodicUpdateTakesWholeSecondsOnly) {
     for (int32_t seconds : {0, -5})
         EXPECT_EQ(DAL(QVTR_DAL_SetPeriodicUpdateForAttachedDevices)(seconds), QVTR_API_ERR_INVALID_INPUT) << seconds;
-    EXPECT_EQ(DAL(QVTR_DAL_SetPeriodicUpdateForAttachedDevices)(30), 0);
-    EXPECT_EQ(DAL(QVTR_DAL_SetPeriodicUpdateForAttachedDevices)(30), 0);
-    EXPECT_EQ(DAL(QVTR_DAL_EndPeriodicUpdateForAttachedDevices)(), 0);
-    EXPECT_EQ(DAL(QVTR_DAL_EndPeriodicUpdateForAttachedDevices)(), 0);
+    EXPECT_EQ(DAL(QVTR_DAL_SetPeriodicUpdateForAttachedDevices)(30), QVTR_API_OK);
+    EXPECT_EQ(DAL(QVTR_DAL_SetPeriodicUpdateForAttachedDevices)(30), QVTR_API_OK);
+    EXPECT_EQ(DAL(QVTR_DAL_EndPeriodicUpdateForAttachedDevices)(), QVTR_API_OK);
+    EXPECT_EQ(DAL(QVTR_DAL_EndPeriodicUpdateForAttachedDevices)(), QVTR_API_OK);
 }
 
 TEST_F(ApiAttachedTest, NullPointersAreRefused) {

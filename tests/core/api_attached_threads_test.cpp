@@ -62,7 +62,7 @@ TEST_F(ApiAttachedThreadsTest, TextsStayIntactWhileAnotherThreadReplacesTheLists
     std::atomic<bool> done{false};
     std::thread refresher([&] {
         int32_t count = 0;
-        for (int i = 0; i < 150; ++i) EXPECT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), 0);
+        for (int i = 0; i < 150; ++i) EXPECT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), QVTR_API_OK);
         done = true;
     });
     int reads = 0;
@@ -71,9 +71,9 @@ TEST_F(ApiAttachedThreadsTest, TextsStayIntactWhileAnotherThreadReplacesTheLists
         const char* name = nullptr;
         bool connected = false;
         const char* host = nullptr;
-        ASSERT_EQ(DAL(QVTR_DAL_GetDeviceSN)(1, &serial), 0);
-        ASSERT_EQ(DAL(QVTR_DAL_GetBridgeName)(1, &name), 0);
-        ASSERT_EQ(DAL(QVTR_DAL_HostGetConnectionStatus)(&connected, &host), 0);
+        ASSERT_EQ(DAL(QVTR_DAL_GetDeviceSN)(1, &serial), QVTR_API_OK);
+        ASSERT_EQ(DAL(QVTR_DAL_GetBridgeName)(1, &name), QVTR_API_OK);
+        ASSERT_EQ(DAL(QVTR_DAL_HostGetConnectionStatus)(&connected, &host), QVTR_API_OK);
         EXPECT_STREQ(serial, "QVB-FIRST-BOARD");
         EXPECT_STREQ(name, "A board with a long description");
         EXPECT_STREQ(host, "127.0.0.1");

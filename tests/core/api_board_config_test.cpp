@@ -24,12 +24,12 @@ protected:
     }
     int32_t Verdict() {
         int32_t verdict = -1;
-        EXPECT_EQ(DAL(QVTR_DAL_ValidateDeviceConfiguration)(&verdict), 0);
+        EXPECT_EQ(DAL(QVTR_DAL_ValidateDeviceConfiguration)(&verdict), QVTR_API_OK);
         return verdict;
     }
     int32_t RateCode() {
         int32_t code = -1;
-        EXPECT_EQ(DAL(QVTR_DAL_GetQvtrSampleRate)(&code), 0);
+        EXPECT_EQ(DAL(QVTR_DAL_GetQvtrSampleRate)(&code), QVTR_API_OK);
         return code;
     }
 
@@ -95,10 +95,10 @@ TEST_F(ApiBoardConfigTest, NothingIsReportedBeforeTheBoardAnswers) {
     EXPECT_TRUE(SupportedKsps(QVTR_API_ERR_DATA_NOT_AVAILABLE).empty());
     EXPECT_EQ(Verdict(), QVTR_CONFIG_NOT_REPORTED);
     uint8_t slots = 0;
-    ASSERT_EQ(DAL(QVTR_DAL_GetSupportedMikrobusSlots)(&slots), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetSupportedMikrobusSlots)(&slots), QVTR_API_OK);
     EXPECT_EQ(slots, 2);
     int32_t low = 0, high = 0;
-    ASSERT_EQ(DAL(QVTR_DAL_GetSpiBaudRange)(&low, &high), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetSpiBaudRange)(&low, &high), QVTR_API_OK);
     EXPECT_EQ(low, 1);
     EXPECT_EQ(high, 100000000);
 }
@@ -106,15 +106,15 @@ TEST_F(ApiBoardConfigTest, NothingIsReportedBeforeTheBoardAnswers) {
 TEST_F(ApiBoardConfigTest, FirmwareAcquisitionModeRatesAndSlots) {
     ConnectBoard();
     int32_t value = 0;
-    ASSERT_EQ(DAL(QVTR_DAL_GetDeviceOpMode)(&value), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetDeviceOpMode)(&value), QVTR_API_OK);
     EXPECT_EQ(value, QVTR_DOP_FW_ACQ_SPI);
     EXPECT_EQ(SupportedKsps(), (std::vector<int32_t>{50, 100, 125, 200, 250, 400, 500, 800, 1000}));
 
-    ASSERT_EQ(DAL(QVTR_DAL_SetKspsSampleRate)(500), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_SetKspsSampleRate)(500), QVTR_API_OK);
     EXPECT_EQ(RateCode(), 7);
-    ASSERT_EQ(DAL(QVTR_DAL_GetKspsSampleRate)(&value), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetKspsSampleRate)(&value), QVTR_API_OK);
     EXPECT_EQ(value, 500);
-    ASSERT_EQ(DAL(QVTR_DAL_GetSampleRate)(&value), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetSampleRate)(&value), QVTR_API_OK);
     EXPECT_EQ(value, 500000);
     EXPECT_EQ(Verdict(), QVTR_CONFIG_VALID);
     EXPECT_TRUE(LogHas("QVTR_DAL_SetKspsSampleRate: sampleRate = 500 ksps\n"));
@@ -126,15 +126,15 @@ TEST_F(ApiBoardConfigTest, FirmwareAcquisitionModeRatesAndSlots) {
     EXPECT_EQ(RateCode(), 7);
 
     EXPECT_EQ(DAL(QVTR_DAL_SetActiveMikrobusSlot)(3), QVTR_API_ERR_INVALID_INPUT);
-    ASSERT_EQ(DAL(QVTR_DAL_SetActiveMikrobusSlot)(2), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_SetActiveMikrobusSlot)(2), QVTR_API_OK);
     uint8_t slot = 0;
-    ASSERT_EQ(DAL(QVTR_DAL_GetActiveMikrobusSlot)(&slot), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetActiveMikrobusSlot)(&slot), QVTR_API_OK);
     EXPECT_EQ(slot, 2);
 
     EXPECT_EQ(DAL(QVTR_DAL_GetMcuSimulatedWaveform)(&value), QVTR_API_ERR_INVALID_REQUEST);
     EXPECT_EQ(DAL(QVTR_DAL_SetMcuSimulatedWaveform)(2), QVTR_API_ERR_INCOMPATIBLE_OPMODE);
 
-    ASSERT_EQ(DAL(QVTR_DAL_SetBoardConfig)(BoardConfig{QVTR_DOP_FW_ACQ_SPI, 4, 1}), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_SetBoardConfig)(BoardConfig{QVTR_DOP_FW_ACQ_SPI, 4, 1}), QVTR_API_OK);
     EXPECT_EQ(RateCode(), 4);
     EXPECT_EQ(DAL(QVTR_DAL_SetBoardConfig)(BoardConfig{0, 4, 1}), QVTR_API_ERR_INVALID_INPUT);
     EXPECT_EQ(DAL(QVTR_DAL_SetBoardConfig)(BoardConfig{QVTR_DOP_FW_ACQ_SPI, 0, 1}), QVTR_API_ERR_INVALID_INPUT);
@@ -151,9 +151,9 @@ TEST_F(ApiBoardConfigTest, FirmwareAcquisitionModeRatesAndSlots) {
 
 TEST_F(ApiBoardConfigTest, McuSimulationModeWaveformsAndItsParts) {
     ConnectBoard(1, QVTR_DOP_MCU_SIM);
-    ASSERT_EQ(DAL(QVTR_DAL_SetMcuSimulatedWaveform)(3), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_SetMcuSimulatedWaveform)(3), QVTR_API_OK);
     int32_t waveform = 0;
-    ASSERT_EQ(DAL(QVTR_DAL_GetMcuSimulatedWaveform)(&waveform), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetMcuSimulatedWaveform)(&waveform), QVTR_API_OK);
     EXPECT_EQ(waveform, 3);
     EXPECT_EQ(DAL(QVTR_DAL_SetActiveMikrobusSlot)(1), QVTR_API_ERR_INVALID_REQUEST);
     uint8_t slot = 9;
@@ -164,33 +164,33 @@ TEST_F(ApiBoardConfigTest, McuSimulationModeWaveformsAndItsParts) {
     EXPECT_EQ(Verdict(), QVTR_CONFIG_VALID);
 
     // The simulation is of 16-bit parts only; the selection keeps the board's mode.
-    ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQS7420D-10"), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQS7420D-10"), QVTR_API_OK);
     EXPECT_EQ(Verdict(), QVTR_CONFIG_MODE_UNSUPPORTED);
     // A 500 ksps part on a board that simulates at its top rate of 1000 ksps.
-    ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQS7430-05"), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQS7430-05"), QVTR_API_OK);
     EXPECT_EQ(Verdict(), QVTR_CONFIG_RATE_UNSUPPORTED);
-    ASSERT_EQ(DAL(QVTR_DAL_SetKspsSampleRate)(500), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_SetKspsSampleRate)(500), QVTR_API_OK);
     EXPECT_EQ(Verdict(), QVTR_CONFIG_VALID);
     EXPECT_EQ(SupportedKsps(), (std::vector<int32_t>{50, 100, 200, 250, 400, 500}));
     // Another family keeps the board's mode as well, which that family does not offer.
-    ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQD824R"), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQD824R"), QVTR_API_OK);
     int32_t mode = 0;
-    ASSERT_EQ(DAL(QVTR_DAL_GetDeviceOpMode)(&mode), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetDeviceOpMode)(&mode), QVTR_API_OK);
     EXPECT_EQ(mode, QVTR_DOP_MCU_SIM);
     EXPECT_EQ(Verdict(), QVTR_CONFIG_MODE_UNSUPPORTED);
 }
 
 TEST_F(ApiBoardConfigTest, ConfigurationWaitsWhileSamplesAreAcquired) {
     ConnectBoard();
-    ASSERT_EQ(DAL(QVTR_DAL_StartContinuousAcquisition)(0), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_StartContinuousAcquisition)(0), QVTR_API_OK);
     int32_t value = 0;
     EXPECT_EQ(DAL(QVTR_DAL_SetDeviceOpMode)(QVTR_DOP_MCU_SIM), QVTR_API_ERR_ACQUISITION_ONGOING);
     EXPECT_EQ(DAL(QVTR_DAL_ReadRegister)(1, 8, &value), QVTR_API_ERR_ACQUISITION_ONGOING);
     EXPECT_EQ(DAL(QVTR_DAL_WriteRegister)(1, 8, 1), QVTR_API_ERR_ACQUISITION_ONGOING);
     EXPECT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQS7410-05"), QVTR_API_ERR_ACQUISITION_ONGOING);
     EXPECT_TRUE(LogHas("DBG : Request rejected because samples acquisition is ongoing\n"));
-    ASSERT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), 0);
-    EXPECT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQS7410-05"), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), QVTR_API_OK);
+    EXPECT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQS7410-05"), QVTR_API_OK);
 }
 
 TEST_F(ApiBoardConfigTest, NullPointersAreRefused) {
@@ -228,42 +228,42 @@ protected:
     void SetUp() override {
         StartSim({"id=1,part=TQD824R,mode=3"});
         Load();
-        ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQD824R"), 0);
+        ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQD824R"), QVTR_API_OK);
         ConnectBoard(1, QVTR_DOP_GEN_SPI);
     }
 };
 
 TEST_F(ApiSpiConfigTest, SpiClockAndChipRegistersInGenericSpiMode) {
     int32_t clock = 0;
-    ASSERT_EQ(DAL(QVTR_DAL_GetSpiBaudrate)(&clock), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetSpiBaudrate)(&clock), QVTR_API_OK);
     EXPECT_GT(clock, 0);
-    ASSERT_EQ(DAL(QVTR_DAL_SetSpiBaudrate)(2000000), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_GetSpiBaudrate)(&clock), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_SetSpiBaudrate)(2000000), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_GetSpiBaudrate)(&clock), QVTR_API_OK);
     EXPECT_EQ(clock, 2000000);
     EXPECT_EQ(DAL(QVTR_DAL_SetSpiBaudrate)(0), QVTR_API_ERR_INVALID_INPUT);
 
-    ASSERT_EQ(DAL(QVTR_DAL_WriteRegister)(3, 8, 0x5A), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_WriteRegister)(3, 8, 0x5A), QVTR_API_OK);
     int32_t value = -1;
-    ASSERT_EQ(DAL(QVTR_DAL_ReadRegister)(3, 8, &value), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_ReadRegister)(3, 8, &value), QVTR_API_OK);
     EXPECT_EQ(value, 0x5A);
     // Only the low byte of the address travels.
-    ASSERT_EQ(DAL(QVTR_DAL_ReadRegister)(0x103, 8, &value), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_ReadRegister)(0x103, 8, &value), QVTR_API_OK);
     EXPECT_EQ(value, 0x5A);
 
     // The board times the delta-sigma samples at the period set here; faster than the modulator
     // converts at its clock and OSR is a rate that the configuration does not support.
     int32_t actual = 0, rate = 0, verdict = -1;
-    ASSERT_EQ(DAL(QVTR_DAL_DSAdcSetSampleRate)(15000, &actual), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_GetSampleRate)(&rate), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DSAdcSetSampleRate)(15000, &actual), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_GetSampleRate)(&rate), QVTR_API_OK);
     EXPECT_EQ(rate, actual);
-    ASSERT_EQ(DAL(QVTR_DAL_ValidateDeviceConfiguration)(&verdict), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_ValidateDeviceConfiguration)(&verdict), QVTR_API_OK);
     EXPECT_EQ(verdict, QVTR_CONFIG_RATE_UNSUPPORTED);
-    ASSERT_EQ(DAL(QVTR_DAL_DSAdcSetSampleRate)(1000, &actual), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_ValidateDeviceConfiguration)(&verdict), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DSAdcSetSampleRate)(1000, &actual), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_ValidateDeviceConfiguration)(&verdict), QVTR_API_OK);
     EXPECT_EQ(verdict, QVTR_CONFIG_VALID);
     // A part of the same family keeps the bridge and configures the board again.
-    ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQD822R"), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_GetSpiBaudrate)(&clock), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQD822R"), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_GetSpiBaudrate)(&clock), QVTR_API_OK);
     EXPECT_EQ(clock, 2000000);
 }
 

@@ -15,7 +15,7 @@ protected:
 
     std::string ActivePart() {
         const char* part = nullptr;
-        EXPECT_EQ(DAL(QVTR_DAL_DeviceGetActivePartNo)(&part), 0);
+        EXPECT_EQ(DAL(QVTR_DAL_DeviceGetActivePartNo)(&part), QVTR_API_OK);
         return part != nullptr ? part : "";
     }
     void Select(const char* part) { ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)(part), 0) << part; }
@@ -24,13 +24,13 @@ protected:
 TEST_F(ApiCatalogTest, FamiliesPartsDefaultsAndModes) {
     const char* const* names = nullptr;
     int32_t count = 0;
-    ASSERT_EQ(DAL(QVTR_DAL_DeviceGetSupportedFamilies)(&names, &count), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceGetSupportedFamilies)(&names, &count), QVTR_API_OK);
     ASSERT_EQ(count, 4);
     EXPECT_STREQ(names[0], "TQS74x0");
     EXPECT_STREQ(names[3], "TQV6KXDX");
 
     const char* const* parts = nullptr;
-    ASSERT_EQ(DAL(QVTR_DAL_DeviceGetSupportedPartNo)(nullptr, &parts, &count), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceGetSupportedPartNo)(nullptr, &parts, &count), QVTR_API_OK);
     ASSERT_EQ(count, 59);
     EXPECT_STREQ(parts[0], "TQS7410-05");
     EXPECT_STREQ(parts[58], "TQV6KMD22");
@@ -45,27 +45,27 @@ TEST_F(ApiCatalogTest, FamiliesPartsDefaultsAndModes) {
                     {"TQV6KXBX", 24, "TQV6KMB28", {3}},
                     {"TQV6KXDX", 12, "TQV6KMD22", {3}}};
     for (const Family& f : families) {
-        ASSERT_EQ(DAL(QVTR_DAL_DeviceGetSupportedPartNo)(f.name, &parts, &count), 0);
+        ASSERT_EQ(DAL(QVTR_DAL_DeviceGetSupportedPartNo)(f.name, &parts, &count), QVTR_API_OK);
         EXPECT_EQ(count, f.parts) << f.name;
         const char* part = nullptr;
-        ASSERT_EQ(DAL(QVTR_DAL_DeviceGetDefaultPartNo)(f.name, &part), 0);
+        ASSERT_EQ(DAL(QVTR_DAL_DeviceGetDefaultPartNo)(f.name, &part), QVTR_API_OK);
         EXPECT_STREQ(part, f.defaultPart);
         const int32_t* modes = nullptr;
-        ASSERT_EQ(DAL(QVTR_DAL_DeviceGetSupportedOpmodes)(f.name, &modes, &count), 0);
+        ASSERT_EQ(DAL(QVTR_DAL_DeviceGetSupportedOpmodes)(f.name, &modes, &count), QVTR_API_OK);
         EXPECT_EQ(std::vector<int32_t>(modes, modes + count), f.modes) << f.name;
     }
 
     // One family's list is the export's own copy: another family's query does not change it.
     const char* const* dsParts = nullptr;
-    ASSERT_EQ(DAL(QVTR_DAL_DeviceGetSupportedPartNo)("TQD82xR", &dsParts, &count), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_DeviceGetSupportedPartNo)(nullptr, &parts, &count), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceGetSupportedPartNo)("TQD82xR", &dsParts, &count), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceGetSupportedPartNo)(nullptr, &parts, &count), QVTR_API_OK);
     EXPECT_STREQ(dsParts[0], "TQD821R");
 
     // Unknown families: no parts, no modes, and no default part.
-    ASSERT_EQ(DAL(QVTR_DAL_DeviceGetSupportedPartNo)("tqs74x0", &parts, &count), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceGetSupportedPartNo)("tqs74x0", &parts, &count), QVTR_API_OK);
     EXPECT_EQ(count, 0);
     const int32_t* modes = reinterpret_cast<const int32_t*>(&count);
-    ASSERT_EQ(DAL(QVTR_DAL_DeviceGetSupportedOpmodes)(nullptr, &modes, &count), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceGetSupportedOpmodes)(nullptr, &modes, &count), QVTR_API_OK);
     EXPECT_EQ(modes, nullptr);
     EXPECT_EQ(count, 0);
     const char* part = "old";
@@ -96,33 +96,33 @@ TEST_F(ApiCatalogTest, SelectionChangesTheActivePartAndItsAttributes) {
         Select(e.part);
         EXPECT_EQ(ActivePart(), e.part);
         int32_t value = -9;
-        ASSERT_EQ(DAL(QVTR_DAL_DeviceGetActiveTypeId)(&value), 0);
+        ASSERT_EQ(DAL(QVTR_DAL_DeviceGetActiveTypeId)(&value), QVTR_API_OK);
         EXPECT_EQ(value, e.type);
-        ASSERT_EQ(DAL(QVTR_DAL_DeviceGetActiveFamilyId)(&value), 0);
+        ASSERT_EQ(DAL(QVTR_DAL_DeviceGetActiveFamilyId)(&value), QVTR_API_OK);
         EXPECT_EQ(value, e.family);
-        ASSERT_EQ(DAL(QVTR_DAL_DeviceAttrGetTopSampleRate)(&value), 0);
+        ASSERT_EQ(DAL(QVTR_DAL_DeviceAttrGetTopSampleRate)(&value), QVTR_API_OK);
         EXPECT_EQ(value, e.topRate);
         EXPECT_EQ(DAL(QVTR_DAL_DeviceAttrGetTopQvtrSampleRate)(&value), e.topCodeResult);
         EXPECT_EQ(value, e.topCode);
-        ASSERT_EQ(DAL(QVTR_DAL_DeviceAttrGetInputMode)(&value), 0);
+        ASSERT_EQ(DAL(QVTR_DAL_DeviceAttrGetInputMode)(&value), QVTR_API_OK);
         EXPECT_EQ(value, e.inputMode);
-        ASSERT_EQ(DAL(QVTR_DAL_DeviceAttrGetEncodingScheme)(&value), 0);
+        ASSERT_EQ(DAL(QVTR_DAL_DeviceAttrGetEncodingScheme)(&value), QVTR_API_OK);
         EXPECT_EQ(value, e.encoding);
         uint8_t bits = 0;
-        ASSERT_EQ(DAL(QVTR_DAL_DeviceAttrGetBitResolution)(&bits), 0);
+        ASSERT_EQ(DAL(QVTR_DAL_DeviceAttrGetBitResolution)(&bits), QVTR_API_OK);
         EXPECT_EQ(bits, e.bits);
         bool registers = !e.registers;
-        ASSERT_EQ(DAL(QVTR_DAL_DeviceAttrHasRegisters)(&registers), 0);
+        ASSERT_EQ(DAL(QVTR_DAL_DeviceAttrHasRegisters)(&registers), QVTR_API_OK);
         EXPECT_EQ(registers, e.registers);
-        ASSERT_EQ(DAL(QVTR_DAL_DeviceAttrGetVref)(&value), 0);
+        ASSERT_EQ(DAL(QVTR_DAL_DeviceAttrGetVref)(&value), QVTR_API_OK);
         EXPECT_EQ(value, e.vref);
-        ASSERT_EQ(DAL(QVTR_DAL_DeviceAttrGetNoChannels)(&value), 0);
+        ASSERT_EQ(DAL(QVTR_DAL_DeviceAttrGetNoChannels)(&value), QVTR_API_OK);
         EXPECT_EQ(value, e.channels);
     }
     int32_t multiplier = 0;
-    ASSERT_EQ(DAL(QVTR_DAL_DeviceAttrGetRealOutputMultiplier)(&multiplier), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceAttrGetRealOutputMultiplier)(&multiplier), QVTR_API_OK);
     EXPECT_EQ(multiplier, 1000);
-    ASSERT_EQ(DAL(QVTR_DAL_DeviceAttrGetRealOutputMultiplierGranular)(&multiplier), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceAttrGetRealOutputMultiplierGranular)(&multiplier), QVTR_API_OK);
     EXPECT_EQ(multiplier, 100000);
 }
 
@@ -161,29 +161,29 @@ TEST_F(ApiCatalogTest, RateConversionsOfTheActivePart) {
 TEST_F(ApiCatalogTest, DeltaSigmaSettingsActOnlyOnADeltaSigmaPart) {
     // A SAR part: accepted, nothing changes and nothing is written.
     int32_t value = -9, fast = -9;
-    EXPECT_EQ(DAL(QVTR_DAL_DSAdcSetClk)(6600000), 0);
-    EXPECT_EQ(DAL(QVTR_DAL_DSAdcGetClk)(&value), 0);
-    EXPECT_EQ(DAL(QVTR_DAL_DSAdcSetSampleRate)(30000, &value), 0);
-    EXPECT_EQ(DAL(QVTR_DAL_DSAdcGetMaxSrRange)(&value, &fast), 0);
+    EXPECT_EQ(DAL(QVTR_DAL_DSAdcSetClk)(6600000), QVTR_API_OK);
+    EXPECT_EQ(DAL(QVTR_DAL_DSAdcGetClk)(&value), QVTR_API_OK);
+    EXPECT_EQ(DAL(QVTR_DAL_DSAdcSetSampleRate)(30000, &value), QVTR_API_OK);
+    EXPECT_EQ(DAL(QVTR_DAL_DSAdcGetMaxSrRange)(&value, &fast), QVTR_API_OK);
     EXPECT_EQ(value, -9);
     EXPECT_EQ(fast, -9);
 
     Select("TQD824R");
-    ASSERT_EQ(DAL(QVTR_DAL_DSAdcGetClk)(&value), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DSAdcGetClk)(&value), QVTR_API_OK);
     EXPECT_EQ(value, 3300000);  // the earlier setting went nowhere
-    ASSERT_EQ(DAL(QVTR_DAL_DSAdcGetOsr)(&value), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DSAdcGetOsr)(&value), QVTR_API_OK);
     EXPECT_EQ(value, 256);
 
     int32_t slow = 0, atClock = 0;
-    ASSERT_EQ(DAL(QVTR_DAL_DSAdcGetMaxSrRange)(&slow, &fast), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_DSAdcGetMaxSampleRate)(&atClock), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DSAdcGetMaxSrRange)(&slow, &fast), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_DSAdcGetMaxSampleRate)(&atClock), QVTR_API_OK);
     EXPECT_EQ(atClock, slow);
     EXPECT_GT(fast, slow);
-    ASSERT_EQ(DAL(QVTR_DAL_DSAdcSetClk)(6600000), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_DSAdcGetMaxSampleRate)(&atClock), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DSAdcSetClk)(6600000), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_DSAdcGetMaxSampleRate)(&atClock), QVTR_API_OK);
     EXPECT_EQ(atClock, fast);
-    ASSERT_EQ(DAL(QVTR_DAL_DSAdcSetOsr)(1024), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_DSAdcGetOsr)(&value), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DSAdcSetOsr)(1024), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_DSAdcGetOsr)(&value), QVTR_API_OK);
     EXPECT_EQ(value, 1024);
     EXPECT_EQ(DAL(QVTR_DAL_DSAdcSetClk)(-1), QVTR_API_ERR_INVALID_INPUT);
     EXPECT_EQ(DAL(QVTR_DAL_DSAdcSetOsr)(-256), QVTR_API_ERR_INVALID_INPUT);
@@ -196,7 +196,7 @@ TEST_F(ApiCatalogTest, DeltaSigmaSettingsActOnlyOnADeltaSigmaPart) {
         int32_t actual = -1;
         EXPECT_EQ(DAL(QVTR_DAL_DSAdcSetSampleRate)(c.rate, &actual), c.result) << c.rate;
         EXPECT_EQ(actual, c.actual) << c.rate;
-        ASSERT_EQ(DAL(QVTR_DAL_GetSampleRate)(&value), 0);
+        ASSERT_EQ(DAL(QVTR_DAL_GetSampleRate)(&value), QVTR_API_OK);
         EXPECT_EQ(value, c.sampleRate) << c.rate;
     }
     EXPECT_TRUE(LogHas("WARN: Sample period should be a multiple of 25us. Using 25us instead of 33us"));
@@ -243,7 +243,7 @@ TEST_F(ApiCatalogTest, NullPointersAreRefused) {
 }
 
 TEST_F(ApiCatalogTest, AfterCleanupTheExportsThatNeedTheLibraryRefuse) {
-    ASSERT_EQ(DAL(QVTR_DAL_Cleanup)(), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_Cleanup)(), QVTR_API_OK);
     const char* part = nullptr;
     int32_t value = 0;
     EXPECT_EQ(DAL(QVTR_DAL_DeviceGetActivePartNo)(&part), QVTR_API_ERR_INVALID_REQUEST);
@@ -252,8 +252,8 @@ TEST_F(ApiCatalogTest, AfterCleanupTheExportsThatNeedTheLibraryRefuse) {
     EXPECT_EQ(DAL(QVTR_DAL_HostConnect)("127.0.0.1"), QVTR_API_ERR_INVALID_REQUEST);
     EXPECT_EQ(DAL(QVTR_DAL_GetSampleRate)(&value), QVTR_API_ERR_INVALID_REQUEST);
     // The constant answers need nothing.
-    EXPECT_EQ(DAL(QVTR_DAL_DeviceAttrGetRealOutputMultiplier)(&value), 0);
-    EXPECT_EQ(DAL(QVTR_DAL_DeviceGetDefaultPartNo)("TQD82xR", &part), 0);
+    EXPECT_EQ(DAL(QVTR_DAL_DeviceAttrGetRealOutputMultiplier)(&value), QVTR_API_OK);
+    EXPECT_EQ(DAL(QVTR_DAL_DeviceGetDefaultPartNo)("TQD82xR", &part), QVTR_API_OK);
 }
 
 }  // namespace

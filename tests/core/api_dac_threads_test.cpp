@@ -21,7 +21,7 @@ protected:
     }
     bool Injecting() {
         bool running = false;
-        EXPECT_EQ(DAL(QVTR_DAL_DAC_IsInjectionRunning)(&running), 0);
+        EXPECT_EQ(DAL(QVTR_DAL_DAC_IsInjectionRunning)(&running), QVTR_API_OK);
         return running;
     }
 };
@@ -35,7 +35,7 @@ TEST_F(ApiDacThreadsTest, ChannelDataNeedsADacPartAndOneOfItsChannels) {
     EXPECT_EQ(DAL(QVTR_DAL_DAC_PrepareSignalInjection)(channels, 1, 1000, &actual), QVTR_API_ERR_NOT_DAC_MODEL);
     Outputs(0, -400);
 
-    ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQV6KMB24"), 0);  // four channels
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQV6KMB24"), QVTR_API_OK);  // four channels
     EXPECT_EQ(setCodes(4, QVTR_SIGNAL_DC, 1, 0, 0, 100), QVTR_API_ERR_INVALID_INPUT);
     uint32_t beyond[] = {0, 4};
     EXPECT_EQ(DAL(QVTR_DAL_DAC_PrepareSignalInjection)(beyond, 2, 1000, &actual), QVTR_API_ERR_INVALID_INPUT);
@@ -44,28 +44,28 @@ TEST_F(ApiDacThreadsTest, ChannelDataNeedsADacPartAndOneOfItsChannels) {
     EXPECT_EQ(DAL(QVTR_DAL_DAC_PrepareSignalInjection)(channels, 1, 1000, nullptr), QVTR_API_ERR_INVALID_INPUT);
 
     // Accepted and not stored.
-    EXPECT_EQ(DAL(QVTR_DAL_DAC_SetSignalInVolts)(0, QVTR_SIGNAL_DC, 1, 0.0, 1.0, 0.5), 0);
+    EXPECT_EQ(DAL(QVTR_DAL_DAC_SetSignalInVolts)(0, QVTR_SIGNAL_DC, 1, 0.0, 1.0, 0.5), QVTR_API_OK);
     EXPECT_EQ(DAL(QVTR_DAL_DAC_SetSignalInVolts)(0, 2, 1, 0.0, 1.0, 0.5), QVTR_API_ERR_INVALID_INPUT);
-    EXPECT_EQ(DAL(QVTR_DAL_DAC_SetDACParameters)(7), 0);
-    EXPECT_EQ(DAL(QVTR_DAL_DAC_SetCodesRepresentation)(1), 0);
+    EXPECT_EQ(DAL(QVTR_DAL_DAC_SetDACParameters)(7), QVTR_API_OK);
+    EXPECT_EQ(DAL(QVTR_DAL_DAC_SetCodesRepresentation)(1), QVTR_API_OK);
     ASSERT_EQ(setCodes(3, QVTR_SIGNAL_DC, 1, 0, 0, 321), 0);
     uint32_t three[] = {3};
-    ASSERT_EQ(DAL(QVTR_DAL_DAC_PrepareSignalInjection)(three, 1, 1000, &actual), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_DAC_SetSignalInVolts)(3, QVTR_SIGNAL_SINE, 50, 0.0, 1.0, 0.5), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_DAC_PrepareSignalInjection)(three, 1, 1000, &actual), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DAC_PrepareSignalInjection)(three, 1, 1000, &actual), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_DAC_SetSignalInVolts)(3, QVTR_SIGNAL_SINE, 50, 0.0, 1.0, 0.5), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_DAC_PrepareSignalInjection)(three, 1, 1000, &actual), QVTR_API_OK);
     for (int32_t code : Outputs(3)) EXPECT_EQ(code, 321);
 }
 
 TEST_F(ApiDacThreadsTest, InjectionRunsOnceAndKeepsItsDataUntilStopped) {
     EXPECT_EQ(DAL(QVTR_DAL_DAC_StopSignalInjection)(), QVTR_API_ERR_INJECTION_NOT_RUNNING);
-    ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQV6KMB24"), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQV6KMB24"), QVTR_API_OK);
     ConnectBoard(1, QVTR_DOP_GEN_SPI);
     auto setCodes = DAL(QVTR_DAL_DAC_SetSignalInCodes);
     ASSERT_EQ(setCodes(0, QVTR_SIGNAL_SINE, 100, 0, 4095, 0), 0);
     ASSERT_EQ(setCodes(1, QVTR_SIGNAL_DC, 1, 0, 0, 1234), 0);
     uint32_t channels[] = {0, 1};
     uint32_t actual = 0;
-    ASSERT_EQ(DAL(QVTR_DAL_DAC_PrepareSignalInjection)(channels, 2, 4000, &actual), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DAC_PrepareSignalInjection)(channels, 2, 4000, &actual), QVTR_API_OK);
     EXPECT_GT(actual, 0u);
     EXPECT_LE(actual, 4000u);
     const std::vector<int32_t> sine = Outputs(0);
@@ -76,9 +76,9 @@ TEST_F(ApiDacThreadsTest, InjectionRunsOnceAndKeepsItsDataUntilStopped) {
     }
     const int32_t* handed = nullptr;
     int32_t handedCount = 0;
-    ASSERT_EQ(DAL(QVTR_DAL_DAC_GetOutputs)(0, &handed, &handedCount), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DAC_GetOutputs)(0, &handed, &handedCount), QVTR_API_OK);
 
-    ASSERT_EQ(DAL(QVTR_DAL_DAC_StartSignalInjection)(), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DAC_StartSignalInjection)(), QVTR_API_OK);
     EXPECT_TRUE(Injecting());
     EXPECT_EQ(DAL(QVTR_DAL_DAC_StartSignalInjection)(), QVTR_API_ERR_INJECTION_RUNNING);
     // Nothing of what is played changes while it plays, the part included.
@@ -89,7 +89,7 @@ TEST_F(ApiDacThreadsTest, InjectionRunsOnceAndKeepsItsDataUntilStopped) {
     EXPECT_EQ(std::vector<int32_t>(handed, handed + handedCount), sine);
     EXPECT_EQ(Outputs(0), sine);
 
-    ASSERT_EQ(DAL(QVTR_DAL_DAC_StopSignalInjection)(), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DAC_StopSignalInjection)(), QVTR_API_OK);
     EXPECT_TRUE(WaitUntil([&] { return !Injecting(); }));
     EXPECT_EQ(DAL(QVTR_DAL_DAC_StopSignalInjection)(), QVTR_API_ERR_INJECTION_NOT_RUNNING);
     EXPECT_EQ(setCodes(0, QVTR_SIGNAL_DC, 1, 0, 0, 7), 0);

@@ -20,13 +20,13 @@ protected:
     Status HostStatus() {
         bool connected = true;
         const char* host = nullptr;
-        EXPECT_EQ(DAL(QVTR_DAL_HostGetConnectionStatus)(&connected, &host), 0);
+        EXPECT_EQ(DAL(QVTR_DAL_HostGetConnectionStatus)(&connected, &host), QVTR_API_OK);
         return {connected, host != nullptr ? host : "<null>"};
     }
     bool HttpOpen() {
         bool open = true;
         int32_t port = 0;
-        EXPECT_EQ(DAL(QVTR_DAL_HttpGetConnectionStatus)(&open, &port), 0);
+        EXPECT_EQ(DAL(QVTR_DAL_HttpGetConnectionStatus)(&open, &port), QVTR_API_OK);
         EXPECT_EQ(port, HttpPort());
         return open;
     }
@@ -91,12 +91,12 @@ TEST_F(ApiHostTest, LocalNamesRunTheStartScriptAndUseTheLoopbackAddress) {
 TEST_F(ApiHostTest, AMissingStartScriptIsLoggedAndSkipped) {
     StartSim();
     Load();
-    ASSERT_EQ(DAL(QVTR_DAL_HostConnect)("localhost"), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_HostConnect)("localhost"), QVTR_API_OK);
     EXPECT_TRUE(
         LogHas("WARN: Service start script not found, skipped: " + (Home().Path() / "bin/start_service").string()));
     const int32_t* ids = nullptr;
     int32_t count = 0;
-    ASSERT_EQ(DAL(QVTR_DAL_GetAllDevicesIDs)(&ids, &count), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetAllDevicesIDs)(&ids, &count), QVTR_API_OK);
     EXPECT_EQ(count, 1);
 }
 
@@ -115,8 +115,8 @@ TEST_F(ApiHostTest, TheHostTextIsTheExportsOwnCopy) {
     ConnectHost();
     bool connected = false;
     const char* host = nullptr;
-    ASSERT_EQ(DAL(QVTR_DAL_HostGetConnectionStatus)(&connected, &host), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_HostDisconnect)(0), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_HostGetConnectionStatus)(&connected, &host), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_HostDisconnect)(0), QVTR_API_OK);
     EXPECT_STREQ(host, "127.0.0.1");  // the service client's own text is gone by now
     Status after = HostStatus();
     EXPECT_FALSE(after.connected);
@@ -128,7 +128,7 @@ TEST_F(ApiHostTest, HttpConnectionOpensOnlyWithAHostAndWithoutABoard) {
     StartSim();
     Load();
     EXPECT_FALSE(HttpOpen());
-    EXPECT_EQ(DAL(QVTR_DAL_HttpDisconnect)(), 0);                                  // nothing open: nothing to do
+    EXPECT_EQ(DAL(QVTR_DAL_HttpDisconnect)(), QVTR_API_OK);                        // nothing open: nothing to do
     EXPECT_EQ(DAL(QVTR_DAL_HostActivateHttpConnection)(1), QVTR_API_ERR_NO_HOST);  // the connect's code
     EXPECT_FALSE(HttpOpen());
 
@@ -137,19 +137,19 @@ TEST_F(ApiHostTest, HttpConnectionOpensOnlyWithAHostAndWithoutABoard) {
     EXPECT_FALSE(HttpOpen());
 
     // Activation disconnects the board first.
-    ASSERT_EQ(DAL(QVTR_DAL_HostActivateHttpConnection)(1), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_HostActivateHttpConnection)(1), QVTR_API_OK);
     EXPECT_TRUE(HttpOpen());
     bool connected = true, online = true;
     int32_t id = 0;
-    ASSERT_EQ(DAL(QVTR_DAL_DeviceGetConnectionStatus)(&connected, &id, &online), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceGetConnectionStatus)(&connected, &id, &online), QVTR_API_OK);
     EXPECT_FALSE(connected);
     EXPECT_EQ(id, -1);
-    EXPECT_EQ(DAL(QVTR_DAL_HttpConnect)(), 0);  // already open
+    EXPECT_EQ(DAL(QVTR_DAL_HttpConnect)(), QVTR_API_OK);  // already open
     int32_t count = 0;
-    ASSERT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), 0);  // the bootloader scan over HTTP
+    ASSERT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), QVTR_API_OK);  // the bootloader scan over HTTP
     EXPECT_EQ(count, 1);
 
-    ASSERT_EQ(DAL(QVTR_DAL_HostActivateHttpConnection)(0), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_HostActivateHttpConnection)(0), QVTR_API_OK);
     EXPECT_FALSE(HttpOpen());
     EXPECT_TRUE(LogHas("DBG : Successfully connected to HTTP port...\n"));
     EXPECT_TRUE(LogHas("DBG : Successfully disconnected the HTTP port...\n"));
@@ -161,8 +161,8 @@ TEST_F(ApiHostTest, ServiceVersionComesFromTheBoardsMetadata) {
     uint8_t major = 0, minor = 0, patch = 0;
     EXPECT_EQ(DAL(QVTR_DAL_GetServiceVersion)(&major, &minor, &patch), QVTR_API_ERR_DATA_NOT_AVAILABLE);
     ConnectBoard();
-    ASSERT_EQ(DAL(QVTR_DAL_ReqMetadata)(), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_GetServiceVersion)(&major, &minor, &patch), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_ReqMetadata)(), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_GetServiceVersion)(&major, &minor, &patch), QVTR_API_OK);
     EXPECT_EQ(major, 2);
     EXPECT_EQ(minor, 7);
     EXPECT_EQ(patch, 9);
@@ -172,20 +172,20 @@ TEST_F(ApiHostTest, ServiceVersionComesFromTheBoardsMetadata) {
 TEST_F(ApiHostTest, BenchmarkReportsTheThroughputOnceAndThenIsOff) {
     StartSim();
     Load();
-    ASSERT_EQ(DAL(QVTR_DAL_ShowBenchmarkResults)(), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_ShowBenchmarkResults)(), QVTR_API_OK);
     EXPECT_TRUE(LogHas("INFO: Benchmark test is not enabled\n"));
-    ASSERT_EQ(DAL(QVTR_DAL_EnableBenchmark)(1), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_ShowBenchmarkResults)(), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_EnableBenchmark)(1), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_ShowBenchmarkResults)(), QVTR_API_OK);
     EXPECT_TRUE(LogHas("INFO: No data was received to calculate benchmark results\n"));
 
     ConnectBoard();
-    ASSERT_EQ(DAL(QVTR_DAL_SetQvtrSampleRate)(9), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_EnableBenchmark)(1), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_StartContinuousAcquisition)(0), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_SetQvtrSampleRate)(9), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_EnableBenchmark)(1), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_StartContinuousAcquisition)(0), QVTR_API_OK);
     std::vector<uint8_t> chunk(2 * 300000);
-    ASSERT_EQ(DAL(QVTR_DAL_GetChunkContinuousAcquisition)(chunk.data(), 300000), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_ShowBenchmarkResults)(), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetChunkContinuousAcquisition)(chunk.data(), 300000), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_StopContinuousAcquisition)(), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_ShowBenchmarkResults)(), QVTR_API_OK);
     const std::string log = LogText();
     // Level-0 lines: no prefix, written as they are.
     const std::regex report(
@@ -204,7 +204,7 @@ TEST_F(ApiHostTest, BenchmarkReportsTheThroughputOnceAndThenIsOff) {
     EXPECT_NEAR(std::stod(m[6]), std::stod(m[5]) / 1000, 1e-3);
 
     const size_t before = LogText().size();
-    ASSERT_EQ(DAL(QVTR_DAL_ShowBenchmarkResults)(), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_ShowBenchmarkResults)(), QVTR_API_OK);
     EXPECT_NE(LogText().find("INFO: Benchmark test is not enabled\n", before), std::string::npos);
 }
 
@@ -212,21 +212,21 @@ TEST_F(ApiHostTest, HostDisconnectLeavesARunningAcquisitionUnlessForced) {
     StartSim();
     Load();
     ConnectBoard();
-    ASSERT_EQ(DAL(QVTR_DAL_StartContinuousAcquisition)(0), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_StartContinuousAcquisition)(0), QVTR_API_OK);
     EXPECT_EQ(DAL(QVTR_DAL_HostDisconnect)(0), QVTR_API_ERR_HOST_BUSY_CAQ);
     bool running = false, connected = false, online = false;
     int32_t id = -1;
-    ASSERT_EQ(DAL(QVTR_DAL_IsContinuousAcquisition)(&running), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_IsContinuousAcquisition)(&running), QVTR_API_OK);
     EXPECT_TRUE(running);
-    ASSERT_EQ(DAL(QVTR_DAL_DeviceGetConnectionStatus)(&connected, &id, &online), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceGetConnectionStatus)(&connected, &id, &online), QVTR_API_OK);
     EXPECT_TRUE(connected);
     EXPECT_EQ(id, 1);
     EXPECT_TRUE(HostStatus().connected);
 
-    ASSERT_EQ(DAL(QVTR_DAL_HostDisconnect)(1), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_IsContinuousAcquisition)(&running), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_HostDisconnect)(1), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_IsContinuousAcquisition)(&running), QVTR_API_OK);
     EXPECT_FALSE(running);
-    ASSERT_EQ(DAL(QVTR_DAL_DeviceGetConnectionStatus)(&connected, &id, &online), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceGetConnectionStatus)(&connected, &id, &online), QVTR_API_OK);
     EXPECT_FALSE(connected);
     EXPECT_FALSE(online);
     EXPECT_EQ(id, -1);
@@ -235,7 +235,7 @@ TEST_F(ApiHostTest, HostDisconnectLeavesARunningAcquisitionUnlessForced) {
     EXPECT_EQ(DAL(QVTR_DAL_GetDeviceOpMode)(&mode), QVTR_API_ERR_DATA_NOT_AVAILABLE);  // the model starts afresh
     const int32_t* ids = nullptr;
     int32_t count = 5;
-    ASSERT_EQ(DAL(QVTR_DAL_GetAllDevicesIDs)(&ids, &count), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_GetAllDevicesIDs)(&ids, &count), QVTR_API_OK);
     EXPECT_EQ(count, 0);
 }
 

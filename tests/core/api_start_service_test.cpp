@@ -75,22 +75,22 @@ protected:
 TEST_F(ApiStartServiceTest, LocalhostStartsTheServiceOnTheConfiguredPortsOnce) {
     ASSERT_FALSE(PortAnswers(controlPort_));
     Load();
-    ASSERT_EQ(DAL(QVTR_DAL_HostConnect)("localhost"), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_HostConnect)("localhost"), QVTR_API_OK);
     ASSERT_TRUE(std::filesystem::exists(PidFile()));
     EXPECT_TRUE(PortAnswers(httpPort_));
     int32_t count = 0;
-    ASSERT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), QVTR_API_OK);
     EXPECT_EQ(count, 1);
 
     // A service answers now: the script leaves it alone.
     pid_ = StartedPid();
     ASSERT_FALSE(pid_.empty());
     std::filesystem::remove(PidFile());
-    ASSERT_EQ(DAL(QVTR_DAL_HostDisconnect)(0), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_HostConnect)("127.0.0.1"), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_HostDisconnect)(0), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_HostConnect)("127.0.0.1"), QVTR_API_OK);
     EXPECT_FALSE(std::filesystem::exists(PidFile()));
-    ASSERT_EQ(DAL(QVTR_DAL_DeviceConnect)(1), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_HostDisconnect)(1), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceConnect)(1), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_HostDisconnect)(1), QVTR_API_OK);
 }
 
 }  // namespace

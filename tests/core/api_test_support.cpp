@@ -204,7 +204,7 @@ void ApiTest::Load(int32_t logLevel) {
     if (environment_ == nullptr) PrepareEnvironment();
     library_ = std::make_unique<DalLibrary>(DalLibrary::Settings{});
     ASSERT_TRUE(library_->Loaded()) << library_->Error();
-    ASSERT_EQ(DAL(QVTR_DAL_SetLogLevel)(logLevel), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_SetLogLevel)(logLevel), QVTR_API_OK);
 }
 
 std::string ApiTest::LogText() const {
@@ -214,15 +214,15 @@ std::string ApiTest::LogText() const {
     return text.str();
 }
 
-void ApiTest::ConnectHost() { ASSERT_EQ(DAL(QVTR_DAL_HostConnect)("127.0.0.1"), 0); }
+void ApiTest::ConnectHost() { ASSERT_EQ(DAL(QVTR_DAL_HostConnect)("127.0.0.1"), QVTR_API_OK); }
 
 void ApiTest::ConnectBoard(int32_t id, int32_t mode) {
     ConnectHost();
-    ASSERT_EQ(DAL(QVTR_DAL_DeviceConnect)(id), 0);
-    ASSERT_EQ(DAL(QVTR_DAL_SetDeviceOpMode)(mode), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceConnect)(id), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_SetDeviceOpMode)(mode), QVTR_API_OK);
 }
 
-void ApiTest::DisconnectAll() { EXPECT_EQ(DAL(QVTR_DAL_HostDisconnect)(1), 0); }
+void ApiTest::DisconnectAll() { EXPECT_EQ(DAL(QVTR_DAL_HostDisconnect)(1), QVTR_API_OK); }
 
 uint16_t UnusedPort() {
     vrl::platform::TcpListener listener;

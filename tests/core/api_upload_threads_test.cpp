@@ -14,7 +14,7 @@ protected:
         StartSim({"id=1,serial=QVB-UP"}, {"--reboot-ms", "100"});
         Load(QVTR_LOG_LEVEL_ERROR);
         ConnectHost();
-        ASSERT_EQ(DAL(QVTR_DAL_HttpConnect)(), 0);
+        ASSERT_EQ(DAL(QVTR_DAL_HttpConnect)(), QVTR_API_OK);
     }
 };
 
@@ -40,7 +40,7 @@ TEST_F(ApiUploadThreadsTest, OneUploadAtATimeAndItsResultThroughTheCallback) {
     EXPECT_TRUE(LogHas("ERR : Firmware file name is missing.\n"));
     EXPECT_TRUE(LogHas("ERR : Firmware file desired to be uploaded doesn't exist.\n"));
 
-    ASSERT_EQ(DAL(QVTR_DAL_HttpDisconnect)(), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_HttpDisconnect)(), QVTR_API_OK);
     EXPECT_EQ(upload("QVB-UP", image.c_str(), CallbackLog::Result, 5), QVTR_API_ERR_INCOMPATIBLE_OPMODE);
 }
 

@@ -77,7 +77,7 @@ TEST_F(CtrlAcquisition, SingleShotFillsTheBufferBlockingAndFromItsJob) {
 }
 
 TEST_F(CtrlAcquisition, SingleShotWithoutDeviceIsRefusedAtOnce) {
-    ASSERT_EQ(root->DisconnectDevice(false), 0);
+    ASSERT_EQ(root->DisconnectDevice(false), API_OK);
     std::vector<uint8_t> buffer(64 * BytesPerSample());
     EXPECT_EQ(ctrl().StartSingleShotJob(buffer.data(), 64, &OnResult, 1), QVTR_API_ERR_NO_DEVICE);
     EXPECT_EQ(ctrl().SingleShotAcquisition(buffer.data(), 64), QVTR_API_ERR_NO_DEVICE);
@@ -86,7 +86,7 @@ TEST_F(CtrlAcquisition, SingleShotWithoutDeviceIsRefusedAtOnce) {
 
 TEST_F(CtrlAcquisition, ContinuousChunksReachTheCallbacksAndStopReportsBothStages) {
     comm().InstallReleaseDone(&OnStage, 9);
-    ASSERT_EQ(ctrl().StartContinuousAcquisition(), 0);
+    ASSERT_EQ(ctrl().StartContinuousAcquisition(), API_OK);
     EXPECT_EQ(ctrl().StartContinuousAcquisition(), QVTR_API_ERR_CAQ_RUNNING);
     std::vector<uint8_t> one(64 * BytesPerSample());
     EXPECT_EQ(ctrl().SingleShotAcquisition(one.data(), 64), QVTR_API_ERR_CAQ_RUNNING);
@@ -104,7 +104,7 @@ TEST_F(CtrlAcquisition, ContinuousChunksReachTheCallbacksAndStopReportsBothStage
     EXPECT_EQ(gResults.Get()[0], std::make_pair(1, 0));
     EXPECT_TRUE(AnyNonZero(first));
 
-    ASSERT_EQ(ctrl().StopContinuousAcquisition(), 0);
+    ASSERT_EQ(ctrl().StopContinuousAcquisition(), API_OK);
     EXPECT_EQ(gStages.Get(), (std::vector<std::pair<int32_t, int32_t>>{{9, 1}, {9, 2}}));
     EXPECT_FALSE(ctrl().IsContinuousRunning());
     EXPECT_FALSE(ctrl().IsAcquisitionOngoing());
@@ -124,7 +124,7 @@ void OnChained(int32_t user, int32_t code) {
 }
 
 TEST_F(CtrlAcquisition, ChunkRequestPlacedFromItsCallbackIsAccepted) {
-    ASSERT_EQ(ctrl().StartContinuousAcquisition(), 0);
+    ASSERT_EQ(ctrl().StartContinuousAcquisition(), API_OK);
     gChainBuffer.assign(1024 * BytesPerSample(), 0);
     gChainCtrl = &ctrl();
     gChainRepost = 1;
@@ -135,7 +135,7 @@ TEST_F(CtrlAcquisition, ChunkRequestPlacedFromItsCallbackIsAccepted) {
 }
 
 TEST_F(CtrlAcquisition, StopEndsEveryChunkWaitAndAWaitingReadIsReportedToOthers) {
-    ASSERT_EQ(ctrl().StartContinuousAcquisition(), 0);
+    ASSERT_EQ(ctrl().StartContinuousAcquisition(), API_OK);
     // Far more than the board delivers in the time of this test.
     const int32_t many = static_cast<int32_t>(comm().Ring().UsableSize() / BytesPerSample());
     std::vector<uint8_t> big(static_cast<size_t>(many) * BytesPerSample());
@@ -148,14 +148,14 @@ TEST_F(CtrlAcquisition, StopEndsEveryChunkWaitAndAWaitingReadIsReportedToOthers)
     EXPECT_EQ(ctrl().ReadRing(small.data(), 16, true, read, available), QVTR_API_ERR_RING_ACQUISITION_RUNNING);
     EXPECT_EQ(ctrl().GetChunk(small.data(), 16), QVTR_API_ERR_RING_ACQUISITION_RUNNING);
 
-    ASSERT_EQ(ctrl().StopContinuousAcquisition(), 0);
+    ASSERT_EQ(ctrl().StopContinuousAcquisition(), API_OK);
     reader.join();
     EXPECT_EQ(blocking, QVTR_API_ERR_CAQ_NOT_RUNNING);
     EXPECT_EQ(ctrl().CheckChunkRequest(), QVTR_API_ERR_CAQ_NOT_RUNNING);
 }
 
 TEST_F(CtrlAcquisition, RingReadsCheckTheirCountsInSamples) {
-    ASSERT_EQ(ctrl().StartContinuousAcquisition(), 0);
+    ASSERT_EQ(ctrl().StartContinuousAcquisition(), API_OK);
     std::vector<uint8_t> buffer(64 * BytesPerSample());
     const int64_t tooMany = comm().Ring().UsableSize() / BytesPerSample() + 1;
     EXPECT_EQ(ctrl().GetChunk(buffer.data(), -1), QVTR_API_ERR_INVALID_INPUT);
@@ -203,7 +203,7 @@ TEST_F(CtrlAcquisition, SingleShotRestartsAfterDataLossAndReportsOnlyTheCleanAtt
 }
 
 TEST_F(CtrlAcquisition, TeardownDuringAChunkWaitCallsBackAndReturns) {
-    ASSERT_EQ(ctrl().StartContinuousAcquisition(), 0);
+    ASSERT_EQ(ctrl().StartContinuousAcquisition(), API_OK);
     const int32_t many = static_cast<int32_t>(comm().Ring().UsableSize() / BytesPerSample());
     static std::vector<uint8_t> big;
     big.assign(static_cast<size_t>(many) * BytesPerSample(), 0);

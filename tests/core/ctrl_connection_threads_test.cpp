@@ -31,7 +31,7 @@ TEST_F(CtrlConnection, UnknownBoardIsRefusedAndLeavesNothingOpen) {
 }
 
 TEST_F(CtrlConnection, KeepAliveReportsTheBoardAndAReconnectKeepsOneSetOfThreads) {
-    ASSERT_EQ(root->ConnectDevice(1), 0);
+    ASSERT_EQ(root->ConnectDevice(1), API_OK);
     // The keep-alive task fires on its first pass and asks for the metadata.
     ASSERT_TRUE(WaitUntil([this] { return model()->GetOpMode() != 0; }));
     EXPECT_TRUE(ctrl().IsKeepAliveServing());
@@ -40,32 +40,32 @@ TEST_F(CtrlConnection, KeepAliveReportsTheBoardAndAReconnectKeepsOneSetOfThreads
     EXPECT_TRUE(model()->IsMetadataValid());
 
     // Connecting again closes the first link before it opens the next one.
-    ASSERT_EQ(root->ConnectDevice(1), 0);
+    ASSERT_EQ(root->ConnectDevice(1), API_OK);
     EXPECT_EQ(control().DeviceId(), 1);
     EXPECT_TRUE(data().IsLinkOpen());
     EXPECT_TRUE(ctrl().IsKeepAliveServing());
     EXPECT_TRUE(ctrl().IsDataTimerServing());
 
-    ASSERT_EQ(root->DisconnectDevice(false), 0);
+    ASSERT_EQ(root->DisconnectDevice(false), API_OK);
     EXPECT_EQ(control().DeviceId(), -1);
     EXPECT_FALSE(data().IsLinkOpen());
     EXPECT_FALSE(ctrl().IsKeepAliveServing());
     EXPECT_FALSE(ctrl().IsDataTimerServing());
     // The model forgot the board.
     EXPECT_EQ(model()->GetOpMode(), 0);
-    EXPECT_EQ(root->DisconnectDevice(false), 0);
+    EXPECT_EQ(root->DisconnectDevice(false), API_OK);
 }
 
 TEST_F(CtrlConnection, DisconnectDuringContinuousAcquisitionNeedsForce) {
     ConnectBoard();
-    ASSERT_EQ(ctrl().StartContinuousAcquisition(), 0);
+    ASSERT_EQ(ctrl().StartContinuousAcquisition(), API_OK);
     EXPECT_EQ(root->DisconnectDevice(false), QVTR_API_ERR_DEVICE_BUSY_CAQ);
     EXPECT_TRUE(ctrl().IsContinuousRunning());
     EXPECT_EQ(control().DeviceId(), 1);
     // A connect would disconnect first, so it is refused the same way.
     EXPECT_EQ(root->ConnectDevice(1), QVTR_API_ERR_DEVICE_BUSY_CAQ);
 
-    EXPECT_EQ(root->DisconnectDevice(true), 0);
+    EXPECT_EQ(root->DisconnectDevice(true), API_OK);
     EXPECT_FALSE(ctrl().IsContinuousRunning());
     EXPECT_FALSE(ctrl().IsAcquisitionOngoing());
     EXPECT_EQ(control().DeviceId(), -1);
@@ -76,7 +76,7 @@ void OnLossChunk(int32_t, int32_t code) { gLossChunkCode = code; }
 
 TEST_F(CtrlConnection, LinkLossStopsContinuousAcquisitionAndForgetsTheHost) {
     ConnectBoard();
-    ASSERT_EQ(ctrl().StartContinuousAcquisition(), 0);
+    ASSERT_EQ(ctrl().StartContinuousAcquisition(), API_OK);
     gLossChunkCode = 1;
     static std::vector<uint8_t> buffer(4000000);
     // More than the board sends before the link breaks: the wait is still on when it does.
@@ -94,7 +94,7 @@ TEST_F(CtrlConnection, LinkLossStopsContinuousAcquisitionAndForgetsTheHost) {
 
     // Back again: host, list and board.
     control().SetHost("127.0.0.1");
-    ASSERT_EQ(control().RefreshDeviceList(), 0);
+    ASSERT_EQ(control().RefreshDeviceList(), API_OK);
     ConnectBoard();
     EXPECT_TRUE(ctrl().IsKeepAliveServing());
 }
@@ -106,18 +106,18 @@ TEST_F(CtrlConnection, AttachedDevicesUpdateRefreshesTheListWithinItsPeriod) {
     EXPECT_FALSE(ctrl().IsAttachedDevicesServing());
 
     data().ClearDeviceLists();
-    ASSERT_EQ(ctrl().SetPeriodicUpdateForAttachedDevices(30), 0);
+    ASSERT_EQ(ctrl().SetPeriodicUpdateForAttachedDevices(30), API_OK);
     // A new task fires on its first pass.
     EXPECT_TRUE(WaitUntil([this] { return data().FindBoardIndex(1) >= 0; }));
-    ASSERT_EQ(ctrl().SetPeriodicUpdateForAttachedDevices(30), 0);
+    ASSERT_EQ(ctrl().SetPeriodicUpdateForAttachedDevices(30), API_OK);
     EXPECT_EQ(ctrl().AttachedDevicesPeriodMs(), 30000u);
     EXPECT_EQ(ctrl().AttachedDevicesTimer().TimerCount(), 1u);
-    ASSERT_EQ(ctrl().SetPeriodicUpdateForAttachedDevices(4294967), 0);
+    ASSERT_EQ(ctrl().SetPeriodicUpdateForAttachedDevices(4294967), API_OK);
     EXPECT_EQ(ctrl().AttachedDevicesPeriodMs(), 4294967000u);
 
     ctrl().StopAttachedDevicesUpdate(true);
     EXPECT_FALSE(ctrl().IsAttachedDevicesServing());
-    ASSERT_EQ(ctrl().SetPeriodicUpdateForAttachedDevices(1), 0);
+    ASSERT_EQ(ctrl().SetPeriodicUpdateForAttachedDevices(1), API_OK);
     EXPECT_TRUE(ctrl().IsAttachedDevicesServing());
     EXPECT_EQ(ctrl().AttachedDevicesTimer().TimerCount(), 1u);
 }
@@ -132,8 +132,8 @@ void OnTimer(int32_t id, int32_t user) {
 TEST_F(CtrlConnection, ExternalTimersChooseTheirKindByPeriod) {
     int32_t fast = 0;
     int32_t slow = 0;
-    ASSERT_EQ(ctrl().StartExternalTimer(&fast, 249, &OnTimer, 5), 0);
-    ASSERT_EQ(ctrl().StartExternalTimer(&slow, 250, &OnTimer, 6), 0);
+    ASSERT_EQ(ctrl().StartExternalTimer(&fast, 249, &OnTimer, 5), API_OK);
+    ASSERT_EQ(ctrl().StartExternalTimer(&slow, 250, &OnTimer, 6), API_OK);
     EXPECT_EQ(fast, 10001);
     EXPECT_EQ(slow, 1);
     EXPECT_TRUE(ctrl().FastExternalTimers().IsServing());
@@ -142,10 +142,10 @@ TEST_F(CtrlConnection, ExternalTimersChooseTheirKindByPeriod) {
                 WaitUntil([] { return gTimerId == 1 && gTimerUser == 6; }));
     EXPECT_EQ(ctrl().StartExternalTimer(nullptr, 100, &OnTimer, 0), QVTR_API_ERR_INVALID_INPUT);
 
-    EXPECT_EQ(ctrl().StopExternalTimer(fast), 0);
+    EXPECT_EQ(ctrl().StopExternalTimer(fast), API_OK);
     EXPECT_FALSE(ctrl().FastExternalTimers().IsServing());
     EXPECT_TRUE(ctrl().SlowExternalTimers().IsServing());
-    EXPECT_EQ(ctrl().StopExternalTimer(slow), 0);
+    EXPECT_EQ(ctrl().StopExternalTimer(slow), API_OK);
     EXPECT_FALSE(ctrl().SlowExternalTimers().IsServing());
 }
 

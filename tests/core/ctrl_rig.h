@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "dal/core/catalog/device_manager.h"
+#include "dal/core/status/api_error_code.h"
 #include "dal/core/ctrl/device_ctrl.h"
 #include "dal/core/root/device_access.h"
 #include "dal/link/abstract_bridge.h"
@@ -32,7 +33,7 @@ protected:
         root = std::make_unique<DeviceAccess>();
         control().SetControlPort(sim.controlPort);
         control().SetHost("127.0.0.1");
-        ASSERT_EQ(control().RefreshDeviceList(), 0);
+        ASSERT_EQ(control().RefreshDeviceList(), API_OK);
     }
 
     void TearDown() override {
@@ -42,7 +43,7 @@ protected:
 
     // Connects board 1 and asks for its metadata, which tell the operation mode.
     void ConnectBoard() {
-        ASSERT_EQ(root->ConnectDevice(1), 0);
+        ASSERT_EQ(root->ConnectDevice(1), API_OK);
         ASSERT_EQ(comm().Bridges().GetActiveBridge()->GetMetadata(), 0);
         ASSERT_TRUE(WaitUntil([this] { return model()->GetOpMode() != 0; }));
     }

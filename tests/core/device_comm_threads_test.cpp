@@ -7,6 +7,7 @@
 
 #include "dal/core/catalog/device_manager.h"
 #include "dal/core/ctrl/device_ctrl.h"
+#include "dal/core/status/api_error_code.h"
 #include "platform/threads.h"
 #include "thread_test_support.h"
 
@@ -16,7 +17,7 @@ namespace {
 TEST(DeviceCommThreadsTest, RingUnitsFollowTheActivePartAndThePumpThreadEndsWithIt) {
     const int before = BaselineThreadCount();
     DeviceManager catalogue;
-    ASSERT_EQ(catalogue.SelectPartNo("TQD824R"), 0);  // 3 bytes per sample
+    ASSERT_EQ(catalogue.SelectPartNo("TQD824R"), API_OK);  // 3 bytes per sample
     {
         DeviceComm comm(nullptr, &catalogue);
         EXPECT_EQ(comm.Ring().Capacity(), kRingBufferCapacity);

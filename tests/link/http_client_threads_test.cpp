@@ -44,11 +44,11 @@ protected:
     // What the HTTP connect of the C interface does: socket, link, bridge, then the keep-alive.
     void OpenHttp() {
         vrl::platform::TcpSocket socket;
-        ASSERT_EQ(control().OpenSocket(socket, sim.httpPort, 10000), 0);
+        ASSERT_EQ(control().OpenSocket(socket, sim.httpPort, 10000), API_OK);
         data().OpenLink(std::move(socket));
         data().SetHttpLink(true);
         comm().ClearQueue();
-        ASSERT_EQ(comm().Bridges().ActivateHttpClient(), 0);
+        ASSERT_EQ(comm().Bridges().ActivateHttpClient(), API_OK);
         ctrl().StartConnectionTimers(false);
         http = dynamic_cast<HTTPClient*>(comm().Bridges().GetHttpClient());
         ASSERT_NE(http, nullptr);
@@ -80,13 +80,13 @@ TEST_F(HttpClientRig, KeepAliveStatusAndScanFillTheLists) {
     // The keep-alive asks for the status at once.
     ASSERT_TRUE(WaitUntil([this] { return Listed(false); }));
     data().ClearDeviceLists();
-    ASSERT_EQ(http->BootloaderScan(), 0);
+    ASSERT_EQ(http->BootloaderScan(), API_OK);
     EXPECT_TRUE(Listed(false));
     EXPECT_EQ(http->LastReply().rfind("{\"boards\":", 0), 0u);
 }
 
 TEST_F(HttpClientRig, RefusedScanLeavesTheListsAsTheyWere) {
-    ASSERT_EQ(http->BootloaderScan(), 0);
+    ASSERT_EQ(http->BootloaderScan(), API_OK);
     ASSERT_EQ(sim.Command("fault http status 500 on=scan").rfind("ok", 0), 0u);
     EXPECT_EQ(http->BootloaderScan(), QVTR_API_ERR_HTTP_CONNECT);
     EXPECT_TRUE(Listed(false));
@@ -99,12 +99,12 @@ TEST_F(HttpClientRig, BootloaderRoundTripWithAnUploadTheServiceStores) {
     EXPECT_EQ(http->BootloaderMode("QVB99999"), QVTR_API_ERR_DEVICE_ID_UNAVAILABLE);
     EXPECT_EQ(http->FirmwareUpload(kSerial, file), QVTR_API_ERR_INVALID_REQUEST);  // not in its bootloader
 
-    ASSERT_EQ(http->EnterBootloader(kSerial), 0);
+    ASSERT_EQ(http->EnterBootloader(kSerial), API_OK);
     EXPECT_TRUE(Listed(true));
-    EXPECT_EQ(http->BootloaderMode(kSerial), 0);  // already there: nothing sent
+    EXPECT_EQ(http->BootloaderMode(kSerial), API_OK);  // already there: nothing sent
     EXPECT_EQ(http->PostBootloaderMode(kSerial), QVTR_API_ERR_INVALID_REQUEST);
 
-    ASSERT_EQ(http->FirmwareUpload(kSerial, file), 0);
+    ASSERT_EQ(http->FirmwareUpload(kSerial, file), API_OK);
     EXPECT_NE(http->LastReply().find("Done!"), std::string::npos);
     std::istringstream uploads(sim.Command("uploads"));
     std::string ok;
@@ -117,7 +117,7 @@ TEST_F(HttpClientRig, BootloaderRoundTripWithAnUploadTheServiceStores) {
     std::ifstream in(stored, std::ios::binary);
     EXPECT_EQ(std::vector<char>(std::istreambuf_iterator<char>(in), {}), image);
 
-    EXPECT_EQ(http->WaitForApplication(kSerial), 0);
+    EXPECT_EQ(http->WaitForApplication(kSerial), API_OK);
     EXPECT_TRUE(Listed(false));
 }
 
@@ -128,7 +128,7 @@ TEST_F(HttpClientRig, FailingRepliesGiveTheirOwnCodes) {
         EXPECT_EQ(http->BootloaderMode(kSerial), QVTR_API_ERR_BOOTLOADER_FAILED) << fault;
     }
     EXPECT_TRUE(Listed(false));
-    ASSERT_EQ(http->EnterBootloader(kSerial), 0);
+    ASSERT_EQ(http->EnterBootloader(kSerial), API_OK);
     const std::string file = WriteFile("app.zip", Image(3000));
     for (const char* fault : {"fault http fail on=upload", "fault http status 413 on=upload"}) {
         ASSERT_EQ(sim.Command(fault).rfind("ok", 0), 0u);
@@ -139,7 +139,7 @@ TEST_F(HttpClientRig, FailingRepliesGiveTheirOwnCodes) {
 }
 
 TEST_F(HttpClientRig, UploadRefusesUnusableFiles) {
-    ASSERT_EQ(http->EnterBootloader(kSerial), 0);
+    ASSERT_EQ(http->EnterBootloader(kSerial), API_OK);
     EXPECT_EQ(http->FirmwareUpload(kSerial, (files_ / "missing.zip").string()), QVTR_API_ERR_INVALID_INPUT);
     EXPECT_EQ(http->FirmwareUpload(kSerial, WriteFile("empty.zip", {})), QVTR_API_ERR_INVALID_INPUT);
     EXPECT_EQ(http->FirmwareUpload(kSerial, WriteFile("a\"b.zip", Image(10))), QVTR_API_ERR_INVALID_INPUT);
@@ -152,10 +152,10 @@ TEST_F(HttpClientRig, UploadRefusesUnusableFiles) {
 class HttpUploadBroken : public HttpClientRig, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(HttpUploadBroken, GivesUpTheLink) {
-    ASSERT_EQ(http->EnterBootloader(kSerial), 0);
+    ASSERT_EQ(http->EnterBootloader(kSerial), API_OK);
     const std::string file = WriteFile("app.zip", Image(20000));
     ASSERT_EQ(sim.Command(std::string("fault http ") + GetParam() + " on=upload").rfind("ok", 0), 0u);
-    EXPECT_NE(http->FirmwareUpload(kSerial, file), 0);
+    EXPECT_NE(http->FirmwareUpload(kSerial, file), API_OK);
     EXPECT_FALSE(data().IsLinkAlive());
     // The pump reports the dead link and the host is forgotten.
     EXPECT_TRUE(WaitUntil([this] { return !control().HasHost(); }));
@@ -165,18 +165,18 @@ INSTANTIATE_TEST_SUITE_P(Faults, HttpUploadBroken, ::testing::Values("close", "n
 
 TEST_F(HttpClientRig, DisconnectClosesTheLinkAndADeviceConnectTakesItsPlace) {
     EXPECT_TRUE(ctrl().IsKeepAliveServing());
-    EXPECT_EQ(root->DisconnectHttp(), 0);
+    EXPECT_EQ(root->DisconnectHttp(), API_OK);
     EXPECT_FALSE(data().IsHttpLink());
     EXPECT_FALSE(data().IsLinkOpen());
     EXPECT_FALSE(ctrl().IsKeepAliveServing());
-    EXPECT_EQ(root->DisconnectHttp(), 0);
+    EXPECT_EQ(root->DisconnectHttp(), API_OK);
 
     OpenHttp();
     ASSERT_TRUE(ctrl().ClaimUpload());
     EXPECT_EQ(root->ConnectDevice(1), QVTR_API_ERR_SAME_OPERATION_RUNNING);
     EXPECT_TRUE(data().IsHttpLink());
     ctrl().ReleaseUpload();
-    ASSERT_EQ(root->ConnectDevice(1), 0);
+    ASSERT_EQ(root->ConnectDevice(1), API_OK);
     EXPECT_FALSE(data().IsHttpLink());
     EXPECT_EQ(control().DeviceId(), 1);
     EXPECT_NE(comm().Bridges().GetActiveBridge(), http);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dal/core/ring/ring_buffer.h"
+#include "dal/core/status/api_error_code.h"
 #include "dal/link/abstract_bridge.h"
 #include "tests/link/bridge_rig.h"
 
@@ -19,7 +20,7 @@ std::vector<uint8_t> Bytes(size_t count, uint8_t first) {
 // Continuous data replies handed to the bridge as the pump hands them (no board needed).
 class ContinuousReplies : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(rig.Active().StartContinuousAcquisition(0), 0); }
+    void SetUp() override { ASSERT_EQ(rig.Active().StartContinuousAcquisition(0), API_OK); }
 
     void Deliver(const FakeReply& reply) {
         rig.Comm().OnReply(reply.status);
