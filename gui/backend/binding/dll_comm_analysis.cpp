@@ -65,9 +65,9 @@ bool DllComm::performFFT() {
     int status = f(sampleBuffer_.data(), page->first, page->second);
     Errors& errors = models_.errors;
     switch (status) {
-        case -25: errors.appendOnce(Errors::kFftUndetectableFrequency); return true;
-        case -26: errors.appendOnce(Errors::kNoiseFloorTooLow); return true;
-        case 0:
+        case QVTR_API_WARN_FFT_UNDETECTABLE: errors.appendOnce(Errors::kFftUndetectableFrequency); return true;
+        case QVTR_API_WARN_NOISE_FLOOR_LOW: errors.appendOnce(Errors::kNoiseFloorTooLow); return true;
+        case QVTR_API_OK:
             errors.removeFirst(Errors::kFftUndetectableFrequency);
             errors.removeFirst(Errors::kNoiseFloorTooLow);
             errors.clearFlagWhenEmpty();
