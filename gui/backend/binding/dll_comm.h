@@ -134,6 +134,8 @@ public:
     bool setSpectralLeakage();
     bool setDCLeakage();
     int doFFT(bool continuous, NativeListener callback);
+    // The offline analyses of the buffer's last page: false while an acquisition that writes
+    // the buffer is pending, whose page would be half old and half new.
     bool performFFT();
     int getCodesForFFT();
     bool fillFFT();
@@ -190,6 +192,7 @@ private:
 
     SampleGeometry currentGeometry() const;
     void bringBufferToSettings();
+    bool bufferBeingWritten() const { return listeners_.writePendingOn(sampleBuffer_.block().get()); }
     void advanceSequence();
     void deliver(int kind, int first, int second);
     int libraryBytesPerSample();

@@ -59,7 +59,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> DllComm::lastPage() {
 
 bool DllComm::performFFT() {
     auto f = VRL_DAL(QVTR_DAL_FFT_PerformCalculation);
-    if (f == nullptr) return false;
+    if (f == nullptr || bufferBeingWritten()) return false;
     auto page = lastPage();
     if (!page) return false;
     int status = f(sampleBuffer_.data(), page->first, page->second);
@@ -86,7 +86,7 @@ int DllComm::getCodesForFFT() {
 
 bool DllComm::performHistogram() {
     auto f = VRL_DAL(QVTR_DAL_IDNL_PerformHistogramCalculation);
-    if (f == nullptr) return false;
+    if (f == nullptr || bufferBeingWritten()) return false;
     auto page = lastPage();
     return page && f(sampleBuffer_.data(), page->first, page->second) == 0;
 }

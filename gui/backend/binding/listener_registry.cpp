@@ -47,6 +47,12 @@ bool ListenerRegistry::chunkPendingOn(const SampleBlock* block) const {
     return false;
 }
 
+bool ListenerRegistry::writePendingOn(const SampleBlock* block) const {
+    for (const Request& request : requests_)
+        if (request.block.get() == block) return true;
+    return false;
+}
+
 void ListenerRegistry::addTimer(int timerId, NativeListener listener) { timers_.insert(timerId, std::move(listener)); }
 
 const NativeListener* ListenerRegistry::timer(int timerId) const {

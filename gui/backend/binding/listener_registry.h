@@ -29,6 +29,9 @@ public:
     int pendingRequestCount() const;
     // A chunk request that writes into that block has not completed yet.
     bool chunkPendingOn(const SampleBlock* block) const;
+    // Any request that writes into that block has not completed yet: the library may be
+    // writing it now.
+    bool writePendingOn(const SampleBlock* block) const;
 
     void addTimer(int timerId, NativeListener listener);
     const NativeListener* timer(int timerId) const;

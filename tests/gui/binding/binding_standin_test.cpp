@@ -19,6 +19,7 @@ class BindingStandInTest : public QObject {
     StandInFftStatusesFn statuses_ = nullptr;
     StandInCallsFn calls_ = nullptr;
     StandInNumberFn number_ = nullptr;
+    StandInCompleteFn complete_ = nullptr;
 
     BindingPaths paths() const { return BindingPaths{StandInLibraryPath(), {}}; }
 
@@ -32,7 +33,8 @@ private slots:
         statuses_ = control_->Bind<StandInFftStatusesFn>("StandIn_FftStatuses");
         calls_ = control_->Bind<StandInCallsFn>("StandIn_Calls");
         number_ = control_->Bind<StandInNumberFn>("StandIn_Number");
-        QVERIFY(reset_ && set_ && statuses_ && calls_ && number_);
+        complete_ = control_->Bind<StandInCompleteFn>("StandIn_CompleteAcquisitions");
+        QVERIFY(reset_ && set_ && statuses_ && calls_ && number_ && complete_);
     }
 
     void init() { reset_(); }
@@ -232,6 +234,28 @@ private slots:
         m.settings.spectral = 1e9;  // does not fit: nothing is passed
         QVERIFY(!comm.setSpectralLeakage());
         QCOMPARE(calls_("QVTR_DAL_FFT_SetSpectralLeakage"), 1);
+    }
+
+    // The library writes an accepted acquisition into the buffer until its completion: an offline
+    // analysis of the buffer meanwhile would read a page half old and half new.
+    void anOfflineAnalysisWaitsForTheAcquisitionWritingTheBuffer() {
+        for (const bool continuous : {false, true}) {
+            reset_();
+            FakeModels m;
+            GenericComm comm(m.models(), paths());
+            int completions = 0;
+            QCOMPARE(comm.getData(continuous, [&](int, int) { ++completions; }), QVTR_API_OK);
+            QVERIFY(!comm.performFFT());
+            QVERIFY(!comm.performHistogram());
+            QCOMPARE(calls_("QVTR_DAL_FFT_PerformCalculation"), 0);
+            QCOMPARE(calls_("QVTR_DAL_IDNL_PerformHistogramCalculation"), 0);
+            complete_(QVTR_API_OK);
+            QTRY_COMPARE(completions, 1);
+            QVERIFY(comm.performFFT());
+            QVERIFY(comm.performHistogram());
+            QCOMPARE(calls_("QVTR_DAL_FFT_PerformCalculation"), 1);
+            QCOMPARE(calls_("QVTR_DAL_IDNL_PerformHistogramCalculation"), 1);
+        }
     }
 
     void theCleanUpRunsOnce() {

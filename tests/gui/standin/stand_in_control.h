@@ -17,6 +17,8 @@ using StandInFftStatusesFn = void (*)(const int32_t* statuses, int32_t count);
 // Calls of the export of that name; "*other*" counts calls of every export but the three that
 // are asked of any library (version, module name, module version).
 using StandInCallsFn = int32_t (*)(const char* name);
+// Completes every accepted acquisition with that result, through its callback.
+using StandInCompleteFn = void (*)(int32_t result);
 // A scripted or recorded number ("spectral_numerator", "dc_numerator" after a leakage call).
 using StandInNumberFn = int32_t (*)(const char* key);
 }

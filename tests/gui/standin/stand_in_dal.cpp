@@ -20,6 +20,11 @@ struct State {
     std::vector<int32_t> fftStatuses;
     std::vector<int32_t> values;
     std::vector<int32_t> codes;
+    struct Pending {
+        int32_t user;
+        ResultCallback done;
+    };
+    std::vector<Pending> acquisitions;  // accepted, not completed yet
     FftMetrics fft{};
     IdnlMetrics idnl{};
 };
@@ -53,6 +58,7 @@ void Defaults(State& s) {
                  {"device_ids", 3}};
     s.calls.clear();
     s.fftStatuses.clear();
+    s.acquisitions.clear();
 }
 
 int32_t Number(const char* key) {
@@ -101,6 +107,15 @@ STAND_IN_API void StandIn_Set(const char* key, int32_t value) {
 STAND_IN_API void StandIn_FftStatuses(const int32_t* statuses, int32_t count) {
     std::lock_guard<std::mutex> guard(Lock());
     TheState().fftStatuses.assign(statuses, statuses + count);
+}
+
+STAND_IN_API void StandIn_CompleteAcquisitions(int32_t result) {
+    std::vector<State::Pending> pending;
+    {
+        std::lock_guard<std::mutex> guard(Lock());
+        pending.swap(TheState().acquisitions);
+    }
+    for (const State::Pending& p : pending) p.done(p.user, result);
 }
 
 STAND_IN_API int32_t StandIn_Calls(const char* name) {
@@ -342,4 +357,34 @@ STAND_IN_API ApiErrorCode QVTR_DAL_FFT_SetDcLeakage(int32_t value, int32_t divis
 STAND_IN_API int32_t StandIn_Number(const char* key) {
     std::lock_guard<std::mutex> guard(Lock());
     return Number(key);
+}
+
+// Acquisitions are accepted and complete when the test says so.
+STAND_IN_API ApiErrorCode QVTR_DAL_DoSingleShotAcquisition(void* buffer, uint32_t count, int32_t userValue,
+                                                           ResultCallback callback) {
+    State& s = Called("QVTR_DAL_DoSingleShotAcquisition");
+    (void)buffer;
+    (void)count;
+    std::lock_guard<std::mutex> guard(Lock());
+    s.acquisitions.push_back(State::Pending{userValue, callback});
+    return 0;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_DoChunkContinuousAcquisition(void* buffer, int32_t count, int32_t userValue,
+                                                                ResultCallback callback) {
+    State& s = Called("QVTR_DAL_DoChunkContinuousAcquisition");
+    (void)buffer;
+    (void)count;
+    std::lock_guard<std::mutex> guard(Lock());
+    s.acquisitions.push_back(State::Pending{userValue, callback});
+    return 0;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_IDNL_PerformHistogramCalculation(const void* base, uint32_t byteOffset,
+                                                                    uint32_t count) {
+    Called("QVTR_DAL_IDNL_PerformHistogramCalculation");
+    (void)base;
+    (void)byteOffset;
+    (void)count;
+    return 0;
 }
