@@ -125,7 +125,8 @@ bool SimProcess::Fail(const std::string& error) {
 }
 
 bool SimProcess::Start(const std::vector<std::string>& options, const Settings& settings) {
-    if (runner_.joinable()) return Fail("the simulator runs already");
+    if (runner_.joinable() && !runnerDone_) return Fail("the simulator runs already");
+    Stop();  // what a simulator that ended left behind
     started_ = false;
     error_.clear();
     ports_ = {};
