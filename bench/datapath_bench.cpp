@@ -13,33 +13,25 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "dal/core/catalog/device_manager.h"
+#include "bench/bench_sim.h"
+#include "bench/request_layer.h"
 #include "dal/core/ring/ring_buffer.h"
 #include "dal/link/abstract_bridge.h"
-#include "dal/link/bridge_manager.h"
-#include "dal/link/control_path.h"
-#include "dal/link/data_path.h"
 #include "dal/link/device_comm.h"
 #include "dal/link/request_type.h"
-#include "dal/link/tcp_bridge.h"
-#include "dal/link/tcp_bridge_upper_layer_interface.h"
-#include "dal/link/transaction_status.h"
-#include "platform/process.h"
 #include "platform/tcp_listener.h"
 #include "platform/tcp_socket.h"
+#include "tests/support/sim_process.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using vrl::bench::Library;
 
 constexpr size_t kReceivePiece = 65536;
 constexpr uint64_t kBytesPerIteration = 64ull << 20;
@@ -110,113 +102,14 @@ void BM_PlainLoopbackReplies(benchmark::State& state) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The simulator as a program of its own, on free ports.
-
-class SimProgram {
-public:
-    SimProgram() {
-#ifdef VRL_PONTAVO_SIM_PATH
-        std::random_device random;
-        readyFile_ = std::filesystem::temp_directory_path() / ("datapath_bench_" + std::to_string(random()) + ".ready");
-        const std::string program = VRL_PONTAVO_SIM_PATH;
-        if (!std::filesystem::exists(program)) {
-            error_ = "pontavo_sim is not built";
-            return;
-        }
-        runner_ = std::thread([this, program] {
-            vrl::platform::ProgramOptions options;
-            options.timeout = std::chrono::minutes(30);
-            options.captureOutput = true;
-            vrl::platform::RunProgram(program,
-                                      {"--control-port", "0", "--http-port", "0", "--command-port", "0", "--fast",
-                                       "--verbose", "0", "--ready-file", readyFile_.string()},
-                                      options);
-        });
-        const auto limit = Clock::now() + std::chrono::seconds(10);
-        while (!ReadPorts()) {
-            if (Clock::now() > limit) {
-                error_ = "pontavo_sim did not get ready";
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-#else
-        error_ = "built without pontavo_sim";
-#endif
-    }
-
-    ~SimProgram() {
-        if (commandPort_ != 0) {
-            vrl::platform::SocketAddress address;
-            vrl::platform::ParseIpLiteral("127.0.0.1", commandPort_, address);
-            vrl::platform::TcpSocket channel;
-            if (channel.Connect(address, 2000, 2000).ok()) {
-                channel.Send("quit\n", 5);
-                char reply[16];
-                channel.Receive(reply, sizeof(reply), 2000);
-            }
-        }
-        if (runner_.joinable()) {
-            runner_.join();
-        }
-    }
-
-    const std::string& Error() const { return error_; }
-    uint16_t ControlPort() const { return controlPort_; }
-
-private:
-    bool ReadPorts() {
-        std::ifstream in(readyFile_);
-        std::string word;
-        bool complete = false;
-        while (in >> word) {
-            if (word.rfind("control=", 0) == 0) {
-                controlPort_ = static_cast<uint16_t>(std::stoi(word.substr(8)));
-            } else if (word.rfind("command=", 0) == 0) {
-                commandPort_ = static_cast<uint16_t>(std::stoi(word.substr(8)));
-            } else if (word.rfind("boards=", 0) == 0) {
-                complete = true;
-            }
-        }
-        return complete && controlPort_ != 0 && commandPort_ != 0;
-    }
-
-    std::filesystem::path readyFile_;
-    std::thread runner_;
-    std::string error_;
-    uint16_t controlPort_ = 0;
-    uint16_t commandPort_ = 0;
-};
-
 // The board's data port as a bare client polls it: 'l' once, then 'p' after 'p', each reply read
 // whole. What the simulator itself can deliver, without the library.
-bool BoardPort(uint16_t controlPort, uint16_t& port) {
-    vrl::platform::SocketAddress address;
-    vrl::platform::ParseIpLiteral("127.0.0.1", controlPort, address);
-    vrl::platform::TcpSocket control;
-    if (!control.Connect(address, 3000, 3000).ok() || !control.Send("b01\r\n", 5).ok()) {
-        return false;
-    }
-    char reply[1001] = {};
-    auto r = control.Receive(reply, 1000, 3000);
-    if (!r.ok()) {
-        return false;
-    }
-    const std::string text(reply, r.bytes);
-    const size_t at = text.find("\"port\":");
-    if (at == std::string::npos) {
-        return false;
-    }
-    port = static_cast<uint16_t>(std::stoi(text.substr(at + 7)));
-    return true;
-}
-
 void BM_BareClientPollsFromSim(benchmark::State& state) {
     const auto replySize = static_cast<uint32_t>(state.range(0));
-    SimProgram sim;
-    uint16_t port = 0;
-    if (!sim.Error().empty() || !BoardPort(sim.ControlPort(), port)) {
-        state.SkipWithError(sim.Error().empty() ? "no board port" : sim.Error().c_str());
+    qvtr::test::SimProcess sim({"--fast"}, vrl::bench::BenchSimSettings());
+    const uint16_t port = sim.BoardPort(1);
+    if (!sim.Started() || port == 0) {
+        state.SkipWithError(sim.Started() ? "no board port" : sim.Error().c_str());
         return;
     }
     vrl::platform::SocketAddress address;
@@ -255,63 +148,6 @@ void BM_BareClientPollsFromSim(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(total));
 }
-
-// The request layer as the library's root wires it, connected to board 1.
-class Library : public qvtr::TcpBridgeUpperLayerInterface {
-public:
-    Library() : client_(this), comm_(&client_, &catalogue_) {}
-    ~Library() override { comm_.StopPump(true); }
-
-    void ConnectionLost() override {}
-    void TxStatus(const qvtr::TransactionStatus*) override {}
-    void RxStatus(const qvtr::TransactionStatus*) override {}
-    void RequestComplete(const qvtr::TransactionStatus* status) override { comm_.OnReply(*status); }
-
-    bool Connect(uint16_t controlPort) {
-        qvtr::ControlPath& control = client_.GetControlPath();
-        control.SetHost("127.0.0.1");
-        control.SetControlPort(controlPort);
-        if (control.RefreshDeviceList() != 0) {
-            return false;
-        }
-        int32_t port = 0;
-        {
-            std::lock_guard<std::mutex> guard(control.ControlLock());
-            if (control.ConnectControlPort() != 0) {
-                return false;
-            }
-            const int32_t code = control.RequestDevicePort(1, port);
-            control.CloseControlPort();
-            if (code != 0) {
-                return false;
-            }
-        }
-        return ConnectData(static_cast<uint16_t>(port));
-    }
-
-    // The data socket alone, to a peer that is a board port without a service around it.
-    bool ConnectData(uint16_t port) {
-        qvtr::ControlPath& control = client_.GetControlPath();
-        control.SetHost("127.0.0.1");
-        vrl::platform::TcpSocket socket;
-        if (control.OpenSocket(socket, port, 5000) != 0) {
-            return false;
-        }
-        client_.GetDataPath().OpenLink(std::move(socket));
-        control.SetDeviceId(1);
-        comm_.ClearQueue();
-        comm_.OnDeviceConnected();
-        return Active().GetMetadata() == 0;
-    }
-
-    qvtr::DeviceComm& Comm() { return comm_; }
-    qvtr::AbstractBridge& Active() { return *comm_.Bridges().GetActiveBridge(); }
-
-private:
-    qvtr::TcpBridge client_;
-    qvtr::DeviceManager catalogue_;
-    qvtr::DeviceComm comm_;
-};
 
 // ---------------------------------------------------------------------------------------------
 // The library: data polls kept queued back to back, every reply stored into the ring.
@@ -360,8 +196,8 @@ void RunContinuous(benchmark::State& state, Library& library, uint32_t replySize
 }
 
 void BM_ContinuousIntoRing(benchmark::State& state) {
-    SimProgram sim;
-    if (!sim.Error().empty()) {
+    qvtr::test::SimProcess sim({"--fast"}, vrl::bench::BenchSimSettings());
+    if (!sim.Started()) {
         state.SkipWithError(sim.Error().c_str());
         return;
     }

@@ -7,9 +7,11 @@
 #include <chrono>
 #include <vector>
 
-#include "bench/sim_program.h"
+#include "bench/bench_sim.h"
+#include "bench/request_layer.h"
 #include "dal/core/catalog/device_manager.h"
 #include "dal/core/ring/gap_record.h"
+#include "tests/support/sim_process.h"
 
 namespace {
 
@@ -43,8 +45,8 @@ bool UseTopRate(vrl::bench::Library& library, double& ksps) {
 
 void BM_SingleShotAgainstRecordTime(benchmark::State& state) {
     const auto samples = static_cast<uint32_t>(state.range(0));
-    vrl::bench::SimProgram sim;
-    if (!sim.Error().empty()) {
+    qvtr::test::SimProcess sim({}, vrl::bench::BenchSimSettings());
+    if (!sim.Started()) {
         state.SkipWithError(sim.Error().c_str());
         return;
     }
@@ -78,8 +80,8 @@ void BM_SingleShotAgainstRecordTime(benchmark::State& state) {
 }
 
 void BM_MetadataRoundTrip(benchmark::State& state) {
-    vrl::bench::SimProgram sim;
-    if (!sim.Error().empty()) {
+    qvtr::test::SimProcess sim({}, vrl::bench::BenchSimSettings());
+    if (!sim.Started()) {
         state.SkipWithError(sim.Error().c_str());
         return;
     }

@@ -1,15 +1,15 @@
 #include "tests/core/api_test_support.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <random>
 #include <sstream>
+#include <thread>
 
-#include "platform/process.h"
 #include "platform/tcp_listener.h"
-#include "platform/tcp_socket.h"
 
 namespace qvtr::test {
 namespace {
@@ -20,97 +20,7 @@ std::string UniqueName(const std::string& stem) {
     return stem + std::to_string(random()) + "_" + std::to_string(counter++);
 }
 
-bool TakePort(const std::string& text, uint16_t& out) {
-    try {
-        unsigned long v = std::stoul(text);
-        if (v > 65535) return false;
-        out = static_cast<uint16_t>(v);
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 }  // namespace
-
-// ---- ApiSim ------------------------------------------------------------------------------
-
-ApiSim::ApiSim(const std::vector<std::string>& boards, const std::vector<std::string>& extra, uint16_t controlPort,
-               uint16_t httpPort) {
-#ifndef VRL_PONTAVO_SIM_PATH
-    (void)boards;
-    (void)extra;
-    (void)controlPort;
-    (void)httpPort;
-    error_ = "the simulator is not built";
-#else
-    readyFile_ = std::filesystem::temp_directory_path() / (UniqueName("api_tests_sim_") + ".ready");
-    std::vector<std::string> args = {"--control-port", std::to_string(controlPort),
-                                     "--http-port",    std::to_string(httpPort),
-                                     "--command-port", "0",
-                                     "--ready-file",   readyFile_.string(),
-                                     "--verbose",      "0"};
-    for (const std::string& board : boards) {
-        args.push_back("--board");
-        args.push_back(board);
-    }
-    args.insert(args.end(), extra.begin(), extra.end());
-    runner_ = std::thread([this, args] {
-        vrl::platform::ProgramOptions options;
-        options.timeout = std::chrono::milliseconds(120000);  // a simulator left behind is killed
-        options.captureOutput = true;
-        vrl::platform::RunProgram(VRL_PONTAVO_SIM_PATH, args, options);
-        runnerDone_ = true;
-    });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (std::chrono::steady_clock::now() < until) {
-        std::ifstream in(readyFile_);
-        std::string line;
-        if (in && std::getline(in, line) && !line.empty()) {
-            std::istringstream words(line);
-            for (std::string word; words >> word;) {
-                const size_t eq = word.find('=');
-                if (eq == std::string::npos) continue;
-                const std::string key = word.substr(0, eq);
-                const std::string value = word.substr(eq + 1);
-                if (key == "control") TakePort(value, control_);
-                if (key == "http") TakePort(value, http_);
-                if (key == "command") TakePort(value, command_);
-            }
-            started_ = control_ != 0 && http_ != 0 && command_ != 0;
-            if (!started_) error_ = "unreadable ports line: " + line;
-            return;
-        }
-        if (runnerDone_) {
-            error_ = "the simulator ended at once (a port taken?)";
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    error_ = "the simulator did not come up";
-#endif
-}
-
-ApiSim::~ApiSim() {
-    if (command_ != 0) Command("quit");
-    if (runner_.joinable()) runner_.join();
-    std::error_code ignored;
-    if (!readyFile_.empty()) std::filesystem::remove(readyFile_, ignored);
-}
-
-std::string ApiSim::Command(const std::string& line) {
-    vrl::platform::SocketAddress address;
-    vrl::platform::ParseIpLiteral("127.0.0.1", command_, address);
-    vrl::platform::TcpSocket socket;
-    if (!socket.Connect(address, 2000, 2000).ok()) return "error: no command channel";
-    const std::string text = line + "\n";
-    socket.Send(text.data(), text.size());
-    std::string reply;
-    char c = 0;
-    while (socket.Receive(&c, 1, 3000).ok() && c != '\n') reply += c;
-    if (!reply.empty() && reply.back() == '\r') reply.pop_back();
-    return reply;
-}
 
 // ---- TempFolder --------------------------------------------------------------------------
 
@@ -187,13 +97,15 @@ void ApiTest::PrepareEnvironment() {
     environment_->Set("QVTR_DAL_DEBUG_OUTPUT", (logs_.Path() / "debug_output.log").string());
 }
 
-ApiSim& ApiTest::StartSim(const std::vector<std::string>& boards, const std::vector<std::string>& extra) {
+SimProcess& ApiTest::StartSim(const std::vector<std::string>& boards, const std::vector<std::string>& extra) {
     // The ports are chosen before the simulator takes them; another process may take one first.
     for (int attempt = 0; attempt < 3; ++attempt) {
         sim_.reset();
         environment_.reset();
         PrepareEnvironment();
-        sim_ = std::make_unique<ApiSim>(boards, extra, controlPort_, httpPort_);
+        std::vector<std::string> options = BoardOptions(boards);
+        options.insert(options.end(), extra.begin(), extra.end());
+        sim_ = std::make_unique<SimProcess>(options, controlPort_, httpPort_);
         if (sim_->Started()) break;
     }
     EXPECT_TRUE(sim_->Started()) << sim_->Error();

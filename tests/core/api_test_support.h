@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -12,42 +11,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "dal/core/qvtr_dal.h"
 #include "platform/shared_library.h"
+#include "tests/support/sim_process.h"
 
 namespace qvtr::test {
-
-// The simulator on free loopback ports, with its command channel.
-class ApiSim {
-public:
-    // Boards as the simulator's --board texts; none gives its default board. Ports 0: free ones.
-    explicit ApiSim(const std::vector<std::string>& boards = {}, const std::vector<std::string>& extra = {},
-                    uint16_t controlPort = 0, uint16_t httpPort = 0);
-    ~ApiSim();  // asks it to quit and waits
-    ApiSim(const ApiSim&) = delete;
-    ApiSim& operator=(const ApiSim&) = delete;
-
-    bool Started() const { return started_; }
-    const std::string& Error() const { return error_; }
-    uint16_t ControlPort() const { return control_; }
-    uint16_t HttpPort() const { return http_; }
-    // One line on the command channel; the reply line.
-    std::string Command(const std::string& line);
-
-private:
-    std::filesystem::path readyFile_;
-    std::thread runner_;
-    std::atomic<bool> runnerDone_{false};
-    bool started_ = false;
-    std::string error_;
-    uint16_t control_ = 0;
-    uint16_t http_ = 0;
-    uint16_t command_ = 0;
-};
 
 // A folder of the test's own, removed with everything in it.
 class TempFolder {
@@ -110,13 +81,14 @@ class ApiTest : public ::testing::Test {
 protected:
     void TearDown() override;
 
-    // Starts the simulator on the ports the library is given; call before Load.
-    ApiSim& StartSim(const std::vector<std::string>& boards = {}, const std::vector<std::string>& extra = {});
+    // Starts the simulator on the ports the library is given; call before Load. Boards as the
+    // simulator's --board texts (none gives its default board); extra: further options.
+    SimProcess& StartSim(const std::vector<std::string>& boards = {}, const std::vector<std::string>& extra = {});
     // Loads the library (log level debug unless told otherwise). The ports are the simulator's,
     // or ports where nothing listens when no simulator runs.
     void Load(int32_t logLevel = QVTR_LOG_LEVEL_DEBUG);
     TempFolder& Home() { return home_; }
-    ApiSim& Sim() { return *sim_; }
+    SimProcess& Sim() { return *sim_; }
     uint16_t ControlPort() const { return controlPort_; }
     uint16_t HttpPort() const { return httpPort_; }
 
@@ -140,7 +112,7 @@ protected:
     void PrepareEnvironment();
 
     std::unique_ptr<EnvironmentScope> environment_;
-    std::unique_ptr<ApiSim> sim_;
+    std::unique_ptr<SimProcess> sim_;
     TempFolder home_;
     TempFolder logs_;
     std::unique_ptr<DalLibrary> library_;

@@ -2,6 +2,7 @@
 // connected with its operation mode reported.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,9 +19,13 @@
 #include "dal/link/data_path.h"
 #include "dal/link/device_comm.h"
 #include "dal/link/tcp_bridge.h"
-#include "tests/core/ctrl_sim_harness.h"
+#include "tests/support/sim_process.h"
+#include "tests/support/wait_until.h"
 
 namespace qvtr::ctrl_test {
+
+using test::SimProcess;
+using test::WaitUntil;
 
 class CtrlRig : public ::testing::Test {
 protected:
@@ -28,10 +33,12 @@ protected:
     virtual std::vector<std::string> SimOptions() const { return {}; }
 
     void SetUp() override {
-        ASSERT_TRUE(SimProcess::Available()) << "the simulator is not built";
-        ASSERT_TRUE(sim.Start(SimOptions()));
+        SimProcess::Settings settings;
+        settings.verbose = 1;
+        settings.lifetime = std::chrono::minutes(5);
+        ASSERT_TRUE(sim.Start(SimOptions(), settings)) << sim.Error();
         root = std::make_unique<DeviceAccess>();
-        control().SetControlPort(sim.controlPort);
+        control().SetControlPort(sim.ControlPort());
         control().SetHost("127.0.0.1");
         ASSERT_EQ(control().RefreshDeviceList(), API_OK);
     }

@@ -44,7 +44,7 @@ protected:
     // What the HTTP connect of the C interface does: socket, link, bridge, then the keep-alive.
     void OpenHttp() {
         vrl::platform::TcpSocket socket;
-        ASSERT_EQ(control().OpenSocket(socket, sim.httpPort, 10000), API_OK);
+        ASSERT_EQ(control().OpenSocket(socket, sim.HttpPort(), 10000), API_OK);
         data().OpenLink(std::move(socket));
         data().SetHttpLink(true);
         comm().ClearQueue();

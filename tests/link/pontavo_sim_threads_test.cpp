@@ -4,7 +4,7 @@
 #include "dal/link/comm_error_code.h"
 #include "dal/link/service_metadata.h"
 #include "tests/link/link_harness.h"
-#include "tests/link/pontavo_sim.h"
+#include "tests/support/sim_process.h"
 
 namespace qvtr::test {
 namespace {
@@ -25,12 +25,12 @@ protected:
         return code;
     }
 
-    PontavoSim sim{{
+    SimProcess sim{BoardOptions({
         "id=3,serial=A1,desc=Capture board,fw=2.1.0,mode=1",
         "id=12,serial=C3,fw=2.0.9",
         "id=20,serial=B2,state=bootloader,boot_version=0.9",
         "id=21,serial=B3,state=bootloader",
-    }};
+    })};
     LinkHarness h;
 };
 
