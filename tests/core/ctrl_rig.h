@@ -51,7 +51,7 @@ protected:
     // Connects board 1 and asks for its metadata, which tell the operation mode.
     void ConnectBoard() {
         ASSERT_EQ(root->ConnectDevice(1), API_OK);
-        ASSERT_EQ(comm().Bridges().GetActiveBridge()->GetMetadata(), 0);
+        ASSERT_EQ(comm().Bridges().GetActiveBridge()->GetMetadata(), API_OK);
         ASSERT_TRUE(WaitUntil([this] { return model()->GetOpMode() != 0; }));
     }
 
