@@ -7,12 +7,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "dal/link/control_path.h"
 #include "dal/link/data_path.h"
 #include "dal/link/service_metadata.h"
-#include "dal/link/tcp_bridge.h"
 #include "dal/link/transaction_status.h"
-#include "fuzz/support/loopback_peer.h"
+#include "fuzz/support/loopback_data_path.h"
 
 namespace {
 
@@ -31,21 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)qvtr::ServiceMetadata::Decode(reinterpret_cast<const uint8_t*>(reply.data()));
     }
 
-    static qvtr::TcpBridge bridge(nullptr);  // one client for the run, as in the program
-    qvtr::DataPath& path = bridge.GetDataPath();
-    qvtr::DataPathTimings timings;
-    timings.boardReplyMs = 300;
-    timings.retrySpacingMs = 0;
-    timings.closePollMs = 1;
-    path.SetTimings(timings);
-    qvtr::ControlPath& control = bridge.GetControlPath();
-    control.SetHost("127.0.0.1");
-    peer.Serve(reply, [&] {
-        vrl::platform::TcpSocket socket;
-        if (control.OpenSocket(socket, peer.Port(), 300) != 0) return;
-        path.OpenLink(std::move(socket));
-        control.SetDeviceId(1);
-        path.ClearBuffers();
+    vrl::fuzz::RunOverLoopbackLink(peer, reply, vrl::fuzz::LinkKind::Board, [&](qvtr::DataPath& path) {
         const bool binary = (pick & 0x80) != 0;
         if (binary) {
             // A command header as the bridges build it: the input's choice of bytes.
@@ -66,7 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             path.SetRequestLetter(letter);
             path.ProcessRequest(qvtr::PROTOCOL_ASCII, nullptr, length);
         }
-        path.CloseSocket();
     });
     return 0;
 }

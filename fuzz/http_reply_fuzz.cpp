@@ -7,12 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "dal/link/control_path.h"
 #include "dal/link/data_path.h"
 #include "dal/link/http_client.h"
-#include "dal/link/tcp_bridge.h"
 #include "dal/link/transaction_status.h"
-#include "fuzz/support/loopback_peer.h"
+#include "fuzz/support/loopback_data_path.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = (vrl::fuzz::SilenceLogs(), true);
@@ -24,21 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint64_t length = 0;
     (void)qvtr::ParseContentLength(reply.data(), reply.size(), length);
 
-    static qvtr::TcpBridge bridge(nullptr);  // one client for the run, as in the program
-    qvtr::DataPath& path = bridge.GetDataPath();
-    qvtr::DataPathTimings timings;
-    timings.httpReplyMs = 300;
-    timings.retrySpacingMs = 0;
-    timings.closePollMs = 1;
-    path.SetTimings(timings);
-    qvtr::ControlPath& control = bridge.GetControlPath();
-    control.SetHost("127.0.0.1");
-    peer.Serve(reply, [&] {
-        vrl::platform::TcpSocket socket;
-        if (control.OpenSocket(socket, peer.Port(), 300) != 0) return;
-        path.OpenLink(std::move(socket));
-        path.SetHttpLink(true);
-        path.ClearBuffers();
+    vrl::fuzz::RunOverLoopbackLink(peer, reply, vrl::fuzz::LinkKind::Http, [&](qvtr::DataPath& path) {
         const std::string request = qvtr::http_text::GetRequest(qvtr::http_text::kScanPath, "127.0.0.1", peer.Port());
         std::memcpy(path.TransmitBuffer(), request.data(), request.size());
         path.SetRequestLetter(0);
@@ -51,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 path.ParseDeviceList(body.c_str());
             }
         }
-        path.CloseSocket();
     });
     return 0;
 }
