@@ -15,11 +15,20 @@ function(vrl_test_paths target)
 endfunction()
 
 # One test folder: *_test.cpp become <area>_tests; *_threads_test.cpp become <area>_threads_tests,
-# labelled <area>_threaded so that the ThreadSanitizer run (ctest -L threaded) picks them.
+# labelled <area>_threaded so that the ThreadSanitizer run (ctest -L threaded) picks them;
+# *_support.cpp go into both. Any other .cpp of the folder must be named in OTHER (the folder's
+# CMakeLists builds it), so a test file misnamed fails the configure step instead of never running.
 function(vrl_add_test_area area)
-  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "LIBS;OTHER" ${ARGN})
   file(GLOB _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_support.cpp)
+  file(GLOB _sources RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(_file IN LISTS _sources)
+    if(NOT _file MATCHES "_(test|support)\\.cpp$" AND NOT _file IN_LIST A_OTHER)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${_file} is neither a *_test.cpp nor a *_support.cpp "
+        "file: rename it, or name it in OTHER of vrl_add_test_area(${area}) and build it there")
+    endif()
+  endforeach()
   set(_threaded ${_all})
   list(FILTER _threaded INCLUDE REGEX "_threads_test\\.cpp$")
   set(_plain ${_all})
