@@ -3,6 +3,7 @@
 // injection.
 #include "tests/gui/analysis/analysis_sim_support.h"
 
+#include "dal/core/qvtr_dal.h"
 #include "gui/backend/registers/register_access.h"
 #include "gui/backend/registers/register_controller.h"
 #include "gui/backend/results/fft_result.h"
@@ -284,9 +285,9 @@ private slots:
 
     void releaseStagesAndCodeLists() {
         AnalysisController& c = *rig_->controller;
-        c.callbackCleanup(0, 1);
+        c.callbackCleanup(0, QVTR_RELEASE_STARTED);
         QVERIFY(c.acquisitionBusy);
-        c.callbackCleanup(0, 2);
+        c.callbackCleanup(0, QVTR_RELEASE_DONE);
         QVERIFY(!c.acquisitionBusy);
         c.displayedCodes = {1, 2};
         c.clearCodes();
