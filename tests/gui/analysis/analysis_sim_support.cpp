@@ -1,15 +1,8 @@
 #include "tests/gui/analysis/analysis_sim_support.h"
 
-#include "sim/sim_launch.h"
-#include "sim/sim_server.h"
-#include "sim/fault_plan.h"
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QMap>
-#include <QThread>
 
-#include <sstream>
+#include "dal/core/qvtr_dal.h"
 
 namespace vrlgui::test {
 
@@ -33,24 +26,22 @@ LateRecording& lateRecording() {
     return recording;
 }
 
-}  // namespace
-
-AnalysisRig::AnalysisRig(const std::vector<std::string>& boardOptions) {
-    std::vector<std::string> args{"--control-port", "0", "--http-port", "0"};
+std::vector<std::string> boardArgs(const std::vector<std::string>& boardOptions) {
+    std::vector<std::string> args;
     for (const auto& b : boardOptions) {
         args.push_back("--board");
         args.push_back(b);
     }
-    server = qvtr::sim::StartSimServer(args, error);
-    if (!server) {
-        error = "simulator: " + error;
+    return args;
+}
+
+}  // namespace
+
+AnalysisRig::AnalysisRig(const std::vector<std::string>& boardOptions) : sim(boardArgs(boardOptions)) {
+    if (!sim.ok()) {
+        error = sim.error();
         return;
     }
-    // The library reads its ports when it is loaded; no start script is found in this home.
-    qputenv("QVTR_DAL_CONTROL_PORT", QByteArray::number(server->ControlPort()));
-    qputenv("QVTR_DAL_HTTP_PORT", QByteArray::number(server->HttpPort()));
-    qputenv("VARNELLO_HOME", home.path().toUtf8());
-
     BindingPaths paths;
     paths.libraryPath = VRL_QVTR_DAL_PATH;
     comm = std::make_unique<GenericComm>(
@@ -62,7 +53,7 @@ AnalysisRig::AnalysisRig(const std::vector<std::string>& boardOptions) {
                         [] { return std::int64_t{1000}; }};
     controller =
         std::make_unique<AnalysisController>(*model, settings, device, errors, hooks, [this] { return monotonicMs; });
-    if (controller->cleanupInstallStatus() != 0) {
+    if (controller->cleanupInstallStatus() != QVTR_API_OK) {
         error = "release listener not installed";
         return;
     }
@@ -76,28 +67,6 @@ AnalysisRig::~AnalysisRig() {
     controller.reset();
     model.reset();
     comm.reset();
-    if (server) server->Stop();
-}
-
-bool AnalysisRig::waitFor(const std::function<bool()>& condition, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-bool AnalysisRig::armFault(const std::string& words) {
-    std::istringstream in(words);
-    std::vector<std::string> parts;
-    for (std::string w; in >> w;) parts.push_back(w);
-    std::string err;
-    auto fault = qvtr::sim::ParseFault(parts, err);
-    if (!fault) return false;
-    server->Service().Faults().Arm(*fault);
-    return true;
 }
 
 }  // namespace vrlgui::test

@@ -15,16 +15,11 @@
 #include "gui/backend/results/inl.h"
 #include "gui/backend/settings/settings_model.h"
 
-#include <QTemporaryDir>
+#include "tests/gui/support/sim_rig.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace qvtr::sim {
-class SimServer;
-}
 
 namespace vrlgui::test {
 
@@ -40,14 +35,9 @@ public:
     ~AnalysisRig();
 
     bool ok() const { return error.empty(); }
-    // Runs the event loop until the condition holds or the time is up.
-    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 15000);
-    // Arms a simulator fault, as its command channel takes it.
-    bool armFault(const std::string& words);
 
     std::string error;
-    QTemporaryDir home;
-    std::unique_ptr<qvtr::sim::SimServer> server;
+    SimRig sim;
     Device device;
     SettingsModel settings{device};
     Errors errors;

@@ -3,9 +3,11 @@
 // injection.
 #include "tests/gui/analysis/analysis_sim_support.h"
 
+#include "dal/core/qvtr_dal.h"
 #include "gui/backend/registers/register_access.h"
 #include "gui/backend/registers/register_controller.h"
 #include "gui/backend/results/fft_result.h"
+#include "tests/gui/support/event_loop_wait.h"
 
 #include <QtTest>
 
@@ -40,7 +42,7 @@ class AnalysisSimTest : public QObject {
         c.singleShot = true;
         if (!c.startAnalysis()) return false;
         // The release callback also ends singleShot; the completion sets the status line.
-        return rig_->waitFor([&] { return rig_->model->statusText.rfind("Started analysis: ", 0) != 0; }, 30000);
+        return waitFor([&] { return rig_->model->statusText.rfind("Started analysis: ", 0) != 0; }, 30000);
     }
 
 private slots:
@@ -104,10 +106,10 @@ private slots:
         c.continuous = false;
         c.singleShot = true;
         QVERIFY(c.startAnalysis());
-        QVERIFY(rig_->waitFor([&] { return c.sampleBytes.size() == 2; }));
+        QVERIFY(waitFor([&] { return c.sampleBytes.size() == 2; }));
         // The bit view has no success text.
         QCOMPARE(QString::fromStdString(rig_->model->statusText), QString("Started analysis: Bit Analysis 9:5:3"));
-        QVERIFY(rig_->waitFor([&] { return rig_->comm->dllComm.listeners().openRequestCount() == 0; }));
+        QVERIFY(waitFor([&] { return rig_->comm->dllComm.listeners().openRequestCount() == 0; }));
     }
 
     void gapReportReachesErrors() {
@@ -115,14 +117,14 @@ private slots:
         c.setAnalysis(Analysis::codes);
         c.continuous = true;
         QVERIFY(c.startAnalysis());
-        QVERIFY(rig_->armFault("board 1 drop 300 count=20"));
+        QVERIFY(rig_->sim.armFault("board 1 drop 300 count=20"));
         // Reports are fetched at most once per second of completions: move the clock on.
-        const bool reported = rig_->waitFor([&] {
+        const bool reported = waitFor([&] {
             rig_->monotonicMs += 200;
             return rig_->errors.serviceLostBytes > 0;
         });
         c.stopAnalysis();
-        QVERIFY(rig_->waitFor([&] { return rig_->comm->dllComm.listeners().openRequestCount() == 0; }));
+        QVERIFY(waitFor([&] { return rig_->comm->dllComm.listeners().openRequestCount() == 0; }));
         QVERIFY(reported);
         QCOMPARE(rig_->errors.serviceLostBytes % 300, 0);
         QCOMPARE(rig_->errors.timestampMs, qint64{1000});
@@ -136,7 +138,7 @@ private slots:
         QVERIFY(c.startAnalysis());
         QVERIFY(c.timerId != -1);
         const int repaints = rig_->mainPanelRepaints;
-        QVERIFY(rig_->waitFor([&] { return rig_->mainPanelRepaints > repaints + 5; }));
+        QVERIFY(waitFor([&] { return rig_->mainPanelRepaints > repaints + 5; }));
         QVERIFY(!c.displayedCodes.empty());
         // Switching the analysis restarts the poll with the new period.
         c.setAnalysis(Analysis::fft);
@@ -145,8 +147,8 @@ private slots:
         c.stopAnalysis();
         QCOMPARE(c.timerId, -1);
         QVERIFY(!c.continuous);
-        QVERIFY(rig_->waitFor([&] { return !rig_->comm->isContAcq(); }));
-        QVERIFY(rig_->waitFor([&] { return rig_->comm->dllComm.listeners().openRequestCount() == 0; }));
+        QVERIFY(waitFor([&] { return !rig_->comm->isContAcq(); }));
+        QVERIFY(waitFor([&] { return rig_->comm->dllComm.listeners().openRequestCount() == 0; }));
     }
 
     void continuousStoppedByTheLibrary() {
@@ -155,16 +157,16 @@ private slots:
         c.continuous = true;
         QVERIFY(c.startAnalysis());
         const int repaints = rig_->mainPanelRepaints;
-        QVERIFY(rig_->waitFor([&] { return rig_->mainPanelRepaints > repaints + 2; }));
+        QVERIFY(waitFor([&] { return rig_->mainPanelRepaints > repaints + 2; }));
         // The acquisition ends without the controller; the settings poll reports the flag.
         rig_->comm->stopContinuousAquisition();
-        QVERIFY(rig_->waitFor([&] { return !rig_->comm->isContAcq(); }));
+        QVERIFY(waitFor([&] { return !rig_->comm->isContAcq(); }));
         c.continuousFlagFromLibrary(rig_->comm->isContAcq());
         QCOMPARE(c.timerId, -1);
         QVERIFY(!c.continuous);
-        QVERIFY(rig_->waitFor([&] { return rig_->comm->dllComm.listeners().openRequestCount() == 0; }));
+        QVERIFY(waitFor([&] { return rig_->comm->dllComm.listeners().openRequestCount() == 0; }));
         const int sequence = rig_->comm->dllComm.sequenceNumber();
-        rig_->waitFor([] { return false; }, 300);
+        QTest::qWait(300);
         QCOMPARE(rig_->comm->dllComm.sequenceNumber(), sequence);  // no request afterwards
     }
 
@@ -219,16 +221,16 @@ private slots:
         AnalysisController& c = *rig_->controller;
         c.continuous = false;
         rig_->errors.reset();
-        c.callbackFFT(-5, -25);
-        c.callbackFFT(-5, -25);
+        c.callbackFFT(-5, QVTR_API_WARN_FFT_UNDETECTABLE);
+        c.callbackFFT(-5, QVTR_API_WARN_FFT_UNDETECTABLE);
         QCOMPARE(rig_->errors.message, Errors::kFftUndetectableFrequency);
         QVERIFY(rig_->errors.hasMessage);
         QCOMPARE(QString::fromStdString(rig_->model->statusText), QString("Sucessfully completed FFT Analysis. 9:5:3"));
-        c.callbackFFT(-5, -26);
-        c.callbackFFT(-5, 0);
+        c.callbackFFT(-5, QVTR_API_WARN_NOISE_FLOOR_LOW);
+        c.callbackFFT(-5, QVTR_API_OK);
         QVERIFY(rig_->errors.message.isEmpty());
         QVERIFY(!rig_->errors.hasMessage);
-        c.callbackFFT(-5, -1);
+        c.callbackFFT(-5, QVTR_API_WARN_INACCURATE);
         QCOMPARE(QString::fromStdString(rig_->model->statusText), QString("Error on FFT Analysis. 9:5:3"));
     }
 
@@ -237,12 +239,12 @@ private slots:
         c.continuous = false;
         rig_->model->setStatusText("idle");
         c.stopRequested = true;
-        c.callbackINL(-5, -330);
+        c.callbackINL(-5, QVTR_API_ERR_CAQ_NOT_RUNNING);
         QVERIFY(!c.stopRequested);
         QCOMPARE(QString::fromStdString(rig_->model->statusText), QString("idle 9:5:3"));
-        c.callbackINL(-5, -330);
+        c.callbackINL(-5, QVTR_API_ERR_CAQ_NOT_RUNNING);
         QCOMPARE(QString::fromStdString(rig_->model->statusText), QString("Error on INL Analysis. 9:5:3"));
-        c.callbackINL(-5, -110);  // superseded: nothing changes
+        c.callbackINL(-5, QVTR_API_ERR_DATA_NOT_AVAILABLE);  // superseded: nothing changes
         QCOMPARE(QString::fromStdString(rig_->model->statusText), QString("Error on INL Analysis. 9:5:3"));
     }
 
@@ -283,9 +285,9 @@ private slots:
 
     void releaseStagesAndCodeLists() {
         AnalysisController& c = *rig_->controller;
-        c.callbackCleanup(0, 1);
+        c.callbackCleanup(0, QVTR_RELEASE_STARTED);
         QVERIFY(c.acquisitionBusy);
-        c.callbackCleanup(0, 2);
+        c.callbackCleanup(0, QVTR_RELEASE_DONE);
         QVERIFY(!c.acquisitionBusy);
         c.displayedCodes = {1, 2};
         c.clearCodes();
@@ -314,7 +316,7 @@ private slots:
         QVERIFY(rig_->comm->startSignalInjection());
         QVERIFY(rig_->comm->isInj());
         QVERIFY(rig_->comm->dllComm.stopSignalInjection());
-        QVERIFY(rig_->waitFor([&] { return !rig_->comm->isInj(); }));
+        QVERIFY(waitFor([&] { return !rig_->comm->isInj(); }));
     }
 };
 

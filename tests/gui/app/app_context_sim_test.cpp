@@ -5,9 +5,10 @@
 #include <memory>
 
 #include "gui/backend/app/app_context.h"
-#include "sim/sim_launch.h"
+#include "tests/gui/support/sim_rig.h"
 
 using namespace vrlgui;
+using vrlgui::test::SimRig;
 
 namespace {
 
@@ -18,9 +19,8 @@ const QString kHost = QStringLiteral("127.0.0.2");  // not the local host: no st
 class AppContextSimTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<qvtr::sim::SimServer> sim_;
+    std::unique_ptr<SimRig> sim_;
     std::unique_ptr<AppContext> context_;
-    QTemporaryDir home_;
 
     bool connectBoard() {
         ConnectionController& connection = context_->connectionController;
@@ -31,16 +31,10 @@ class AppContextSimTest : public QObject {
 
 private slots:
     void initTestCase() {
-        std::string error;
-        sim_ = qvtr::sim::StartSimServer(
-            {"--address", kHost.toStdString(), "--control-port", "0", "--http-port", "0", "--verbose", "0", "--fast",
-             "--board", "id=1,part=TQS7430D-10,serial=SNSAR1,fw=25.05.001"},
-            error);
-        QVERIFY2(sim_, error.c_str());
-        QVERIFY(home_.isValid());
-        qputenv("QVTR_DAL_CONTROL_PORT", QByteArray::number(sim_->ControlPort()));
-        qputenv("QVTR_DAL_HTTP_PORT", QByteArray::number(sim_->HttpPort()));
-        qputenv("VARNELLO_HOME", home_.path().toUtf8());
+        sim_ = std::make_unique<SimRig>(std::vector<std::string>{"--address", kHost.toStdString(), "--verbose", "0",
+                                                                 "--fast", "--board",
+                                                                 "id=1,part=TQS7430D-10,serial=SNSAR1,fw=25.05.001"});
+        QVERIFY2(sim_->ok(), sim_->error().c_str());
         context_ = std::make_unique<AppContext>(AppContextSetup{.paths = BindingPaths{VRL_QVTR_DAL_PATH, {}}});
         QVERIFY(context_->checkApiVersion());
         QVERIFY(connectBoard());
@@ -50,7 +44,7 @@ private slots:
     void cleanupTestCase() {
         if (context_) context_->appState.handleExit();
         context_.reset();
-        if (sim_) sim_->Stop();
+        sim_.reset();
     }
 
     // The library ends a continuous analysis on its own: the settings poll tells the analysis

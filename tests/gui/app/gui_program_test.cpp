@@ -6,10 +6,9 @@
 #include <QProcess>
 
 #include <fstream>
-#include <memory>
 #include <string>
 
-#include "sim/sim_launch.h"
+#include "tests/gui/support/sim_rig.h"
 
 namespace {
 
@@ -33,16 +32,13 @@ class GuiProgramTest : public QObject {
 
 private slots:
     void startsAndEndsCleanlyAgainstTheSimulator() {
-        std::string error;
-        std::unique_ptr<qvtr::sim::SimServer> sim =
-            qvtr::sim::StartSimServer({"--control-port", "0", "--http-port", "0"}, error);
-        QVERIFY2(sim != nullptr, error.c_str());
+        vrlgui::test::SimRig sim({}, vrlgui::test::SimRig::LibraryIn::childProcess);
+        QVERIFY2(sim.ok(), sim.error().c_str());
 
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("QVTR_DAL_CONTROL_PORT"), QString::number(sim->ControlPort()));
-        environment.insert(QStringLiteral("QVTR_DAL_HTTP_PORT"), QString::number(sim->HttpPort()));
+        sim.insertPorts(environment);
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.start(QStringLiteral(VRL_VRL_GUI_PATH), {});
@@ -56,7 +52,7 @@ private slots:
         const QByteArray output = program.readAll();
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QVERIFY2(program.exitCode() == 0, output.constData());
-        sim->Stop();
+        sim.stop();
     }
 };
 

@@ -111,15 +111,15 @@ private slots:
         auto histogram = library->Bind<decltype(&QVTR_DAL_IDNL_GetHistogram)>("QVTR_DAL_IDNL_GetHistogram");
         auto minCode = library->Bind<decltype(&QVTR_DAL_IDNL_GetHistMinCode)>("QVTR_DAL_IDNL_GetHistMinCode");
         const std::vector<std::uint8_t> bytes = Bytes(raw, (m.device.bits + 4) / 8);
-        QCOMPARE(perform(bytes.data(), 0, static_cast<std::uint32_t>(m.settings.n)), 0);
+        QCOMPARE(perform(bytes.data(), 0, static_cast<std::uint32_t>(m.settings.n)), QVTR_API_OK);
         const std::int32_t* c = nullptr;
         const std::int32_t* k = nullptr;
         std::int32_t count = 0;
-        QCOMPARE(histogram(&c, &k, &count), 0);
+        QCOMPARE(histogram(&c, &k, &count), QVTR_API_OK);
         QCOMPARE(std::vector<int>(c, c + count), m.histogram.codes);
         QCOMPARE(std::vector<int>(k, k + count), m.histogram.counts);
         std::int32_t lowest = 0;
-        QCOMPARE(minCode(&lowest), 0);
+        QCOMPARE(minCode(&lowest), QVTR_API_OK);
         QCOMPARE(m.histogram.minCode, double(lowest));
     }
 
@@ -131,9 +131,9 @@ private slots:
         comm.fillCommwithBuffer(RawWords(CoherentSine(m.settings.n, 67, m.device.bits, 0.9), m.device.bits));
         QVERIFY(!comm.performFFT());  // the rate comes from a board's metadata: none here
         QVERIFY(!m.errors.hasMessage);
-        QCOMPARE(comm.getCodesForFFT(), -250);                 // nothing analysed yet
-        QCOMPARE(comm.getData(false, [](int, int) {}), -125);  // no host: refused, no listener left
-        QCOMPARE(comm.doFFT(false), -300);                     // no completions bound
+        QCOMPARE(comm.getCodesForFFT(), QVTR_API_ERR_NO_SAMPLES);              // nothing analysed yet
+        QCOMPARE(comm.getData(false, [](int, int) {}), QVTR_API_ERR_NO_HOST);  // no host: refused, no listener left
+        QCOMPARE(comm.doFFT(false), QVTR_API_ERR_INVALID_REQUEST);             // no completions bound
         QCOMPARE(comm.dllComm.listeners().pendingRequestCount(), 0);
         QCOMPARE(comm.dllComm.sequenceNumber(), 0);
         QVERIFY(!comm.startContinuousAquisition());
@@ -144,7 +144,7 @@ private slots:
         GenericComm comm(m.models(), RealPaths());
         int ticks = 0;
         QVERIFY(comm.addExternalTimer([&](int, int) { ++ticks; }, 20) >= 10000);
-        QCOMPARE(comm.dllComm.installCallbackCleanup([&](int, int) { ++ticks; }), 0);
+        QCOMPARE(comm.dllComm.installCallbackCleanup([&](int, int) { ++ticks; }), QVTR_API_OK);
         QVERIFY(QTest::qWaitFor([&] { return ticks >= 2; }, 5000));
         comm.cleanupResources();
         const int atCleanUp = ticks;

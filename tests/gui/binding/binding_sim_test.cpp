@@ -4,15 +4,15 @@
 // library still writes into them.
 #include <QtTest>
 
-#include <QTemporaryDir>
 #include <cstdint>
 #include <memory>
 
 #include "dal/core/qvtr_dal.h"
 #include "gui/backend/facade/generic_comm.h"
 #include "platform/shared_library.h"
-#include "sim/sim_launch.h"
 #include "tests/gui/binding/binding_fakes.h"
+#include "tests/gui/support/event_loop_wait.h"
+#include "tests/gui/support/sim_rig.h"
 
 using namespace vrlgui;
 using namespace vrlgui::test;
@@ -41,28 +41,26 @@ public:
 constexpr const char* kBoard = "id=1,serial=QVB-1,part=TQS7430D-10,amp_dbfs=-1,noise_dbfs=-85";
 constexpr const char* kBootloader = "id=12,state=bootloader,serial=QVB-BOOT,boot_version=0.9.1";
 
+std::vector<std::string> SimOptions(const std::vector<std::string>& extra) {
+    std::vector<std::string> options{"--reboot-ms", "100", "--board", kBoard, "--board", kBootloader};
+    options.insert(options.end(), extra.begin(), extra.end());
+    return options;
+}
+
 // A simulator on free ports, the library pointed at it, and a binding with its models.
 struct Session {
-    explicit Session(std::vector<std::string> extra = {}) {
-        std::vector<std::string> args{"--control-port", "0",    "--http-port", "0",        "--reboot-ms", "100",
-                                      "--board",        kBoard, "--board",     kBootloader};
-        args.insert(args.end(), extra.begin(), extra.end());
-        server = qvtr::sim::StartSimServer(args, error);
-        if (!server) return;
-        qputenv("QVTR_DAL_CONTROL_PORT", QByteArray::number(server->ControlPort()));
-        qputenv("QVTR_DAL_HTTP_PORT", QByteArray::number(server->HttpPort()));
-        qputenv("VARNELLO_HOME", home.path().toUtf8());  // no start script there
+    explicit Session(const std::vector<std::string>& extra = {}) : sim(SimOptions(extra)) {
+        if (!sim.ok()) return;
         comm = std::make_unique<GenericComm>(m.models(), RealPaths());
         comm->setCompletions(&completions);
     }
     ~Session() {
         comm.reset();  // the clean-up joins the library's threads before the service goes
-        if (server) server->Stop();
     }
 
     // Host, scan, board 1 in firmware acquisition mode, and the rate the board reports.
     bool connect() {
-        if (!server || !comm->initializeConnectionToHost(QStringLiteral("127.0.0.1"))) return false;
+        if (!sim.ok() || !comm->initializeConnectionToHost(QStringLiteral("127.0.0.1"))) return false;
         QMap<QString, int> ids;
         QMap<QString, bool> bootloaders;
         if (!comm->listDevices(ids, bootloaders) || !ids.contains(QStringLiteral("QVB-1"))) return false;
@@ -73,15 +71,11 @@ struct Session {
         return comm->getActualSampleRateFromComm().has_value();
     }
 
-    QTemporaryDir home;
-    std::string error;
-    std::unique_ptr<qvtr::sim::SimServer> server;
+    SimRig sim;
     FakeModels m;
     Completions completions;
     std::unique_ptr<GenericComm> comm;
 };
-
-bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 20000); }
 
 }  // namespace
 
@@ -91,7 +85,7 @@ class BindingSimTest : public QObject {
 private slots:
     void aScanListsTheBootloaderAndAnUploadCompletes() {
         Session s;
-        QVERIFY2(s.server != nullptr, s.error.c_str());
+        QVERIFY2(s.sim.ok(), s.sim.error().c_str());
         GenericComm& comm = *s.comm;
         QVERIFY(comm.initializeConnectionToHost(QStringLiteral("127.0.0.1")));
         comm.toggleHttpConnection(true);  // bootloaders are listed while the HTTP link is open
@@ -104,7 +98,7 @@ private slots:
         QCOMPARE(bootloaders.value(QStringLiteral("QVB-1"), true), false);
         QVERIFY(!comm.getFWVersion(ids.value(QStringLiteral("QVB-1"))).isEmpty());
 
-        const QString image = s.home.filePath(QStringLiteral("image.bin"));
+        const QString image = s.sim.home().filePath(QStringLiteral("image.bin"));
         QFile file(image);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(3000, 'Z'));
@@ -112,10 +106,10 @@ private slots:
         std::vector<Arrival> done;
         QCOMPARE(comm.fwUpdate(QStringLiteral("QVB-1"), image,
                                [&](int q, int v) { done.push_back(Completions::Take(q, v)); }),
-                 0);
-        QVERIFY(WaitFor([&] { return !done.empty(); }));
+                 QVTR_API_OK);
+        QVERIFY(waitFor([&] { return !done.empty(); }));
         QCOMPARE(done[0].first, 0);
-        QCOMPARE(done[0].second, 0);
+        QCOMPARE(done[0].second, QVTR_API_OK);
         QVERIFY(done[0].onUiThread);
         QCOMPARE(comm.dllComm.listeners().pendingRequestCount(), 0);
         QCOMPARE(comm.dllComm.sequenceNumber(), 1);
@@ -124,33 +118,33 @@ private slots:
 
     void singleShotsComplete() {
         Session s;
-        QVERIFY2(s.connect(), s.error.c_str());
+        QVERIFY2(s.connect(), s.sim.error().c_str());
         GenericComm& comm = *s.comm;
         QVERIFY(comm.getConnectionStatus());
         QVERIFY(comm.getServiceVersion().endsWith(QStringLiteral("1.6.2")));
 
         std::vector<Arrival> codes;
-        QCOMPARE(comm.getData(false, [&](int q, int v) { codes.push_back(Completions::Take(q, v)); }), 0);
-        QVERIFY(WaitFor([&] { return !codes.empty(); }));
-        QCOMPARE(codes[0].second, 0);
+        QCOMPARE(comm.getData(false, [&](int q, int v) { codes.push_back(Completions::Take(q, v)); }), QVTR_API_OK);
+        QVERIFY(waitFor([&] { return !codes.empty(); }));
+        QCOMPARE(codes[0].second, QVTR_API_OK);
         QVERIFY(codes[0].onUiThread);
         std::vector<int> read;
         comm.fillCodes(read);
         QCOMPARE(read.size(), std::size_t(s.m.settings.n));
         QVERIFY(*std::max_element(read.begin(), read.end()) > 10000);
 
-        QCOMPARE(comm.doFFT(false), 0);
-        QVERIFY(WaitFor([&] { return !s.completions.fft.empty(); }));
-        QCOMPARE(s.completions.fft[0].second, 0);
+        QCOMPARE(comm.doFFT(false), QVTR_API_OK);
+        QVERIFY(waitFor([&] { return !s.completions.fft.empty(); }));
+        QCOMPARE(s.completions.fft[0].second, QVTR_API_OK);
         QVERIFY(s.completions.fft[0].onUiThread);
         QVERIFY(comm.dllComm.fillFFT());
         QVERIFY2(comm.getFFT().snr > 60, qPrintable(QString::number(comm.getFFT().snr)));
-        QCOMPARE(comm.getCodesForFFT(), 0);
+        QCOMPARE(comm.getCodesForFFT(), QVTR_API_OK);
 
         s.m.settings.inlLength = 8 << 16;
-        QCOMPARE(comm.doINL(false), 0);
-        QVERIFY(WaitFor([&] { return !s.completions.inl.empty(); }));
-        QCOMPARE(s.completions.inl[0].second, 0);
+        QCOMPARE(comm.doINL(false), QVTR_API_OK);
+        QVERIFY(waitFor([&] { return !s.completions.inl.empty(); }));
+        QCOMPARE(s.completions.inl[0].second, QVTR_API_OK);
         QVERIFY(s.completions.inl[0].onUiThread);
         comm.fillINL();
         comm.fillDNL();
@@ -158,8 +152,8 @@ private slots:
         QCOMPARE(s.m.inl.inl.size(), std::size_t{65536});
         QVERIFY(s.m.inl.range > 0);
 
-        QCOMPARE(comm.doHistogram(false), 0);
-        QVERIFY(WaitFor([&] { return !s.completions.histogram.empty(); }));
+        QCOMPARE(comm.doHistogram(false), QVTR_API_OK);
+        QVERIFY(waitFor([&] { return !s.completions.histogram.empty(); }));
         comm.fillHistogram();
         QVERIFY(!s.m.histogram.codes.empty());
         QCOMPARE(comm.dllComm.listeners().pendingRequestCount(), 0);
@@ -184,7 +178,7 @@ private slots:
 
         // The input samples come back into the last page as they went in.
         std::vector<int> back;
-        QCOMPARE(comm.getCodesForFFT(), 0);
+        QCOMPARE(comm.getCodesForFFT(), QVTR_API_OK);
         comm.fillCodes(back);
         QCOMPARE(back, codes);
 
@@ -197,26 +191,26 @@ private slots:
         auto enob = library->Bind<decltype(&QVTR_DAL_FFT_GetEnob)>("QVTR_DAL_FFT_GetEnob");
         auto psd = library->Bind<decltype(&QVTR_DAL_FFT_GetInputPSD)>("QVTR_DAL_FFT_GetInputPSD");
         const std::vector<std::uint8_t> bytes = Bytes(raw, (m.device.bits + 4) / 8);
-        QCOMPARE(perform(bytes.data(), 0, static_cast<std::uint32_t>(n)), 0);
+        QCOMPARE(perform(bytes.data(), 0, static_cast<std::uint32_t>(n)), QVTR_API_OK);
         std::int32_t value = 0;
-        QCOMPARE(sndr(&value), 0);
+        QCOMPARE(sndr(&value), QVTR_API_OK);
         QCOMPARE(mine.sinad, value / 100000.0);
-        QCOMPARE(snr(&value), 0);
+        QCOMPARE(snr(&value), QVTR_API_OK);
         QCOMPARE(mine.snr, value / 100000.0);
-        QCOMPARE(enob(&value), 0);
+        QCOMPARE(enob(&value), QVTR_API_OK);
         QCOMPARE(mine.enob, value / 100000.0);
         const std::int32_t* values = nullptr;
         std::int32_t count = 0;
-        QCOMPARE(psd(&values, &count), 0);
+        QCOMPARE(psd(&values, &count), QVTR_API_OK);
         QCOMPARE(count, n / 2);
         for (int i = 0; i < count; i += 97) QCOMPARE(mine.inputPSD[std::size_t(i)], values[i] / 100000.0);
     }
 
     void continuousPollsOneChunkAtATime() {
         Session s;
-        QVERIFY2(s.connect(), s.error.c_str());
+        QVERIFY2(s.connect(), s.sim.error().c_str());
         GenericComm& comm = *s.comm;
-        QCOMPARE(comm.installCallbackCleanup(), 0);
+        QCOMPARE(comm.installCallbackCleanup(), QVTR_API_OK);
         QVERIFY(comm.resetGapReport());
         QVERIFY(comm.startContinuousAquisition());
         QCOMPARE(comm.dllComm.bufferSamples(), s.m.settings.cacheDefault);
@@ -224,18 +218,19 @@ private slots:
         std::vector<Arrival> chunks;
         for (int poll = 0; poll < 3; ++poll) {
             const std::size_t before = chunks.size();
-            QCOMPARE(comm.getData(true, [&](int q, int v) { chunks.push_back(Completions::Take(q, v)); }), 0);
+            QCOMPARE(comm.getData(true, [&](int q, int v) { chunks.push_back(Completions::Take(q, v)); }), QVTR_API_OK);
             // A second poll while the chunk is pending posts nothing.
-            QCOMPARE(comm.getData(true, [&](int q, int v) { chunks.push_back(Completions::Take(q, v)); }), -340);
-            QVERIFY(WaitFor([&] { return chunks.size() > before; }));
-            QCOMPARE(chunks.back().second, 0);
+            QCOMPARE(comm.getData(true, [&](int q, int v) { chunks.push_back(Completions::Take(q, v)); }),
+                     QVTR_API_ERR_SAME_OPERATION_RUNNING);
+            QVERIFY(waitFor([&] { return chunks.size() > before; }));
+            QCOMPARE(chunks.back().second, QVTR_API_OK);
             QVERIFY(chunks.back().onUiThread);
         }
-        QCOMPARE(comm.doFFT(true), 0);
-        QVERIFY(WaitFor([&] { return !s.completions.fft.empty(); }));
-        QCOMPARE(s.completions.fft[0].second, 0);
+        QCOMPARE(comm.doFFT(true), QVTR_API_OK);
+        QVERIFY(waitFor([&] { return !s.completions.fft.empty(); }));
+        QCOMPARE(s.completions.fft[0].second, QVTR_API_OK);
         QVERIFY(comm.stopContinuousAquisition());
-        QVERIFY(WaitFor([&] { return s.completions.cleanup.size() >= 2; }));
+        QVERIFY(waitFor([&] { return s.completions.cleanup.size() >= 2; }));
         QCOMPARE(s.completions.cleanup.back().second, QVTR_RELEASE_DONE);
         QVERIFY(!comm.isContAcq());
         QCOMPARE(chunks.size(), std::size_t{3});
@@ -243,14 +238,14 @@ private slots:
 
     void gapReportsCountTheServicesLosses() {
         Session s({"--fault", "board 1 drop 64 count=1000000"});
-        QVERIFY2(s.connect(), s.error.c_str());
+        QVERIFY2(s.connect(), s.sim.error().c_str());
         GenericComm& comm = *s.comm;
         QVERIFY(comm.setBackendReport(true));
         QVERIFY(comm.startContinuousAquisition());
         int arrived = 0;
         for (int poll = 0; poll < 3; ++poll) {
-            QCOMPARE(comm.getData(true, [&](int, int) { ++arrived; }), 0);
-            QVERIFY(WaitFor([&] { return arrived > poll; }));
+            QCOMPARE(comm.getData(true, [&](int, int) { ++arrived; }), QVTR_API_OK);
+            QVERIFY(waitFor([&] { return arrived > poll; }));
         }
         GapReportStatus report;
         QVERIFY(comm.getExistGaps(true, report));
@@ -265,10 +260,10 @@ private slots:
 
     void aBlockTheLibraryWritesIntoOutlivesAPartSwitch() {
         Session s;
-        QVERIFY2(s.connect(), s.error.c_str());
+        QVERIFY2(s.connect(), s.sim.error().c_str());
         GenericComm& comm = *s.comm;
         std::vector<Arrival> codes;
-        QCOMPARE(comm.getData(false, [&](int q, int v) { codes.push_back(Completions::Take(q, v)); }), 0);
+        QCOMPARE(comm.getData(false, [&](int q, int v) { codes.push_back(Completions::Take(q, v)); }), QVTR_API_OK);
         std::weak_ptr<SampleBlock> written = comm.dllComm.sampleBuffer().block();
         // A part switch while the single shot runs: the new part's description gives the buffer
         // another size and width, so the block the library writes into is retired, not freed.
@@ -279,7 +274,7 @@ private slots:
         QCOMPARE(comm.dllComm.bytesPerSample(), 3);
         QCOMPARE(comm.dllComm.bufferSamples(), 32768);
         QVERIFY(!written.expired() || !codes.empty());
-        QVERIFY(WaitFor([&] { return !codes.empty(); }));
+        QVERIFY(waitFor([&] { return !codes.empty(); }));
         QVERIFY(written.expired());  // retired, and freed with its completion
         std::vector<int> read;
         comm.fillCodes(read);
@@ -288,13 +283,13 @@ private slots:
 
     void theCleanUpDuringAContinuousAcquisitionStopsEverything() {
         Session s;
-        QVERIFY2(s.connect(), s.error.c_str());
+        QVERIFY2(s.connect(), s.sim.error().c_str());
         GenericComm& comm = *s.comm;
         int ticks = 0;
         QVERIFY(comm.addExternalTimer([&](int, int) { ++ticks; }, 20) >= 10000);
         QVERIFY(comm.startContinuousAquisition());
-        QCOMPARE(comm.getData(true, [&](int, int) { ++ticks; }), 0);
-        QVERIFY(WaitFor([&] { return ticks >= 2; }));
+        QCOMPARE(comm.getData(true, [&](int, int) { ++ticks; }), QVTR_API_OK);
+        QVERIFY(waitFor([&] { return ticks >= 2; }));
         comm.cleanupResources();
         const int atCleanUp = ticks;
         QTest::qWait(200);

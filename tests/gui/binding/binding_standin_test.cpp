@@ -2,6 +2,7 @@
 // failing queries, capped and Latin-1 texts, short metric blocks, the board scan's cells.
 #include <QtTest>
 
+#include "dal/core/qvtr_dal.h"
 #include "gui/backend/facade/generic_comm.h"
 #include "platform/shared_library.h"
 #include "tests/gui/binding/binding_fakes.h"
@@ -95,7 +96,14 @@ private slots:
     }
 
     void fftWarningsAreKeptOnceAndRemovedWhenTheyEnd() {
-        const int32_t script[] = {-25, -25, -26, -26, 0, 0, -7};
+        const int32_t kFailure = -7;  // a code the library does not have: a failure all the same
+        const int32_t script[] = {QVTR_API_WARN_FFT_UNDETECTABLE,
+                                  QVTR_API_WARN_FFT_UNDETECTABLE,
+                                  QVTR_API_WARN_NOISE_FLOOR_LOW,
+                                  QVTR_API_WARN_NOISE_FLOOR_LOW,
+                                  QVTR_API_OK,
+                                  QVTR_API_OK,
+                                  kFailure};
         statuses_(script, 7);
         FakeModels m;
         GenericComm comm(m.models(), paths());

@@ -3,6 +3,7 @@
 // that has no library.
 #include <QtTest>
 
+#include "dal/core/qvtr_dal.h"
 #include "gui/backend/binding/dll_comm.h"
 #include "gui/backend/binding/listener_registry.h"
 #include "gui/backend/binding/sample_buffer.h"
@@ -97,7 +98,7 @@ private slots:
         QVERIFY(comm.getDeviceFamilies().isEmpty());
         QVERIFY(!comm.getNoCh().has_value());
         QVERIFY(!comm.getRegisterValue(3).has_value());
-        QCOMPARE(comm.getData(false, [](int, int) {}), -300);
+        QCOMPARE(comm.getData(false, [](int, int) {}), QVTR_API_ERR_INVALID_REQUEST);
         QCOMPARE(comm.addExternalTimer([](int, int) {}, 30), -1);
         QVERIFY(!comm.performFFT());
         QVERIFY(!comm.fillBytes().empty());  // the buffer is the binding's own

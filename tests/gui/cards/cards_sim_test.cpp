@@ -2,7 +2,6 @@
 // sample rate picked or typed, the leakages that follow a typed rate and the SPI clock all reach
 // the board.
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -13,7 +12,7 @@
 #include "gui/screens/analysis/settings/settings_fft_view.h"
 #include "gui/screens/controls/baud_rate_widget.h"
 #include "gui/screens/controls/drop_down_custom_widget.h"
-#include "sim/sim_launch.h"
+#include "tests/gui/support/sim_rig.h"
 
 using namespace vrlgui;
 using namespace vrlgui::test;
@@ -43,23 +42,16 @@ class CardsSimTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<qvtr::sim::SimServer> sim_;
+    std::unique_ptr<SimRig> sim_;
     std::unique_ptr<ViewsWorld> w_;
-    QTemporaryDir home_;
 
 private slots:
     void initTestCase() {
-        std::string error;
-        sim_ = qvtr::sim::StartSimServer(
-            {"--address", kHost.toStdString(), "--control-port", "0", "--http-port", "0", "--verbose", "0", "--fast",
-             "--board", "id=1,part=TQS7430D-10,serial=SNSAR1,fw=25.05.001", "--board",
-             "id=3,part=TQD824R,serial=SNDS3,fw=25.05.001"},
-            error);
-        QVERIFY2(sim_, error.c_str());
-        QVERIFY(home_.isValid());
-        qputenv("QVTR_DAL_CONTROL_PORT", QByteArray::number(sim_->ControlPort()));
-        qputenv("QVTR_DAL_HTTP_PORT", QByteArray::number(sim_->HttpPort()));
-        qputenv("VARNELLO_HOME", home_.path().toUtf8());
+        sim_ = std::make_unique<SimRig>(
+            std::vector<std::string>{"--address", kHost.toStdString(), "--verbose", "0", "--fast", "--board",
+                                     "id=1,part=TQS7430D-10,serial=SNSAR1,fw=25.05.001", "--board",
+                                     "id=3,part=TQD824R,serial=SNDS3,fw=25.05.001"});
+        QVERIFY2(sim_->ok(), sim_->error().c_str());
         w_ = std::make_unique<ViewsWorld>(VRL_QVTR_DAL_PATH, QStringLiteral(VRL_STAGE_DIR));
         QVERIFY(w_->connection.comm->dllComm.isLibraryCompatible());
         QVERIFY(w_->connection.controller->onConnectHost(kHost));
@@ -68,7 +60,7 @@ private slots:
     void cleanupTestCase() {
         if (w_) w_->connection.comm->cleanupResources();
         w_.reset();
-        if (sim_) sim_->Stop();
+        sim_.reset();
     }
 
     void typedRateSetsTheLeakagesInGenericSpiMode() {

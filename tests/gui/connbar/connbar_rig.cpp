@@ -2,37 +2,25 @@
 
 #include <QVBoxLayout>
 
-#include <sstream>
-#include <vector>
-
 #include "gui/backend/connection/board_entry.h"
-#include "sim/fault_plan.h"
-#include "sim/sim_launch.h"
-#include "sim/sim_server.h"
 
 namespace vrlgui::test {
 
-ConnBarRig::ConnBarRig() {
-    sim = qvtr::sim::StartSimServer(
-        {"--address", kSimHost.toStdString(), "--control-port", "0", "--http-port", "0", "--verbose", "0", "--fast",
-         "--board", "id=1,part=TQS7430D-10,serial=SNSAR1,fw=25.05.001", "--board",
-         "id=2,part=TQD824R,serial=SNBOOT2,fw=25.04.000,state=bootloader", "--board",
-         "id=3,part=TQD824R,serial=SNDS3,fw=25.05.001,mode=3", "--board",
-         "id=4,part=TQV6KMB24,serial=SNDAC4,fw=25.05.001,mode=3"},
-        error);
-    if (!sim) {
-        error = "simulator: " + error;
+ConnBarRig::ConnBarRig()
+    : sim({"--address", kSimHost.toStdString(), "--verbose", "0", "--fast", "--board",
+           "id=1,part=TQS7430D-10,serial=SNSAR1,fw=25.05.001", "--board",
+           "id=2,part=TQD824R,serial=SNBOOT2,fw=25.04.000,state=bootloader", "--board",
+           "id=3,part=TQD824R,serial=SNDS3,fw=25.05.001,mode=3", "--board",
+           "id=4,part=TQV6KMB24,serial=SNDAC4,fw=25.05.001,mode=3"}) {
+    if (!sim.ok()) {
+        error = sim.error();
         return;
     }
-    // The library reads its ports when it is loaded; no start script is found in this home.
-    qputenv("QVTR_DAL_CONTROL_PORT", QByteArray::number(sim->ControlPort()));
-    qputenv("QVTR_DAL_HTTP_PORT", QByteArray::number(sim->HttpPort()));
-    qputenv("VARNELLO_HOME", home.path().toUtf8());
     context = std::make_unique<AppContext>(
         AppContextSetup{.paths = BindingPaths{VRL_QVTR_DAL_PATH, QStringLiteral(VRL_STAGE_DIR)}});
 
     ConnectionViewServices services;
-    services.installPrefix = home.path();
+    services.installPrefix = sim.home().path();
     services.pickFirmware = [this](const QString& folder) {
         pickerFolders.append(folder);
         return pickedFirmware;
@@ -65,18 +53,6 @@ ConnBarRig::~ConnBarRig() {
     window.reset();
     if (context) context->genericComm.cleanupResources();
     context.reset();
-    if (sim) sim->Stop();
-}
-
-bool ConnBarRig::armFault(const std::string& words) {
-    std::istringstream in(words);
-    std::vector<std::string> parts;
-    for (std::string w; in >> w;) parts.push_back(w);
-    std::string err;
-    auto fault = qvtr::sim::ParseFault(parts, err);
-    if (!fault) return false;
-    sim->Service().Faults().Arm(*fault);
-    return true;
 }
 
 QString ConnBarRig::entryOf(const QString& serial) const {

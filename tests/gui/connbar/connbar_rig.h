@@ -3,7 +3,6 @@
 // and the connection bar in a shown window.
 #pragma once
 
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <memory>
@@ -11,10 +10,7 @@
 
 #include "gui/backend/app/app_context.h"
 #include "gui/screens/connection/connection_view.h"
-
-namespace qvtr::sim {
-class SimServer;
-}
+#include "tests/gui/support/sim_rig.h"
 
 namespace vrlgui::test {
 
@@ -30,13 +26,10 @@ public:
     ~ConnBarRig();
 
     bool ok() const { return error.empty(); }
-    // Arms a simulator fault, as its command channel takes it.
-    bool armFault(const std::string& words);
     QString entryOf(const QString& serial) const;
 
     std::string error;
-    QTemporaryDir home;
-    std::unique_ptr<qvtr::sim::SimServer> sim;
+    SimRig sim;
     std::unique_ptr<AppContext> context;
     std::unique_ptr<QWidget> window;
     ConnectionView* view = nullptr;

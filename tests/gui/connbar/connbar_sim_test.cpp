@@ -78,7 +78,7 @@ private:
         view()->refresh();
     }
     QString writeImage(const QString& name) {
-        const QString path = rig_->home.filePath(name);
+        const QString path = rig_->sim.home().filePath(name);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly)) return {};
         file.write(QByteArray("PK\x03\x04") + QByteArray(2000, 'f'));
@@ -355,24 +355,24 @@ private slots:
         QVERIFY(!view()->deviceGroup()->isVisible());
         QVERIFY(view()->firmwareModeButton()->isChecked());
         QCOMPARE(view()->firmwarePathField()->text(),
-                 rig_->home.path() + QStringLiteral("/firmware/tb58k11c_zemkor_hslinkr4_25.05.001.zip"));
+                 rig_->sim.home().path() + QStringLiteral("/firmware/tb58k11c_zemkor_hslinkr4_25.05.001.zip"));
         QCOMPARE(view()->firmwarePathField()->toolTip(), view()->firmwarePathField()->text());
         // A board picked here is only recorded; the list turns green.
-        const int uploads = rig_->sim->Service().Uploads().Entries().size();
+        const int uploads = rig_->sim.server().Service().Uploads().Entries().size();
         pickBoard(kBootSerial);
         QCOMPARE(controller().selectedSerial, kBootSerial);
         QVERIFY(!model().mcuConnected);
         QCOMPARE(borderOf(view()->boardList()), greenName());
-        QCOMPARE(int(rig_->sim->Service().Uploads().Entries().size()), uploads);
+        QCOMPARE(int(rig_->sim.server().Service().Uploads().Entries().size()), uploads);
 
         // The picker opens in the firmware folder; a cancel changes nothing.
         const QString shown = view()->firmwarePathField()->text();
         rig_->pickedFirmware.reset();
         QTest::mouseClick(view()->firmwarePathField(), Qt::LeftButton);
         QTRY_COMPARE(rig_->pickerFolders.size(), 1);
-        QCOMPARE(rig_->pickerFolders.first(), rig_->home.path() + QStringLiteral("/firmware/"));
+        QCOMPARE(rig_->pickerFolders.first(), rig_->sim.home().path() + QStringLiteral("/firmware/"));
         QCOMPARE(view()->firmwarePathField()->text(), shown);
-        rig_->pickedFirmware = rig_->home.filePath(QStringLiteral("missing.zip"));
+        rig_->pickedFirmware = rig_->sim.home().filePath(QStringLiteral("missing.zip"));
         QTest::mouseClick(view()->firmwarePathField(), Qt::LeftButton);
         QTRY_COMPARE(view()->firmwarePathField()->text(), *rig_->pickedFirmware);
         view()->refresh();
@@ -419,7 +419,7 @@ private slots:
         rig_->pickedFirmware = image;
         QTest::mouseClick(view()->firmwarePathField(), Qt::LeftButton);
         QTRY_COMPARE(view()->firmwarePathField()->text(), image);
-        if (!fault.isEmpty()) QVERIFY(rig_->armFault(fault.toStdString()));
+        if (!fault.isEmpty()) QVERIFY(rig_->sim.armFault(fault.toStdString()));
         const int before = notices();
         QTest::mouseClick(view()->fwUpdateButton(), Qt::LeftButton);
         QCOMPARE(notices(), before);  // nothing until the completion

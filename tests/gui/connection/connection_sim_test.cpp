@@ -3,8 +3,10 @@
 // offline and connecting again, part and family switches with their register maps, mode and
 // rate changes, the poll's change detection, the firmware upload and the host disconnect.
 #include "connection_fixture.h"
+#include "dal/core/qvtr_dal.h"
 #include "gui/backend/connection/board_entry.h"
-#include "sim/sim_launch.h"
+#include "sim/sim_server.h"
+#include "tests/gui/support/sim_rig.h"
 
 #include <QtTest>
 #include <cstdlib>
@@ -25,9 +27,8 @@ class ConnectionSimTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<qvtr::sim::SimServer> sim_;
+    std::unique_ptr<SimRig> sim_;
     std::unique_ptr<ConnectionFixture> f_;
-    QTemporaryDir home_;
 
     int idOf(const QString& serial) const { return f_->controller->deviceIdBySerial.value(serial, -1); }
 
@@ -39,18 +40,12 @@ private:
 
 private slots:
     void initTestCase() {
-        std::string error;
-        sim_ = qvtr::sim::StartSimServer(
-            {"--address", kHost.toStdString(), "--control-port", "0", "--http-port", "0", "--verbose", "0", "--fast",
-             "--board", "id=1,part=TQS7430D-10,serial=SNSAR1,fw=25.05.001", "--board",
-             "id=2,part=TQD824R,serial=SNBOOT2,fw=25.04.000,state=bootloader", "--board",
-             "id=3,part=TQD824R,serial=SNDS3,fw=25.05.001"},
-            error);
-        QVERIFY2(sim_, error.c_str());
-        QVERIFY(home_.isValid());
-        qputenv("QVTR_DAL_CONTROL_PORT", QByteArray::number(sim_->ControlPort()));
-        qputenv("QVTR_DAL_HTTP_PORT", QByteArray::number(sim_->HttpPort()));
-        qputenv("VARNELLO_HOME", home_.path().toUtf8());
+        sim_ = std::make_unique<SimRig>(
+            std::vector<std::string>{"--address", kHost.toStdString(), "--verbose", "0", "--fast", "--board",
+                                     "id=1,part=TQS7430D-10,serial=SNSAR1,fw=25.05.001", "--board",
+                                     "id=2,part=TQD824R,serial=SNBOOT2,fw=25.04.000,state=bootloader", "--board",
+                                     "id=3,part=TQD824R,serial=SNDS3,fw=25.05.001"});
+        QVERIFY2(sim_->ok(), sim_->error().c_str());
         f_ = std::make_unique<ConnectionFixture>(VRL_QVTR_DAL_PATH, QStringLiteral(VRL_STAGE_DIR));
         QVERIFY(f_->comm->dllComm.isLibraryCompatible());
     }
@@ -58,7 +53,7 @@ private slots:
     void cleanupTestCase() {
         if (f_) f_->comm->cleanupResources();
         f_.reset();
-        if (sim_) sim_->Stop();
+        sim_.reset();
     }
 
     void hostConnectListsTheBoards() {
@@ -233,15 +228,15 @@ private slots:
             ++completions;
             status = s;
         });
-        QCOMPARE(started, 0);
+        QCOMPARE(started, QVTR_API_OK);
         QVERIFY(f_->controller->fwUpdateRunning);
         QVERIFY(f_->controller->isDataExchGoingOn());
         QCOMPARE(f_->controller->fwVersion, QStringLiteral("25.04.000"));
         QTRY_COMPARE_WITH_TIMEOUT(completions, 1, 15000);
-        QCOMPARE(status, 0);
+        QCOMPARE(status, QVTR_API_OK);
         QVERIFY(!f_->controller->fwUpdateRunning);
         QCOMPARE(f_->controller->fwVersion, QStringLiteral("25.05.001"));
-        const auto stored = sim_->Service().Uploads().Entries();
+        const auto stored = sim_->server().Service().Uploads().Entries();
         QCOMPARE(stored.size(), size_t{1});
         QCOMPARE(stored.front().bytes, static_cast<size_t>(image.size()));
 

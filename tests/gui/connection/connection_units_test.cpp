@@ -1,6 +1,7 @@
 // The connection flow's own rules, over a binding that has no library: host texts, device-list
 // entries, the firmware upload's checks, the busy gate and what the settings refuse offline.
 #include "connection_fixture.h"
+#include "dal/core/qvtr_dal.h"
 #include "gui/backend/connection/board_entry.h"
 #include "gui/backend/connection/host_text.h"
 
@@ -139,7 +140,7 @@ private slots:
         }
         // A sound request reaches the binding, which refuses it without a library.
         const int status = f.controller->fwUpdate(QStringLiteral("SN9"), zip, callback);
-        QVERIFY(status != 0);
+        QVERIFY(status != QVTR_API_OK);
         QVERIFY(!f.controller->fwUpdateRunning);
         QCOMPARE(f.controller->fwVersion, QStringLiteral("25.05.001"));
         QVERIFY(!called);

@@ -1,32 +1,24 @@
 #include "tests/gui/dacview/dac_view_rig.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTest>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include "gui/screens/controls/notice_bar.h"
-#include "sim/sim_launch.h"
-#include "sim/sim_server.h"
 
 namespace vrlgui::test {
 
 DacViewRig::DacViewRig(const std::vector<std::string>& simBoards) {
     if (!simBoards.empty()) {
-        std::vector<std::string> args{"--control-port", "0", "--http-port", "0"};
+        std::vector<std::string> args;
         for (const std::string& board : simBoards) {
             args.push_back("--board");
             args.push_back(board);
         }
-        server = qvtr::sim::StartSimServer(args, error);
-        if (!server) {
-            error = "simulator: " + error;
+        sim = std::make_unique<SimRig>(args);
+        if (!sim->ok()) {
+            error = sim->error();
             return;
         }
-        qputenv("QVTR_DAL_CONTROL_PORT", QByteArray::number(server->ControlPort()));
-        qputenv("QVTR_DAL_HTTP_PORT", QByteArray::number(server->HttpPort()));
-        qputenv("VARNELLO_HOME", home.path().toUtf8());
     }
     context = std::make_unique<AppContext>(AppContextSetup{nullptr, BindingPaths{VRL_QVTR_DAL_PATH, {}}});
 }
@@ -38,7 +30,7 @@ DacViewRig::~DacViewRig() {
         context->genericComm.cleanupResources();
     }
     context.reset();
-    if (server) server->Stop();
+    sim.reset();
 }
 
 bool DacViewRig::selectPart(const QString& part) {
@@ -86,16 +78,6 @@ DACDigipotView* DacViewRig::showPanel(int width, int height) {
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) error = "window not shown";
     return view;
-}
-
-bool DacViewRig::waitFor(const std::function<bool()>& condition, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 QString DacViewRig::lastNotice() const {

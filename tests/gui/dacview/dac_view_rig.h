@@ -2,20 +2,15 @@
 // on free loopback ports started first (the library reads its ports when it is loaded).
 #pragma once
 
-#include <QTemporaryDir>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "gui/backend/app/app_context.h"
 #include "gui/screens/dac/dac_digipot_view.h"
-
-namespace qvtr::sim {
-class SimServer;
-}
+#include "tests/gui/support/sim_rig.h"
 
 namespace vrlgui::test {
 
@@ -34,13 +29,11 @@ public:
     // A fresh panel in a shown window of the given size.
     DACDigipotView* showPanel(int width = 1200, int height = 760);
     void repaint() { view->refresh(); }
-    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 15000);
     QString lastNotice() const;
     bool lastNoticeWasError() const;
 
     std::string error;
-    QTemporaryDir home;
-    std::unique_ptr<qvtr::sim::SimServer> server;
+    std::unique_ptr<SimRig> sim;  // none without boards
     std::unique_ptr<AppContext> context;
     bool exchange = false;  // another data exchange runs
     std::unique_ptr<QWidget> window;

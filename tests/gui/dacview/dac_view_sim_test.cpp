@@ -23,6 +23,7 @@
 #include "gui/screens/mainwindow/my_home_page.h"
 #include "gui/screens/settings/settings_view.h"
 #include "tests/gui/dacview/dac_view_rig.h"
+#include "tests/gui/support/event_loop_wait.h"
 
 using namespace vrlgui;
 using namespace vrlgui::test;
@@ -137,7 +138,7 @@ private slots:
 
         QTest::mouseClick(row->playButton(), Qt::LeftButton);
         QVERIFY(!dac().injectionRunning);
-        QVERIFY(rig_->waitFor([&] { return !rig_->context->genericComm.isInj(); }));
+        QVERIFY(waitFor([&] { return !rig_->context->genericComm.isInj(); }));
         repaint();
         QVERIFY(!row->playShowsStop());
     }

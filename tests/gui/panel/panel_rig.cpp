@@ -1,8 +1,6 @@
 #include "panel_rig.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include "gui/backend/connection/connection_controller.h"
@@ -13,8 +11,7 @@
 #include "gui/screens/analysis/panel/analysis_panel_context_of.h"
 #include "gui/screens/analysis/panel/analysis_tab_handler.h"
 #include "gui/screens/controls/notice_bar.h"
-#include "sim/sim_launch.h"
-#include "sim/sim_server.h"
+#include "tests/gui/support/event_loop_wait.h"
 
 namespace vrlgui::test {
 
@@ -25,20 +22,13 @@ const QString kSerial = QStringLiteral("SNSAR1");
 
 }  // namespace
 
-PanelRig::PanelRig() {
-    std::string simError;
-    server = qvtr::sim::StartSimServer(
-        {"--address", kHost.toStdString(), "--control-port", "0", "--http-port", "0", "--verbose", "0", "--fast",
-         "--board", "id=1,part=TQS7430D-10,serial=SNSAR1,fw=25.05.001"},
-        simError);
-    if (!server) {
-        error = QStringLiteral("simulator: ") + QString::fromStdString(simError);
+PanelRig::PanelRig()
+    : sim({"--address", kHost.toStdString(), "--verbose", "0", "--fast", "--board",
+           "id=1,part=TQS7430D-10,serial=SNSAR1,fw=25.05.001"}) {
+    if (!sim.ok()) {
+        error = QString::fromStdString(sim.error());
         return;
     }
-    // The library reads its ports when it is loaded; no start script is found in this home.
-    qputenv("QVTR_DAL_CONTROL_PORT", QByteArray::number(server->ControlPort()));
-    qputenv("QVTR_DAL_HTTP_PORT", QByteArray::number(server->HttpPort()));
-    qputenv("VARNELLO_HOME", home.path().toUtf8());
     context = std::make_unique<AppContext>(AppContextSetup{nullptr, BindingPaths{VRL_QVTR_DAL_PATH, {}}});
     connectionModel = &context->connectionModel;
     connectionController = &context->connectionController;
@@ -60,7 +50,6 @@ PanelRig::~PanelRig() {
         context->genericComm.cleanupResources();
         context.reset();
     }
-    if (server) server->Stop();
 }
 
 AnalysisPanelContext PanelRig::panelContext() {
@@ -84,16 +73,6 @@ bool PanelRig::connectBoard() {
     if (!connectionController->onConnectHost(kHost)) return false;
     const int id = connectionController->deviceIdBySerial.value(kSerial, -1);
     return id > 0 && connectionController->onConnectMCU(id) && connectionModel->mcuConnected;
-}
-
-bool PanelRig::waitFor(const std::function<bool()>& condition, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 void PanelRig::repaint() {

@@ -3,19 +3,14 @@
 #pragma once
 
 #include <QString>
-#include <QTemporaryDir>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
 #include "gui/backend/app/app_context.h"
 #include "gui/screens/analysis/panel/analysis_panel_context.h"
-
-namespace qvtr::sim {
-class SimServer;
-}
+#include "tests/gui/support/sim_rig.h"
 
 namespace vrlgui {
 class AnalysisPanel;
@@ -34,8 +29,6 @@ public:
     bool ok() const { return error.isEmpty(); }
     // Host and board: true once the board is connected.
     bool connectBoard();
-    // Runs the event loop until the condition holds or the time is up.
-    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000);
     // The panel reads the models again, as the repaint tick makes it.
     void repaint();
 
@@ -44,8 +37,7 @@ public:
     int noticeCount() const;
 
     QString error;
-    QTemporaryDir home;
-    std::unique_ptr<qvtr::sim::SimServer> server;
+    SimRig sim;
     std::unique_ptr<AppContext> context;
     ConnectionModel* connectionModel = nullptr;
     ConnectionController* connectionController = nullptr;

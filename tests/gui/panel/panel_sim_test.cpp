@@ -28,6 +28,7 @@
 #include "gui/screens/mainwindow/main_window.h"
 #include "gui/screens/mainwindow/my_home_page.h"
 #include "panel_rig.h"
+#include "tests/gui/support/event_loop_wait.h"
 
 using namespace vrlgui;
 using namespace vrlgui::test;
@@ -80,7 +81,7 @@ class PanelSimTest : public QObject {
         QTest::mouseClick(toolbar()->singleButton(), Qt::LeftButton);
         // The release of the acquisition may end the single-shot flag before the result arrives:
         // wait for the completion's status text, or the bits when the bit analysis has none.
-        const bool done = rig_->waitFor(
+        const bool done = waitFor(
             [&] {
                 if (analysis.singleShot) return false;
                 if (analysis.analysis == Analysis::byte) return analysis.sampleBytes != bytesBefore;
@@ -276,7 +277,7 @@ private slots:
         QCOMPARE(downloadsStartingWith(prefix).size(), 0);
         const int notices = rig_->noticeCount();
         QTest::mouseClick(toolbar()->saveButton(), Qt::LeftButton);
-        QVERIFY(rig_->waitFor([&] { return rig_->noticeCount() > notices; }));
+        QVERIFY(waitFor([&] { return rig_->noticeCount() > notices; }));
         QCOMPARE(rig_->lastNotice(), QString("Succesfully saved data in Downloads"));
         QVERIFY(!rig_->lastNoticeWasError());
         const QStringList files = downloadsStartingWith(prefix);
@@ -300,7 +301,7 @@ private slots:
         tapTab(1);
         const int notices = rig_->noticeCount();
         QTest::mouseClick(toolbar()->saveButton(), Qt::LeftButton);
-        QVERIFY(rig_->waitFor([&] { return rig_->noticeCount() > notices; }));
+        QVERIFY(waitFor([&] { return rig_->noticeCount() > notices; }));
         QCOMPARE(rig_->lastNotice(), QString("Error when saving data"));
         QVERIFY(rig_->lastNoticeWasError());
         rig_->saver.reset();
@@ -323,7 +324,7 @@ private slots:
         // Continuous FFT results arrive.
         const double before = app().analysisController.getFFT().fundFreq;
         app().analysisController.getFFT();
-        QVERIFY(rig_->waitFor([&] { return app().analysisController.getFFT().fundPower > -20.0; }));
+        QVERIFY(waitFor([&] { return app().analysisController.getFFT().fundPower > -20.0; }));
         (void)before;
         // The single button ignores input; its handler refuses if reached anyway.
         QTest::mouseClick(toolbar()->singleButton(), Qt::LeftButton);
@@ -335,7 +336,7 @@ private slots:
 
         QTest::mouseClick(toolbar()->continuousButton(), Qt::LeftButton);
         QVERIFY(!app().analysisController.continuous);
-        QVERIFY(rig_->waitFor([&] { return !rig_->connectionController->isDataExchGoingOn(); }));
+        QVERIFY(waitFor([&] { return !rig_->connectionController->isDataExchGoingOn(); }));
         rig_->repaint();
         QCOMPARE(toolbar()->continuousButton()->toolTip(), QString("Start continuous acquisition"));
         QVERIFY(toolbar()->singleButton()->isEnabled());
@@ -356,7 +357,7 @@ private slots:
         rig_->repaint();
         QVERIFY(!toolbar()->saveButton()->isEnabled());
         const int toSave = app().settingsModel.codesToSave;
-        QVERIFY(rig_->waitFor([&] { return rig_->noticeCount() > notices; }, 60000));
+        QVERIFY(waitFor([&] { return rig_->noticeCount() > notices; }, 60000));
         QCOMPARE(rig_->lastNotice(), QString("Succesfully saved data in Downloads"));
         QVERIFY(!rig_->lastNoticeWasError());
         QVERIFY(!app().settingsModel.savingCodes);
@@ -385,7 +386,7 @@ private slots:
         rig_->repaint();
         QVERIFY(toolbar()->saveButton()->isEnabled());
         app().settingsModel.secondsToSave = 5;
-        QVERIFY(rig_->waitFor([&] { return !rig_->connectionController->isDataExchGoingOn(); }));
+        QVERIFY(waitFor([&] { return !rig_->connectionController->isDataExchGoingOn(); }));
     }
 
     void zoomModeButtons() {
@@ -431,9 +432,9 @@ private slots:
         QVERIFY(app().analysisController.timerId != -1);
         // The library ends the acquisition by itself; the settings poll tells the analysis flow.
         QVERIFY(app().analysisModel.stopContinuousAquisition());
-        QVERIFY(rig_->waitFor([&] { return !app().analysisController.continuous; }, 5000));
+        QVERIFY(waitFor([&] { return !app().analysisController.continuous; }, 5000));
         QCOMPARE(app().analysisController.timerId, -1);
-        QVERIFY(rig_->waitFor([&] { return !rig_->connectionController->isDataExchGoingOn(); }));
+        QVERIFY(waitFor([&] { return !rig_->connectionController->isDataExchGoingOn(); }));
         rig_->repaint();
         QCOMPARE(toolbar()->continuousButton()->toolTip(), QString("Start continuous acquisition"));
         QVERIFY(toolbar()->singleButton()->isEnabled());

@@ -4,7 +4,6 @@
 // trip with their notices, the refusals during a data exchange, and the error notices once the
 // board is gone. Screenshots of both views in both themes go to the build folder.
 #include "connection_fixture.h"
-#include "sim/sim_launch.h"
 
 #include <QtTest>
 
@@ -31,6 +30,7 @@
 #include "gui/screens/registers/register_view_drop_down.h"
 #include "gui/screens/registers/register_view_spin_box.h"
 #include "gui/screens/registers/register_view_spin_box4_register.h"
+#include "tests/gui/support/sim_rig.h"
 
 using namespace vrlgui;
 using namespace vrlgui::test;
@@ -114,22 +114,15 @@ class RegisterViewSimTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<qvtr::sim::SimServer> sim_;
+    std::unique_ptr<SimRig> sim_;
     std::unique_ptr<ConnectionFixture> f_;
-    QTemporaryDir home_;
 
 private slots:
     void initTestCase() {
-        std::string err;
-        sim_ = qvtr::sim::StartSimServer(
-            {"--address", kHost.toStdString(), "--control-port", "0", "--http-port", "0", "--verbose", "0", "--fast",
-             "--board", "id=7,part=TQD824R,serial=SNDS7,fw=25.05.001"},
-            err);
-        QVERIFY2(sim_, err.c_str());
-        QVERIFY(home_.isValid());
-        qputenv("QVTR_DAL_CONTROL_PORT", QByteArray::number(sim_->ControlPort()));
-        qputenv("QVTR_DAL_HTTP_PORT", QByteArray::number(sim_->HttpPort()));
-        qputenv("VARNELLO_HOME", home_.path().toUtf8());
+        sim_ = std::make_unique<SimRig>(std::vector<std::string>{"--address", kHost.toStdString(), "--verbose", "0",
+                                                                 "--fast", "--board",
+                                                                 "id=7,part=TQD824R,serial=SNDS7,fw=25.05.001"});
+        QVERIFY2(sim_->ok(), sim_->error().c_str());
         f_ = std::make_unique<ConnectionFixture>(VRL_QVTR_DAL_PATH, QStringLiteral(VRL_STAGE_DIR));
         QVERIFY(f_->comm->dllComm.isLibraryCompatible());
         QVERIFY(f_->controller->onConnectHost(kHost));
@@ -141,7 +134,7 @@ private slots:
     void cleanupTestCase() {
         if (f_) f_->comm->cleanupResources();
         f_.reset();
-        if (sim_) sim_->Stop();
+        sim_.reset();
     }
 
     void fieldViewRows() {
@@ -377,7 +370,7 @@ private slots:
         QVERIFY(p.controller.refreshRegisterFields());
         p.view->refresh();
         f_->errors.message.clear();
-        sim_->Stop();
+        sim_->stop();
         QTest::mouseClick(p.view->readButton(), Qt::LeftButton);
         QCOMPARE(p.last(), error(QStringLiteral("Failed reading registers from the device!")));
         QVERIFY(f_->errors.message.contains(QStringLiteral("Failed reading registers! \n")));

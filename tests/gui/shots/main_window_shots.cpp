@@ -9,7 +9,6 @@
 #include <QTabBar>
 #include <QDir>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -18,10 +17,10 @@
 #include "gui/screens/connection/connection_view.h"
 #include "gui/screens/mainwindow/main_window.h"
 #include "gui/screens/mainwindow/my_home_page.h"
-#include "sim/sim_launch.h"
-#include "sim/sim_server.h"
+#include "tests/gui/support/sim_rig.h"
 
 using namespace vrlgui;
+using vrlgui::test::SimRig;
 
 namespace {
 
@@ -33,8 +32,7 @@ class MainWindowShots : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir home_;
-    std::unique_ptr<qvtr::sim::SimServer> sim_;
+    std::unique_ptr<SimRig> sim_;
     std::unique_ptr<AppContext> context_;
     std::unique_ptr<MainWindow> window_;
 
@@ -104,17 +102,12 @@ private:
 
 private slots:
     void initTestCase() {
-        std::string error;
-        sim_ = qvtr::sim::StartSimServer(
-            {"--address", kHost.toStdString(), "--control-port", "0", "--http-port", "0", "--verbose", "0", "--fast",
-             "--board", "id=1,part=TQS7430D-10,serial=SNSAR1,fw=25.05.001", "--board",
-             "id=2,part=TQD824R,serial=SNDS2,fw=25.05.001,mode=3", "--board",
-             "id=3,part=TQV6KMB24,serial=SNDAC3,fw=25.05.001,mode=3"},
-            error);
-        QVERIFY2(sim_, error.c_str());
-        qputenv("QVTR_DAL_CONTROL_PORT", QByteArray::number(sim_->ControlPort()));
-        qputenv("QVTR_DAL_HTTP_PORT", QByteArray::number(sim_->HttpPort()));
-        qputenv("VARNELLO_HOME", home_.path().toUtf8());
+        sim_ = std::make_unique<SimRig>(
+            std::vector<std::string>{"--address", kHost.toStdString(), "--verbose", "0", "--fast", "--board",
+                                     "id=1,part=TQS7430D-10,serial=SNSAR1,fw=25.05.001", "--board",
+                                     "id=2,part=TQD824R,serial=SNDS2,fw=25.05.001,mode=3", "--board",
+                                     "id=3,part=TQV6KMB24,serial=SNDAC3,fw=25.05.001,mode=3"});
+        QVERIFY2(sim_->ok(), sim_->error().c_str());
         context_ = std::make_unique<AppContext>(
             AppContextSetup{.paths = BindingPaths{VRL_QVTR_DAL_PATH, QStringLiteral(VRL_STAGE_DIR)}});
         initMyLibrary(context_->licences);
@@ -135,7 +128,7 @@ private slots:
         window_.reset();
         if (context_) context_->genericComm.cleanupResources();
         context_.reset();
-        if (sim_) sim_->Stop();
+        sim_.reset();
     }
 
     void offline() { shoot(QStringLiteral("offline")); }
