@@ -126,28 +126,28 @@ STAND_IN_API int32_t StandIn_Calls(const char* name) {
 
 STAND_IN_API ApiErrorCode QVTR_DAL_GetAPIVersion(uint8_t* major, uint8_t* minor, uint8_t* patch) {
     Called("QVTR_DAL_GetAPIVersion");
-    if (Number("api_fails") != 0) return -300;
+    if (Number("api_fails") != 0) return QVTR_API_ERR_INVALID_REQUEST;
     *major = static_cast<uint8_t>(Number("api_major"));
     *minor = static_cast<uint8_t>(Number("api_minor"));
     *patch = static_cast<uint8_t>(Number("api_patch"));
-    return 0;
+    return QVTR_API_OK;
 }
 
 STAND_IN_API ApiErrorCode QVTR_DAL_GetModuleName(const char** name) {
     Called("QVTR_DAL_GetModuleName");
     *name = kLongName.c_str();
-    return 0;
+    return QVTR_API_OK;
 }
 
 STAND_IN_API ApiErrorCode QVTR_DAL_GetModuleVersion(const char** version) {
     Called("QVTR_DAL_GetModuleVersion");
     *version = "7.8.9";
-    return 0;
+    return QVTR_API_OK;
 }
 
 STAND_IN_API ApiErrorCode QVTR_DAL_Cleanup(void) {
     Called("QVTR_DAL_Cleanup");
-    return 0;
+    return QVTR_API_OK;
 }
 
 STAND_IN_API ApiErrorCode QVTR_DAL_GetServiceVersion(uint8_t* major, uint8_t* minor, uint8_t* patch) {
@@ -155,33 +155,33 @@ STAND_IN_API ApiErrorCode QVTR_DAL_GetServiceVersion(uint8_t* major, uint8_t* mi
     *major = 1;
     *minor = 6;
     *patch = 2;
-    return 0;
+    return QVTR_API_OK;
 }
 
 STAND_IN_API ApiErrorCode QVTR_DAL_DeviceGetSupportedFamilies(const char* const** families, int32_t* count) {
     Called("QVTR_DAL_DeviceGetSupportedFamilies");
     *families = kFamilies;
     *count = 2;
-    return 0;
+    return QVTR_API_OK;
 }
 
 STAND_IN_API ApiErrorCode QVTR_DAL_DeviceGetDefaultPartNo(const char* family, const char** part) {
     Called("QVTR_DAL_DeviceGetDefaultPartNo");
     (void)family;
     *part = "PART\xB5-0123456789012345678901234567890";
-    return 0;
+    return QVTR_API_OK;
 }
 
 STAND_IN_API ApiErrorCode QVTR_DAL_DeviceGetActiveTypeId(int32_t* type) {
     Called("QVTR_DAL_DeviceGetActiveTypeId");
     *type = Number("type_id");
-    return 0;
+    return QVTR_API_OK;
 }
 
 STAND_IN_API ApiErrorCode QVTR_DAL_GetDeviceOpMode(int32_t* mode) {
     Called("QVTR_DAL_GetDeviceOpMode");
     *mode = Number("op_mode");
-    return 0;
+    return QVTR_API_OK;
 }
 
 STAND_IN_API ApiErrorCode QVTR_DAL_DeviceGetSupportedOpmodes(const char* family, const int32_t** modes,
@@ -199,14 +199,14 @@ STAND_IN_API ApiErrorCode QVTR_DAL_DeviceGetSupportedOpmodes(const char* family,
         *modes = nullptr;
         *count = 0;
     }
-    return 0;
+    return QVTR_API_OK;
 }
 
 STAND_IN_API ApiErrorCode QVTR_DAL_GetActiveMikrobusSlot(uint8_t* slot) {
     Called("QVTR_DAL_GetActiveMikrobusSlot");
-    if (Number("slot_fails") != 0) return -110;
+    if (Number("slot_fails") != 0) return QVTR_API_ERR_DATA_NOT_AVAILABLE;
     *slot = 2;
-    return 0;
+    return QVTR_API_OK;
 }
 
 STAND_IN_API ApiErrorCode QVTR_DAL_SetActiveMikrobusSlot(uint8_t slot) {
@@ -216,27 +216,27 @@ STAND_IN_API ApiErrorCode QVTR_DAL_SetActiveMikrobusSlot(uint8_t slot) {
 
 STAND_IN_API ApiErrorCode QVTR_DAL_DeviceAttrGetRealOutputMultiplier(int32_t* multiplier) {
     Called("QVTR_DAL_DeviceAttrGetRealOutputMultiplier");
-    if (Number("attr_multiplier_fails") != 0) return -300;
+    if (Number("attr_multiplier_fails") != 0) return QVTR_API_ERR_INVALID_REQUEST;
     *multiplier = 1000;
-    return 0;
+    return QVTR_API_OK;
 }
 
 STAND_IN_API ApiErrorCode QVTR_DAL_DeviceAttrGetVref(int32_t* vref) {
     Called("QVTR_DAL_DeviceAttrGetVref");
     *vref = 2500;
-    return 0;
+    return QVTR_API_OK;
 }
 
 STAND_IN_API ApiErrorCode QVTR_DAL_DeviceAttrGetBitResolution(uint8_t* bits) {
     Called("QVTR_DAL_DeviceAttrGetBitResolution");
     *bits = static_cast<uint8_t>(Number("resolution"));
-    return 0;
+    return QVTR_API_OK;
 }
 
 STAND_IN_API ApiErrorCode QVTR_DAL_FindAttachedDevices(int32_t* count) {
     Called("QVTR_DAL_FindAttachedDevices");
     *count = Number("device_ids");
-    return 0;
+    return QVTR_API_OK;
 }
 
 STAND_IN_API ApiErrorCode QVTR_DAL_GetAllDevicesIDs(const int32_t** ids, int32_t* count) {
@@ -244,14 +244,14 @@ STAND_IN_API ApiErrorCode QVTR_DAL_GetAllDevicesIDs(const int32_t** ids, int32_t
     static const int32_t kIds[] = {1, 2, 3};
     *ids = kIds;
     *count = Number("device_ids");
-    return 0;
+    return QVTR_API_OK;
 }
 
 STAND_IN_API ApiErrorCode QVTR_DAL_GetDeviceSN(int32_t id, const char** serial) {
     Called("QVTR_DAL_GetDeviceSN");
-    if (id < 1 || id > 3) return -130;
+    if (id < 1 || id > 3) return QVTR_API_ERR_DEVICE_ID_UNAVAILABLE;
     *serial = kSerials[id - 1];
-    return 0;
+    return QVTR_API_OK;
 }
 
 // Board 2 is in its bootloader; the query about board 3 fails after setting its cell.
@@ -267,7 +267,7 @@ STAND_IN_API ApiErrorCode QVTR_DAL_FFT_PerformCalculation(const void* base, uint
     (void)offset;
     (void)count;
     std::lock_guard<std::mutex> guard(Lock());
-    if (s.fftStatuses.empty()) return 0;
+    if (s.fftStatuses.empty()) return QVTR_API_OK;
     int32_t status = s.fftStatuses.front();
     s.fftStatuses.erase(s.fftStatuses.begin());
     return status;
@@ -276,7 +276,7 @@ STAND_IN_API ApiErrorCode QVTR_DAL_FFT_PerformCalculation(const void* base, uint
 STAND_IN_API ApiErrorCode QVTR_DAL_FFT_GetRealOutputValuesMultiplier(int32_t* multiplier) {
     Called("QVTR_DAL_FFT_GetRealOutputValuesMultiplier");
     *multiplier = QVTR_REAL_OUTPUT_VALUES_MULTIPLIER;
-    return 0;
+    return QVTR_API_OK;
 }
 
 // Each spectrum's entry i is i (scaled); the harmonic lists i + 1000.
@@ -286,7 +286,7 @@ STAND_IN_API ApiErrorCode QVTR_DAL_FFT_GetRealOutputValuesMultiplier(int32_t* mu
         *count = Number(countKey);                                                         \
         *values = Values(s, *count, QVTR_REAL_OUTPUT_VALUES_MULTIPLIER);                   \
         for (int32_t i = 0; i < *count; ++i) s.values[static_cast<size_t>(i)] += (offset); \
-        return 0;                                                                          \
+        return QVTR_API_OK;                                                                \
     }
 STAND_IN_LIST(QVTR_DAL_FFT_GetInputPSD, "psd_count", 0)
 STAND_IN_LIST(QVTR_DAL_FFT_GetSignalPSD, "psd_count", 0)
@@ -297,10 +297,10 @@ STAND_IN_LIST(QVTR_DAL_FFT_GetHarmonicTones, "harmonic_count", 1000 * QVTR_REAL_
 
 STAND_IN_API ApiErrorCode QVTR_DAL_FFT_GetNoisePSD(const int32_t** values, int32_t* count) {
     State& s = Called("QVTR_DAL_FFT_GetNoisePSD");
-    if (Number("noise_psd_fails") != 0) return -250;
+    if (Number("noise_psd_fails") != 0) return QVTR_API_ERR_NO_SAMPLES;
     *count = Number("psd_count");
     *values = Values(s, *count, QVTR_REAL_OUTPUT_VALUES_MULTIPLIER);
-    return 0;
+    return QVTR_API_OK;
 }
 
 STAND_IN_API ApiErrorCode QVTR_DAL_FFT_GetMetrics(const FftMetrics** metrics, int32_t* count) {
@@ -308,13 +308,13 @@ STAND_IN_API ApiErrorCode QVTR_DAL_FFT_GetMetrics(const FftMetrics** metrics, in
     s.fft = FftMetrics{7000000, 7100000, 9000000, -8000000, -100000, 1234500, -3, -25000, -12000000, 1150000};
     *metrics = &s.fft;
     *count = Number("fft_metrics_count");
-    return 0;
+    return QVTR_API_OK;
 }
 
 STAND_IN_API ApiErrorCode QVTR_DAL_IDNL_GetRealOutputValuesMultiplier(int32_t* multiplier) {
     Called("QVTR_DAL_IDNL_GetRealOutputValuesMultiplier");
     *multiplier = QVTR_REAL_OUTPUT_VALUES_MULTIPLIER;
-    return 0;
+    return QVTR_API_OK;
 }
 
 STAND_IN_API ApiErrorCode QVTR_DAL_IDNL_GetMetrics(const IdnlMetrics** metrics, int32_t* count) {
@@ -322,21 +322,21 @@ STAND_IN_API ApiErrorCode QVTR_DAL_IDNL_GetMetrics(const IdnlMetrics** metrics, 
     s.idnl = IdnlMetrics{50000, 25000, 9000000, 2, 50000, 60000, -30000, 30000};
     *metrics = &s.idnl;
     *count = Number("idnl_metrics_count");
-    return 0;
+    return QVTR_API_OK;
 }
 
 STAND_IN_API ApiErrorCode QVTR_DAL_IDNL_GetInl(const int32_t** values, int32_t* count) {
     State& s = Called("QVTR_DAL_IDNL_GetInl");
     *count = Number("curve_count");
     *values = Values(s, *count, 1);
-    return 0;
+    return QVTR_API_OK;
 }
 
 STAND_IN_API ApiErrorCode QVTR_DAL_IDNL_GetDnl(const int32_t** values, int32_t* count) {
     State& s = Called("QVTR_DAL_IDNL_GetDnl");
     *count = Number("curve_count");
     *values = Values(s, *count, 1);
-    return 0;
+    return QVTR_API_OK;
 }
 
 // The leakage numerators as passed, for the tests to read back.
@@ -367,7 +367,7 @@ STAND_IN_API ApiErrorCode QVTR_DAL_DoSingleShotAcquisition(void* buffer, uint32_
     (void)count;
     std::lock_guard<std::mutex> guard(Lock());
     s.acquisitions.push_back(State::Pending{userValue, callback});
-    return 0;
+    return QVTR_API_OK;
 }
 
 STAND_IN_API ApiErrorCode QVTR_DAL_DoChunkContinuousAcquisition(void* buffer, int32_t count, int32_t userValue,
@@ -377,7 +377,7 @@ STAND_IN_API ApiErrorCode QVTR_DAL_DoChunkContinuousAcquisition(void* buffer, in
     (void)count;
     std::lock_guard<std::mutex> guard(Lock());
     s.acquisitions.push_back(State::Pending{userValue, callback});
-    return 0;
+    return QVTR_API_OK;
 }
 
 STAND_IN_API ApiErrorCode QVTR_DAL_IDNL_PerformHistogramCalculation(const void* base, uint32_t byteOffset,
@@ -386,5 +386,5 @@ STAND_IN_API ApiErrorCode QVTR_DAL_IDNL_PerformHistogramCalculation(const void* 
     (void)base;
     (void)byteOffset;
     (void)count;
-    return 0;
+    return QVTR_API_OK;
 }
