@@ -2,9 +2,7 @@
 
 #include <QtGlobal>
 
-#include <sstream>
-
-#include "sim/fault_plan.h"
+#include "sim/command_channel.h"
 #include "sim/sim_launch.h"
 #include "sim/sim_server.h"
 
@@ -47,14 +45,7 @@ void SimRig::set(const char* name, const QByteArray& value) {
 
 bool SimRig::armFault(const std::string& words) {
     if (!server_) return false;
-    std::istringstream in(words);
-    std::vector<std::string> parts;
-    for (std::string w; in >> w;) parts.push_back(w);
-    std::string reason;
-    auto fault = qvtr::sim::ParseFault(parts, reason);
-    if (!fault) return false;
-    server_->Service().Faults().Arm(*fault);
-    return true;
+    return qvtr::sim::RunCommand("fault " + words, server_->Service()).rfind("ok", 0) == 0;
 }
 
 void SimRig::stop() {
