@@ -285,13 +285,20 @@ bool DeviceComm::FindInHistory(int32_t type, uint32_t id, int32_t& result) const
             return true;
         }
     }
-    for (const HistoryEntry& entry : history_[static_cast<size_t>(type)].entries) {
-        if (entry.id == id && id != 0) {
-            result = entry.result;
-            return true;
-        }
+    if (const HistoryEntry* entry = HistoryEntryOf(type, id)) {
+        result = entry->result;
+        return true;
     }
     return false;
+}
+
+const DeviceComm::HistoryEntry* DeviceComm::HistoryEntryOf(int32_t type, uint32_t id) const {
+    for (const HistoryEntry& entry : history_[static_cast<size_t>(type)].entries) {
+        if (entry.id == id && id != 0) {
+            return &entry;
+        }
+    }
+    return nullptr;
 }
 
 void DeviceComm::AddWaiter(int32_t type, uint32_t id) {
@@ -306,13 +313,11 @@ void DeviceComm::AddWaiter(int32_t type, uint32_t id) {
     awaited.type = type;
     awaited.id = id;
     awaited.waiters = 1;
-    // Finished before its first waiter came: the history has it, and its row keeps it no longer
-    // than it would for any other waiter.
-    for (const HistoryEntry& entry : history_[static_cast<size_t>(type)].entries) {
-        if (entry.id == id && id != 0) {
-            awaited.finished = true;
-            awaited.result = entry.result;
-        }
+    // Finished before its first waiter came: kept from now on, although its history row would
+    // forget it.
+    if (const HistoryEntry* entry = HistoryEntryOf(type, id)) {
+        awaited.finished = true;
+        awaited.result = entry->result;
     }
     awaited_.push_back(awaited);
 }

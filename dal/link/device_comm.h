@@ -158,6 +158,8 @@ private:
     // True when it executed a request and the link is still alive.
     bool RunOneRequest();
     bool FindInHistory(int32_t type, uint32_t id, int32_t& result) const;
+    // Under resultsLock_: the request's entry in its type's history row, or nullptr.
+    const HistoryEntry* HistoryEntryOf(int32_t type, uint32_t id) const;
     // A waiter is counted from its first look at the results until it returns.
     void AddWaiter(int32_t type, uint32_t id);
     void RemoveWaiter(int32_t type, uint32_t id);
