@@ -16,6 +16,7 @@
 
 #include "dal/core/qvtr_dal.h"
 #include "platform/shared_library.h"
+#include "tests/support/environment_scope.h"
 #include "tests/support/sim_process.h"
 
 namespace qvtr::test {
@@ -29,20 +30,6 @@ public:
 
 private:
     std::filesystem::path path_;
-};
-
-// Environment variables of the process, put back when this goes. Set them only while no other
-// thread of the test runs: the environment has no lock.
-class EnvironmentScope {
-public:
-    EnvironmentScope() = default;
-    ~EnvironmentScope();
-    EnvironmentScope(const EnvironmentScope&) = delete;
-    EnvironmentScope& operator=(const EnvironmentScope&) = delete;
-    void Set(const char* name, const std::string& value);
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 // The library, loaded with the environment a caller's process would give it.

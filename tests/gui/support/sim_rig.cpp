@@ -1,7 +1,5 @@
 #include "tests/gui/support/sim_rig.h"
 
-#include <QtGlobal>
-
 #include "sim/command_channel.h"
 #include "sim/sim_launch.h"
 #include "sim/sim_server.h"
@@ -23,25 +21,12 @@ SimRig::SimRig(const std::vector<std::string>& options, LibraryIn library) {
     }
     if (library == LibraryIn::childProcess) return;
     // After the start: the simulator itself reads VARNELLO_HOME for its register maps.
-    set("QVTR_DAL_CONTROL_PORT", QByteArray::number(server_->ControlPort()));
-    set("QVTR_DAL_HTTP_PORT", QByteArray::number(server_->HttpPort()));
-    set("VARNELLO_HOME", home_.path().toUtf8());
+    environment_.Set("QVTR_DAL_CONTROL_PORT", std::to_string(server_->ControlPort()));
+    environment_.Set("QVTR_DAL_HTTP_PORT", std::to_string(server_->HttpPort()));
+    environment_.Set("VARNELLO_HOME", home_.path().toStdString());
 }
 
-SimRig::~SimRig() {
-    stop();
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-        if (it->second)
-            qputenv(it->first, *it->second);
-        else
-            qunsetenv(it->first);
-    }
-}
-
-void SimRig::set(const char* name, const QByteArray& value) {
-    saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
-    qputenv(name, value);
-}
+SimRig::~SimRig() { stop(); }
 
 bool SimRig::armFault(const std::string& words) {
     if (!server_) return false;

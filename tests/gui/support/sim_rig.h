@@ -4,15 +4,14 @@
 // the context that loads it, and goes after them.
 #pragma once
 
-#include <QByteArray>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <memory>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "tests/support/environment_scope.h"
 
 namespace qvtr::sim {
 class SimServer;
@@ -47,12 +46,10 @@ public:
     void insertPorts(QProcessEnvironment& environment) const;
 
 private:
-    void set(const char* name, const QByteArray& value);
-
     std::string error_;
     QTemporaryDir home_;
     std::unique_ptr<qvtr::sim::SimServer> server_;
-    std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_;  // before the rig
+    qvtr::test::EnvironmentScope environment_;  // set back when the rig goes
 };
 
 }  // namespace vrlgui::test
