@@ -17,9 +17,11 @@ protected:
         ConnectBoard();
     }
 
-    // The call, after the board closes its connection at its next reply.
-    void ExpectEndsAtOnceWithTheLinkCode(const char* name, const std::function<int32_t()>& call) {
-        ASSERT_EQ(Sim().Command("fault board 1 close").rfind("ok", 0), 0u);
+    // The call, after the board closes its connection at its reply to the request the fault
+    // names. Requests of others (the keep-alive, the real-time switch the connect posted) may
+    // still be under way, so a setting's fault waits for the setting's own letter.
+    void ExpectEndsAtOnceWithTheLinkCode(const char* name, const char* fault, const std::function<int32_t()>& call) {
+        ASSERT_EQ(Sim().Command(fault).rfind("ok", 0), 0u);
         const auto start = std::chrono::steady_clock::now();
         const int32_t code = call();
         const auto took = std::chrono::steady_clock::now() - start;
@@ -31,16 +33,19 @@ protected:
 };
 
 TEST_F(ApiBoardClosedTest, SettingTheModeEndsAtOnce) {
-    ExpectEndsAtOnceWithTheLinkCode("SetDeviceOpMode",
+    // Whichever reply the close cuts, the mode's first look at the board finds the link dead.
+    ExpectEndsAtOnceWithTheLinkCode("SetDeviceOpMode", "fault board 1 close",
                                     [this] { return DAL(QVTR_DAL_SetDeviceOpMode)(QVTR_DOP_MCU_SIM); });
 }
 
 TEST_F(ApiBoardClosedTest, SettingTheRateEndsAtOnce) {
-    ExpectEndsAtOnceWithTheLinkCode("SetKspsSampleRate", [this] { return DAL(QVTR_DAL_SetKspsSampleRate)(500); });
+    ExpectEndsAtOnceWithTheLinkCode("SetKspsSampleRate", "fault board 1 close on=w",
+                                    [this] { return DAL(QVTR_DAL_SetKspsSampleRate)(500); });
 }
 
 TEST_F(ApiBoardClosedTest, SettingTheRateCodeEndsAtOnce) {
-    ExpectEndsAtOnceWithTheLinkCode("SetQvtrSampleRate", [this] { return DAL(QVTR_DAL_SetQvtrSampleRate)(7); });
+    ExpectEndsAtOnceWithTheLinkCode("SetQvtrSampleRate", "fault board 1 close on=w",
+                                    [this] { return DAL(QVTR_DAL_SetQvtrSampleRate)(7); });
 }
 
 }  // namespace
