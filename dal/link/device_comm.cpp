@@ -660,16 +660,20 @@ void DeviceComm::StoreSingleShotSamples(void* destination, const uint8_t* bytes,
 void DeviceComm::StoreContinuousSamples(const uint8_t* bytes, uint32_t samples, uint32_t bytesPerSample,
                                         const DataLoss& loss) {
     const uint32_t count = samples * bytesPerSample;
-    ring_.Write(bytes, count, loss.mcuDropped, loss.serviceDroppedBytes);
-    std::lock_guard<std::mutex> guard(benchmarkLock_);
-    if (benchmark_.on) {
-        const auto now = Clock::now();
-        if (benchmark_.bytes == 0) {
-            benchmark_.first = now;
+    {
+        // Counted before the write: a reader that has taken these bytes from the ring and then
+        // asks for the report must find them counted.
+        std::lock_guard<std::mutex> guard(benchmarkLock_);
+        if (benchmark_.on) {
+            const auto now = Clock::now();
+            if (benchmark_.bytes == 0) {
+                benchmark_.first = now;
+            }
+            benchmark_.bytes += count;
+            benchmark_.last = now;
         }
-        benchmark_.bytes += count;
-        benchmark_.last = now;
     }
+    ring_.Write(bytes, count, loss.mcuDropped, loss.serviceDroppedBytes);
 }
 
 // ---------------------------------------------------------------------------------------------
