@@ -6,6 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 passed=0
 failed=0
+failed_names=()  # repeated at the very end, where a short log tail still shows them
 
 run_suite() {  # name build-dir ctest-args -- cmake-args
   local name=$1 build=$2; shift 2
@@ -16,6 +17,7 @@ run_suite() {  # name build-dir ctest-args -- cmake-args
   if ! bash "$root/tools/setup.sh" "$build" "$@"; then
     echo "== $name: build failed"
     failed=$((failed + 1))
+    failed_names+=("$name: the build")
     return
   fi
   echo "== $name: testing"
@@ -30,8 +32,13 @@ run_suite() {  # name build-dir ctest-args -- cmake-args
     bad=$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$summary")
     passed=$((passed + total - bad))
     failed=$((failed + bad))
+    local line
+    while IFS= read -r line; do
+      failed_names+=("$name: $line")
+    done < <(sed -n '/^The following tests FAILED:/,/^$/{/^[[:space:]]*[0-9]\+ - /{s/^[[:space:]]*//;p}}' "$log")
   elif ! grep -q "No tests were found" "$log"; then
     failed=$((failed + 1))
+    failed_names+=("$name: ctest gave no summary")
   fi
   rm -f "$log"
 }
@@ -43,11 +50,15 @@ if bash "$root/tools/check_format.sh"; then
   passed=$((passed + 1))
 else
   failed=$((failed + 1))
+  failed_names+=("format: files that do not follow .clang-format")
 fi
 run_suite asan-ubsan "$root/build/asan" -LE bench -- -DCMAKE_BUILD_TYPE=Debug \
   -DVRL_SANITIZE=address,undefined -DVRL_BUILD_BENCH=OFF
 run_suite tsan "$root/build/tsan" -L threaded -- -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVRL_SANITIZE=thread -DVRL_BUILD_BENCH=OFF -DVRL_BUILD_GUI=OFF
 
+for entry in "${failed_names[@]}"; do
+  echo "failed in $entry"
+done
 echo "total: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
