@@ -68,7 +68,8 @@ int32_t AbstractBridge::activate_bridge_mode() { return SetDeviceOpMode(operatio
 // Posting and waiting.
 
 uint32_t AbstractBridge::PostRequest(int32_t type, int32_t priority, int32_t argument, void* payload,
-                                     PayloadRelease release, RequestDone done, void* user, int32_t maxSame) {
+                                     PayloadRelease release, RequestDone done, void* user, int32_t maxSame,
+                                     bool awaited) {
     TxRequest request{};
     request.type = type;
     request.id = 0;
@@ -80,7 +81,7 @@ uint32_t AbstractBridge::PostRequest(int32_t type, int32_t priority, int32_t arg
     request.executorMode = operationMode_;
     request.done = done;
     request.user = user;
-    return comm_.Post(request, maxSame);
+    return comm_.Post(request, maxSame, awaited);
 }
 
 int32_t AbstractBridge::PostSimple(int32_t type, int32_t priority, int32_t argument, void* payload, int32_t maxSame) {
@@ -99,7 +100,7 @@ int32_t AbstractBridge::PostAndWait(int32_t type, int32_t priority, int32_t argu
         }
         return API_ERR_INCOMPATIBLE_OPMODE;
     }
-    uint32_t id = PostRequest(type, priority, argument, payload, release, nullptr, nullptr, maxSame);
+    uint32_t id = PostRequest(type, priority, argument, payload, release, nullptr, nullptr, maxSame, true);
     if (id == 0) {
         if (release != nullptr) {
             release(this, payload);
@@ -113,18 +114,7 @@ int32_t AbstractBridge::WaitLatestRequest(int32_t type) {
     if (type == T(RequestType::None) || type == T(RequestType::Last)) {
         return API_ERR_INVALID_INPUT;
     }
-    uint32_t id = comm_.FindQueuedIdByType(type);
-    if (id == 0) {
-        id = comm_.InProgressIdOfType(type);
-    }
-    if (id != 0) {
-        return comm_.WaitRequestCompletion(type, id);
-    }
-    int32_t result = 0;
-    if (comm_.LatestHistoryEntry(type, id, result) && id != 0) {
-        return result;
-    }
-    return API_ERR_COMM_UNKNOWN;
+    return comm_.WaitLatestRequest(type);
 }
 
 int32_t AbstractBridge::KeepAlive() { return PostGetMetadata(nullptr, nullptr); }

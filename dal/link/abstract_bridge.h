@@ -94,9 +94,10 @@ public:
     virtual int32_t StopSignalInjection();
     virtual bool IsInjectionReleasing();
 
-    // Queues a request executed by this bridge; the id, or 0 when the queue refused it.
+    // Queues a request executed by this bridge; the id, or 0 when the queue refused it. With
+    // awaited the caller waits for it next (DeviceComm::Post).
     uint32_t PostRequest(int32_t type, int32_t priority, int32_t argument, void* payload, PayloadRelease release,
-                         RequestDone done, void* user, int32_t maxSame = 1);
+                         RequestDone done, void* user, int32_t maxSame = 1, bool awaited = false);
     // Waits for the first queued request of the type, else the one in progress, else reports the
     // type's latest finished result.
     int32_t WaitLatestRequest(int32_t type);

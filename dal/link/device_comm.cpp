@@ -245,8 +245,19 @@ DataLoss DeviceComm::TakeDataLoss() {
 // ---------------------------------------------------------------------------------------------
 // Queue, history and waits.
 
-uint32_t DeviceComm::Post(TxRequest& request, int32_t maxSame) {
-    const uint32_t id = queue_.Push(&request, maxSame);
+uint32_t DeviceComm::Post(TxRequest& request, int32_t maxSame, bool awaited) {
+    uint32_t id = 0;
+    if (awaited && IsExecutableRequestType(request.type)) {
+        // The pump stores results under the results lock, so it cannot finish the request
+        // before its poster is counted.
+        std::lock_guard<std::mutex> guard(resultsLock_);
+        id = queue_.Push(&request, maxSame);
+        if (id != 0) {
+            AddWaiterLocked(request.type, id, true);
+        }
+    } else {
+        id = queue_.Push(&request, maxSame);
+    }
     if (id != 0) {
         pumpTimer_.Nudge();  // an idle pump starts it now rather than at its next tick
     }
@@ -269,12 +280,16 @@ bool DeviceComm::LatestHistoryEntry(int32_t type, uint32_t& id, int32_t& result)
         return false;
     }
     std::lock_guard<std::mutex> guard(resultsLock_);
-    const HistoryRow& row = history_[static_cast<size_t>(type)];
-    const auto latest =
-        static_cast<size_t>((row.next + static_cast<int32_t>(kHistoryDepth) - 1) % static_cast<int32_t>(kHistoryDepth));
-    id = row.entries[latest].id;
-    result = row.entries[latest].result;
+    const HistoryEntry& latest = LatestEntryOf(type);
+    id = latest.id;
+    result = latest.result;
     return true;
+}
+
+const DeviceComm::HistoryEntry& DeviceComm::LatestEntryOf(int32_t type) const {
+    const HistoryRow& row = history_[static_cast<size_t>(type)];
+    const int32_t depth = static_cast<int32_t>(kHistoryDepth);
+    return row.entries[static_cast<size_t>((row.next + depth - 1) % depth)];
 }
 
 bool DeviceComm::FindInHistory(int32_t type, uint32_t id, int32_t& result) const {
@@ -303,9 +318,17 @@ const DeviceComm::HistoryEntry* DeviceComm::HistoryEntryOf(int32_t type, uint32_
 
 void DeviceComm::AddWaiter(int32_t type, uint32_t id) {
     std::lock_guard<std::mutex> guard(resultsLock_);
+    AddWaiterLocked(type, id, false);
+}
+
+void DeviceComm::AddWaiterLocked(int32_t type, uint32_t id, bool poster) {
     for (AwaitedRequest& awaited : awaited_) {
         if (awaited.id == id && awaited.type == type) {
-            ++awaited.waiters;
+            if (!poster && awaited.posterCounted) {
+                awaited.posterCounted = false;  // the poster's wait, or one in its place
+            } else {
+                ++awaited.waiters;
+            }
             return;
         }
     }
@@ -313,6 +336,7 @@ void DeviceComm::AddWaiter(int32_t type, uint32_t id) {
     awaited.type = type;
     awaited.id = id;
     awaited.waiters = 1;
+    awaited.posterCounted = poster;
     // Finished before its first waiter came: kept from now on, although its history row would
     // forget it.
     if (const HistoryEntry* entry = HistoryEntryOf(type, id)) {
@@ -375,16 +399,55 @@ int32_t DeviceComm::DeadLinkCode() const {
     return IsLinkFailure(code) ? code : API_ERR_COMM_UNKNOWN;
 }
 
+bool DeviceComm::RefusedOnThePumpThread(int32_t type) const {
+    if (pumpThread_.load() != std::this_thread::get_id()) {
+        return false;
+    }
+    LogMessage(LOG_ERROR, "Wait request completion: message (%s) waited for on the pump thread", RequestTypeName(type));
+    return true;
+}
+
 int32_t DeviceComm::WaitRequestCompletion(int32_t type, uint32_t id) {
     if (!IsExecutableRequestType(type)) {
         return API_ERR_INVALID_INPUT;
     }
-    if (pumpThread_.load() == std::this_thread::get_id()) {
-        LogMessage(LOG_ERROR, "Wait request completion: message (%s) waited for on the pump thread",
-                   RequestTypeName(type));
+    AddWaiter(type, id);  // takes over an awaited post's count, which the wait's end gives back
+    if (RefusedOnThePumpThread(type)) {
+        RemoveWaiter(type, id);
         return API_ERR_INVALID_INPUT;
     }
-    AddWaiter(type, id);
+    return WaitAsWaiter(type, id);
+}
+
+int32_t DeviceComm::WaitLatestRequest(int32_t type) {
+    if (!IsExecutableRequestType(type)) {
+        return API_ERR_INVALID_INPUT;
+    }
+    const bool onPumpThread = pumpThread_.load() == std::this_thread::get_id();
+    uint32_t id = 0;
+    {
+        std::lock_guard<std::mutex> guard(resultsLock_);
+        id = queue_.FindIdByType(type);
+        if (id == 0) {
+            std::lock_guard<std::mutex> inProgress(inProgressLock_);
+            id = inProgress_.type == type ? inProgress_.id : 0;
+        }
+        if (id == 0) {
+            const HistoryEntry& latest = LatestEntryOf(type);
+            return latest.id != 0 ? latest.result : API_ERR_COMM_UNKNOWN;
+        }
+        if (!onPumpThread) {
+            AddWaiterLocked(type, id, false);
+        }
+    }
+    if (onPumpThread) {
+        (void)RefusedOnThePumpThread(type);  // logs the refusal, outside the results lock
+        return API_ERR_INVALID_INPUT;
+    }
+    return WaitAsWaiter(type, id);
+}
+
+int32_t DeviceComm::WaitAsWaiter(int32_t type, uint32_t id) {
     struct WaiterLeaves {
         DeviceComm& comm;
         int32_t type;

@@ -76,12 +76,19 @@ public:
     void StopPump(bool wait);
 
     // --- Queue and waits --------------------------------------------------------------------
-    uint32_t Post(TxRequest& request, int32_t maxSame);
+    // With awaited, the poster is counted as the request's waiter from the push on, so that its
+    // result cannot pass by before the poster's WaitRequestCompletion; such a post must be
+    // followed by that wait.
+    uint32_t Post(TxRequest& request, int32_t maxSame, bool awaited = false);
     void ClearQueue();
     void PurgeRequests(int32_t type);
     // The request's result, COMM_UNKNOWN when it vanished or waited too long, API_ERR_INVALID_INPUT for type
     // 0 or 29 (or a call on the pump thread, which would wait for itself).
     int32_t WaitRequestCompletion(int32_t type, uint32_t id);
+    // Waits for the type's first queued request, else its request in progress; without either,
+    // the type's latest result (COMM_UNKNOWN when it has none). The request is chosen and its
+    // waiter counted in one step, so that its result cannot pass by in between.
+    int32_t WaitLatestRequest(int32_t type);
     uint32_t FindQueuedIdByType(int32_t type) const;
     // Id of the request in progress when it has this type, else 0.
     uint32_t InProgressIdOfType(int32_t type) const;
@@ -150,6 +157,7 @@ private:
         int32_t type = 0;
         uint32_t id = 0;
         int32_t waiters = 0;
+        bool posterCounted = false;  // posted awaited: one waiter counted before its wait began
         bool finished = false;
         int32_t result = 0;
     };
@@ -160,9 +168,17 @@ private:
     bool FindInHistory(int32_t type, uint32_t id, int32_t& result) const;
     // Under resultsLock_: the request's entry in its type's history row, or nullptr.
     const HistoryEntry* HistoryEntryOf(int32_t type, uint32_t id) const;
-    // A waiter is counted from its first look at the results until it returns.
+    // A waiter is counted from its first look at the results (or, for the poster of an awaited
+    // request, from the push) until it returns. AddWaiterLocked runs under resultsLock_.
     void AddWaiter(int32_t type, uint32_t id);
+    void AddWaiterLocked(int32_t type, uint32_t id, bool poster);
     void RemoveWaiter(int32_t type, uint32_t id);
+    // The wait loop of a counted waiter; it leaves the count when it returns.
+    int32_t WaitAsWaiter(int32_t type, uint32_t id);
+    // True (and logged) on the pump thread, which would wait for itself.
+    bool RefusedOnThePumpThread(int32_t type) const;
+    // Under resultsLock_: the type's latest history entry (id 0 when it has none).
+    const HistoryEntry& LatestEntryOf(int32_t type) const;
     // Under resultsLock_: keeps the finished request's result for its waiters.
     void KeepForWaiters(int32_t type, uint32_t id, int32_t result);
     bool IsAlive(int32_t type, uint32_t id, bool& inProgress) const;
@@ -199,6 +215,8 @@ private:
     ReleaseDoneCallback releaseDone_ = nullptr;
     int32_t releaseDoneUser_ = 0;
 
+    // Where it nests with the queue's lock or inProgressLock_ (an awaited post, choosing the
+    // request to wait for), it is taken first; nothing takes it while holding either.
     mutable std::mutex resultsLock_;
     mutable std::condition_variable historyChanged_;
     uint64_t historyGeneration_ = 0;  // grows with every result and every lost link

@@ -206,15 +206,15 @@ int32_t HTTPClient::PostBootloaderStatus() {
 
 int32_t HTTPClient::BootloaderScan() {
     const int32_t type = T(RequestType::HttpBootloaderScan);
-    uint32_t id = PostRequest(type, kPriorityNormal, 0, nullptr, nullptr, nullptr, nullptr);
+    uint32_t id = PostRequest(type, kPriorityNormal, 0, nullptr, nullptr, nullptr, nullptr, 1, true);
     if (id == 0) {
         return WaitLatestRequest(type);
     }
     return comm_.WaitRequestCompletion(type, id);
 }
 
-int32_t HTTPClient::PostPath(int32_t type, PathPayload* payload, uint32_t& id) {
-    uint32_t posted = PostRequest(type, kPriorityNormal, 0, payload, &ReleasePathPayload, nullptr, nullptr, 1);
+int32_t HTTPClient::PostPath(int32_t type, PathPayload* payload, uint32_t& id, bool awaited) {
+    uint32_t posted = PostRequest(type, kPriorityNormal, 0, payload, &ReleasePathPayload, nullptr, nullptr, 1, awaited);
     if (posted == 0) {
         delete payload;
         return API_ERR_SIMILAR_REQUEST;
@@ -223,7 +223,7 @@ int32_t HTTPClient::PostPath(int32_t type, PathPayload* payload, uint32_t& id) {
     return API_OK;
 }
 
-int32_t HTTPClient::PostBootloaderModeRequest(uint32_t& id, const std::string& serial) {
+int32_t HTTPClient::PostBootloaderModeRequest(uint32_t& id, const std::string& serial, bool awaited) {
     std::string path;
     bool isBootloader = false;
     if (Link().FindDeviceBySerial(serial, path, isBootloader) != API_OK) {
@@ -232,10 +232,11 @@ int32_t HTTPClient::PostBootloaderModeRequest(uint32_t& id, const std::string& s
     if (isBootloader) {
         return API_ERR_INVALID_REQUEST;
     }
-    return PostPath(T(RequestType::HttpBootloaderMode), new PathPayload{std::move(path), {}}, id);
+    return PostPath(T(RequestType::HttpBootloaderMode), new PathPayload{std::move(path), {}}, id, awaited);
 }
 
-int32_t HTTPClient::PostFirmwareUploadRequest(uint32_t& id, const std::string& serial, const std::string& file) {
+int32_t HTTPClient::PostFirmwareUploadRequest(uint32_t& id, const std::string& serial, const std::string& file,
+                                              bool awaited) {
     std::string path;
     bool isBootloader = false;
     if (Link().FindDeviceBySerial(serial, path, isBootloader) != API_OK) {
@@ -250,7 +251,7 @@ int32_t HTTPClient::PostFirmwareUploadRequest(uint32_t& id, const std::string& s
         LogMessage(LOG_ERROR, "Firmware file cannot be uploaded: %s", file.c_str());
         return API_ERR_INVALID_INPUT;
     }
-    return PostPath(T(RequestType::HttpFirmwareUpload), new PathPayload{std::move(path), file}, id);
+    return PostPath(T(RequestType::HttpFirmwareUpload), new PathPayload{std::move(path), file}, id, awaited);
 }
 
 int32_t HTTPClient::PostBootloaderMode(const std::string& serial) {
@@ -260,7 +261,7 @@ int32_t HTTPClient::PostBootloaderMode(const std::string& serial) {
 
 int32_t HTTPClient::BootloaderMode(const std::string& serial) {
     uint32_t id = 0;
-    int32_t code = PostBootloaderModeRequest(id, serial);
+    int32_t code = PostBootloaderModeRequest(id, serial, true);
     if (code == API_ERR_INVALID_REQUEST) {
         return API_OK;  // already in the bootloader
     }
@@ -282,7 +283,7 @@ int32_t HTTPClient::WaitForApplication(const std::string& serial) { return WaitF
 
 int32_t HTTPClient::FirmwareUpload(const std::string& serial, const std::string& file) {
     uint32_t id = 0;
-    int32_t code = PostFirmwareUploadRequest(id, serial, file);
+    int32_t code = PostFirmwareUploadRequest(id, serial, file, true);
     if (code != API_OK) {
         return code;
     }

@@ -81,10 +81,12 @@ public:
 
     // 0, COMM_DEVICE_ID_UNAVAILABLE (serial not listed), API_ERR_INVALID_REQUEST (already in the bootloader)
     // or API_ERR_SIMILAR_REQUEST (queue refused).
-    int32_t PostBootloaderModeRequest(uint32_t& id, const std::string& serial);
+    // With awaited the caller waits for the request next (DeviceComm::Post).
+    int32_t PostBootloaderModeRequest(uint32_t& id, const std::string& serial, bool awaited = false);
     // 0, COMM_DEVICE_ID_UNAVAILABLE, API_ERR_INVALID_REQUEST (not in the bootloader), API_ERR_INVALID_INPUT
     // (unusable firmware file) or API_ERR_SIMILAR_REQUEST.
-    int32_t PostFirmwareUploadRequest(uint32_t& id, const std::string& serial, const std::string& file);
+    int32_t PostFirmwareUploadRequest(uint32_t& id, const std::string& serial, const std::string& file,
+                                      bool awaited = false);
 
     // 0 when the top-level object says "status" "success" and "message" equals expected; else -1.
     static int32_t CheckJsonStatus(const JsonValue* tree, const std::string& expected);
@@ -108,7 +110,7 @@ private:
     static void ReleasePathPayload(void* owner, void* payload);
 
     DataPath& Link();
-    int32_t PostPath(int32_t type, PathPayload* payload, uint32_t& id);
+    int32_t PostPath(int32_t type, PathPayload* payload, uint32_t& id, bool awaited);
     int32_t SendGet(const char* path);
     int32_t bootloader_mode(const PathPayload& payload);
     int32_t firmware_upload(const PathPayload& payload);

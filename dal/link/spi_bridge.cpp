@@ -396,7 +396,7 @@ int32_t SPIBridge::AcquireDataAndWait(uint8_t* buffer) {
         return code;
     }
     uint32_t id = 0;
-    code = PostSpiAcquisition(id, buffer, kPriorityUrgent);
+    code = PostSpiAcquisition(id, buffer, kPriorityUrgent, true);
     return code != API_OK ? code : comm_.WaitRequestCompletion(T(RequestType::SpiAcquisition), id);
 }
 
@@ -408,7 +408,7 @@ int32_t SPIBridge::AcquireData(uint8_t* buffer) { return PostSpiAcquisitionCheck
 int32_t SPIBridge::PostSpiAdcConfig(uint32_t&, int32_t) { return API_ERR_NOT_SUPPORTED; }
 int32_t SPIBridge::spi_config(TxRequest&) { return API_ERR_NOT_SUPPORTED; }
 void SPIBridge::ProcessSpiAdcConfigReply(const TransactionStatus&) {}
-int32_t SPIBridge::PostSpiAcquisition(uint32_t&, uint8_t*, int32_t) { return API_ERR_NOT_SUPPORTED; }
+int32_t SPIBridge::PostSpiAcquisition(uint32_t&, uint8_t*, int32_t, bool) { return API_ERR_NOT_SUPPORTED; }
 int32_t SPIBridge::spi_acq(TxRequest&) { return API_ERR_NOT_SUPPORTED; }
 void SPIBridge::ProcessSpiAcquisitionReply(const TransactionStatus&) {}
 int32_t SPIBridge::PostSpiSignalInjection(uint32_t&, int32_t) { return API_ERR_NOT_SUPPORTED; }

@@ -76,7 +76,7 @@ public:
     virtual int32_t PostSpiAdcConfig(uint32_t& id, int32_t priority);
     virtual int32_t spi_config(TxRequest& request);
     virtual void ProcessSpiAdcConfigReply(const TransactionStatus& status);
-    virtual int32_t PostSpiAcquisition(uint32_t& id, uint8_t* buffer, int32_t priority);
+    virtual int32_t PostSpiAcquisition(uint32_t& id, uint8_t* buffer, int32_t priority, bool awaited = false);
     virtual int32_t spi_acq(TxRequest& request);
     virtual void ProcessSpiAcquisitionReply(const TransactionStatus& status);
     virtual int32_t PostSpiSignalInjection(uint32_t& id, int32_t priority);

@@ -77,9 +77,9 @@ int32_t SPIBridge_82xx::spi_config(TxRequest& request) {
     return code;
 }
 
-int32_t SPIBridge_82xx::PostSpiAcquisition(uint32_t& id, uint8_t* buffer, int32_t priority) {
+int32_t SPIBridge_82xx::PostSpiAcquisition(uint32_t& id, uint8_t* buffer, int32_t priority, bool awaited) {
     id = PostRequest(T(RequestType::SpiAcquisition), priority, static_cast<int32_t>(samplesPerTransfer_.load()), buffer,
-                     nullptr, nullptr, nullptr, 2);
+                     nullptr, nullptr, nullptr, 2, awaited);
     return id != 0 ? API_OK : API_ERR_SIMILAR_REQUEST;
 }
 

@@ -35,7 +35,7 @@ public:
 
     int32_t PostSpiAdcConfig(uint32_t& id, int32_t priority) override;
     int32_t spi_config(TxRequest& request) override;
-    int32_t PostSpiAcquisition(uint32_t& id, uint8_t* buffer, int32_t priority) override;
+    int32_t PostSpiAcquisition(uint32_t& id, uint8_t* buffer, int32_t priority, bool awaited = false) override;
     int32_t spi_acq(TxRequest& request) override;
     void ProcessSpiAcquisitionReply(const TransactionStatus& status) override;
     uint32_t GetSampleBytes() override { return 3; }

@@ -117,6 +117,28 @@ TEST_F(PumpOnSim, AResultStaysFindableForFourteenLaterRequestsOfItsType) {
     EXPECT_EQ(rig.Comm().WaitRequestCompletion(T(RequestType::KeepAlive), ids[1]), API_OK);
 }
 
+TEST_F(PumpOnSim, AnAwaitedPostKeepsItsResultForItsPosterAlone) {
+    // The poster may be held up between its post and its wait while later requests of the type
+    // push the result out of the history: counted as a waiter from the post on, it still finds it.
+    AbstractBridge& bridge = rig.Active();
+    const int32_t type = T(RequestType::KeepAlive);
+    const uint32_t awaited = bridge.PostRequest(type, 4, 0, nullptr, nullptr, nullptr, nullptr, 1, true);
+    ASSERT_NE(awaited, 0u);
+    auto runMore = [&] {
+        for (int i = 0; i < 16; ++i) {
+            // Two of a kind may be queued: the first may still wait behind the awaited one.
+            const uint32_t id = bridge.PostRequest(type, 4, 0, nullptr, nullptr, nullptr, nullptr, 2);
+            ASSERT_NE(id, 0u);
+            ASSERT_EQ(rig.Comm().WaitRequestCompletion(type, id), API_OK);
+        }
+    };
+    runMore();
+    EXPECT_EQ(rig.Comm().WaitRequestCompletion(type, awaited), API_OK);
+    // Its wait is over: nothing more is kept for it.
+    runMore();
+    EXPECT_EQ(rig.Comm().WaitRequestCompletion(type, awaited), API_ERR_COMM_UNKNOWN);
+}
+
 // Makes one poll that the board refuses, and reports success whatever happened.
 class ProbeBridge : public AbstractBridge {
 public:
