@@ -270,8 +270,11 @@ private slots:
     void slotChoiceShowsAfterThePoll() {
         QVERIFY(choose(view()->slotList(), QStringLiteral("Slot 2")));
         QVERIFY(!controller().configChangeRunning);
+        // The list shows the polled slot, not the choice: the old one until the settings poll
+        // has read the new one, which may already have happened while the choice was made.
         view()->refresh();
-        QCOMPARE(view()->slotList()->value().value_or(QString()), QStringLiteral("Slot 1"));
+        QCOMPARE(view()->slotList()->value().value_or(QString()),
+                 QStringLiteral("Slot %1").arg(context().settingsModel.slot));
         QTRY_COMPARE_WITH_TIMEOUT((view()->refresh(), view()->slotList()->value().value_or(QString())),
                                   QStringLiteral("Slot 2"), 5000);
         QVERIFY(choose(view()->slotList(), QStringLiteral("Slot 1")));
