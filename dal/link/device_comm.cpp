@@ -399,12 +399,10 @@ int32_t DeviceComm::DeadLinkCode() const {
     return IsLinkFailure(code) ? code : API_ERR_COMM_UNKNOWN;
 }
 
-bool DeviceComm::RefusedOnThePumpThread(int32_t type) const {
-    if (pumpThread_.load() != std::this_thread::get_id()) {
-        return false;
-    }
+bool DeviceComm::OnPumpThread() const { return pumpThread_.load() == std::this_thread::get_id(); }
+
+void DeviceComm::LogWaitOnPumpThread(int32_t type) {
     LogMessage(LOG_ERROR, "Wait request completion: message (%s) waited for on the pump thread", RequestTypeName(type));
-    return true;
 }
 
 int32_t DeviceComm::WaitRequestCompletion(int32_t type, uint32_t id) {
@@ -412,8 +410,9 @@ int32_t DeviceComm::WaitRequestCompletion(int32_t type, uint32_t id) {
         return API_ERR_INVALID_INPUT;
     }
     AddWaiter(type, id);  // takes over an awaited post's count, which the wait's end gives back
-    if (RefusedOnThePumpThread(type)) {
+    if (OnPumpThread()) {
         RemoveWaiter(type, id);
+        LogWaitOnPumpThread(type);
         return API_ERR_INVALID_INPUT;
     }
     return WaitAsWaiter(type, id);
@@ -423,7 +422,7 @@ int32_t DeviceComm::WaitLatestRequest(int32_t type) {
     if (!IsExecutableRequestType(type)) {
         return API_ERR_INVALID_INPUT;
     }
-    const bool onPumpThread = pumpThread_.load() == std::this_thread::get_id();
+    const bool onPumpThread = OnPumpThread();
     uint32_t id = 0;
     {
         std::lock_guard<std::mutex> guard(resultsLock_);
@@ -441,7 +440,7 @@ int32_t DeviceComm::WaitLatestRequest(int32_t type) {
         }
     }
     if (onPumpThread) {
-        (void)RefusedOnThePumpThread(type);  // logs the refusal, outside the results lock
+        LogWaitOnPumpThread(type);  // outside the results lock
         return API_ERR_INVALID_INPUT;
     }
     return WaitAsWaiter(type, id);

@@ -175,8 +175,9 @@ private:
     void RemoveWaiter(int32_t type, uint32_t id);
     // The wait loop of a counted waiter; it leaves the count when it returns.
     int32_t WaitAsWaiter(int32_t type, uint32_t id);
-    // True (and logged) on the pump thread, which would wait for itself.
-    bool RefusedOnThePumpThread(int32_t type) const;
+    // A wait on the pump thread would wait for itself: it is refused and logged.
+    bool OnPumpThread() const;
+    static void LogWaitOnPumpThread(int32_t type);
     // Under resultsLock_: the type's latest history entry (id 0 when it has none).
     const HistoryEntry& LatestEntryOf(int32_t type) const;
     // Under resultsLock_: keeps the finished request's result for its waiters.
