@@ -74,6 +74,13 @@ protected:
         if (!capturing_) CaptureStdout();
         capturing_ = true;
     }
+    // An acquisition the task ended by itself: the state turns idle before the task prints its
+    // prompt, so the wait goes on until the task's pass is over (the exit stop joins it).
+    bool WaitForTheTaskToStopIt() {
+        if (!WaitUntil([this] { return !interpreter_.IsContinuousAcquisitionRunning(); })) return false;
+        interpreter_.StopContinuousAcquisitionForExit();
+        return true;
+    }
     void SetRing(std::vector<FakeDalState::RingStep> steps) {
         std::lock_guard<std::mutex> guard(Fake().lock);
         Fake().ringSteps = std::move(steps);
@@ -113,7 +120,7 @@ TEST_F(ContinuousAcquisitionTest, ConsoleStopEndsTheTaskBeforeTheLibrary) {
 TEST_F(ContinuousAcquisitionTest, LibraryStoppingByItselfStillClosesAndReportsTheFile) {
     SetRing({{0, Words({7, 8})}, {-330, {}}});
     ASSERT_EQ(Execute("start caq y.csv"), CLI_RESULT_DONE);
-    ASSERT_TRUE(WaitUntil([this] { return !interpreter_.IsContinuousAcquisitionRunning(); }));
+    ASSERT_TRUE(WaitForTheTaskToStopIt());
     const std::string output = Output();
     EXPECT_THAT(output, HasSubstr("  Continuous acquisition is not running or was automatically stopped\n"
                                   "  Continuous acquisition successfully stopped for device id: 1\n"
@@ -130,7 +137,7 @@ TEST_F(ContinuousAcquisitionTest, LibraryStoppingByItselfStillClosesAndReportsTh
 TEST_F(ContinuousAcquisitionTest, AcquisitionEndsByItselfWhenItsTimeIsUp) {
     ASSERT_EQ(Execute("start caq z.bin -bin -t 1"), CLI_RESULT_DONE);
     SetRing({{0, Words({-2, 258})}});
-    ASSERT_TRUE(WaitUntil([this] { return !interpreter_.IsContinuousAcquisitionRunning(); }));
+    ASSERT_TRUE(WaitForTheTaskToStopIt());
     const std::string output = Output();
     EXPECT_THAT(output, HasSubstr("\n  Time duration of 1 seconds for continuous acquisition expired...\n"
                                   "  Continuous acquisition will be automatically stopped now.\n"
