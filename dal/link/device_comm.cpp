@@ -426,10 +426,9 @@ int32_t DeviceComm::WaitLatestRequest(int32_t type) {
     uint32_t id = 0;
     {
         std::lock_guard<std::mutex> guard(resultsLock_);
-        id = queue_.FindIdByType(type);
+        id = FindQueuedIdByType(type);
         if (id == 0) {
-            std::lock_guard<std::mutex> inProgress(inProgressLock_);
-            id = inProgress_.type == type ? inProgress_.id : 0;
+            id = InProgressIdOfType(type);
         }
         if (id == 0) {
             const HistoryEntry& latest = LatestEntryOf(type);
