@@ -459,11 +459,11 @@ std::optional<int> DllComm::getRegisterValue(int address) {
     return value;
 }
 
-void DllComm::saveRegisterValue(int address, int value) {
-    if (address < 0 || !models_.device.registerIsWritable(address)) return;
-    if (auto f = VRL_DAL(QVTR_DAL_WriteRegister))
-        f(static_cast<std::uint32_t>(address), RegisterWidth(models_.device, address),
-          static_cast<std::uint32_t>(value));
+bool DllComm::saveRegisterValue(int address, int value) {
+    if (address < 0 || !models_.device.registerIsWritable(address)) return false;
+    auto f = VRL_DAL(QVTR_DAL_WriteRegister);
+    return f != nullptr && f(static_cast<std::uint32_t>(address), RegisterWidth(models_.device, address),
+                             static_cast<std::uint32_t>(value)) == 0;
 }
 
 // ---- DAC injection -------------------------------------------------------------------------------

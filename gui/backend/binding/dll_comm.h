@@ -112,7 +112,9 @@ public:
     void setAZMUXValueinBackend(int value);
     void setOSRValueInBacked(int value);
     std::optional<int> getRegisterValue(int address);
-    void saveRegisterValue(int address, int value);
+    // True when the library took the write; false when the map does not mark the register
+    // writable (nothing is sent) or the library refused it.
+    bool saveRegisterValue(int address, int value);
 
     // Acquisition.
     bool startContinuousAquisition();

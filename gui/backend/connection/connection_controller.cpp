@@ -214,6 +214,6 @@ void ConnectionController::refreshSettings() {
     if (connectionChanged) peers_.refreshConnection();
 }
 
-void ConnectionController::saveRegisterValue(int address, int value) { comm_.saveRegisterValue(address, value); }
+bool ConnectionController::saveRegisterValue(int address, int value) { return comm_.saveRegisterValue(address, value); }
 
 }  // namespace vrlgui
