@@ -77,6 +77,8 @@ public:
 
     // Boards.
     bool listDevices(QMap<QString, int>& idBySerialOut, QMap<QString, bool>& bootloaderBySerial);
+    // The serials of the last scan in the order in which the library listed the boards, each once.
+    const QStringList& listedSerials() const { return listedSerials_; }
     QString getFWVersion(int id);
     bool initializeConnectionToMCU(int id);
     bool disconnectDevice();
@@ -216,6 +218,7 @@ private:
     BindingPaths paths_;
     bool fftReady_ = true;
     QMap<QString, int> idBySerial_;
+    QStringList listedSerials_;
     std::unique_ptr<vrl::platform::SharedLibrary> library_;
     bool compatible_ = false;
     bool cleanedUp_ = false;

@@ -107,6 +107,7 @@ public:
     bool listDevices(QMap<QString, int>& ids, QMap<QString, bool>& bootloaders) {
         return dllComm.listDevices(ids, bootloaders);
     }
+    const QStringList& listedSerials() const { return dllComm.listedSerials(); }
     QString getSVDFile() { return dllComm.getSVDFile(); }
     // The family's first operation mode; dop_unknown for a family the library lists none for.
     OperationMode getDefaultOpMode(const QString& family);
