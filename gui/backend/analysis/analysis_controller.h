@@ -22,7 +22,7 @@ using MonotonicMsSource = std::function<std::int64_t()>;
 struct AnalysisHooks {
     std::function<void()> repaintConnectionBar;
     std::function<void()> repaintMainPanel;
-    std::function<bool()> boardConnected;       // the board reports itself connected
+    std::function<bool()> boardConnected;       // a board is connected, whether it answers or not
     std::function<std::int64_t()> wallClockMs;  // ms since the epoch, for the loss time stamp
 };
 

@@ -1,6 +1,16 @@
 #include "gui/backend/analysis/errors.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace vrlgui {
+
+namespace {
+
+// A 64-bit sum as the screens show it: it stops at the largest int instead of wrapping.
+int shownCount(qint64 sum) { return static_cast<int>(std::clamp<qint64>(sum, 0, std::numeric_limits<int>::max())); }
+
+}  // namespace
 
 const QString Errors::kFftUndetectableFrequency = QStringLiteral(
     "Warning: FFT Undetectable Frequency: Power of fundamental frequency compared to noise floor is too small.\n");
@@ -11,8 +21,10 @@ const QString Errors::kApiMismatch =
 
 void Errors::set(bool fwLost, int serviceBytes, int backendBytes, qint64 nowMs) {
     if (fwLost) fwDataLost = true;
-    serviceLostBytes += serviceBytes;
-    backendLostBytes += backendBytes;
+    serviceLostSum_ += serviceBytes;
+    backendLostSum_ += backendBytes;
+    serviceLostBytes = shownCount(serviceLostSum_);
+    backendLostBytes = shownCount(backendLostSum_);
     if (fwLost || serviceBytes != 0 || backendBytes != 0) timestampMs = nowMs;
 }
 
@@ -40,6 +52,8 @@ void Errors::reset() {
     fwDataLost = false;
     serviceLostBytes = 0;
     backendLostBytes = 0;
+    serviceLostSum_ = 0;
+    backendLostSum_ = 0;
     message.clear();
 }
 

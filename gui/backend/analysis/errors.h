@@ -25,13 +25,13 @@ public:
 
     bool hasMessage = false;
     bool fwDataLost = false;   // sticky
-    int serviceLostBytes = 0;  // sums
+    int serviceLostBytes = 0;  // the sums as shown, at most INT_MAX
     int backendLostBytes = 0;
     QString message;         // each message ends with a line feed
     qint64 timestampMs = 0;  // time of the last reported loss, ms since the epoch
 
-    // Adds a loss report: the flag is sticky, the counts add up; a report with any loss stamps
-    // the time.
+    // Adds a loss report: the flag is sticky, the counts add up (in 64 bits, since each report
+    // may already be INT_MAX); a report with any loss stamps the time.
     void set(bool fwLost, int serviceBytes, int backendBytes, qint64 nowMs);
 
     // Appends the text and marks a message.
@@ -45,6 +45,10 @@ public:
 
     // Everything back to nothing reported (the error button).
     void reset();
+
+private:
+    qint64 serviceLostSum_ = 0;
+    qint64 backendLostSum_ = 0;
 };
 
 }  // namespace vrlgui

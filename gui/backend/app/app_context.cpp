@@ -24,15 +24,19 @@ PartFigures partFiguresOf(const Device& device, const SettingsModel& settings) {
 AppContext::AppContext(AppContextSetup setup)
     : clock(setup.clock != nullptr ? *setup.clock : steadyClock),
       homePageController(refreshStateController, clock),
+      // The binding raises the flag while a rate change runs; the controller is built later, but
+      // the binding calls this only once the context is complete.
       genericComm(BindingModels{bindingSettings, bindingDevice, bindingRecording, errors, histogram, inl, dacModel,
-                                [](bool) {}},
+                                [this](bool on) { connectionController.configChangeRunning = on; }},
                   setup.paths),
       analysisModel(genericComm, [] { return QTime::currentTime(); }),
       analysisController(
           analysisModel, settingsModel, device, errors,
           AnalysisHooks{[this] { refreshStateController.onRefreshConnection(); },
                         [this] { refreshStateController.onRefreshMainPanel(); },
-                        [this] { return genericComm.getConnectionStatus(); },
+                        // Connected, not only online: a board that stopped answering may still
+                        // run a continuous acquisition in the library, which the stop must end.
+                        [this] { return connectionModel.mcuConnected; },
                         [] { return QDateTime::currentMSecsSinceEpoch(); }},
           [this] {
               return std::chrono::duration_cast<std::chrono::milliseconds>(clock.now().time_since_epoch()).count();

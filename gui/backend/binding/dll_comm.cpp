@@ -155,6 +155,7 @@ bool DllComm::listDevices(QMap<QString, int>& idBySerialOut, QMap<QString, bool>
     auto serialOf = VRL_DAL(QVTR_DAL_GetDeviceSN);
     auto isBootloader = VRL_DAL(QVTR_DAL_IsBootloaderMode);
     idBySerial_.clear();
+    listedSerials_.clear();
     if (find == nullptr || allIds == nullptr || serialOf == nullptr || isBootloader == nullptr) return false;
     std::int32_t found = 0;
     if (find(&found) != 0) return false;
@@ -168,6 +169,7 @@ bool DllComm::listDevices(QMap<QString, int>& idBySerialOut, QMap<QString, bool>
         if (serialOf(id, &serialText) != 0 || serialText == nullptr) continue;
         QString serial = TextFromLibrary(serialText, kLongTextCap);
         idBySerial_.insert(serial, id);
+        if (!listedSerials_.contains(serial)) listedSerials_.append(serial);
         bool bootloader = false;  // a cell of this board's own
         if (isBootloader(id, &bootloader) != 0) bootloader = false;
         bootloaders.insert(serial, bootloader);
@@ -459,11 +461,11 @@ std::optional<int> DllComm::getRegisterValue(int address) {
     return value;
 }
 
-void DllComm::saveRegisterValue(int address, int value) {
-    if (address < 0 || !models_.device.registerIsWritable(address)) return;
-    if (auto f = VRL_DAL(QVTR_DAL_WriteRegister))
-        f(static_cast<std::uint32_t>(address), RegisterWidth(models_.device, address),
-          static_cast<std::uint32_t>(value));
+bool DllComm::saveRegisterValue(int address, int value) {
+    if (address < 0 || !models_.device.registerIsWritable(address)) return false;
+    auto f = VRL_DAL(QVTR_DAL_WriteRegister);
+    return f != nullptr && f(static_cast<std::uint32_t>(address), RegisterWidth(models_.device, address),
+                             static_cast<std::uint32_t>(value)) == 0;
 }
 
 // ---- DAC injection -------------------------------------------------------------------------------

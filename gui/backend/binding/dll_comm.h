@@ -77,6 +77,8 @@ public:
 
     // Boards.
     bool listDevices(QMap<QString, int>& idBySerialOut, QMap<QString, bool>& bootloaderBySerial);
+    // The serials of the last scan in the order in which the library listed the boards, each once.
+    const QStringList& listedSerials() const { return listedSerials_; }
     QString getFWVersion(int id);
     bool initializeConnectionToMCU(int id);
     bool disconnectDevice();
@@ -112,7 +114,9 @@ public:
     void setAZMUXValueinBackend(int value);
     void setOSRValueInBacked(int value);
     std::optional<int> getRegisterValue(int address);
-    void saveRegisterValue(int address, int value);
+    // True when the library took the write; false when the map does not mark the register
+    // writable (nothing is sent) or the library refused it.
+    bool saveRegisterValue(int address, int value);
 
     // Acquisition.
     bool startContinuousAquisition();
@@ -214,6 +218,7 @@ private:
     BindingPaths paths_;
     bool fftReady_ = true;
     QMap<QString, int> idBySerial_;
+    QStringList listedSerials_;
     std::unique_ptr<vrl::platform::SharedLibrary> library_;
     bool compatible_ = false;
     bool cleanedUp_ = false;

@@ -18,6 +18,7 @@ std::optional<std::int32_t> LeakageNumerator(double kHz) {
     return static_cast<std::int32_t>(numerator);
 }
 
+// The program's one mapping of window names: exact and case-sensitive, Blackman for any other text.
 int WindowIndex(const QString& name) {
     if (name == QLatin1String("Hamming")) return QVTR_FW_HAMMING;
     if (name == QLatin1String("Hann")) return QVTR_FW_HANN;

@@ -10,10 +10,8 @@
 
 #include <QDebug>
 #include <QFileInfo>
-#include <algorithm>
 #include <set>
 #include <utility>
-#include <vector>
 
 namespace vrlgui {
 namespace {
@@ -76,13 +74,9 @@ void ConnectionController::refreshDevices() {
 }
 
 void ConnectionController::rebuildDeviceList(const QMap<QString, bool>& bootloaderBySerial) {
-    // The library lists boards by id: attached boards first, boards in their bootloader after.
-    std::vector<std::pair<int, QString>> byId;
-    for (auto it = deviceIdBySerial.cbegin(); it != deviceIdBySerial.cend(); ++it) {
-        byId.emplace_back(it.value(), it.key());
-    }
-    std::stable_sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [id, serial] : byId) {
+    // In the library's order, which the maps keyed by serial do not keep.
+    for (const QString& serial : comm_.listedSerials()) {
+        if (!deviceIdBySerial.contains(serial)) continue;
         const QString entry = boardEntry(serial, bootloaderBySerial.value(serial, false));
         if (!deviceList.contains(entry)) deviceList.append(entry);
     }
@@ -214,6 +208,6 @@ void ConnectionController::refreshSettings() {
     if (connectionChanged) peers_.refreshConnection();
 }
 
-void ConnectionController::saveRegisterValue(int address, int value) { comm_.saveRegisterValue(address, value); }
+bool ConnectionController::saveRegisterValue(int address, int value) { return comm_.saveRegisterValue(address, value); }
 
 }  // namespace vrlgui

@@ -55,7 +55,7 @@ public:
     bool isDataExchGoingOnWithoutContAcq() const;
     void callbackSettings(int timerId, int userValue);
     void refreshSettings();
-    void saveRegisterValue(int address, int value);
+    bool saveRegisterValue(int address, int value);
 
 private:
     void rebuildDeviceList(const QMap<QString, bool>& bootloaderBySerial);

@@ -60,6 +60,8 @@ public:
         return dllComm.getMaxSampleRateFromComm();
     }
     std::optional<int> getRegisterValue(int address) { return dllComm.getRegisterValue(address); }
+    // Passes the write's outcome on, so a refused write is not taken for a saved register.
+    bool saveRegisterValue(int address, int value) { return dllComm.saveRegisterValue(address, value); }
     bool startContinuousAquisition() { return dllComm.startContinuousAquisition(); }
     bool showBenchmarkResults() { return dllComm.showBenchmarkResults(); }
     bool isContAcq() { return dllComm.isContAcq(); }
@@ -86,7 +88,6 @@ public:
     void startPeriodicUpdateForAttachedDevices() { dllComm.startPeriodicUpdateForAttachedDevices(); }
     void setAZMUXValueinBackend(int value) { dllComm.setAZMUXValueinBackend(value); }
     void setOSRValueInBacked(int value) { dllComm.setOSRValueInBacked(value); }
-    void saveRegisterValue(int address, int value) { dllComm.saveRegisterValue(address, value); }
     void removeExternalTimer(int id) { dllComm.removeExternalTimer(id); }
     void deleteListener(int sequence) { dllComm.deleteListener(sequence); }
     void resetBufferLength(int samples) { dllComm.resetBufferLength(samples); }
@@ -106,6 +107,7 @@ public:
     bool listDevices(QMap<QString, int>& ids, QMap<QString, bool>& bootloaders) {
         return dllComm.listDevices(ids, bootloaders);
     }
+    const QStringList& listedSerials() const { return dllComm.listedSerials(); }
     QString getSVDFile() { return dllComm.getSVDFile(); }
     // The family's first operation mode; dop_unknown for a family the library lists none for.
     OperationMode getDefaultOpMode(const QString& family);

@@ -12,10 +12,11 @@ std::optional<std::int64_t> FacadeRegisterAccess::read(int address) {
 }
 
 bool FacadeRegisterAccess::write(int address, std::int64_t value) {
-    comm_.saveRegisterValue(address, static_cast<int>(static_cast<std::uint32_t>(value)));
-    // The facade does not pass the write's status on; a register that can no longer be read
-    // back means the write did not reach the chip.
-    return comm_.getRegisterValue(address).has_value();
+    const bool written = comm_.saveRegisterValue(address, static_cast<int>(static_cast<std::uint32_t>(value)));
+    // The read-back also refreshes the library's copy of the register; a register that can no
+    // longer be read means the write did not reach the chip either.
+    const bool readBack = comm_.getRegisterValue(address).has_value();
+    return written && readBack;
 }
 
 void FacadeRegisterAccess::pushOsr(int osr) { comm_.setOSRValueInBacked(osr); }

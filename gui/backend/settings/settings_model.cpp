@@ -66,12 +66,4 @@ void SettingsModel::setPeriodoOptions(const DeviceFamily& family, std::optional<
     sampleCount = static_cast<int>(e);
 }
 
-int SettingsModel::fftWindowIndex(const QString& name) {
-    if (name == QStringLiteral("Rectangular")) return 0;
-    if (name == QStringLiteral("Hamming")) return 2;
-    if (name == QStringLiteral("Hann")) return 3;
-    if (name == QStringLiteral("Kaiser")) return 4;
-    return 1;
-}
-
 }  // namespace vrlgui

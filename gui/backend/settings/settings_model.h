@@ -54,9 +54,6 @@ public:
     // their options.
     void setPeriodoOptions(const DeviceFamily& family, std::optional<int> rate);
 
-    // The library window index of an FFT window name: Rectangular 0, Hamming 2, Hann 3, Kaiser 4,
-    // anything else 1 (Blackman).
-    static int fftWindowIndex(const QString& name);
     static QMap<int, int> defaultCacheBufferSizes();
     static std::set<int> defaultSampleCountOptions();
     static constexpr int kDefaultSampleCount = 16384;

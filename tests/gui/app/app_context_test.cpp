@@ -21,6 +21,8 @@ class AppContextTest : public QObject {
     StandInResetFn reset_ = nullptr;
     StandInSetFn set_ = nullptr;
     StandInCallsFn calls_ = nullptr;
+    StandInNumberFn number_ = nullptr;
+    StandInOnSampleRateFn onSampleRate_ = nullptr;
 
     static AppContextSetup standInSetup(const MonotonicClock* clock = nullptr) {
         return AppContextSetup{.clock = clock, .paths = BindingPaths{VRL_GUI_STAND_IN_DAL_PATH, {}}};
@@ -34,7 +36,9 @@ private slots:
         reset_ = standIn_->Bind<StandInResetFn>("StandIn_Reset");
         set_ = standIn_->Bind<StandInSetFn>("StandIn_Set");
         calls_ = standIn_->Bind<StandInCallsFn>("StandIn_Calls");
-        QVERIFY(reset_ && set_ && calls_);
+        number_ = standIn_->Bind<StandInNumberFn>("StandIn_Number");
+        onSampleRate_ = standIn_->Bind<StandInOnSampleRateFn>("StandIn_OnSampleRate");
+        QVERIFY(reset_ && set_ && calls_ && number_ && onSampleRate_);
     }
 
     void init() { reset_(); }
@@ -125,6 +129,57 @@ private slots:
         context.homePageController.refreshPlot();
         QTest::qWait(300);  // the library's timer is gone with its clean-up
         QCOMPARE(repaints, 2);
+    }
+
+    // A board that is connected but does not answer (the library's online flag is down): the
+    // stop of a continuous analysis still reaches the library, so its continuous flag falls and
+    // the next settings poll does not start the analysis again.
+    void stopReachesTheLibraryWhileTheConnectedBoardIsOffline() {
+        AppContext context(standInSetup());
+        QVERIFY(context.checkApiVersion());
+        context.connectionModel.mcuConnected = true;  // the stand-in has no host to connect through
+        set_("device_online", 0);
+        set_("continuous", 1);  // the library runs a continuous acquisition
+        context.analysisController.continuous = true;
+        QVERIFY(!context.genericComm.getConnectionStatus());
+
+        context.analysisController.stopAnalysis();
+        QCOMPARE(calls_("QVTR_DAL_StopContinuousAcquisition"), 1);
+        QCOMPARE(number_("continuous"), 0);
+        context.connectionController.refreshSettings();
+        QVERIFY(!context.analysisController.continuous);
+        QVERIFY(!context.connectionController.isDataExchGoingOn());
+    }
+
+    // While the library changes the rate of a SAR part, the context's connection controller
+    // counts a data exchange as going on; afterwards it does not.
+    void sarRateChangeRaisesConfigChangeRunning() {
+        AppContext context(standInSetup());
+        QVERIFY(context.checkApiVersion());
+        context.connectionModel.mcuConnected = true;
+        context.device.info.family.deviceType = DeviceType::mdt_SAR_ADC;
+        struct Seen {
+            AppContext* context;
+            int calls = 0;
+            bool flag = false;
+            bool exchange = false;
+        } seen{&context};
+        onSampleRate_(
+            [](void* user) {
+                auto* s = static_cast<Seen*>(user);
+                ++s->calls;
+                s->flag = s->context->connectionController.configChangeRunning;
+                s->exchange = s->context->connectionController.isDataExchGoingOn();
+            },
+            &seen);
+
+        QVERIFY(context.settingsController.setSampleRate(250));
+        onSampleRate_(nullptr, nullptr);
+        QCOMPARE(seen.calls, 1);
+        QVERIFY(seen.flag);
+        QVERIFY(seen.exchange);
+        QVERIFY(!context.connectionController.configChangeRunning);
+        QVERIFY(!context.connectionController.isDataExchGoingOn());
     }
 
     void contextHoldsOneOfEachWithItsDefaults() {

@@ -3,7 +3,11 @@
 #include <QtTest>
 
 #include "dal/core/qvtr_dal.h"
+#include "gui/backend/app/binding_adapters.h"
+#include "gui/backend/device/device.h"
 #include "gui/backend/facade/generic_comm.h"
+#include "gui/backend/registers/register_access.h"
+#include "gui/backend/registers/register_controller.h"
 #include "platform/shared_library.h"
 #include "tests/gui/binding/binding_fakes.h"
 #include "tests/gui/standin/stand_in_control.h"
@@ -227,6 +231,71 @@ private slots:
         QVERIFY(!comm.listDevices(none, noFlags));
         QCOMPARE(none.size(), 1);
         QVERIFY(noFlags.isEmpty());
+    }
+
+    // The register controller over the facade, as the program wires it, with a library that may
+    // refuse the write while reads still work: a refused write is a failed save, and the read
+    // that follows the write still runs.
+    void aRefusedRegisterWriteIsAFailedSave_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("taken") << 0;
+        QTest::newRow("refused by the bridge") << -204;
+        QTest::newRow("acquisition ongoing") << -343;
+    }
+
+    void aRefusedRegisterWriteIsAFailedSave() {
+        QFETCH(int, status);
+        constexpr int kAddress = 0x10;
+        set_("write_register_status", status);
+        FakeModels m;
+        Device device;
+        device.registerAddresses = {kAddress};
+        device.registerSizeBits.insert(kAddress, 8);
+        device.registerIsWritable.insert(kAddress, true);
+        auto field = std::make_shared<BitField>();
+        field->msb = 7;
+        field->lsb = 0;
+        field->registerAddress = kAddress;
+        field->value = 0x5A;
+        device.fieldsByRegister[kAddress].append(field);
+        DeviceBindingAdapter deviceAdapter(device);
+        GenericComm comm(
+            BindingModels{m.settings, deviceAdapter, m.recording, m.errors, m.histogram, m.inl, m.dac, [](bool) {}},
+            paths());
+        FacadeRegisterAccess chip(comm);
+        RegisterController controller(device, chip, m.errors, RegisterHooks{}, {}, {}, {});
+
+        QCOMPARE(controller.saveRegister(kAddress), status == 0);
+        QCOMPARE(calls_("QVTR_DAL_WriteRegister"), 1);
+        QCOMPARE(calls_("QVTR_DAL_ReadRegister"), 1);
+        QCOMPARE(chip.read(kAddress), std::optional<std::int64_t>(status == 0 ? 0x5A : 0));
+        QVERIFY(!m.errors.hasMessage);
+    }
+
+    // The window names as the settings hold them reach the library as its window numbers; the
+    // match is exact, and every other text is the Blackman window.
+    void fftWindowNamesSelectTheLibraryWindow_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("window");
+        QTest::newRow("Rectangular") << QStringLiteral("Rectangular") << QVTR_FW_RECTANGULAR;
+        QTest::newRow("Blackman") << QStringLiteral("Blackman") << QVTR_FW_BLACKMAN;
+        QTest::newRow("Hamming") << QStringLiteral("Hamming") << QVTR_FW_HAMMING;
+        QTest::newRow("Hann") << QStringLiteral("Hann") << QVTR_FW_HANN;
+        QTest::newRow("Kaiser") << QStringLiteral("Kaiser") << QVTR_FW_KAISER;
+        QTest::newRow("wrong case") << QStringLiteral("kaiser") << QVTR_FW_BLACKMAN;
+        QTest::newRow("trailing blank") << QStringLiteral("Hann ") << QVTR_FW_BLACKMAN;
+        QTest::newRow("empty") << QString() << QVTR_FW_BLACKMAN;
+    }
+
+    void fftWindowNamesSelectTheLibraryWindow() {
+        QFETCH(QString, name);
+        QFETCH(int, window);
+        FakeModels m;
+        GenericComm comm(m.models(), paths());
+        set_("window", -1);
+        m.settings.window = name;
+        QVERIFY(comm.setFFTWindow());
+        QCOMPARE(number_("window"), window);
     }
 
     void leakagesGoOutAsTheNearestNumerator() {

@@ -3,6 +3,8 @@
 // that has no library.
 #include <QtTest>
 
+#include <limits>
+
 #include "dal/core/qvtr_dal.h"
 #include "gui/backend/binding/dll_comm.h"
 #include "gui/backend/binding/listener_registry.h"
@@ -80,6 +82,23 @@ private slots:
         QCOMPARE(errors.timestampMs, qint64{30});
         errors.reset();
         QVERIFY(!errors.fwDataLost && errors.message.isEmpty() && errors.serviceLostBytes == 0);
+    }
+
+    // Each report is capped at INT_MAX by the binding, so two of them used to wrap the sum round
+    // to a negative count; the sum is kept whole and what is shown stops at INT_MAX.
+    void lossCountsStopAtTheLargestIntInsteadOfWrapping() {
+        constexpr int kMax = std::numeric_limits<int>::max();
+        Errors errors;
+        errors.set(false, kMax, kMax - 1, 10);
+        errors.set(false, kMax, 1, 20);
+        QCOMPARE(errors.serviceLostBytes, kMax);
+        QCOMPARE(errors.backendLostBytes, kMax);
+        errors.set(true, kMax, kMax, 30);
+        QCOMPARE(errors.serviceLostBytes, kMax);
+        errors.reset();
+        errors.set(false, 3, 0, 40);
+        QCOMPARE(errors.serviceLostBytes, 3);  // the reset emptied the sums too
+        QCOMPARE(errors.backendLostBytes, 0);
     }
 
     void withoutALibraryEveryWrapperAnswersItsFailureValue() {

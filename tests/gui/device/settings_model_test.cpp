@@ -150,15 +150,6 @@ private slots:
         QCOMPARE(settings.sampleCount, 777);
         QCOMPARE(settings.sampleCountOptions, std::set<int>{777});
     }
-
-    void fftWindowIndices() {
-        QCOMPARE(SettingsModel::fftWindowIndex(QStringLiteral("Rectangular")), 0);
-        QCOMPARE(SettingsModel::fftWindowIndex(QStringLiteral("Blackman")), 1);
-        QCOMPARE(SettingsModel::fftWindowIndex(QStringLiteral("Hamming")), 2);
-        QCOMPARE(SettingsModel::fftWindowIndex(QStringLiteral("Hann")), 3);
-        QCOMPARE(SettingsModel::fftWindowIndex(QStringLiteral("Kaiser")), 4);
-        QCOMPARE(SettingsModel::fftWindowIndex(QStringLiteral("kaiser")), 1);
-    }
 };
 
 QTEST_GUILESS_MAIN(SettingsModelTest)

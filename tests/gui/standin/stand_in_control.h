@@ -10,7 +10,8 @@ using StandInResetFn = void (*)();
 // A scripted number: "api_major" 1, "api_minor" 4, "api_patch" 9, "api_fails" 0,
 // "type_id" 0, "op_mode" 2, "slot_fails" 0, "attr_multiplier_fails" 0, "noise_psd_fails" 0,
 // "fft_metrics_count" 10, "idnl_metrics_count" 8, "curve_count" 65536, "resolution" 16,
-// "psd_count" (entries of each spectrum) 2048, "harmonic_count" 6, "device_ids" 3.
+// "psd_count" (entries of each spectrum) 2048, "harmonic_count" 6, "device_ids" 3,
+// "write_register_status" 0, "device_connected" 1, "device_online" 0, "continuous" 0.
 using StandInSetFn = void (*)(const char* key, int32_t value);
 // The statuses the next offline FFTs answer, in order, then 0 (up to 16).
 using StandInFftStatusesFn = void (*)(const int32_t* statuses, int32_t count);
@@ -21,4 +22,8 @@ using StandInCallsFn = int32_t (*)(const char* name);
 using StandInCompleteFn = void (*)(int32_t result);
 // A scripted or recorded number ("spectral_numerator", "dc_numerator" after a leakage call).
 using StandInNumberFn = int32_t (*)(const char* key);
+// A test's function that the stand-in calls while an export runs.
+using StandInHookFn = void (*)(void* user);
+// Sets the hook that QVTR_DAL_SetKspsSampleRate calls before it answers (none: nothing).
+using StandInOnSampleRateFn = void (*)(StandInHookFn hook, void* user);
 }

@@ -27,6 +27,9 @@ struct State {
     std::vector<Pending> acquisitions;  // accepted, not completed yet
     FftMetrics fft{};
     IdnlMetrics idnl{};
+    std::map<uint32_t, uint32_t> registers;
+    StandInHookFn rateHook = nullptr;
+    void* rateHookUser = nullptr;
 };
 
 std::mutex& Lock() {
@@ -55,8 +58,15 @@ void Defaults(State& s) {
                  {"resolution", 16},
                  {"psd_count", 2048},
                  {"harmonic_count", 6},
-                 {"device_ids", 3}};
+                 {"device_ids", 3},
+                 {"write_register_status", 0},
+                 {"device_connected", 1},
+                 {"device_online", 0},
+                 {"continuous", 0}};
     s.calls.clear();
+    s.registers.clear();
+    s.rateHook = nullptr;
+    s.rateHookUser = nullptr;
     s.fftStatuses.clear();
     s.acquisitions.clear();
 }
@@ -386,5 +396,82 @@ STAND_IN_API ApiErrorCode QVTR_DAL_IDNL_PerformHistogramCalculation(const void* 
     (void)base;
     (void)byteOffset;
     (void)count;
+    return QVTR_API_OK;
+}
+
+// Registers: a write the script refuses changes nothing; reads answer what was last written.
+STAND_IN_API ApiErrorCode QVTR_DAL_WriteRegister(uint32_t address, uint32_t widthBits, uint32_t value) {
+    State& s = Called("QVTR_DAL_WriteRegister");
+    (void)widthBits;
+    std::lock_guard<std::mutex> guard(Lock());
+    const int32_t status = Number("write_register_status");
+    if (status == 0) s.registers[address] = value;
+    return status;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_ReadRegister(uint32_t address, uint32_t widthBits, int32_t* value) {
+    State& s = Called("QVTR_DAL_ReadRegister");
+    (void)widthBits;
+    std::lock_guard<std::mutex> guard(Lock());
+    *value = static_cast<int32_t>(s.registers[address]);
+    return QVTR_API_OK;
+}
+
+// The window index as passed, for the tests to read back ("window").
+STAND_IN_API ApiErrorCode QVTR_DAL_FFT_SetActiveWindow(int32_t window) {
+    Called("QVTR_DAL_FFT_SetActiveWindow");
+    StandIn_Set("window", window);
+    return QVTR_API_OK;
+}
+
+// A board that is connected ("device_connected") and answers or not ("device_online").
+STAND_IN_API ApiErrorCode QVTR_DAL_DeviceGetConnectionStatus(bool* connected, int32_t* id, bool* online) {
+    Called("QVTR_DAL_DeviceGetConnectionStatus");
+    std::lock_guard<std::mutex> guard(Lock());
+    *connected = Number("device_connected") != 0;
+    *id = *connected ? 1 : -1;
+    *online = *connected && Number("device_online") != 0;
+    return QVTR_API_OK;
+}
+
+// The continuous acquisition's flag ("continuous"), raised by the start, lowered by the stop.
+STAND_IN_API ApiErrorCode QVTR_DAL_StartContinuousAcquisition(uint32_t sampleCount) {
+    Called("QVTR_DAL_StartContinuousAcquisition");
+    (void)sampleCount;
+    StandIn_Set("continuous", 1);
+    return QVTR_API_OK;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_StopContinuousAcquisition(void) {
+    Called("QVTR_DAL_StopContinuousAcquisition");
+    StandIn_Set("continuous", 0);
+    return QVTR_API_OK;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_IsContinuousAcquisition(bool* running) {
+    Called("QVTR_DAL_IsContinuousAcquisition");
+    std::lock_guard<std::mutex> guard(Lock());
+    *running = Number("continuous") != 0;
+    return QVTR_API_OK;
+}
+
+STAND_IN_API void StandIn_OnSampleRate(StandInHookFn hook, void* user) {
+    std::lock_guard<std::mutex> guard(Lock());
+    TheState().rateHook = hook;
+    TheState().rateHookUser = user;
+}
+
+// Runs the test's hook while the rate change is under way, as the caller waits for it.
+STAND_IN_API ApiErrorCode QVTR_DAL_SetKspsSampleRate(uint32_t ksps) {
+    State& s = Called("QVTR_DAL_SetKspsSampleRate");
+    (void)ksps;
+    StandInHookFn hook = nullptr;
+    void* user = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(Lock());
+        hook = s.rateHook;
+        user = s.rateHookUser;
+    }
+    if (hook != nullptr) hook(user);
     return QVTR_API_OK;
 }
