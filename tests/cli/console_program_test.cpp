@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -160,14 +163,16 @@ TEST_F(ConsoleProgramTest, LongSingleShotSpeaksAtOnceAndLeavesItsBufferToTheSamp
     const fs::path program = InstallProgram(VRL_STAND_IN_DAL_PATH);
     const fs::path release = dir_ / "release";
     ProgramRun run;
+    std::atomic<bool> ended{false};  // a program that never reached the shot ends the watch at once
     std::thread console([&] {
         run = RunProgram(program, "do saq big.bin -bin -s 536870912\nquit\n",
                          "STAND_IN_DAL_SINGLE_SHOT_RELEASE=" + Quoted(release));
+        ended.store(true);
     });
     const std::string waits = "stand-in: QVTR_DAL_GetSingleShotAcquisition(536870912) waits in process ";
     std::string during;
     long pid = 0;
-    for (int polls = 0; polls < 6000 && pid == 0; ++polls) {  // at most a minute
+    for (int polls = 0; polls < 6000 && pid == 0 && !ended.load(); ++polls) {  // at most a minute
         std::stringstream output;
         output << std::ifstream(dir_ / "output.txt", std::ios::binary).rdbuf();
         during = output.str();
