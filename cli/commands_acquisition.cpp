@@ -92,14 +92,16 @@ CommandLineResult CommandInterpreter_dal::HandleDoSaq() {
     std::unique_ptr<ReservedOutputFile> reserved =
         ReservedOutputFile::Reserve(fileName, kOverwriteAcquisition, GetIndentLevel());
     if (!reserved) return CLI_RESULT_FAILED;
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bytes]());
+    PrintLine("Acquiring the requested number of %s samples, please wait...", sizeText.c_str());
+    // Left uninitialised: a successful single shot has written all of it, and filling gigabytes
+    // first would keep the user waiting in silence. Only a successful shot's buffer is read.
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bytes]);
     if (!buffer) {
         ConsolePrintError(kSingleShotSizeError, sizeText.c_str());
         PrintLine("A single shot of %s samples needs %llu bytes of memory, which could not be allocated.",
                   sizeText.c_str(), static_cast<unsigned long long>(bytes));
         return CLI_RESULT_FAILED;
     }
-    PrintLine("Acquiring the requested number of %s samples, please wait...", sizeText.c_str());
     status = api_->QVTR_DAL_GetSingleShotAcquisition(buffer.get(), count);
     if (status != 0) {
         LogDalFailure(&DalApiTable::QVTR_DAL_GetSingleShotAcquisition, status);

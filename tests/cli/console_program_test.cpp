@@ -3,14 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "cli/dal_api_table.h"
+#include "platform/memory.h"
 #include "platform/shared_library.h"
 #include "tests/cli/temp_folder.h"
 
@@ -137,6 +142,60 @@ TEST_F(ConsoleProgramTest, RunningAcquisitionIsStoppedAndSavedBeforeTheEnd) {
         }
         EXPECT_FALSE(fs::exists(dir_ / "work" / "x.csv"));
     }
+}
+
+// The resident memory of a running process in bytes, from its status; 0 when it is not there.
+uint64_t ResidentBytes(long pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;  // given in kB
+    }
+    return 0;
+}
+
+// A long single shot says that it acquires before its buffer is made, and leaves the buffer to
+// the samples: while the library's shot is still under way the program holds far less memory than
+// the buffer that it asked for.
+TEST_F(ConsoleProgramTest, LongSingleShotSpeaksAtOnceAndLeavesItsBufferToTheSamples) {
+    constexpr uint64_t kSamples = uint64_t{512} << 20;  // at least one byte each
+    const std::optional<uint64_t> available = vrl::platform::AvailableMemoryBytes();
+    if (available && *available < 3 * kSamples) GTEST_SKIP() << "the machine cannot give a 512 Mi-sample buffer";
+    const fs::path program = InstallProgram(VRL_STAND_IN_DAL_PATH);
+    const fs::path release = dir_ / "release";
+    ProgramRun run;
+    std::atomic<bool> ended{false};  // a program that never reached the shot ends the watch at once
+    std::thread console([&] {
+        run = RunProgram(program, "do saq big.bin -bin -s 536870912\nquit\n",
+                         "STAND_IN_DAL_SINGLE_SHOT_RELEASE=" + Quoted(release));
+        ended.store(true);
+    });
+    const std::string waits = "stand-in: QVTR_DAL_GetSingleShotAcquisition(536870912) waits in process ";
+    std::string during;
+    long pid = 0;
+    for (int polls = 0; polls < 6000 && pid == 0 && !ended.load(); ++polls) {  // at most a minute
+        std::stringstream output;
+        output << std::ifstream(dir_ / "output.txt", std::ios::binary).rdbuf();
+        during = output.str();
+        const size_t at = during.find(waits);
+        if (at != std::string::npos && during.find('\n', at) != std::string::npos)
+            pid = std::stol(during.substr(at + waits.size()));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const uint64_t resident = pid != 0 ? ResidentBytes(pid) : 0;
+    std::ofstream(release) << "go\n";
+    console.join();
+
+    ASSERT_NE(pid, 0) << during;
+    EXPECT_NE(during.find("adc>   Acquiring the requested number of 536870912 samples, please wait...\n" + waits),
+              std::string::npos)
+        << during;
+    EXPECT_GT(resident, 0u);
+    EXPECT_LT(resident, kSamples / 4) << "resident while the shot runs: " << resident << " bytes";
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.output.find("  Singleshot acquisition failed with error: -300: Invalid request\n"), std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(dir_ / "appdata" / "Quelmor" / "Varnello" / "Data" / "big.bin"));
 }
 
 TEST_F(ConsoleProgramTest, VersionGate) {

@@ -1,10 +1,18 @@
-// The stand-in's connection and continuous acquisition: always connected to board 1, and every
-// ring read while the acquisition runs brings the 16-bit codes 1 and -2. Starts and stops are
-// announced on standard output.
+// The stand-in's connection and acquisitions: always connected to board 1 in generic SPI mode,
+// and every ring read while the continuous acquisition runs brings the 16-bit codes 1 and -2.
+// Starts and stops are announced on standard output. A single shot waits until the file that
+// STAND_IN_DAL_SINGLE_SHOT_RELEASE names exists (at most a minute) and then fails without
+// writing a sample, so tests can look at the console while the shot is under way.
+
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <thread>
 
 #include "dal/core/qvtr_dal.h"
 
@@ -17,9 +25,33 @@ void Announce(const char* call) {
     std::fflush(stdout);
 }
 
+void WaitForRelease(const char* path) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < end) {
+        std::error_code ignored;
+        if (std::filesystem::exists(path, ignored)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 }  // namespace
 
 extern "C" {
+
+ApiErrorCode QVTR_DAL_GetDeviceOpMode(int32_t* mode) {
+    *mode = QVTR_DOP_GEN_SPI;
+    return 0;
+}
+
+ApiErrorCode QVTR_DAL_GetSingleShotAcquisition(void*, uint32_t count) {
+    const char* release = std::getenv("STAND_IN_DAL_SINGLE_SHOT_RELEASE");
+    if (release == nullptr) return -300;
+    // On standard error, unbuffered: this line never flushes the console's own output for it.
+    std::fprintf(stderr, "stand-in: QVTR_DAL_GetSingleShotAcquisition(%u) waits in process %ld\n", count,
+                 static_cast<long>(getpid()));
+    WaitForRelease(release);
+    return -300;
+}
 
 ApiErrorCode QVTR_DAL_HostGetConnectionStatus(bool* connected, const char** host) {
     *connected = true;

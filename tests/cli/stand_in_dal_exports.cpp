@@ -1,6 +1,6 @@
 // A stand-in for the library in start-up tests: every export name with a trivial body that
 // refuses the request. The entries the console calls at start-up and at the end are defined with
-// their real signatures in stand_in_dal_versions.cpp, those of a continuous acquisition in
+// their real signatures in stand_in_dal_versions.cpp, those of the acquisitions in
 // stand_in_dal_acquisition.cpp; their trivial forms here get other names.
 // With STAND_IN_DAL_INCOMPLETE two exports are left out altogether.
 
@@ -16,6 +16,8 @@
 #define QVTR_DAL_StartContinuousAcquisition StandInTrivial_StartContinuousAcquisition
 #define QVTR_DAL_StopContinuousAcquisition StandInTrivial_StopContinuousAcquisition
 #define QVTR_DAL_GetRingAvailableSamples StandInTrivial_GetRingAvailableSamples
+#define QVTR_DAL_GetDeviceOpMode StandInTrivial_GetDeviceOpMode
+#define QVTR_DAL_GetSingleShotAcquisition StandInTrivial_GetSingleShotAcquisition
 #ifdef STAND_IN_DAL_INCOMPLETE
 #define QVTR_DAL_FFT_GetSnrDb StandInLeftOut_FFT_GetSnrDb
 #endif
