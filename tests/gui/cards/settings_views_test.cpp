@@ -2,6 +2,7 @@
 // stored settings shown, commits and their refusals (reference voltage, leakages, sample count,
 // window, samples per code, sample rate), edits that survive a refresh, and the busy gate.
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTest>
 
@@ -98,11 +99,22 @@ private slots:
         w.setGenericSpi(genericSpi);
         view->refresh();
         QStringList shown;
+        QList<int> centres;
+        view->widget()->layout()->activate();
         for (int row = 0; row < view->rowCount(); ++row) {
-            if (view->rowShown(row)) shown.append(view->rowLabel(row));
+            if (view->rowShown(row)) {
+                shown.append(view->rowLabel(row));
+                centres.append(view->rowControl(row)->geometry().center().y());
+            }
             QVERIFY(!view->rowControl(row)->accessibleName().isEmpty());
         }
         QCOMPARE(shown, shownLabels);
+        // A hidden row takes no space: the shown rows follow each other one row height apart.
+        for (qsizetype i = 1; i < centres.size(); ++i) {
+            const int step = centres[i] - centres[i - 1];
+            QVERIFY2(step > 0 && step < 2 * SettingsTable::kRowHeight,
+                     qPrintable(QStringLiteral("%1 to %2: %3 px").arg(shown[i - 1], shown[i]).arg(step)));
+        }
         if (auto* rate = view->findChild<SampleRateWidget*>()) QCOMPARE(rate->fieldFormShown(), genericSpi);
     }
 
