@@ -289,7 +289,11 @@ private slots:
         } else {
             QVERIFY2(content.startsWith(head), content.left(60).constData());
         }
-        if (index == 3) QCOMPARE(content.count("\r\n"), 16);  // header and 16 bits, no final break
+        if (index == 3) {
+            // The header and 16 bits, each row ended by CR LF.
+            QCOMPARE(content.count("\r\n"), 17);
+            QVERIFY(content.endsWith("\r\n"));
+        }
     }
 
     void failedSaveIsAnErrorNotice() {
