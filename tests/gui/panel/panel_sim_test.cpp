@@ -113,7 +113,8 @@ class PanelSimTest : public QObject {
         const uint32_t background = theme == AppColors::kLightTheme ? 0xFFFFFFFF : 0xFF424242;
         app().homePageController.updateColor(background);
         applyTheme(app().appColors, background);
-        QPalette palette = rig_->window->palette();
+        QPalette palette;
+        palette.setResolveMask(0);
         palette.setColor(QPalette::Window, QColor::fromRgba(background));
         rig_->window->setPalette(palette);
         rig_->window->setAutoFillBackground(true);
@@ -127,6 +128,8 @@ private slots:
         app().settingsModel.samplesPerBin = 16;  // a linearity shot of 16 x 2^16 samples
         clearDownloads();
         setTheme(0);
+        rig_->makePanel();  // built under the program's palette, as the window builds it
+        rig_->repaint();
     }
 
     void cleanupTestCase() { rig_.reset(); }
