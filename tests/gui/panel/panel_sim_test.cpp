@@ -316,6 +316,39 @@ private slots:
         tapTab(0);
     }
 
+    void continuousButtonWaitsForOtherExchanges() {
+        QVERIFY(rig_->connectionModel->mcuConnected);
+        tapTab(1);
+        AnalysisController& analysis = app().analysisController;
+        QToolButton* continuous = toolbar()->continuousButton();
+        QVERIFY(continuous->isEnabled());
+        const auto refusedWhileBusy = [&] {
+            // Repainted without running the event loop, so the exchange is still going on.
+            panel()->refresh();
+            QVERIFY(!continuous->isEnabled());
+            QTest::mouseClick(continuous, Qt::LeftButton);
+            QVERIFY(!analysis.continuous);
+            // The handler, if reached anyway, refuses too.
+            panel()->actions().continuousAcquisition();
+            QVERIFY(!analysis.continuous);
+            QCOMPARE(rig_->lastNotice(), QString("Refused: a data exchange is going on"));
+            QVERIFY(rig_->lastNoticeWasError());
+        };
+        // A single shot: its completion is handled only once the event loop runs.
+        QTest::mouseClick(toolbar()->singleButton(), Qt::LeftButton);
+        QVERIFY(analysis.singleShot);
+        refusedWhileBusy();
+        QVERIFY(waitFor([&] { return !rig_->connectionController->isDataExchGoingOn(); }, 60000));
+        rig_->repaint();
+        QVERIFY(continuous->isEnabled());
+        // Another exchange that is no continuous acquisition: a configuration change.
+        rig_->connectionController->configChangeRunning = true;
+        refusedWhileBusy();
+        rig_->connectionController->configChangeRunning = false;
+        rig_->repaint();
+        QVERIFY(continuous->isEnabled());
+    }
+
     void continuousStartedAndStopped() {
         QVERIFY(rig_->connectionModel->mcuConnected);
         tapTab(1);

@@ -167,6 +167,31 @@ private slots:
         QCOMPARE(s.registerReads, 0);
     }
 
+    void registerPanelTakesNoPointerInputDuringAnExchange() {
+        Screen s;
+        QTest::mouseClick(s.page()->ribbon()->registerViewButton(), Qt::LeftButton);
+        s.repaint();
+        QVERIFY(s.page()->registerView() && s.page()->registerView()->isVisible());
+        QToolButton* toggle = s.page()->registerView()->toggleButton();
+        bool& fieldView = s.context.registerController.fieldView;
+        const bool before = fieldView;
+        // Through the window, as a pointer reaches it: the widget under the pointer gets the click.
+        const auto clickToggle = [&] {
+            const QPoint at = toggle->mapTo(s.window.get(), toggle->rect().center());
+            QTest::mouseClick(s.window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        };
+        s.exchange = true;
+        s.repaint();
+        QVERIFY(s.page()->registerPanel()->isVisible());
+        QVERIFY(toggle->isEnabled());  // enabled, yet out of the pointer's reach
+        clickToggle();
+        QCOMPARE(fieldView, before);
+        s.exchange = false;
+        s.repaint();
+        clickToggle();
+        QCOMPARE(fieldView, !before);
+    }
+
     void themesComeFromTheColourTable() {
         Screen s;
         QCOMPARE(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
