@@ -380,6 +380,31 @@ private slots:
     }
 
     // The analysis panel builds the views and cards over the program's context.
+    void leakagesAreOnePerCentOfTheRateInForce_data() {
+        QTest::addColumn<int>("samplesPerSecond");
+        QTest::addColumn<double>("kHz");
+        QTest::newRow("4000 sps") << 4000 << 0.04;
+        QTest::newRow("1000 sps") << 1000 << 0.01;
+        QTest::newRow("250 sps") << 250 << 0.0025;
+        QTest::newRow("1 sps") << 1 << 0.00001;
+        QTest::newRow("1 Msps") << 1000000 << 10.0;
+    }
+    void leakagesAreOnePerCentOfTheRateInForce() {
+        QFETCH(int, samplesPerSecond);
+        QFETCH(double, kHz);
+        ViewsWorld w;
+        w.setGenericSpi(true);
+        w.connection.device.info.sampleRate = samplesPerSecond;
+        SettingsFFTView view(w.context);
+        w.shown.show(&view);
+        // Refused without a board, so the rate in force stays; the leakages follow it anyway.
+        type(view.sampleRate()->rateField(), QStringLiteral("2500"));
+        QTest::keyClick(view.sampleRate()->rateField(), Qt::Key_Return);
+        QCOMPARE(w.shown.lastNotice(), kFailed);
+        QCOMPARE(w.connection.settings.dcLeakage, kHz);
+        QCOMPARE(w.connection.settings.spectralLeakage, kHz);
+    }
+
     void viewsAndCardsOverTheProgramsContext() {
         AppContext app{AppContextSetup{nullptr, BindingPaths{VRL_QVTR_DAL_PATH, {}}}};
         const AnalysisSettingsContext context = analysisSettingsContextOf(app);
