@@ -3,9 +3,8 @@
 #include "gui/backend/analysis/errors.h"
 #include "gui/backend/device/device.h"
 #include "gui/backend/results/csv_text.h"
+#include "gui/backend/results/import_file.h"
 #include "gui/backend/results/number_text.h"
-
-#include <QFile>
 
 #include <limits>
 
@@ -147,12 +146,8 @@ std::optional<bool> RegisterController::importRegistersFromFile() {
     if (!picker_) return std::nullopt;
     const std::optional<QString> path = picker_(QStringLiteral("csv"));
     if (!path) return std::nullopt;
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    if (file.size() > kMaxImportBytes) return false;
-    const QByteArray text = file.read(kMaxImportBytes + 1);
-    if (file.error() != QFileDevice::NoError) return false;
-    return importRegistersFromText(text);
+    const std::optional<QByteArray> text = readImportFile(*path, kMaxImportBytes);
+    return text && importRegistersFromText(*text);
 }
 
 void RegisterController::refreshMaxSampleRate() {

@@ -1,13 +1,19 @@
 #include "gui/backend/results/downloads_file.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace vrlgui {
 
 namespace {
+
+constexpr int kMaxNameSuffix = 10000;
 
 QString twoDigits(int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); }
 
@@ -17,24 +23,26 @@ std::optional<QString> saveToDownloadsFolder(const QString& baseName, const QStr
                                              const QByteArray& bytes) {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (folder.isEmpty() || !QDir().mkpath(folder)) return std::nullopt;
-    QString path = QDir(folder).filePath(baseName + QLatin1Char('.') + extension);
-    for (int n = 2; QFileInfo::exists(path); ++n) {
-        if (n > 10000) return std::nullopt;
-        path = QDir(folder).filePath(baseName + QStringLiteral(" (%1).").arg(n) + extension);
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return std::nullopt;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    // The bytes go to a temporary file first, so the final name only ever shows a whole file.
+    QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".vrl_save_XXXXXX")));
+    // Readable by others as files saved by other programs usually are; a temporary file starts
+    // private.
+    constexpr QFile::Permissions kSavedFile =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    if (!temporary.open() || !temporary.setPermissions(kSavedFile) || temporary.write(bytes) != bytes.size() ||
+        !temporary.flush() || ::fsync(temporary.handle()) != 0) {
         return std::nullopt;
     }
-    // A file that appeared meanwhile is not replaced.
-    if (QFileInfo::exists(path)) {
-        file.cancelWriting();
-        return std::nullopt;
+    const QByteArray from = QFile::encodeName(temporary.fileName());
+    // A hard link is made only under a free name, in one step: a file (or link) that appeared
+    // under a name since any earlier look is never replaced; that name is skipped instead.
+    for (int n = 0; n <= kMaxNameSuffix; ++n) {
+        const QString path = QDir(folder).filePath(baseName + (n == 0 ? QString() : QStringLiteral(" (%1)").arg(n)) +
+                                                   QLatin1Char('.') + extension);
+        if (::link(from.constData(), QFile::encodeName(path).constData()) == 0) return path;
+        if (errno != EEXIST) return std::nullopt;
     }
-    if (!file.commit()) return std::nullopt;
-    return path;
+    return std::nullopt;  // the temporary file is removed with its object
 }
 
 QString fileTimeStamp(std::chrono::system_clock::time_point utc) {

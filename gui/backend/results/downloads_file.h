@@ -19,8 +19,9 @@ using PickFileToOpen = std::function<std::optional<QString>(const QString& exten
 
 using UtcClock = std::function<std::chrono::system_clock::time_point()>;
 
-// The standard saver: QStandardPaths' Downloads folder (made when missing), written atomically;
-// a taken name gets " (2)", " (3)", ... before the extension.
+// The standard saver: QStandardPaths' Downloads folder (made when missing), written atomically
+// under a name that is free at that moment; a taken name gets " (1)", " (2)", ... before the
+// extension.
 std::optional<QString> saveToDownloadsFolder(const QString& baseName, const QString& extension,
                                              const QByteArray& bytes);
 

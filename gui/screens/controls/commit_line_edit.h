@@ -15,6 +15,8 @@ public:
 
     // The text a refresh wants to show; ignored while the user is editing.
     void setShownText(const QString& text);
+    // Commits the current text now, as Enter does.
+    void commit();
 
 signals:
     void committed(const QString& text);
@@ -24,9 +26,6 @@ protected:
     bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-
-private:
-    void commit();
 };
 
 }  // namespace vrlgui

@@ -1,5 +1,7 @@
 #include "gui/screens/controls/input_field_custom_widget.h"
 
+#include <QApplication>
+#include <QInputEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -30,6 +32,38 @@ InputFieldCustomWidget::InputFieldCustomWidget(const QString& label, CommitHandl
             onCommit_(value);
         }
     });
+    // Only while the field has the focus does the whole program's pointer input pass by here.
+    connect(field_, &CommitLineEdit::focusChanged, this, [this](bool hasFocus) {
+        if (hasFocus) {
+            qApp->installEventFilter(this);
+        } else {
+            qApp->removeEventFilter(this);
+        }
+    });
+}
+
+InputFieldCustomWidget::~InputFieldCustomWidget() {
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        app->removeEventFilter(this);
+    }
+}
+
+bool InputFieldCustomWidget::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) {
+        return false;
+    }
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (!target || !field_->hasFocus() || target == field_ || field_->isAncestorOf(target)) {
+        return false;
+    }
+    const quint64 time = static_cast<QInputEvent*>(event)->timestamp();
+    if (type != lastPointerType_ || time != lastPointerTime_) {
+        lastPointerType_ = type;
+        lastPointerTime_ = time;
+        field_->commit();
+    }
+    return false;  // the press still does what it does
 }
 
 void InputFieldCustomWidget::setState(const QString& text, bool enabled) {

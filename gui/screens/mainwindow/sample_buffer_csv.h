@@ -11,6 +11,15 @@
 
 namespace vrlgui {
 
+// The most samples the program ever holds in its sample buffer: the settings' buffer for the
+// fastest rate (2,097,152 samples at 10,000 ksps) is larger than any sample count, including the
+// generic-SPI ones (at most 16 x 32,768: the library's 25-microsecond period quantum keeps
+// their rate at 40,000 samples per second).
+inline constexpr qint64 kMostBufferSamples = 2097152;
+// A sample file is refused unread above the text of that many samples in their widest form, a
+// quoted 32-bit code and CR LF ("\"-2147483648\"\r\n", 15 bytes): about 30 MB, read in a moment.
+inline constexpr qint64 kMaxSampleFileBytes = kMostBufferSamples * 15;
+
 QByteArray codesToCsv(const std::vector<int>& codes);
 
 // Lines end in CR LF; a field between double quotes may hold line ends and commas.

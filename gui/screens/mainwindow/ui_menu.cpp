@@ -11,6 +11,7 @@
 #include <QPixmap>
 
 #include "gui/backend/app/app_context.h"
+#include "gui/backend/results/import_file.h"
 #include "gui/screens/controls/notice_bar.h"
 #include "gui/screens/mainwindow/about_box.h"
 #include "gui/screens/mainwindow/file_open_dialog.h"
@@ -67,16 +68,15 @@ bool UIMenu::importcsv() {
     if (!path) {
         return true;  // cancelled
     }
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> text = readImportFile(*path, kMaxSampleFileBytes);
+    if (!text) {
         return false;
     }
     const DeviceInfo& info = context_.device.info;
     const int64_t span = int64_t{1} << std::clamp(info.resolution, 1, 31);
     const int64_t minCode = info.twosComplement ? -span / 2 : 0;
     const int64_t maxCode = (info.twosComplement ? span / 2 : span) - 1;
-    std::optional<std::vector<int>> codes =
-        codesFromCsv(file.readAll(), context_.settingsModel.sampleCount, minCode, maxCode);
+    std::optional<std::vector<int>> codes = codesFromCsv(*text, context_.settingsModel.sampleCount, minCode, maxCode);
     if (!codes) {
         return false;
     }

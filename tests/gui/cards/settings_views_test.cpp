@@ -2,6 +2,7 @@
 // stored settings shown, commits and their refusals (reference voltage, leakages, sample count,
 // window, samples per code, sample rate), edits that survive a refresh, and the busy gate.
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTest>
 
@@ -98,11 +99,22 @@ private slots:
         w.setGenericSpi(genericSpi);
         view->refresh();
         QStringList shown;
+        QList<int> centres;
+        view->widget()->layout()->activate();
         for (int row = 0; row < view->rowCount(); ++row) {
-            if (view->rowShown(row)) shown.append(view->rowLabel(row));
+            if (view->rowShown(row)) {
+                shown.append(view->rowLabel(row));
+                centres.append(view->rowControl(row)->geometry().center().y());
+            }
             QVERIFY(!view->rowControl(row)->accessibleName().isEmpty());
         }
         QCOMPARE(shown, shownLabels);
+        // A hidden row takes no space: the shown rows follow each other one row height apart.
+        for (qsizetype i = 1; i < centres.size(); ++i) {
+            const int step = centres[i] - centres[i - 1];
+            QVERIFY2(step > 0 && step < 2 * SettingsTable::kRowHeight,
+                     qPrintable(QStringLiteral("%1 to %2: %3 px").arg(shown[i - 1], shown[i]).arg(step)));
+        }
         if (auto* rate = view->findChild<SampleRateWidget*>()) QCOMPARE(rate->fieldFormShown(), genericSpi);
     }
 
@@ -368,6 +380,31 @@ private slots:
     }
 
     // The analysis panel builds the views and cards over the program's context.
+    void leakagesAreOnePerCentOfTheRateInForce_data() {
+        QTest::addColumn<int>("samplesPerSecond");
+        QTest::addColumn<double>("kHz");
+        QTest::newRow("4000 sps") << 4000 << 0.04;
+        QTest::newRow("1000 sps") << 1000 << 0.01;
+        QTest::newRow("250 sps") << 250 << 0.0025;
+        QTest::newRow("1 sps") << 1 << 0.00001;
+        QTest::newRow("1 Msps") << 1000000 << 10.0;
+    }
+    void leakagesAreOnePerCentOfTheRateInForce() {
+        QFETCH(int, samplesPerSecond);
+        QFETCH(double, kHz);
+        ViewsWorld w;
+        w.setGenericSpi(true);
+        w.connection.device.info.sampleRate = samplesPerSecond;
+        SettingsFFTView view(w.context);
+        w.shown.show(&view);
+        // Refused without a board, so the rate in force stays; the leakages follow it anyway.
+        type(view.sampleRate()->rateField(), QStringLiteral("2500"));
+        QTest::keyClick(view.sampleRate()->rateField(), Qt::Key_Return);
+        QCOMPARE(w.shown.lastNotice(), kFailed);
+        QCOMPARE(w.connection.settings.dcLeakage, kHz);
+        QCOMPARE(w.connection.settings.spectralLeakage, kHz);
+    }
+
     void viewsAndCardsOverTheProgramsContext() {
         AppContext app{AppContextSetup{nullptr, BindingPaths{VRL_QVTR_DAL_PATH, {}}}};
         const AnalysisSettingsContext context = analysisSettingsContextOf(app);

@@ -135,9 +135,10 @@ private slots:
         f_->controller->refreshSettings();
         QCOMPARE(f_->device.info.family.opMode, OperationMode::dop_gen_spi);
         QVERIFY(f_->peers.mainPanelRepaints > repaints);
-        const double leakage = f_->device.info.sampleRate * 0.01 / 1000;
-        QCOMPARE(f_->settings.dcLeakage, leakage);
-        QCOMPARE(f_->settings.spectralLeakage, leakage);
+        // One per cent of the simulator's 800 samples per second, in kHz.
+        QCOMPARE(f_->device.info.sampleRate, 800);
+        QCOMPARE(f_->settings.dcLeakage, 0.008);
+        QCOMPARE(f_->settings.spectralLeakage, 0.008);
         f_->model->refreshOpMode();
         QCOMPARE(f_->settings.sampleCount, 512);
         QCOMPARE(*f_->settings.sampleCountOptions.begin(), 32);

@@ -113,7 +113,8 @@ class PanelSimTest : public QObject {
         const uint32_t background = theme == AppColors::kLightTheme ? 0xFFFFFFFF : 0xFF424242;
         app().homePageController.updateColor(background);
         applyTheme(app().appColors, background);
-        QPalette palette = rig_->window->palette();
+        QPalette palette;
+        palette.setResolveMask(0);
         palette.setColor(QPalette::Window, QColor::fromRgba(background));
         rig_->window->setPalette(palette);
         rig_->window->setAutoFillBackground(true);
@@ -127,6 +128,8 @@ private slots:
         app().settingsModel.samplesPerBin = 16;  // a linearity shot of 16 x 2^16 samples
         clearDownloads();
         setTheme(0);
+        rig_->makePanel();  // built under the program's palette, as the window builds it
+        rig_->repaint();
     }
 
     void cleanupTestCase() { rig_.reset(); }
@@ -289,7 +292,11 @@ private slots:
         } else {
             QVERIFY2(content.startsWith(head), content.left(60).constData());
         }
-        if (index == 3) QCOMPARE(content.count("\r\n"), 16);  // header and 16 bits, no final break
+        if (index == 3) {
+            // The header and 16 bits, each row ended by CR LF.
+            QCOMPARE(content.count("\r\n"), 17);
+            QVERIFY(content.endsWith("\r\n"));
+        }
     }
 
     void failedSaveIsAnErrorNotice() {
@@ -307,6 +314,39 @@ private slots:
         rig_->saver.reset();
         rig_->makePanel();
         tapTab(0);
+    }
+
+    void continuousButtonWaitsForOtherExchanges() {
+        QVERIFY(rig_->connectionModel->mcuConnected);
+        tapTab(1);
+        AnalysisController& analysis = app().analysisController;
+        QToolButton* continuous = toolbar()->continuousButton();
+        QVERIFY(continuous->isEnabled());
+        const auto refusedWhileBusy = [&] {
+            // Repainted without running the event loop, so the exchange is still going on.
+            panel()->refresh();
+            QVERIFY(!continuous->isEnabled());
+            QTest::mouseClick(continuous, Qt::LeftButton);
+            QVERIFY(!analysis.continuous);
+            // The handler, if reached anyway, refuses too.
+            panel()->actions().continuousAcquisition();
+            QVERIFY(!analysis.continuous);
+            QCOMPARE(rig_->lastNotice(), QString("Refused: a data exchange is going on"));
+            QVERIFY(rig_->lastNoticeWasError());
+        };
+        // A single shot: its completion is handled only once the event loop runs.
+        QTest::mouseClick(toolbar()->singleButton(), Qt::LeftButton);
+        QVERIFY(analysis.singleShot);
+        refusedWhileBusy();
+        QVERIFY(waitFor([&] { return !rig_->connectionController->isDataExchGoingOn(); }, 60000));
+        rig_->repaint();
+        QVERIFY(continuous->isEnabled());
+        // Another exchange that is no continuous acquisition: a configuration change.
+        rig_->connectionController->configChangeRunning = true;
+        refusedWhileBusy();
+        rig_->connectionController->configChangeRunning = false;
+        rig_->repaint();
+        QVERIFY(continuous->isEnabled());
     }
 
     void continuousStartedAndStopped() {

@@ -89,7 +89,7 @@ private slots:
         input.defaultResolution = 16;
         const std::string text = bitAnalysisText(input);
         QCOMPARE(text, std::string("Bit,Value\r\n11,1\r\n10,0\r\n9,1\r\n8,0\r\n7,0\r\n6,1\r\n5,0\r\n4,1\r\n"
-                                   "3,0\r\n2,0\r\n1,1\r\n0,1"));
+                                   "3,0\r\n2,0\r\n1,1\r\n0,1\r\n"));
         // Bytes that are not a whole sample read as zeros, as the bit view shows them.
         input.sampleBytes = {0xFF};
         QCOMPARE(bitAnalysisText(input).substr(0, 19), std::string("Bit,Value\r\n11,0\r\n10"));

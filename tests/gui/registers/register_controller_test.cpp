@@ -168,8 +168,21 @@ private slots:
         f.pickedFile = path;
         QCOMPARE(f.controller.importRegistersFromFile(), std::optional<bool>(true));
         QCOMPARE(f.controller.getRegValueFromApp(0x10), std::int64_t{66});
-        f.pickedFile = dir.filePath("missing.csv");
-        QCOMPARE(f.controller.importRegistersFromFile(), std::optional<bool>(false));
+        // A missing file, a folder, a link to a device and a file above the cap are refused.
+        const QString device = dir.filePath("device.csv");
+        QVERIFY(QFile::link("/dev/zero", device));
+        const QString large = dir.filePath("large.csv");
+        QFile big(large);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        // Good rows only, so the size alone refuses it.
+        const QByteArray row("16,77\r\n");
+        big.write(row.repeated(static_cast<qsizetype>(RegisterController::kMaxImportBytes / row.size() + 1)));
+        big.close();
+        for (const QString& refused : {dir.filePath("missing.csv"), dir.path(), device, large}) {
+            f.pickedFile = refused;
+            QCOMPARE(f.controller.importRegistersFromFile(), std::optional<bool>(false));
+        }
+        QCOMPARE(f.controller.getRegValueFromApp(0x10), std::int64_t{66});
     }
 
     void readAllStopsAtTheFirstFailure() {
@@ -222,16 +235,35 @@ private slots:
     }
 
     void downloadsNeverOverwritten() {
+        const QDir folder(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+        const auto entries = [&] { return folder.entryList(QDir::Files | QDir::Hidden | QDir::System); };
+        const QStringList before = entries();
         const auto first = saveToDownloadsFolder("Registers_test", "csv", "1,2");
+        QVERIFY(first);
+        QCOMPARE(*first, folder.filePath("Registers_test.csv"));
+        // A link under the next name, even one to nowhere, is a taken name: it is neither
+        // replaced nor written through.
+        const QString link = folder.filePath("Registers_test (1).csv");
+        const QString target = folder.filePath("link_target.csv");
+        QVERIFY(QFile::link(target, link));
         const auto second = saveToDownloadsFolder("Registers_test", "csv", "3,4");
-        QVERIFY(first && second);
-        QVERIFY(*first != *second);
-        QFile a(*first);
-        QVERIFY(a.open(QIODevice::ReadOnly));
-        QCOMPARE(a.readAll(), QByteArray("1,2"));
-        QVERIFY(first->endsWith("/Downloads/Registers_test.csv"));
+        QVERIFY(second);
+        QCOMPARE(*second, folder.filePath("Registers_test (2).csv"));
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+        for (const auto& [path, bytes] :
+             {std::pair{*first, QByteArray("1,2")}, std::pair{*second, QByteArray("3,4")}}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), bytes);
+        }
+        // Nothing else is left behind, not even the file the bytes were written to first.
+        QStringList added = entries();
+        for (const QString& name : before) added.removeOne(name);
+        QCOMPARE(added, (QStringList{"Registers_test (1).csv", "Registers_test (2).csv", "Registers_test.csv"}));
         QFile::remove(*first);
         QFile::remove(*second);
+        QFile::remove(link);
     }
 };
 

@@ -1,4 +1,4 @@
-// The shared input controls: commits on Enter, Tab and focus loss, the SPI clock field's checks,
+// The shared input controls: commits on Enter, Tab, focus loss and a press outside, the SPI clock field's checks,
 // drop-downs that call back only on a pick, the repeating spin control, and the notice bar.
 #include <QApplication>
 #include <QLineEdit>
@@ -69,6 +69,34 @@ private slots:
             host.other->setFocus();
         }
         QCOMPARE(committed, QStringLiteral("2.5"));
+    }
+
+    void inputFieldCommitsOnAPressOrReleaseOutside() {
+        Host host;
+        QStringList commits;
+        auto* field = new InputFieldCustomWidget(QStringLiteral("Gain"), [&](const QString& t) { commits.append(t); });
+        // A blank part of a card: it takes no focus, so the field keeps it.
+        auto* blank = new QWidget;
+        blank->setMinimumSize(100, 50);
+        host.layout->addWidget(blank);
+        host.show(field);
+        field->setState(QStringLiteral("1"), true);
+        QTest::mouseClick(blank, Qt::LeftButton);  // no focus yet: nothing
+        QVERIFY(commits.isEmpty());
+        field->field()->setFocus();
+        QTest::keyClicks(field->field(), QStringLiteral("5"));
+        QTest::mouseClick(field->field(), Qt::LeftButton);  // inside: nothing
+        QVERIFY(commits.isEmpty());
+        QTest::mousePress(blank, Qt::LeftButton);
+        QCOMPARE(commits, QStringList{"15"});
+        QTest::mouseRelease(blank, Qt::LeftButton);
+        QCOMPARE(commits, (QStringList{"15", "15"}));
+        QVERIFY(field->field()->hasFocus());
+        // Without the focus the field no longer watches the pointer.
+        host.other->setFocus();
+        QCOMPARE(commits.size(), 3);  // the focus loss
+        QTest::mouseClick(blank, Qt::LeftButton);
+        QCOMPARE(commits.size(), 3);
     }
 
     void focusedEditedFieldIsNotOverwritten() {

@@ -167,6 +167,31 @@ private slots:
         QCOMPARE(s.registerReads, 0);
     }
 
+    void registerPanelTakesNoPointerInputDuringAnExchange() {
+        Screen s;
+        QTest::mouseClick(s.page()->ribbon()->registerViewButton(), Qt::LeftButton);
+        s.repaint();
+        QVERIFY(s.page()->registerView() && s.page()->registerView()->isVisible());
+        QToolButton* toggle = s.page()->registerView()->toggleButton();
+        bool& fieldView = s.context.registerController.fieldView;
+        const bool before = fieldView;
+        // Through the window, as a pointer reaches it: the widget under the pointer gets the click.
+        const auto clickToggle = [&] {
+            const QPoint at = toggle->mapTo(s.window.get(), toggle->rect().center());
+            QTest::mouseClick(s.window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        };
+        s.exchange = true;
+        s.repaint();
+        QVERIFY(s.page()->registerPanel()->isVisible());
+        QVERIFY(toggle->isEnabled());  // enabled, yet out of the pointer's reach
+        clickToggle();
+        QCOMPARE(fieldView, before);
+        s.exchange = false;
+        s.repaint();
+        clickToggle();
+        QCOMPARE(fieldView, !before);
+    }
+
     void themesComeFromTheColourTable() {
         Screen s;
         QCOMPARE(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
@@ -254,6 +279,44 @@ private slots:
         QCOMPARE(s.lastNotice(), QStringLiteral("Error occured!"));
         QVERIFY(s.lastWasError());
         QCOMPARE(s.context.analysisController.displayedCodes, (std::vector<int>{-32768, -1, 0, 32767}));
+    }
+
+    void importTakesOnlyARegularFileItCanHold() {
+        Screen s;
+        s.context.settingsModel.sampleCount = 2;
+        QTemporaryDir dir;
+        const QString sized = dir.filePath("sized.csv");
+        const auto importOf = [&](const QString& path) {
+            s.picked = path;
+            s.context.analysisController.displayedCodes = {9, 9};
+            s.page()->menu()->importAction()->trigger();
+            return s.context.analysisController.displayedCodes;
+        };
+        // Two good lines, then zeros up to the size: only the first lines are read as codes.
+        const auto writeSized = [&](qint64 size) {
+            QFile file(sized);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(file.write("5\r\n-7\r\n") == 7);
+            QVERIFY(file.resize(size));
+        };
+        writeSized(kMaxSampleFileBytes);
+        QCOMPARE(importOf(sized), (std::vector<int>{5, -7}));
+        // The text of the largest buffer fits under the cap.
+        for (int samples : SettingsModel::defaultCacheBufferSizes()) QVERIFY(samples <= kMostBufferSamples);
+        for (int samples : SettingsModel::defaultSampleCountOptions()) QVERIFY(samples <= kMostBufferSamples);
+        QVERIFY(kMaxSampleFileBytes >= kMostBufferSamples * qint64{sizeof("\"-2147483648\"\r\n") - 1});
+
+        const QString endless = dir.filePath("endless.csv");
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), endless));
+        writeSized(kMaxSampleFileBytes + 1);
+        for (const QString& path : {sized, endless, dir.path()}) {
+            const int notices = s.bar() ? s.bar()->noticeCount() : 0;
+            QCOMPARE(importOf(path), (std::vector<int>{9, 9}));
+            QVERIFY(s.bar());
+            QCOMPARE(s.bar()->noticeCount(), notices + 1);
+            QCOMPARE(s.lastNotice(), QStringLiteral("Error occured!"));
+            QVERIFY(s.lastWasError());
+        }
     }
 
     void importRefusesBadLines_data() {

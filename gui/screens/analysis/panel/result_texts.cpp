@@ -36,7 +36,8 @@ std::string bitAnalysisText(const BytePlotInput& input) {
     for (int i = 0; i < bits && static_cast<std::size_t>(i) + 1 < values.size(); ++i) {
         csv.addRow({integerText(bits - i - 1), integerText(static_cast<std::int64_t>(values[i + 1]))});
     }
-    return csv.text();
+    // Like the codes, every row of this file ends with CR LF; the header row is always there.
+    return csv.text() + "\r\n";
 }
 
 ResultToSave currentResult(const AnalysisPanelContext& context) {

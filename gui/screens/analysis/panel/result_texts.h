@@ -15,7 +15,7 @@ namespace vrlgui {
 std::string codesResultText(const std::vector<int>& codes);
 
 // The bits the bit view shows, from the most significant down: a header row, then one row of bit
-// number and value per bit of the sample.
+// number and value per bit of the sample; CR LF after every row.
 std::string bitAnalysisText(const BytePlotInput& input);
 
 struct ResultToSave {

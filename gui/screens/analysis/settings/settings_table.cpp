@@ -64,6 +64,8 @@ void SettingsTable::setRowShown(int row, bool shown) {
     if (QLabel* text = labels_.value(row)) {
         text->setHidden(!shown);
         controls_.value(row)->setHidden(!shown);
+        // The row's minimum height would otherwise keep its place as an empty band.
+        grid_->setRowMinimumHeight(row, shown ? kRowHeight : 0);
     }
 }
 
