@@ -105,8 +105,10 @@ void MetricsCard::addRow(QGridLayout* grid, int index, const QString& name) {
     row.extraBits = new QLabel(body_);
     row.extraBits->setObjectName(QStringLiteral("extraBits"));
     row.extraBits->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    row.extraBits->setAccessibleDescription(name + QStringLiteral(", bits beyond the resolution"));
     row.extraBits->setHidden(name != kRawOutputName);
+    if (name == kRawOutputName) {
+        row.extraBits->setAccessibleDescription(name + QStringLiteral(", bits beyond the resolution"));
+    }
     valueRow->addStretch(1);
     valueRow->addWidget(row.value);
     valueRow->addWidget(row.extraBits);
