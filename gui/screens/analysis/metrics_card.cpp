@@ -43,6 +43,11 @@ std::optional<QStringList> unitChoices(Model model) {
     return items;
 }
 
+// What a screen reader says with a value: "Noise Floor in dBFS/bin", or the name alone.
+QString valueDescription(const QString& name, const QString& unit) {
+    return unit.isEmpty() ? name : name + QStringLiteral(" in ") + unit;
+}
+
 }  // namespace
 
 MetricsCard::MetricsCard(Analysis analysis, MetricsModel& model, MetricsController& controller, const Device& device,
@@ -88,26 +93,33 @@ void MetricsCard::addRow(QGridLayout* grid, int index, const QString& name) {
     grid->setRowMinimumHeight(index, kRowHeight);
     grid->addWidget(row.nameLabel, index, 0, Qt::AlignLeft | Qt::AlignVCenter);
 
-    auto* valueCell = new QWidget(body_);
-    auto* valueRow = new QHBoxLayout(valueCell);
+    // The value label's text is what assistive tools read as its name; the name label labels it
+    // (a label relation is found only between siblings, so the value cell is a layout, not a
+    // widget) and the description adds the unit at each refresh.
+    auto* valueRow = new QHBoxLayout;
     valueRow->setContentsMargins(0, 0, 0, 0);
     valueRow->setSpacing(0);
-    row.value = new QLabel(valueCell);
+    row.value = new QLabel(body_);
     row.value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row.value->setAccessibleName(name);
-    row.extraBits = new QLabel(valueCell);
+    row.nameLabel->setBuddy(row.value);
+    row.extraBits = new QLabel(body_);
     row.extraBits->setObjectName(QStringLiteral("extraBits"));
     row.extraBits->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row.extraBits->setHidden(name != kRawOutputName);
+    if (name == kRawOutputName) {
+        row.extraBits->setAccessibleDescription(name + QStringLiteral(", bits beyond the resolution"));
+    }
     valueRow->addStretch(1);
     valueRow->addWidget(row.value);
     valueRow->addWidget(row.extraBits);
-    grid->addWidget(valueCell, index, 1, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addLayout(valueRow, index, 1, Qt::AlignRight | Qt::AlignVCenter);
 
     const Model model = modelOf(name);
     if (const auto choices = unitChoices(model)) {
         row.unitDropDown = new DropDownCustomWidget(100, 100, 20, body_);
         row.unitDropDown->setAccessibleName(name + QStringLiteral(" unit"));
+        // Named by its current unit on Linux; the description says whose unit it is.
+        row.unitDropDown->setAccessibleDescription(QStringLiteral("Unit of ") + name);
         row.unitDropDown->setOnChanged([this, name](std::optional<QString> unit) { changeUnit(name, unit); });
         grid->addWidget(row.unitDropDown, index, 2, Qt::AlignHCenter | Qt::AlignVCenter);
     } else {
@@ -146,6 +158,8 @@ void MetricsCard::refresh() {
             row.value->setText(value);
         }
         const QString unitText = QString::fromStdString(unit);
+        const QString description = valueDescription(row.name, unitText);
+        if (row.value->accessibleDescription() != description) row.value->setAccessibleDescription(description);
         if (row.unitDropDown) {
             row.unitDropDown->setState(unitText, *unitChoices(model), text, QColor::fromRgba(colors_.surfaceColor),
                                        text);

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "gui/backend/charts/axis_labels.h"
+#include "gui/backend/charts/chart_accessible_text.h"
 #include "gui/backend/charts/chart_palette.h"
 #include "gui/backend/charts/drawing_range.h"
 #include "gui/backend/charts/pixel_column_reduction.h"
@@ -132,6 +133,9 @@ void ChartViewWidget::setData(ChartViewData data) {
     yTitle_->setText(QString::fromStdString(data_.yTitle));
     xTitle_->setText(QString::fromStdString(data_.xTitle));
     codesTitle_->setVisible(data_.twoAxes());
+    const QString name = QString::fromStdString(chartAccessibleName(data_.plot));
+    if (chart_->accessibleName() != name) chart_->setAccessibleName(name);
+    describedWindow_.reset();
     chart_->setConfig(configOf(data_));
     setUpSeries(*chart_);
     styleAxes(*chart_);
@@ -246,8 +250,19 @@ void ChartViewWidget::styleAxes(QCustomPlot& plot) {
     }
 }
 
+void ChartViewWidget::describe(const ChartWindow& window) {
+    // Drawn again at every pointer move of a drag: the text is made only when it can differ.
+    const auto same = [](const ChartWindow& a, const ChartWindow& b) {
+        return a.minX == b.minX && a.maxX == b.maxX && a.minY == b.minY && a.maxY == b.maxY;
+    };
+    if (describedWindow_ && same(*describedWindow_, window)) return;
+    describedWindow_ = window;
+    chart_->setAccessibleDescription(QString::fromStdString(chartAccessibleDescription(data_, window)));
+}
+
 void ChartViewWidget::draw(QCustomPlot& plot, const ChartWindow& window) {
     window_ = window;
+    describe(window);
     const auto [x0, x1] = drawingRange(window.minX, window.maxX);
     const auto [y0, y1] = drawingRange(window.minY, window.maxY);
     plot.xAxis->setRange(x0, x1);

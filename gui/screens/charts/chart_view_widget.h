@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "gui/backend/charts/chart_spots.h"
 #include "gui/backend/charts/chart_view_data.h"
@@ -48,6 +49,7 @@ private:
     void setUpSeries(QCustomPlot& plot);
     void styleAxes(QCustomPlot& plot);
     std::string label(double v, double interval, bool valueAxis, bool rightCodeAxis) const;
+    void describe(const ChartWindow& window);
 
     ChartContext context_;
     ChartViewData data_;
@@ -55,6 +57,8 @@ private:
     std::vector<std::vector<double>> spareStorage_;
     int lineWidth_ = 1;
     ChartWindow window_;
+    // The window the accessible description tells of; none after new data.
+    std::optional<ChartWindow> describedWindow_;
     std::unique_ptr<Drawing> drawing_;
     VerticalTitle* yTitle_ = nullptr;
     VerticalTitle* codesTitle_ = nullptr;

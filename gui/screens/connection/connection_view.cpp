@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "gui/backend/analysis/analysis_controller.h"
 #include "gui/backend/analysis/analysis_model.h"
@@ -69,6 +70,12 @@ QToolButton* iconButton(const QString& tooltip, QWidget* parent) {
 void setTip(QWidget* widget, const QString& tip, const QString& accessibleName) {
     if (widget->toolTip() != tip) widget->setToolTip(tip);
     if (widget->accessibleName() != accessibleName) widget->setAccessibleName(accessibleName);
+}
+
+// What a drop-down is for. Assistive tools on Linux name a drop-down by its current value, so
+// the name set on it is not read: the description says what it is.
+void describe(QWidget* widget, const QString& description) {
+    if (widget->accessibleDescription() != description) widget->setAccessibleDescription(description);
 }
 
 std::optional<QString> pickWithDialog(QWidget* parent, const QString& folder) {
@@ -135,7 +142,19 @@ void ConnectionView::buildFirstRow() {
     }
     modeButtons_->addButton(connectionMode_, 0);
     modeButtons_->addButton(firmwareMode_, 1);
-    connect(modeButtons_, &QButtonGroup::idClicked, this, &ConnectionView::onModeToggled);
+    // The mode that comes on acts, whether a click, a key or an assistive tool's toggle turned it
+    // on; the group unchecks the other one, which does nothing. A press on the mode already on
+    // changes no state but repeats that mode's branch.
+    connect(modeButtons_, &QButtonGroup::idToggled, this, [this](int index, bool on) {
+        if (!on) return;
+        onModeToggled(index);
+        showMode();  // a refused change leaves the buttons as the mode is
+    });
+    connect(modeButtons_, &QButtonGroup::idPressed, this,
+            [this](int index) { pressedModeWasOn_ = modeButtons_->button(index)->isChecked(); });
+    connect(modeButtons_, &QButtonGroup::idClicked, this, [this](int index) {
+        if (std::exchange(pressedModeWasOn_, false)) onModeToggled(index);
+    });
     service->addWidget(host_);
     service->addWidget(connect_);
     service->addWidget(modeToggle_);
@@ -144,6 +163,7 @@ void ConnectionView::buildFirstRow() {
     boardGroup_ = group(this, board);
     boards_ = new DropDownCustomWidget(150, 500, 20, boardGroup_);
     boards_->setOnChanged([this](const std::optional<QString>& entry) { onBoardSelected(entry); });
+    describe(boards_, QStringLiteral("Board"));
     rescan_ = iconButton(QStringLiteral("Refresh device list"), boardGroup_);
     rescan_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     connect(rescan_, &QToolButton::clicked, this, &ConnectionView::onRescanPressed);
@@ -176,6 +196,10 @@ void ConnectionView::buildFirstRow() {
     slots_ = new DropDownCustomWidget(100, 100, 20, deviceGroup_);
     slots_->setAccessibleName(QStringLiteral("Slot"));
     slots_->setOnChanged([this](const std::optional<QString>& value) { onSlotSelected(value); });
+    describe(families_, QStringLiteral("Family"));
+    describe(parts_, QStringLiteral("Part"));
+    describe(opModes_, QStringLiteral("Operation mode"));
+    describe(slots_, QStringLiteral("Slot"));
     for (QWidget* w : {static_cast<QWidget*>(families_), static_cast<QWidget*>(parts_), static_cast<QWidget*>(opModes_),
                        static_cast<QWidget*>(slots_)}) {
         device->addWidget(w);
@@ -430,9 +454,7 @@ void ConnectionView::refreshServiceGroup(bool exchange) {
         setTip(connect_, connectTip, connectTip);
     }
     modeToggle_->setEnabled(hostConnected);
-    const QSignalBlocker blocker(modeButtons_);
-    connectionMode_->setChecked(!controller.fwMode);
-    firmwareMode_->setChecked(controller.fwMode);
+    showMode();
     const QColor text = QColor::fromRgba(m_.colors.textColor);
     const bool oldFw = controller.isOldFW();
     const QString fwTip = oldFw ? QStringLiteral("Update old firmware") : QStringLiteral("FW update mode");
@@ -451,6 +473,11 @@ void ConnectionView::refreshServiceGroup(bool exchange) {
                            "QToolButton:checked { background: %2; border: 2px solid %3; }")
                 .arg(QColor::fromRgba(argb::grey).name(), QColor::fromRgba(m_.colors.accentColor).name(), text.name()));
     }
+}
+
+void ConnectionView::showMode() {
+    const QSignalBlocker blocker(modeButtons_);
+    (m_.connectionController.fwMode ? firmwareMode_ : connectionMode_)->setChecked(true);
 }
 
 void ConnectionView::refreshBoardGroup(bool exchange) {
@@ -502,6 +529,9 @@ void ConnectionView::refreshDeviceGroup(bool exchange) {
     const bool modeReady = mcuConnected && supported && family.opMode != OperationMode::dop_unknown;
     opModes_->setState(modeName, modeItems, modeReady ? kGreen : kRed, list, text);
     setTip(opModes_, supported ? QString() : kUnsupportedMode, QStringLiteral("Operation mode"));
+    // The description takes the tooltip's place for assistive tools, so it carries the warning.
+    describe(opModes_,
+             supported ? QStringLiteral("Operation mode") : QStringLiteral("Operation mode. ") + kUnsupportedMode);
 
     slots_->setState(QStringLiteral("Slot ") + QString::number(settings.slot), kSlotItems, mcuConnected ? kGreen : kRed,
                      list, text);

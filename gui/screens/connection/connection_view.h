@@ -116,6 +116,8 @@ private:
     bool refusedDuringExchange(const QString& notice);
     void afterPartChange(bool adcStatusLine);
     void refreshServiceGroup(bool exchange);
+    // The mode buttons as the mode is, without acting.
+    void showMode();
     void refreshBoardGroup(bool exchange);
     void refreshFirmwareGroup(bool exchange);
     void refreshDeviceGroup(bool exchange);
@@ -126,6 +128,8 @@ private:
     // Grows with every family or part choice; a rebuild whose choice is no longer the latest
     // is not completed.
     quint64 partChoice_ = 0;
+    // The pressed mode button was already on: its click repeats that mode's branch.
+    bool pressedModeWasOn_ = false;
 
     QToolButton* hide_;
     QWidget* serviceGroup_;

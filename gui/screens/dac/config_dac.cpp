@@ -51,6 +51,8 @@ ConfigDAC::ConfigDAC(DacActions& actions, QWidget* parent) : QWidget(parent), ac
     picker_->setObjectName(QStringLiteral("channelPicker"));
     picker_->setPlaceholderText(QStringLiteral("Select Channel"));
     picker_->setAccessibleName(QStringLiteral("Select Channel"));
+    // Assistive tools name a drop-down by its value: the description says what it is.
+    picker_->setAccessibleDescription(QStringLiteral("Channel selection"));
     // The styled delegate draws the entries' check boxes, which the menu delegate leaves out.
     picker_->setItemDelegate(new QStyledItemDelegate(picker_));
     picker_->setOnChanged([this](std::optional<QString> text) { actions_.toggleChannel(text.value_or(QString())); });

@@ -50,12 +50,19 @@ Ribbon::Ribbon(HomePageController& homePage, std::function<bool()> dataExchangeR
     layout->addStretch(1);
     // The buttons are spread over the bar's top 200 pixels.
     layout->setSpacing((200 - 8 - 3 * 36) / 2);
-    connect(settings_, &QToolButton::clicked, this, [this] { homePage_.toggleVisibleSettings(); });
-    connect(registerView_, &QToolButton::clicked, this, &Ribbon::toggleRegisterView);
-    connect(results_, &QToolButton::clicked, this, [this] { homePage_.toggleVisibleMetrics(); });
+    // The checked state is what the user asks for, whether by a click, a key or an assistive
+    // tool's toggle action; the repaint's own updates are blocked and never reach here.
+    connect(settings_, &QToolButton::toggled, this, [this](bool shown) {
+        if (shown != homePage_.settingsVisible) homePage_.toggleVisibleSettings();
+    });
+    connect(registerView_, &QToolButton::toggled, this, &Ribbon::showRegisterView);
+    connect(results_, &QToolButton::toggled, this, [this](bool shown) {
+        if (shown != homePage_.metricsVisible) homePage_.toggleVisibleMetrics();
+    });
 }
 
-void Ribbon::toggleRegisterView() {
+void Ribbon::showRegisterView(bool shown) {
+    if (shown == homePage_.registerViewVisible) return;
     // The button is disabled during a data exchange, but one may have started since the repaint.
     if (dataExchangeRunning_ && dataExchangeRunning_()) {
         showChecked(registerView_, homePage_.registerViewVisible);

@@ -1,6 +1,6 @@
 // The vertical button bar on the window's left: Settings, Register View (parts with a register
-// map) and Results (ADC parts). A button is highlighted while its panel is shown; only clicks by
-// the user act.
+// map) and Results (ADC parts). A button is highlighted while its panel is shown; only the user's
+// changes of a button's checked state act (a click, a key or an assistive tool's toggle).
 #pragma once
 
 #include <QWidget>
@@ -33,7 +33,7 @@ public:
     QToolButton* resultsButton() const { return results_; }
 
 private:
-    void toggleRegisterView();
+    void showRegisterView(bool shown);
 
     HomePageController& homePage_;
     std::function<bool()> dataExchangeRunning_;

@@ -14,6 +14,8 @@ RegisterViewDropDown::RegisterViewDropDown(RegisterViewContext& context, const R
       fieldName_(row.label),
       dropDown_(new DropDownCustomWidget(250, 500, 30, this)) {
     dropDown_->setAccessibleName(row.label);
+    // Assistive tools name a drop-down by its value: the description says which field it sets.
+    dropDown_->setAccessibleDescription(QStringLiteral("Register field ") + row.label);
     rowLayout()->addWidget(dropDown_);
     dropDown_->setOnChanged([this](std::optional<QString> name) { choose(name); });
     showRow(row);

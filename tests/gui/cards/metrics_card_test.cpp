@@ -1,5 +1,6 @@
 // The metrics card: rows and units of each analysis, values read from the metrics model, unit
 // picks kept per analysis and metric, absent values, and the raw output's two colours.
+#include <QAccessible>
 #include <QLabel>
 #include <QTest>
 
@@ -195,6 +196,34 @@ private slots:
         QCOMPARE(card->extraBitsLabel(raw)->palette().color(QPalette::WindowText), QColor::fromRgba(argb::blueGrey));
         // Other rows have no second part.
         QVERIFY(!card->extraBitsLabel(rowOf(*card, "Code"))->isVisible());
+    }
+
+    // A screen reader reads the value itself, labelled by the metric's name, with the unit.
+    void valuesAreReadWithTheirNameAndUnit() {
+        MetricsWorld w;
+        w.fillTypicalResults();
+        auto fft = cardOf(w, Analysis::fft);
+        w.shown.show(fft.get());
+        const int snr = rowOf(*fft, "SNR");
+        QAccessibleInterface* value = QAccessible::queryAccessibleInterface(fft->valueLabel(snr));
+        QVERIFY(value);
+        QCOMPARE(value->text(QAccessible::Name), fft->valueText(snr));
+        QCOMPARE(value->text(QAccessible::Description), QStringLiteral("SNR in dB"));
+        const auto labels = value->relations(QAccessible::Label);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first().first->text(QAccessible::Name), QStringLiteral("SNR"));
+        // The description follows the unit picked; a metric without a unit is read by its name.
+        pick(fft->unitDropDown(snr), "dBFS");
+        fft->refresh();
+        QCOMPARE(value->text(QAccessible::Name), fft->valueText(snr));
+        QCOMPARE(value->text(QAccessible::Description), QStringLiteral("SNR in dBFS"));
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(fft->valueLabel(rowOf(*fft, "ENOB")))->text(QAccessible::Description),
+            QStringLiteral("ENOB"));
+        // The unit drop-down is named by its unit on Linux: the description says whose it is.
+        QAccessibleInterface* unit = QAccessible::queryAccessibleInterface(fft->unitDropDown(snr));
+        QCOMPARE(unit->text(QAccessible::Description), QStringLiteral("Unit of SNR"));
+        QCOMPARE(unit->text(QAccessible::Value), QStringLiteral("dBFS"));
     }
 
     void rowsAreThirtyTwoPixelsHigh() {

@@ -1,10 +1,11 @@
-// Tooltip texts and axis labels of the plots.
+// Tooltip texts, axis labels and the texts assistive tools read of the plots.
 #include <QtTest>
 
 #include <limits>
 #include <string>
 
 #include "gui/backend/charts/axis_labels.h"
+#include "gui/backend/charts/chart_accessible_text.h"
 #include "gui/backend/charts/chart_number_text.h"
 #include "gui/backend/charts/chart_view_builders.h"
 #include "gui/backend/charts/tooltip_text.h"
@@ -58,6 +59,35 @@ private slots:
         QCOMPARE(q(tooltipText(makeByteChartView(bits), 0.0, 1.0)), QString("bit: 15 , value: 1"));
         // A spare bit has no number.
         QCOMPARE(q(tooltipText(twelveBitBytePlot(), 13.0, 0.0)), QString("bit:  , value: 0"));
+    }
+
+    void accessibleNamesSayWhatIsPlotted() {
+        QCOMPARE(q(chartAccessibleName(makeCodesChartView({}).plot)), QString("Sample voltage over time"));
+        QCOMPARE(q(chartAccessibleName(makeFFTChartView({}).plot)), QString("Power spectrum"));
+        QCOMPARE(q(chartAccessibleName(makeINLChartView({}).plot)), QString("Integral non-linearity per code"));
+        QCOMPARE(q(chartAccessibleName(makeDNLChartView({}).plot)), QString("Differential non-linearity per code"));
+        QCOMPARE(q(chartAccessibleName(makeHistogramChartView({}).plot)), QString("Code histogram"));
+        QCOMPARE(q(chartAccessibleName(twelveBitBytePlot().plot)), QString("Bits of the last sample"));
+    }
+
+    // Axis titles, the window shown (and whether it is zoomed) and the points held.
+    void accessibleDescriptionTellsAxesWindowAndPoints() {
+        CodesPlotInput input;
+        input.displayedCodes = {-4, 0, 2, 3};
+        input.sampleCount = 4;
+        input.rateKsps = 1.0;
+        input.lsb = 0.5;
+        input.minCode = -4;
+        input.maxCode = 3;
+        const ChartViewData codes = makeCodesChartView(input);
+        const ChartWindow full{codes.minX, codes.maxX, codes.minY, codes.maxY};
+        QCOMPARE(q(chartAccessibleDescription(codes, full)),
+                 QString("Volts over Time (msec). x from 0 to 3, y from -2 to 1.5. 4 points."));
+        QCOMPARE(q(chartAccessibleDescription(codes, ChartWindow{1.0, 2.0, -2.0, 1.5})),
+                 QString("Volts over Time (msec). Zoomed in: x from 1 to 2, y from -2 to 1.5. 4 points."));
+        const ChartViewData bits = twelveBitBytePlot();
+        QCOMPARE(q(chartAccessibleDescription(bits, ChartWindow{bits.minX, bits.maxX, bits.minY, bits.maxY})),
+                 QString("Digital Output over Bit #. x from -0.5 to 15.5, y from -0.5 to 1.5. 20 points in 2 series."));
     }
 
     void compactNumbers_data() {

@@ -1,7 +1,9 @@
 // The plot widgets on the offscreen platform: gestures reach the chart logic and nothing else,
-// one key press zooms every visible chart once, tooltips, drawing, and screenshots of each plot.
+// one key press zooms every visible chart once, tooltips, drawing, what assistive tools read of a
+// plot, and screenshots of each plot.
 #include <QtTest>
 
+#include <QAccessible>
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -101,6 +103,29 @@ private slots:
         QCOMPARE(*rig.store.currentWindow(0).minX, 0.0);
         QCOMPARE(*rig.store.currentWindow(0).maxX, 500.0);
         QVERIFY(rig.refreshes > 0);
+    }
+
+    // The plot is named by what it plots; its description follows the data and the window drawn.
+    void plotsAreNamedAndDescribed() {
+        Rig rig;
+        auto view = shownView(rig, makeFFTChartView(synthetic::spectrum()));
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view->chart());
+        QVERIFY(iface);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Power spectrum"));
+        const QString full = iface->text(QAccessible::Description);
+        QVERIFY2(
+            full.startsWith("Power/Frequency (dBFS/kHz) over Frequency (kHz). x from 0 to 500, y from -140 to 20."),
+            qPrintable(full));
+        QVERIFY2(full.endsWith(" in 10 series."), qPrintable(full));
+        rig.store.set(fftZoomKind, 0, 20, -140, 250, 125);
+        view->rebuild();
+        const QString zoomed = iface->text(QAccessible::Description);
+        QVERIFY2(zoomed.contains("Zoomed in: x from 125 to 250, y from -140 to 20."), qPrintable(zoomed));
+        rig.store.resetTabZoom(fftZoomKind);
+        view->setData(makeCodesChartView(synthetic::codes(1000)));
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Sample voltage over time"));
+        const QString codes = iface->text(QAccessible::Description);
+        QVERIFY2(codes.startsWith("Volts over Time (msec).") && codes.endsWith(" 1000 points."), qPrintable(codes));
     }
 
     void oneKeyPressZoomsEveryVisibleChartOnce() {

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -35,6 +36,16 @@ bool choose(DropDownCustomWidget* list, const QString& text) {
     QTest::mouseClick(items->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     QApplication::processEvents();
     return true;
+}
+
+QAccessibleInterface* accessible(QWidget* widget) { return QAccessible::queryAccessibleInterface(widget); }
+
+// The accessible toggle action, as an assistive tool checks or unchecks a button.
+void toggleAccessibly(QWidget* button) {
+    QAccessibleInterface* iface = accessible(button);
+    QVERIFY(iface && iface->actionInterface());
+    QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
 }
 
 QString greenName() { return QColor(0x4C, 0xAF, 0x50).name(); }
@@ -266,6 +277,33 @@ private slots:
         QCOMPARE(context().genericComm.getOpMode(), before);
     }
 
+    // Assistive tools name a drop-down by its value; the description says what it is for.
+    void dropDownsSayWhatTheyAre() {
+        const QList<std::pair<DropDownCustomWidget*, QString>> lists{{view()->boardList(), "Board"},
+                                                                     {view()->familyList(), "Family"},
+                                                                     {view()->partList(), "Part"},
+                                                                     {view()->opModeList(), "Operation mode"},
+                                                                     {view()->slotList(), "Slot"}};
+        for (const auto& [list, purpose] : lists) {
+            QAccessibleInterface* iface = accessible(list);
+            QVERIFY(iface);
+            QCOMPARE(iface->role(), QAccessible::ComboBox);
+            QCOMPARE(iface->text(QAccessible::Description), purpose);
+            QVERIFY(!list->currentText().isEmpty());
+            QCOMPARE(iface->text(QAccessible::Value), list->currentText());
+        }
+        // The warning of an unsupported mode is read with it, as the tooltip shows it.
+        QList<OperationMode>& offered = context().device.info.family.opModes;
+        const QList<OperationMode> offeredBefore = offered;
+        offered.removeAll(context().device.info.family.opMode);
+        view()->refresh();
+        QCOMPARE(accessible(view()->opModeList())->text(QAccessible::Description),
+                 QStringLiteral("Operation mode. Unsupported mode! Please set operation mode!"));
+        offered = offeredBefore;
+        view()->refresh();
+        QCOMPARE(accessible(view()->opModeList())->text(QAccessible::Description), QStringLiteral("Operation mode"));
+    }
+
     // The drop-down keeps the old slot until the settings poll reads the new one.
     void slotChoiceShowsAfterThePoll() {
         QVERIFY(choose(view()->slotList(), QStringLiteral("Slot 2")));
@@ -447,6 +485,38 @@ private slots:
         QVERIFY(!controller().fwMode);
         QVERIFY(view()->deviceGroup()->isVisible());
         QVERIFY(!view()->firmwareGroup()->isVisible());
+    }
+
+    // The mode that comes on acts, however it came on; the refresh's own updates do not act; a
+    // refused change leaves the buttons as the mode is.
+    void modeButtonsActOnTheirCheckedState() {
+        QVERIFY(view()->modeToggle()->isEnabled());
+        toggleAccessibly(view()->firmwareModeButton());
+        QVERIFY(controller().fwMode);
+        QVERIFY(!view()->connectionModeButton()->isChecked());
+        view()->refresh();
+        QVERIFY(controller().fwMode);
+        QVERIFY(view()->firmwareGroup()->isVisible());
+        toggleAccessibly(view()->firmwareModeButton());  // the one mode on cannot be turned off
+        QVERIFY(controller().fwMode);
+        QVERIFY(view()->firmwareModeButton()->isChecked());
+        toggleAccessibly(view()->connectionModeButton());
+        QVERIFY(!controller().fwMode);
+        view()->refresh();
+        QVERIFY(view()->deviceGroup()->isVisible());
+        // A press on the mode already on repeats its branch.
+        controller().fwMode = true;
+        QTest::mouseClick(view()->connectionModeButton(), Qt::LeftButton);
+        QVERIFY(!controller().fwMode);
+        // Refused during an exchange: the buttons go back to the mode.
+        setExchange(true);
+        view()->firmwareModeButton()->toggle();
+        QVERIFY(!controller().fwMode);
+        QVERIFY(view()->connectionModeButton()->isChecked());
+        QVERIFY(!view()->firmwareModeButton()->isChecked());
+        QCOMPARE(notice(), QStringLiteral("Data exchange is going on."));
+        setExchange(false);
+        view()->refresh();
     }
 
     void lightThemeTextsAreReadable() {

@@ -4,6 +4,7 @@
 // screenshots of each tab after a real analysis in both themes.
 #include <QtTest>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -448,6 +449,46 @@ private slots:
         QTest::mouseClick(row->autoscaleButton(), Qt::LeftButton);
         QVERIFY(chart.horizontalZoom);
         QVERIFY(!chart.autoscale);
+    }
+
+    // An assistive tool's toggle acts as a click does; the repaint's own updates do not act, and
+    // the zoom mode that is on cannot be turned off, only replaced.
+    void zoomButtonsActOnTheirCheckedState() {
+        tapTab(1);
+        rig_->repaint();
+        ZoomModeRow* row = panel()->currentTab()->zoomModeRow();
+        ChartModel& chart = app().chartModel;
+        const auto toggle = [](QToolButton* button) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(iface && iface->actionInterface());
+            iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        };
+        QVERIFY(!chart.autoscale);
+        toggle(row->autoscaleButton());
+        QVERIFY(chart.autoscale);
+        rig_->repaint();
+        rig_->repaint();
+        QVERIFY(chart.autoscale);
+        QVERIFY(row->autoscaleButton()->isChecked());
+        row->autoscaleButton()->toggle();
+        QVERIFY(!chart.autoscale);
+
+        QVERIFY(chart.horizontalZoom);
+        QVERIFY(row->horizontalButton()->isChecked());
+        toggle(row->verticalButton());
+        QVERIFY(!chart.horizontalZoom);
+        QVERIFY(!row->horizontalButton()->isChecked());
+        rig_->repaint();
+        QVERIFY(!chart.horizontalZoom);
+        QVERIFY(row->verticalButton()->isChecked());
+        toggle(row->verticalButton());
+        QVERIFY(!chart.horizontalZoom);
+        QVERIFY(row->verticalButton()->isChecked());
+        toggle(row->horizontalButton());
+        QVERIFY(chart.horizontalZoom);
+        rig_->repaint();
+        QVERIFY(row->horizontalButton()->isChecked());
+        QVERIFY(!row->verticalButton()->isChecked());
     }
 
     void hiddenMetricsGiveThePlotTheWidth() {

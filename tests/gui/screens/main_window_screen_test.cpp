@@ -3,6 +3,7 @@
 // import, and the screenshot. Screenshots of the window go to the build folder.
 #include <QtTest>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -70,6 +71,14 @@ struct Screen {
     QString lastNotice() const { return bar() ? bar()->lastText() : QString(); }
     bool lastWasError() const { return bar() && bar()->lastWasError(); }
 };
+
+// The accessible toggle action, as an assistive tool checks or unchecks a button.
+void toggleAccessibly(QWidget* button) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
+    QVERIFY(iface && iface->actionInterface());
+    QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+}
 
 QString downloads() { return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation); }
 
@@ -190,6 +199,36 @@ private slots:
         s.repaint();
         clickToggle();
         QCOMPARE(fieldView, !before);
+    }
+
+    // An assistive tool's toggle checks a button without a click: the panel follows the checked
+    // state, and the repaint that shows it does not act again.
+    void ribbonButtonsActOnTheirCheckedState() {
+        Screen s;
+        HomePageController& home = s.context.homePageController;
+        Ribbon* ribbon = s.page()->ribbon();
+        toggleAccessibly(ribbon->settingsButton());
+        QVERIFY(home.settingsVisible);
+        s.repaint();
+        s.repaint();
+        QVERIFY(home.settingsVisible);
+        QVERIFY(ribbon->settingsButton()->isChecked());
+        QVERIFY(s.page()->settingsPanel()->isVisible());
+        toggleAccessibly(ribbon->resultsButton());
+        QVERIFY(!home.metricsVisible);
+        toggleAccessibly(ribbon->registerViewButton());
+        QVERIFY(home.registerViewVisible);
+        QCOMPARE(s.registerReads, 1);
+        s.repaint();
+        QVERIFY(s.page()->registerView() != nullptr && s.page()->registerView()->isVisible());
+        ribbon->settingsButton()->toggle();
+        QVERIFY(!home.settingsVisible);
+        // Refused once an exchange has started: the button goes back to the panel's state.
+        s.exchange = true;
+        ribbon->registerViewButton()->toggle();
+        QVERIFY(home.registerViewVisible);
+        QVERIFY(ribbon->registerViewButton()->isChecked());
+        QCOMPARE(s.registerReads, 1);
     }
 
     void themesComeFromTheColourTable() {

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -64,6 +65,22 @@ private:
         }
         setTheme(false);
         QCOMPARE(controlsWithoutAccessibleName(), QStringList());
+        const QStringList unexplained = dropDownsWithoutPurpose();
+        QVERIFY2(unexplained.isEmpty(), qPrintable(unexplained.join(QStringLiteral(", "))));
+    }
+
+    // Assistive tools on Linux name a drop-down by its value, so each visible one says what it is
+    // for through a label or a description.
+    QStringList dropDownsWithoutPurpose() const {
+        QStringList unexplained;
+        for (QComboBox* box : window_->findChildren<QComboBox*>()) {
+            if (!box->isVisible()) continue;
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+            const bool labelled = iface && !iface->relations(QAccessible::Label).isEmpty();
+            if (labelled || !box->accessibleDescription().isEmpty()) continue;
+            unexplained << box->accessibleName() + QLatin1Char(' ') + box->parentWidget()->metaObject()->className();
+        }
+        return unexplained;
     }
 
     // Every visible control is found by assistive tools, and by tests from outside, by its name.

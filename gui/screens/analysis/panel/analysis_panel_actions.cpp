@@ -132,9 +132,10 @@ void AnalysisPanelActions::endRecordingWithoutAcquisition() {
     notice_(panel_notices::recordingFailed, true);
 }
 
-void AnalysisPanelActions::autoscale() {
+void AnalysisPanelActions::setAutoscale(bool on) {
     ChartModel& chart = context_.chartModel;
-    chart.autoscale = !chart.autoscale;
+    if (chart.autoscale == on) return;
+    chart.autoscale = on;
     context_.chartController.resetTabZoom(zoomKindOfAnalysis(context_.analysisController.analysis));
     refreshState();
 }

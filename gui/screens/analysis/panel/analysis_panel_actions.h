@@ -32,7 +32,8 @@ public:
     void save();
     // A continuous recording is complete (true) or failed (false).
     void callbackResult(bool ok);
-    void autoscale();
+    // Nothing when autoscale is already as asked, so the button's state can be handed on as it is.
+    void setAutoscale(bool on);
     void setZoomMode(bool horizontal);
     void refreshState();
 

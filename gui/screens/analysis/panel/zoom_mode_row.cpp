@@ -1,5 +1,6 @@
 #include "gui/screens/analysis/panel/zoom_mode_row.h"
 
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -46,9 +47,18 @@ ZoomModeRow::ZoomModeRow(AnalysisPanelActions& actions, const QString& helpText,
     layout->addWidget(horizontal_);
     layout->addWidget(vertical_);
     layout->addStretch(1);
-    connect(autoscale_, &QToolButton::clicked, &actions, &AnalysisPanelActions::autoscale);
-    connect(horizontal_, &QToolButton::clicked, &actions, [&actions] { actions.setZoomMode(true); });
-    connect(vertical_, &QToolButton::clicked, &actions, [&actions] { actions.setZoomMode(false); });
+    // The buttons act on their checked state, so a click, a key and an assistive tool's toggle
+    // do the same; the refresh's own updates are blocked.
+    connect(autoscale_, &QToolButton::toggled, &actions, &AnalysisPanelActions::setAutoscale);
+    // Exactly one zoom mode is on: the group unchecks the other button, and only the button that
+    // comes on acts.
+    zoomModes_ = new QButtonGroup(this);
+    zoomModes_->setExclusive(true);
+    zoomModes_->addButton(horizontal_);
+    zoomModes_->addButton(vertical_);
+    connect(zoomModes_, &QButtonGroup::buttonToggled, &actions, [this, &actions](QAbstractButton* button, bool on) {
+        if (on) actions.setZoomMode(button == horizontal_);
+    });
 }
 
 void ZoomModeRow::refresh(bool autoscale, bool horizontalZoom, const QColor& text, const QColor& highlight) {
@@ -63,8 +73,9 @@ void ZoomModeRow::refresh(bool autoscale, bool horizontalZoom, const QColor& tex
                           .arg(highlight.name()));
     }
     showChecked(autoscale_, autoscale);
-    showChecked(horizontal_, horizontalZoom);
-    showChecked(vertical_, !horizontalZoom);
+    // Checking one mode unchecks the other through the group, whose signals are held too.
+    const QSignalBlocker blocker(zoomModes_);
+    showChecked(horizontalZoom ? horizontal_ : vertical_, true);
 }
 
 }  // namespace vrlgui

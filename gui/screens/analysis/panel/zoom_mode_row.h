@@ -1,9 +1,10 @@
 #pragma once
 // The zoom-mode buttons: autoscale, horizontal and vertical zoom, each highlighted while its
-// setting is on.
+// setting is on. The two zoom modes are exclusive: pressing the mode that is on changes nothing.
 
 #include <QWidget>
 
+class QButtonGroup;
 class QToolButton;
 
 namespace vrlgui {
@@ -29,6 +30,7 @@ private:
     QToolButton* autoscale_;
     QToolButton* horizontal_;
     QToolButton* vertical_;
+    QButtonGroup* zoomModes_;
     QColor textShown_;
     QColor highlightShown_;
 };

@@ -41,6 +41,8 @@ SampleRateWidget::SampleRateWidget(AnalysisSettingsContext context, QWidget* par
 
     rates_ = new DropDownCustomWidget(100, 100, 20, this);
     rates_->setAccessibleName(QStringLiteral("Sample Rate (kSample/sec)"));
+    // Assistive tools name a drop-down by its value: the description says what it is.
+    rates_->setAccessibleDescription(QStringLiteral("Sample rate in kSample/sec"));
     rates_->setOnChanged([this](std::optional<QString> value) { chooseRate(value); });
     dropDownForm_ = new QWidget(this);
     auto* dropDownRow = new QHBoxLayout(dropDownForm_);
