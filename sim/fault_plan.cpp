@@ -100,8 +100,10 @@ std::optional<ArmedFault> ParseFault(const std::vector<std::string>& words, std:
     // The value, where the kind has one.
     const bool needsValue = f.kind == FaultKind::kDelay || f.kind == FaultKind::kAck || f.kind == FaultKind::kDrop ||
                             f.kind == FaultKind::kHttpStatus;
-    const bool mayHaveValue = needsValue || f.kind == FaultKind::kGarbage || f.kind == FaultKind::kMcuDrop;
+    const bool cuts = f.kind == FaultKind::kClose || f.kind == FaultKind::kReset;
+    const bool mayHaveValue = needsValue || cuts || f.kind == FaultKind::kGarbage || f.kind == FaultKind::kMcuDrop;
     if (f.kind == FaultKind::kGarbage) f.value = 0x55;
+    if (cuts) f.value = kHalfReply;
     if (mayHaveValue && i < words.size() && words[i].find('=') == std::string::npos) {
         bool ok = false;
         if (f.kind == FaultKind::kAck || f.kind == FaultKind::kGarbage) {

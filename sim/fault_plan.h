@@ -12,7 +12,7 @@
 namespace qvtr::sim {
 
 enum class FaultKind {
-    kClose,       // send the first half of the reply, then end the connection in order
+    kClose,       // send the first `value` bytes of the reply (kHalfReply: half), then end the connection in order
     kReset,       // the same, ending with a reset
     kDelay,       // send the reply `value` ms late
     kGarbage,     // send the byte `value` alone, pause `gapMs`, then the reply
@@ -24,6 +24,9 @@ enum class FaultKind {
     kFailJson,    // HTTP: status 200 with a JSON body that reports failure; not served
     kNoLength,    // HTTP: the reply lacks its Content-Length header
 };
+
+// The value of a close or reset fault given without a byte count.
+inline constexpr int32_t kHalfReply = -1;
 
 struct Fault {
     FaultKind kind = FaultKind::kClose;

@@ -1,5 +1,7 @@
 #include "sim/fault_reply.h"
 
+#include <algorithm>
+
 #include "dal/core/log/log.h"
 #include "sim/connection_reader.h"
 
@@ -11,10 +13,13 @@ bool SendReply(vrl::platform::TcpConnection& connection, std::string_view reply,
         switch (fault->kind) {
             case FaultKind::kClose:
             case FaultKind::kReset: {
-                const std::string_view half = reply.substr(0, reply.size() / 2);
-                connection.SendAll(half.data(), half.size(), kReplySendWaitMs);
+                const size_t kept = fault->value == kHalfReply
+                                        ? reply.size() / 2
+                                        : std::min(static_cast<size_t>(fault->value), reply.size());
+                const std::string_view part = reply.substr(0, kept);
+                connection.SendAll(part.data(), part.size(), kReplySendWaitMs);
                 LogMessage(LOG_INFO, "fault: connection %s after %zu of %zu reply bytes",
-                           fault->kind == FaultKind::kClose ? "closed" : "reset", half.size(), reply.size());
+                           fault->kind == FaultKind::kClose ? "closed" : "reset", part.size(), reply.size());
                 if (fault->kind == FaultKind::kClose) {
                     connection.Close();
                 } else {

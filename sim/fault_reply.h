@@ -12,8 +12,9 @@ namespace qvtr::sim {
 
 inline constexpr int32_t kReplySendWaitMs = 10000;
 
-// Sends the reply; a close or reset fault sends its first half and ends the connection. False
-// when the connection is no longer usable (closed by the fault, a send failure or the stop).
+// Sends the reply; a close or reset fault sends its first bytes (half unless it counts them) and
+// ends the connection. False when the connection is no longer usable (closed by the fault, a send
+// failure or the stop).
 bool SendReply(vrl::platform::TcpConnection& connection, std::string_view reply, const std::optional<Fault>& fault,
                const std::atomic<bool>& stop);
 

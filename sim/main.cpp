@@ -17,9 +17,10 @@
 //
 //   fault <target> <kind> [value] [on=<request>] [count=<n>] [gap=<ms>]
 //       arms a fault for the next matching reply(s); target "control", "http" or "board <id>".
-//       kinds: close (send half the reply, then end the connection), reset (the same, ending
-//       with a reset), delay <ms> (reply late), garbage [byte] (a stray byte, a pause of gap ms,
-//       then the reply; not HTTP), ack <byte> (board: answer with this byte instead),
+//       kinds: close [bytes] (send that many bytes of the reply, half when not given, then end
+//       the connection), reset [bytes] (the same, ending with a reset), delay <ms> (reply
+//       late), garbage [byte] (a stray byte, a pause of gap ms, then the reply; not HTTP),
+//       ack <byte> (board: answer with this byte instead),
 //       drop <bytes> (board: the service loses bytes before the next data reply: its dropped
 //       counter grows and the stream skips them), mcudrop [bytes] (board: the next data reply
 //       carries the MCU drop flag), badjson (control, HTTP: JSON cut short), status <code>

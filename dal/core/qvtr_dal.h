@@ -264,8 +264,10 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_GetErrorMessage(ApiErrorCode code, const char
  * is skipped), then stores the host and reads the board list at the control port (QVTR_DAL_CONTROL_PORT,
  * default 12120); QVTR_API_ERR_LINK_INVALID_INPUT a host that is no IPv4 or IPv6 literal and no name of
  * letters, digits, '-' and '.' (1 to 253), QVTR_API_ERR_HOST_NOT_AVAILABLE host not reachable (host
- * forgotten); a reply that is no board list forgets the host too: QVTR_API_ERR_CONNECTION_SHUTDOWN cut by
- * the service closing, QVTR_API_ERR_RX_TOO_LONG too long, QVTR_API_ERR_OUT_OF_SYNC not a JSON board list,
+ * forgotten); an exchange that brings no board list forgets the host too: QVTR_API_ERR_CONNECTION_SHUTDOWN
+ * the service closed before the reply began or was whole, QVTR_API_ERR_CONNECTION_ABORTED it reset the
+ * connection, QVTR_API_ERR_RX_TIMEOUT the reply did not end in time, QVTR_API_ERR_HOST_ISSUES another
+ * socket error, QVTR_API_ERR_RX_TOO_LONG too long, QVTR_API_ERR_OUT_OF_SYNC not a JSON board list,
  * QVTR_API_ERR_REQUEST_DENIED the service reports failure. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HostConnect(const char* host);
 /* Disconnects device and HTTP, stops acquisition, forgets the host; QVTR_API_ERR_HOST_BUSY_CAQ while
@@ -371,10 +373,11 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcSetSampleRate(uint32_t sampleRate, int32
 
 /* ---- Attached devices and external timers -------------------------------------------------- */
 
-/* Blocks: rescans boards (bootloaders while the HTTP link is open); count = boards + bootloaders. A reply
- * that is no board list keeps the previous lists and returns the link code that says so
- * (QVTR_API_ERR_CONNECTION_SHUTDOWN, QVTR_API_ERR_RX_TOO_LONG, QVTR_API_ERR_OUT_OF_SYNC,
- * QVTR_API_ERR_REQUEST_DENIED, as QVTR_DAL_HostConnect); so does the periodic rescan. */
+/* Blocks: rescans boards (bootloaders while the HTTP link is open); count = boards + bootloaders. An
+ * exchange that brings no board list keeps the previous lists and returns the link code that says why
+ * (as QVTR_DAL_HostConnect: QVTR_API_ERR_CONNECTION_SHUTDOWN, QVTR_API_ERR_CONNECTION_ABORTED,
+ * QVTR_API_ERR_RX_TIMEOUT, QVTR_API_ERR_HOST_ISSUES, QVTR_API_ERR_RX_TOO_LONG, QVTR_API_ERR_OUT_OF_SYNC,
+ * QVTR_API_ERR_REQUEST_DENIED); so does the periodic rescan. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FindAttachedDevices(int32_t* count);
 /* Rescans the board list every periodSeconds on a library timer; QVTR_API_ERR_INVALID_INPUT outside 1 to
  * 4294967. */

@@ -8,6 +8,7 @@
 #include "dal/link/data_path.h"
 #include "dal/link/logger_interface.h"
 #include "dal/link/service_ports.h"
+#include "dal/link/socket_failure_code.h"
 
 namespace qvtr {
 namespace {
@@ -107,18 +108,15 @@ int32_t ControlPath::CloseControlPort() {
 
 int32_t ControlPath::SendCommand(size_t length) {
     vrl::platform::SocketResult r = controlSocket_.Send(command_.data(), length);
-    if (!r.ok()) {
-        CP_LOG(LOG_ERROR, "Send failed %d", r.errorCode);
-        return -1;
-    }
-    return 0;
+    if (r.ok()) return COMM_OK;
+    CP_LOG(LOG_ERROR, "Send failed %d", r.errorCode);
+    return SocketFailureCode(r.kind);
 }
 
 int32_t ControlPath::ReceiveReply(bool listCommand, ReplyEnd& end) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timings_.replyTimeoutMs);
     char buffer[4096];
-    int errorCode = 0;
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
@@ -127,7 +125,7 @@ int32_t ControlPath::ReceiveReply(bool listCommand, ReplyEnd& end) {
             } else {
                 CP_LOG(LOG_WARNING, "Timeout on Rx control path for request board command");
             }
-            return -1;
+            return COMM_RX_TIMEOUT;
         }
         size_t room = kReplyCapacity - reply_.size();
         vrl::platform::SocketResult r =
@@ -136,29 +134,30 @@ int32_t ControlPath::ReceiveReply(bool listCommand, ReplyEnd& end) {
             reply_.append(buffer, r.bytes);
             if (EndsWithLineEnd(reply_)) {
                 end = ReplyEnd::kLineEnd;
-                return 0;
+                return COMM_OK;
             }
             if (reply_.size() >= kReplyCapacity) {
                 CP_LOG(LOG_WARNING, "Control reply cut at %u bytes", static_cast<unsigned>(kReplyCapacity));
                 end = ReplyEnd::kCapacity;
-                return 0;
+                return COMM_OK;
             }
             continue;
         }
         if (r.kind == SocketErrorKind::kTimedOut) continue;  // the deadline decides
-        if (r.kind == SocketErrorKind::kPeerClosed && !reply_.empty()) {
-            end = ReplyEnd::kPeerClosed;  // whole only if it parses
-            return 0;
+        if (r.kind == SocketErrorKind::kPeerClosed) {
+            if (!reply_.empty()) {
+                end = ReplyEnd::kPeerClosed;  // whole only if it parses
+                return COMM_OK;
+            }
+            CP_LOG(LOG_ERROR, "The service closed the control connection before it replied to %s",
+                   listCommand ? "'lst'" : "the request board command");
+        } else if (listCommand) {
+            CP_LOG(LOG_ERROR, "Rx control path command 'lst' failed with error: %d", r.errorCode);
+        } else {
+            CP_LOG(LOG_ERROR, "Rx control path request board command failed with error: %d", r.errorCode);
         }
-        errorCode = r.errorCode;
-        break;
+        return SocketFailureCode(r.kind);
     }
-    if (listCommand) {
-        CP_LOG(LOG_ERROR, "Rx control path command 'lst' failed with error: %d", errorCode);
-    } else {
-        CP_LOG(LOG_ERROR, "Rx control path request board command failed with error: %d", errorCode);
-    }
-    return -1;
 }
 
 int32_t ControlPath::SendListCommand() {
@@ -166,12 +165,14 @@ int32_t ControlPath::SendListCommand() {
     reply_.clear();
     command_ = "lst\r\n";
     CP_LOG(LOG_INFO, "Sending 'lst' command: %s", command_.c_str());
-    if (SendCommand(command_.size()) != 0) return -1;
+    int32_t code = SendCommand(command_.size());
+    if (code != COMM_OK) return code;
     CP_LOG(LOG_INFO, "Command 'lst' sent");
     ReplyEnd end = ReplyEnd::kLineEnd;
-    if (ReceiveReply(true, end) != 0) return -1;
+    code = ReceiveReply(true, end);
+    if (code != COMM_OK) return code;
     CP_LOG(LOG_INFO, "Response: %s", reply_.c_str());
-    const int32_t code = dataPath_->ParseDeviceList(reply_.c_str());
+    code = dataPath_->ParseDeviceList(reply_.c_str());
     if (code == COMM_OK) return COMM_OK;
     switch (end) {
         case ReplyEnd::kPeerClosed:
@@ -184,8 +185,16 @@ int32_t ControlPath::SendListCommand() {
 }
 
 bool ControlPath::IsBrokenListReply(int32_t code) {
-    return code == COMM_CONNECTION_SHUTDOWN || code == COMM_RX_TOO_LONG || code == COMM_OUT_OF_SYNC ||
-           code == COMM_REQUEST_DENIED;
+    switch (code) {
+        case COMM_CONNECTION_SHUTDOWN:
+        case COMM_CONNECTION_ABORTED:
+        case COMM_RX_TIMEOUT:
+        case COMM_HOST_ISSUES:
+        case COMM_RX_TOO_LONG:
+        case COMM_OUT_OF_SYNC:
+        case COMM_REQUEST_DENIED: return true;
+        default: return false;
+    }
 }
 
 int32_t ControlPath::RequestDevicePort(int32_t id, int32_t& port) {
@@ -202,10 +211,12 @@ int32_t ControlPath::RequestDevicePort(int32_t id, int32_t& port) {
     std::snprintf(text, sizeof text, "b%02d\r\n", static_cast<int>(id));
     command_ = text;
     CP_LOG(LOG_INFO, "Sending 'bxy' command: %s", command_.c_str());
-    if (SendCommand(command_.size()) != 0) return -1;
+    int32_t code = SendCommand(command_.size());
+    if (code != COMM_OK) return code;
     CP_LOG(LOG_INFO, "Command 'bxy' sent");
     ReplyEnd end = ReplyEnd::kLineEnd;
-    if (ReceiveReply(false, end) != 0) return -1;
+    code = ReceiveReply(false, end);
+    if (code != COMM_OK) return code;
     CP_LOG(LOG_INFO, "Response: %s", reply_.c_str());
     dataPath_->parse_response(id, reply_.c_str());
     int32_t found = dataPath_->GetBoardPort(id);

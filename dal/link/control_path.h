@@ -59,25 +59,29 @@ public:
     int32_t CloseControlPort();    // 0
     // Opens a socket to the host at `port`; the receive time-out is in ms (0 = none). 0 or -1.
     int32_t OpenSocket(vrl::platform::TcpSocket& out, uint16_t port, int32_t receiveTimeoutMs);
-    // 0, -1, COMM_CONTROL_NOT_CONNECTED; a reply that is no board list leaves the lists as they were:
-    // COMM_CONNECTION_SHUTDOWN when the service closed before the reply was whole, COMM_RX_TOO_LONG when it
-    // was cut at kReplyCapacity, else the list parser's code (COMM_REQUEST_DENIED, COMM_OUT_OF_SYNC).
+    // 0, COMM_CONTROL_NOT_CONNECTED, or why no board list came; the lists are then left as they were:
+    // a failed send or receive gives the code of SocketFailureCode (COMM_CONNECTION_SHUTDOWN when the
+    // service closed before the reply began or was whole, COMM_CONNECTION_ABORTED after a reset,
+    // COMM_RX_TIMEOUT when the reply did not end in time), COMM_RX_TOO_LONG a reply cut at
+    // kReplyCapacity, else the list parser's code (COMM_REQUEST_DENIED, COMM_OUT_OF_SYNC).
     int32_t SendListCommand();
-    int32_t RequestDevicePort(int32_t id, int32_t& port);  // 0, -1, COMM_CONTROL_NOT_CONNECTED, COMM_BAD_PORT
+    // 0, COMM_CONTROL_NOT_CONNECTED, COMM_BAD_PORT, or the code of a failed send or receive as above.
+    int32_t RequestDevicePort(int32_t id, int32_t& port);
     // Connect, list, close under the control lock; on failure the lists are emptied, except
-    // after a reply that is no board list (the codes of SendListCommand): a broken reply says
-    // nothing about which boards are attached.
+    // after an exchange that brought no board list (the codes of SendListCommand): a broken or
+    // missing reply says nothing about which boards are attached.
     int32_t RefreshDeviceList();
     static bool IsBrokenListReply(int32_t code);
     int32_t CloseDeviceSocket();  // 0
     int32_t DisconnectHost();     // 0
 
 private:
-    // Sends the command text; 0 or -1.
+    // Sends the command text; 0 or the code of SocketFailureCode.
     int32_t SendCommand(size_t length);
     // How a received reply ended.
     enum class ReplyEnd { kLineEnd, kPeerClosed, kCapacity };
-    // Reads one reply until CR LF, the peer's close or the reply time-out; 0 or -1.
+    // Reads one reply until CR LF, the peer's close or the reply time-out; 0, COMM_RX_TIMEOUT, or
+    // the code of SocketFailureCode (a close before the first byte: COMM_CONNECTION_SHUTDOWN).
     int32_t ReceiveReply(bool listCommand, ReplyEnd& end);
 
     TcpBridge* owner_;

@@ -9,6 +9,7 @@
 #include "dal/link/control_path.h"
 #include "dal/link/logger_interface.h"
 #include "dal/link/service_metadata.h"
+#include "dal/link/socket_failure_code.h"
 #include "dal/link/tcp_bridge.h"
 #include "dal/link/tcp_bridge_upper_layer_interface.h"
 
@@ -827,18 +828,9 @@ int32_t DataPath::ReceiveResponse(void* destination) {
         if (!r.ok()) {
             if (r.kind == SocketErrorKind::kTimedOut) continue;  // the deadline above decides
             LogReceiveError(r);
-            switch (r.kind) {
-                case SocketErrorKind::kAborted:
-                    ReportOffline();
-                    code = COMM_CONNECTION_ABORTED;
-                    break;
-                case SocketErrorKind::kPeerClosed:
-                    ReportOffline();
-                    code = COMM_CONNECTION_SHUTDOWN;
-                    break;
-                case SocketErrorKind::kShutdown: code = COMM_CONNECTION_SHUTDOWN; break;
-                default: code = COMM_HOST_ISSUES; break;
-            }
+            // The board went away; a local shutdown or another error says nothing about it.
+            if (r.kind == SocketErrorKind::kAborted || r.kind == SocketErrorKind::kPeerClosed) ReportOffline();
+            code = SocketFailureCode(r.kind);
             break;
         }
         chunkUsed_ = std::max(chunkUsed_, r.bytes);

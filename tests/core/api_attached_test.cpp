@@ -77,9 +77,12 @@ TEST_F(ApiAttachedTest, ABrokenBoardListFailsWithItsCodeAndKeepsTheLists) {
         int32_t code;
     };
     const Case controlCases[] = {
-        {"fault control close on=lst", -102},    // cut by the service closing
-        {"fault control badjson on=lst", -108},  // not JSON
-        {"fault control garbage 0x7f on=lst", -108},
+        {"fault control close on=lst", QVTR_API_ERR_CONNECTION_SHUTDOWN},    // cut by the service closing
+        {"fault control close 0 on=lst", QVTR_API_ERR_CONNECTION_SHUTDOWN},  // closed before any reply byte
+        {"fault control reset 0 on=lst", QVTR_API_ERR_CONNECTION_ABORTED},   // reset before any reply byte
+        {"fault control reset on=lst", QVTR_API_ERR_CONNECTION_ABORTED},     // reset halfway
+        {"fault control badjson on=lst", QVTR_API_ERR_OUT_OF_SYNC},          // not JSON
+        {"fault control garbage 0x7f on=lst", QVTR_API_ERR_OUT_OF_SYNC},
     };
     const std::vector<int32_t> all{1, 2, 10001};
     ConnectHost();
@@ -92,6 +95,9 @@ TEST_F(ApiAttachedTest, ABrokenBoardListFailsWithItsCodeAndKeepsTheLists) {
         EXPECT_EQ(count, -1);
         EXPECT_EQ(Ids(), all);
         EXPECT_EQ(Text(DAL(QVTR_DAL_GetDeviceSN), 2), "QVB-TWO");
+        // The connection the fault ended is no obstacle to the next rescan.
+        ASSERT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), QVTR_API_OK);
+        EXPECT_EQ(count, 3);
     }
 
     // The periodic rescan keeps them too.
@@ -111,14 +117,19 @@ TEST_F(ApiAttachedTest, ABrokenBoardListFailsWithItsCodeAndKeepsTheLists) {
         const char* host = nullptr;
         ASSERT_EQ(DAL(QVTR_DAL_HostGetConnectionStatus)(&connected, &host), QVTR_API_OK);
         EXPECT_FALSE(connected);
+        EXPECT_TRUE(Ids().empty());
     }
 
-    // The bootloader scan over HTTP: a body that is no list, or one that reports failure.
+    // A good exchange afterwards finds the boards again.
     ConnectHost();
+    EXPECT_EQ(Ids(), all);
+
+    // The bootloader scan over HTTP: a body that is no list, or one that reports failure.
     ASSERT_EQ(DAL(QVTR_DAL_HttpConnect)(), QVTR_API_OK);
     ASSERT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), QVTR_API_OK);
     ASSERT_EQ(Ids(), all);
-    for (const Case& c : {Case{"fault http badjson on=scan", -108}, Case{"fault http fail on=scan", -106}}) {
+    for (const Case& c : {Case{"fault http badjson on=scan", QVTR_API_ERR_OUT_OF_SYNC},
+                          Case{"fault http fail on=scan", QVTR_API_ERR_REQUEST_DENIED}}) {
         SCOPED_TRACE(c.fault);
         ASSERT_EQ(Sim().Command(c.fault).rfind("ok", 0), 0u);
         EXPECT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), c.code);

@@ -1,6 +1,7 @@
 // Control-port exchanges against a scripted loopback service.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -153,22 +154,81 @@ TEST_F(ControlPathTest, ListLongerThanAThousandBytesIsRead) {
     EXPECT_EQ(h.data().GetBoardPort(20), 12020);
 }
 
-TEST_F(ControlPathTest, FailedExchangesEmptyTheListsAndCloseTheConnection) {
-    ScriptedPeer peer([](int index, PeerConnection& c) {
+// How a service may fail an exchange after taking the connection, and the link code each gives.
+struct ExchangeFailure {
+    const char* what;
+    std::function<void(PeerConnection&)> after;  // runs once the command has been read
+    int32_t code;
+};
+
+const std::vector<ExchangeFailure>& ExchangeFailures() {
+    static const std::vector<ExchangeFailure> failures{
+        {"silent", [](PeerConnection& c) { c.ReadAll(1000); }, COMM_RX_TIMEOUT},
+        {"reply that never ends",
+         [](PeerConnection& c) {
+             c.Send(kList.substr(0, kList.size() - 2));
+             c.ReadAll(1000);
+         },
+         COMM_RX_TIMEOUT},
+        {"closed before any byte", [](PeerConnection& c) { c.Close(); }, COMM_CONNECTION_SHUTDOWN},
+        {"reset before any byte", [](PeerConnection& c) { c.Reset(); }, COMM_CONNECTION_ABORTED},
+        {"reset halfway",
+         [](PeerConnection& c) {
+             c.Send(kList.substr(0, kList.size() / 2));
+             c.Pause(50);
+             c.Reset();
+         },
+         COMM_CONNECTION_ABORTED},
+    };
+    return failures;
+}
+
+// Each failed exchange (after a good one) leaves the lists and fails with the link code, never
+// the warning -1; the connection is closed and the next refresh opens a fresh one.
+TEST_F(ControlPathTest, FailedExchangesGiveTheLinkCodeAndKeepTheLists) {
+    const auto& failures = ExchangeFailures();
+    ScriptedPeer peer([&failures](int index, PeerConnection& c) {
         c.ReadUntil("\r\n");
-        if (index == 0 || index == 3) c.Send(kList);
-        if (index == 2) c.Send(kList.substr(0, kList.size() - 2));  // no line end, and kept open
-        c.ReadAll(1000);                                            // silent until the client closes
+        if (index % 2 == 0) {
+            c.Send(kList);
+        } else {
+            failures[static_cast<size_t>(index / 2) % failures.size()].after(c);
+        }
+    });
+    UsePeer(peer);
+    const std::vector<int32_t> listed{3, 12, 10001, 10002};
+    for (const ExchangeFailure& f : failures) {
+        SCOPED_TRACE(f.what);
+        ASSERT_EQ(h.control().RefreshDeviceList(), COMM_OK);
+        ASSERT_EQ(h.data().Lists().GetDeviceIds(), listed);
+        EXPECT_EQ(h.control().RefreshDeviceList(), f.code);
+        EXPECT_FALSE(h.control().IsControlOpen());
+        EXPECT_EQ(h.data().Lists().GetDeviceIds(), listed);
+    }
+    EXPECT_EQ(h.control().RefreshDeviceList(), COMM_OK);
+    EXPECT_EQ(peer.Connections(), static_cast<int>(2 * failures.size() + 1));
+}
+
+// The board request of a device connect fails the same way.
+TEST_F(ControlPathTest, FailedBoardRequestsGiveTheLinkCode) {
+    const auto& failures = ExchangeFailures();
+    ScriptedPeer peer([&failures](int index, PeerConnection& c) {
+        c.ReadUntil("\r\n");
+        if (index == 0) {
+            c.Send(kList);
+        } else {
+            failures[static_cast<size_t>(index - 1) % failures.size()].after(c);
+        }
     });
     UsePeer(peer);
     ASSERT_EQ(h.control().RefreshDeviceList(), COMM_OK);
-    ASSERT_EQ(h.data().Lists().GetDeviceIds().size(), 4u);
-    EXPECT_EQ(h.control().RefreshDeviceList(), -1);  // silent service: the reply time-out
-    EXPECT_FALSE(h.control().IsControlOpen());
-    EXPECT_TRUE(h.data().Lists().GetDeviceIds().empty());
-    EXPECT_EQ(h.control().RefreshDeviceList(), -1);       // a reply that never ends
-    EXPECT_EQ(h.control().RefreshDeviceList(), COMM_OK);  // a fresh connection each time
-    EXPECT_EQ(peer.Connections(), 4);
+    for (const ExchangeFailure& f : failures) {
+        SCOPED_TRACE(f.what);
+        int32_t port = -7;
+        EXPECT_EQ(RequestPort(3, port), f.code);
+        EXPECT_EQ(port, -7);
+        EXPECT_FALSE(h.control().IsControlOpen());
+    }
 }
 
 TEST_F(ControlPathTest, BrokenListRepliesFailWithTheirCodeAndKeepTheLists) {

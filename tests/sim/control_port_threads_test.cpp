@@ -60,6 +60,19 @@ TEST(ControlPort, FaultsCutTheJsonOrTheConnection) {
     EXPECT_LT(half.size(), 100u);
     EXPECT_EQ(half.find("\r\n"), std::string::npos);
     EXPECT_EQ(Exchange(sim.ControlPort(), "lst\r\n"), whole);  // faults are spent
+
+    // A count of reply bytes; none at all ends the connection as soon as the command is read.
+    EXPECT_EQ(sim.Command("fault control close 9 on=lst"), "ok armed control");
+    EXPECT_EQ(Exchange(sim.ControlPort(), "lst\r\n"), whole.substr(0, 9));
+    for (const auto& [fault, end] : {std::pair{"close", vrl::platform::StreamStatus::kClosed},
+                                     std::pair{"reset", vrl::platform::StreamStatus::kError}}) {
+        SCOPED_TRACE(fault);
+        EXPECT_EQ(sim.Command(std::string("fault control ") + fault + " 0 on=lst"), "ok armed control");
+        RawClient client(sim.ControlPort());
+        client.Send("lst\r\n");
+        char byte;
+        EXPECT_EQ(client.Connection().Receive(&byte, 1, 2000).status, end);
+    }
 }
 
 TEST(ControlPort, BoardListThatCannotFitOneReplyIsRefusedAtStart) {

@@ -25,7 +25,9 @@ TEST(FaultPlan, ParsesEachKindWithItsValueAndOptions) {
         int32_t count;
     };
     const Case cases[] = {
-        {"board 3 close", "board:3", FaultKind::kClose, 0, "", 1},
+        {"board 3 close", "board:3", FaultKind::kClose, kHalfReply, "", 1},
+        {"control close 0 on=lst", "control", FaultKind::kClose, 0, "lst", 1},
+        {"board 2 reset 10 on=m", "board:2", FaultKind::kReset, 10, "m", 1},
         {"board 1 delay 6000 on=p", "board:1", FaultKind::kDelay, 6000, "p", 1},
         {"board 1 ack x on=m count=5", "board:1", FaultKind::kAck, 'x', "m", 5},
         {"board 1 ack 0x3f on=binary", "board:1", FaultKind::kAck, '?', "binary", 1},
@@ -53,7 +55,8 @@ TEST(FaultPlan, RefusesWhatMakesNoFault) {
     for (const char* text :
          {"", "board", "board 0 close", "board 100 close", "board 1", "board 1 explode", "board 1 delay",
           "board 1 delay soon", "board 1 ack 300", "board 1 badjson", "control ack x", "http garbage", "http status 99",
-          "control close on=p", "board 1 close on=status", "board 1 close count=0", "board 1 close colour=red"}) {
+          "control close on=p", "control reset -1", "board 1 close on=status", "board 1 close count=0",
+          "board 1 close colour=red"}) {
         SCOPED_TRACE(text);
         std::string error;
         EXPECT_FALSE(ParseFault(Words(text), error).has_value());

@@ -98,8 +98,8 @@ int32_t DeviceAccess::ConnectHost(const std::string& host) {
     if (const int32_t code = control.RefreshDeviceList(); code != 0) {
         control.SetHost("");
         if (!ControlPath::IsBrokenListReply(code)) return API_ERR_HOST_NOT_AVAILABLE;
-        // The service answered with no board list: say so, and keep no lists of a host that is
-        // forgotten.
+        // The service took the connection but gave no board list (broken, cut or missing reply):
+        // say so, and keep no lists of a host that is forgotten.
         serviceClient_->GetDataPath().ClearDeviceLists();
         return code;
     }
