@@ -12,7 +12,7 @@
 #include "gui/backend/charts/chart_view_builders.h"
 #include "gui/backend/charts/memory_chart_window_store.h"
 #include "gui/screens/charts/chart_shortcut_dispatcher.h"
-#include "gui/screens/charts/chart_view_widget.h"
+#include "gui/screens/charts/chart_view_state.h"
 
 using namespace vrlgui;
 
@@ -64,10 +64,10 @@ struct PlotRig {
     ChartModel selection;
     PointerMoveThrottle throttle;
     ChartShortcutDispatcher shortcuts;
-    std::unique_ptr<ChartViewWidget> view;
+    std::unique_ptr<ChartViewState> view;
 
-    PlotRig(ChartViewData data, int windowWidth) {
-        view = std::make_unique<ChartViewWidget>(
+    PlotRig(ChartView data, int windowWidth) {
+        view = std::make_unique<ChartViewState>(
             ChartContext{store, selection, throttle, systemMillisecondClock(), [] {}, &shortcuts, ChartTheme::dark()});
         view->resize(windowWidth, plotHeight);
         view->show();
@@ -75,7 +75,7 @@ struct PlotRig {
     }
 };
 
-void repaint(benchmark::State& state, ChartViewData data, int windowWidth) {
+void repaint(benchmark::State& state, ChartView data, int windowWidth) {
     PlotRig rig(std::move(data), windowWidth);
     for (auto _ : state) {
         rig.view->rebuild();
@@ -104,7 +104,7 @@ void BM_RepaintTimePlotNarrowWindow(benchmark::State& state) {
 }
 
 void BM_RepaintZoomedTimePlot(benchmark::State& state) {
-    const ChartViewData data = makeCodesChartView(codes(static_cast<int>(state.range(0))));
+    const ChartView data = makeCodesChartView(codes(static_cast<int>(state.range(0))));
     PlotRig rig(data, plotWidth);
     rig.store.set(codesZoomKind, 0, data.maxY, data.minY, data.maxX / 100.0 * 51.0, data.maxX / 100.0 * 50.0);
     for (auto _ : state) {

@@ -8,7 +8,7 @@ namespace vrlgui {
 
 namespace {
 
-std::string labelText(double v, const ChartViewData& data, const AxisLabelContext& axis, bool zoomed) {
+std::string labelText(double v, const ChartView& data, const AxisLabelContext& axis, bool zoomed) {
     if (axis.rightCodeAxis) {
         // Without a code width there are no codes to name.
         if (!(data.lsb > 0.0)) {
@@ -17,7 +17,7 @@ std::string labelText(double v, const ChartViewData& data, const AxisLabelContex
         const double code = std::trunc(v / data.lsb);
         return zoomed ? integerText(truncToInt(code)) : compactText(code);
     }
-    if (!axis.valueAxis && zoomed && (data.plot == PlotKind::inl || data.plot == PlotKind::dnl)) {
+    if (!axis.valueAxis && zoomed && (data.analysis == PlotKind::inl || data.analysis == PlotKind::dnl)) {
         return integerText(truncToInt(v));
     }
     return defaultAxisText(v);
@@ -25,11 +25,11 @@ std::string labelText(double v, const ChartViewData& data, const AxisLabelContex
 
 }  // namespace
 
-std::string axisLabel(double v, const ChartViewData& data, const AxisLabelContext& axis) {
+std::string axisFormatting(double v, const ChartView& data, const AxisLabelContext& axis) {
     if (!std::isfinite(v)) {
         return {};
     }
-    if (data.plot == PlotKind::histogram && axis.valueAxis && v != std::trunc(v)) {
+    if (data.analysis == PlotKind::histogram && axis.valueAxis && v != std::trunc(v)) {
         return {};
     }
     if (data.isBitPlot() && axis.valueAxis && !(v == 0.0 || std::abs(v - 1.0) <= 1e-4)) {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "gui/backend/charts/chart_view_data.h"
+#include "gui/backend/charts/chart_view.h"
 
 namespace vrlgui {
 
@@ -18,6 +18,6 @@ struct AxisLabelContext {
 };
 
 // Empty text: no label at v.
-std::string axisLabel(double v, const ChartViewData& data, const AxisLabelContext& axis);
+std::string axisFormatting(double v, const ChartView& data, const AxisLabelContext& axis);
 
 }  // namespace vrlgui

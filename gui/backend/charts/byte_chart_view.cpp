@@ -32,9 +32,9 @@ private:
 
 }  // namespace
 
-ChartViewData makeByteChartView(const BytePlotInput& input) {
-    ChartViewData data;
-    data.plot = PlotKind::byte;
+ChartView makeByteChartView(const BytePlotInput& input) {
+    ChartView data;
+    data.analysis = PlotKind::byte;
     data.zoomKind = bitsZoomKind;
     data.yTitle = "Digital Output";
     data.xTitle = "Bit #";

@@ -6,8 +6,8 @@
 
 namespace vrlgui {
 
-std::string chartAccessibleName(PlotKind plot) {
-    switch (plot) {
+std::string chartAccessibleName(PlotKind kind) {
+    switch (kind) {
         case PlotKind::codes: return "Sample voltage over time";
         case PlotKind::fft: return "Power spectrum";
         case PlotKind::inl: return "Integral non-linearity per code";
@@ -18,7 +18,7 @@ std::string chartAccessibleName(PlotKind plot) {
     return "Plot";
 }
 
-std::string chartAccessibleDescription(const ChartViewData& data, const ChartWindow& shown) {
+std::string chartAccessibleDescription(const ChartView& data, const ChartWindow& shown) {
     std::size_t points = 0;
     for (std::size_t i = 0; i < data.seriesCount(); ++i) {
         points += std::min(data.xValues[i].size(), data.yValues[i].size());

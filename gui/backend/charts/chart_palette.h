@@ -1,7 +1,7 @@
 #pragma once
 // The fixed series colours of the plots (the standard palette colours of those names).
 
-#include "gui/backend/charts/chart_view_data.h"
+#include "gui/backend/charts/chart_view.h"
 
 namespace vrlgui::chart_colors {
 

@@ -45,7 +45,7 @@ int bucketSize(const SpotLayout& layout) {
     return static_cast<int>(std::trunc(2048.0 / width)) - 1;
 }
 
-bool checkInVisualRange(double x, const ChartViewData& data, const SlotWindow& window) {
+bool checkInVisualRange(double x, const ChartView& data, const SlotWindow& window) {
     if (std::isnan(x)) {
         return false;
     }
@@ -88,7 +88,7 @@ void addBars(ChartSpots& spots, std::span<const double> xs, std::span<const doub
 // Largest and smallest point of each bucket of `a` points. A bucket's first finite point starts
 // both searches; a bucket without one emits nothing.
 void addThinned(ChartSpots& spots, std::span<const double> xs, std::span<const double> ys, std::size_t a,
-                const ChartViewData& data, const SlotWindow& window, std::vector<std::vector<double>>& storage) {
+                const ChartView& data, const SlotWindow& window, std::vector<std::vector<double>>& storage) {
     const std::size_t n = std::min(xs.size(), ys.size());
     std::vector<double> x = takeList(storage);
     std::vector<double> y = takeList(storage);
@@ -135,8 +135,8 @@ void addThinned(ChartSpots& spots, std::span<const double> xs, std::span<const d
 
 }  // namespace
 
-GeneratedSpots generateSpots(const ChartViewData& data, const SlotWindow& window, const SpotLayout& layout,
-                             int lineWidth, std::vector<std::vector<double>> storage) {
+GeneratedSpots generateSpots(const ChartView& data, const SlotWindow& window, const SpotLayout& layout, int lineWidth,
+                             std::vector<std::vector<double>> storage) {
     GeneratedSpots out;
     out.lineWidth = lineWidth;
     const std::size_t count = data.seriesCount();

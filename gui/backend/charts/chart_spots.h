@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "gui/backend/charts/chart_view_data.h"
+#include "gui/backend/charts/chart_view.h"
 #include "gui/backend/charts/chart_window_store.h"
 
 namespace vrlgui {
@@ -50,7 +50,7 @@ inline constexpr std::size_t shortestThinnedSeries = 200;
 int bucketSize(const SpotLayout& layout);
 
 // Low x bound <= x <= high x bound of the slot's window (the full range where unset).
-bool checkInVisualRange(double x, const ChartViewData& data, const SlotWindow& window);
+bool checkInVisualRange(double x, const ChartView& data, const SlotWindow& window);
 
 struct GeneratedSpots {
     ChartSpots spots;
@@ -60,7 +60,7 @@ struct GeneratedSpots {
 
 // `lineWidth` carries over from the previous build when the window is not zoomed.
 // `storage`: lists of an earlier build to reuse, so a long series costs no new memory per build.
-GeneratedSpots generateSpots(const ChartViewData& data, const SlotWindow& window, const SpotLayout& layout,
-                             int lineWidth, std::vector<std::vector<double>> storage = {});
+GeneratedSpots generateSpots(const ChartView& data, const SlotWindow& window, const SpotLayout& layout, int lineWidth,
+                             std::vector<std::vector<double>> storage = {});
 
 }  // namespace vrlgui

@@ -36,7 +36,7 @@ std::optional<FiniteRange> finiteRange(const std::vector<double>& values, std::s
 
 std::pair<double, double> ordered(double a, double b) { return a <= b ? std::pair{a, b} : std::pair{b, a}; }
 
-void addSeries(ChartViewData& data, std::vector<double> x, std::vector<double> y, Argb color) {
+void addSeries(ChartView& data, std::vector<double> x, std::vector<double> y, Argb color) {
     data.xValues.push_back(std::move(x));
     data.yValues.push_back(std::move(y));
     data.seriesColors.push_back(color);
@@ -51,8 +51,8 @@ std::size_t codeCount(int resolution, std::size_t available) {
     return std::min(full, available);
 }
 
-ChartViewData linearityView(const LinearityPlotInput& input, const std::vector<double>& values, double fixedLimit) {
-    ChartViewData data;
+ChartView linearityView(const LinearityPlotInput& input, const std::vector<double>& values, double fixedLimit) {
+    ChartView data;
     data.zoomKind = linearityZoomKind;
     data.xTitle = "Code";
     data.yUnit = "LSB";
@@ -78,9 +78,9 @@ ChartViewData linearityView(const LinearityPlotInput& input, const std::vector<d
 
 }  // namespace
 
-ChartViewData makeCodesChartView(const CodesPlotInput& input) {
-    ChartViewData data;
-    data.plot = PlotKind::codes;
+ChartView makeCodesChartView(const CodesPlotInput& input) {
+    ChartView data;
+    data.analysis = PlotKind::codes;
     data.zoomKind = codesZoomKind;
     data.yTitle = "Volts";
     data.xTitle = input.genericSpi ? "Time (sec)" : "Time (msec)";
@@ -121,9 +121,9 @@ ChartViewData makeCodesChartView(const CodesPlotInput& input) {
     return data;
 }
 
-ChartViewData makeFFTChartView(const FftPlotInput& input) {
-    ChartViewData data;
-    data.plot = PlotKind::fft;
+ChartView makeFFTChartView(const FftPlotInput& input) {
+    ChartView data;
+    data.analysis = PlotKind::fft;
     data.zoomKind = fftZoomKind;
     data.yTitle = "Power/Frequency (dBFS/kHz)";
     data.xTitle = "Frequency (kHz)";
@@ -173,27 +173,27 @@ ChartViewData makeFFTChartView(const FftPlotInput& input) {
     return data;
 }
 
-ChartViewData makeINLChartView(const LinearityPlotInput& input) {
-    ChartViewData data = linearityView(input, input.inl, 10.0);
-    data.plot = PlotKind::inl;
+ChartView makeINLChartView(const LinearityPlotInput& input) {
+    ChartView data = linearityView(input, input.inl, 10.0);
+    data.analysis = PlotKind::inl;
     data.yTitle = "INL (LSB)";
     data.xUnit = "Code";
     data.zoomSlot = 0;
     return data;
 }
 
-ChartViewData makeDNLChartView(const LinearityPlotInput& input) {
-    ChartViewData data = linearityView(input, input.dnl, 1.0);
-    data.plot = PlotKind::dnl;
+ChartView makeDNLChartView(const LinearityPlotInput& input) {
+    ChartView data = linearityView(input, input.dnl, 1.0);
+    data.analysis = PlotKind::dnl;
     data.yTitle = "DNL (LSB)";
     data.xUnit = "";
     data.zoomSlot = 1;
     return data;
 }
 
-ChartViewData makeHistogramChartView(const HistogramPlotInput& input) {
-    ChartViewData data;
-    data.plot = PlotKind::histogram;
+ChartView makeHistogramChartView(const HistogramPlotInput& input) {
+    ChartView data;
+    data.analysis = PlotKind::histogram;
     data.zoomKind = linearityZoomKind;
     data.yTitle = "Qty.";
     data.xTitle = "Code";

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gui/backend/charts/chart_view_data.h"
+#include "gui/backend/charts/chart_view.h"
 
 namespace vrlgui {
 

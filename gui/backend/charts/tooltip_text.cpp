@@ -4,7 +4,7 @@
 
 namespace vrlgui {
 
-std::string tooltipText(const ChartViewData& data, double x, double y) {
+std::string tooltipText(const ChartView& data, double x, double y) {
     if (data.histogramBars) {
         return data.xUnit + ":" + integerText(truncToInt(x)) + ", " + data.yUnit + ":" + integerText(truncToInt(y));
     }

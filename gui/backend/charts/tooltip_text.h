@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "gui/backend/charts/chart_view_data.h"
+#include "gui/backend/charts/chart_view.h"
 
 namespace vrlgui {
 
-std::string tooltipText(const ChartViewData& data, double x, double y);
+std::string tooltipText(const ChartView& data, double x, double y);
 
 }  // namespace vrlgui

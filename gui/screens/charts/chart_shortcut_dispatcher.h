@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <vector>
 
-#include "gui/backend/charts/zoomable_chart_logic.h"
+#include "gui/backend/charts/zoomable_chart_state.h"
 
 class QKeyEvent;
 

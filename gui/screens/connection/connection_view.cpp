@@ -122,10 +122,10 @@ void ConnectionView::buildFirstRow() {
 
     QHBoxLayout* service = nullptr;
     serviceGroup_ = group(this, service);
-    host_ = new QLineEdit(kDefaultHost, serviceGroup_);
-    host_->setFixedSize(200, 35);
-    host_->setToolTip(kHostTooltip);
-    host_->setAccessibleName(kHostTooltip);
+    hostController_ = new QLineEdit(kDefaultHost, serviceGroup_);
+    hostController_->setFixedSize(200, 35);
+    hostController_->setToolTip(kHostTooltip);
+    hostController_->setAccessibleName(kHostTooltip);
     connect_ = iconButton(QStringLiteral("Connect"), serviceGroup_);
     connect(connect_, &QToolButton::clicked, this, &ConnectionView::onConnectPressed);
     QHBoxLayout* toggle = nullptr;
@@ -155,7 +155,7 @@ void ConnectionView::buildFirstRow() {
     connect(modeButtons_, &QButtonGroup::idClicked, this, [this](int index) {
         if (std::exchange(pressedModeWasOn_, false)) onModeToggled(index);
     });
-    service->addWidget(host_);
+    service->addWidget(hostController_);
     service->addWidget(connect_);
     service->addWidget(modeToggle_);
 
@@ -172,15 +172,15 @@ void ConnectionView::buildFirstRow() {
 
     QHBoxLayout* firmware = nullptr;
     firmwareGroup_ = group(this, firmware);
-    firmwarePath_ = new QLineEdit(defaultFirmwarePath(services_.installPrefix), firmwareGroup_);
-    firmwarePath_->setFixedSize(250, 30);
-    firmwarePath_->installEventFilter(this);
+    firmwarePathController_ = new QLineEdit(defaultFirmwarePath(services_.installPrefix), firmwareGroup_);
+    firmwarePathController_->setFixedSize(250, 30);
+    firmwarePathController_->installEventFilter(this);
     fwUpdate_ = new QPushButton(kFwUpdateText, firmwareGroup_);
     fwUpdate_->setToolTip(kFwUpdateTooltip);
     fwUpdate_->setAccessibleName(kFwUpdateText);
     fwUpdate_->setAccessibleDescription(kFwUpdateTooltip);
     connect(fwUpdate_, &QPushButton::clicked, this, &ConnectionView::onFwUpdatePressed);
-    firmware->addWidget(firmwarePath_);
+    firmware->addWidget(firmwarePathController_);
     firmware->addWidget(fwUpdate_);
 
     QHBoxLayout* device = nullptr;
@@ -238,7 +238,7 @@ void ConnectionView::onConnectPressed() {
         });
         return;
     }
-    const bool done = m_.connectionController.onConnectHost(host_->text());
+    const bool done = m_.connectionController.onConnectHost(hostController_->text());
     if (!done) {
         QTimer::singleShot(0, this, [self] {
             if (!self) return;
@@ -378,13 +378,13 @@ void ConnectionView::onSlotSelected(const std::optional<QString>& item) {
 }
 
 void ConnectionView::onFirmwareFieldTapped() {
-    if (!firmwarePath_->isEnabled() || exchangeGoingOn()) return;
+    if (!firmwarePathController_->isEnabled() || exchangeGoingOn()) return;
     const QString folder = firmwareFolder(services_.installPrefix);
     const std::optional<QString> picked =
         services_.pickFirmware ? services_.pickFirmware(folder) : pickWithDialog(this, folder);
     if (!picked || picked->isEmpty()) return;
-    firmwarePath_->setText(*picked);
-    setTip(firmwarePath_, *picked, *picked);
+    firmwarePathController_->setText(*picked);
+    setTip(firmwarePathController_, *picked, *picked);
 }
 
 void ConnectionView::onFwUpdatePressed() {
@@ -393,7 +393,7 @@ void ConnectionView::onFwUpdatePressed() {
     const QPointer<ConnectionView> self(this);
     AnalysisModel* analysis = &m_.analysisModel;
     HomePageController* home = &m_.homePage;
-    const int started = controller.fwUpdate(controller.selectedSerial, firmwarePath_->text(),
+    const int started = controller.fwUpdate(controller.selectedSerial, firmwarePathController_->text(),
                                             [self, analysis, home](int sequence, int status) {
                                                 home->refreshConnection();
                                                 analysis->deleteListener(sequence);
@@ -409,7 +409,7 @@ void ConnectionView::onFwUpdatePressed() {
 }
 
 bool ConnectionView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == firmwarePath_ && event->type() == QEvent::MouseButtonPress) {
+    if (watched == firmwarePathController_ && event->type() == QEvent::MouseButtonPress) {
         // The press opens the picker once the field has taken it.
         QTimer::singleShot(0, this, &ConnectionView::onFirmwareFieldTapped);
     }
@@ -493,7 +493,8 @@ void ConnectionView::refreshBoardGroup(bool exchange) {
 void ConnectionView::refreshFirmwareGroup(bool exchange) {
     const ConnectionController& controller = m_.connectionController;
     firmwareGroup_->setEnabled(!exchange);
-    setTip(firmwarePath_, firmwarePath_->text(), QStringLiteral("Firmware image ") + firmwarePath_->text());
+    setTip(firmwarePathController_, firmwarePathController_->text(),
+           QStringLiteral("Firmware image ") + firmwarePathController_->text());
     // While the upload runs the button says so, whatever the version it replaces.
     QString background;
     if (controller.fwUpdateRunning) {

@@ -86,7 +86,7 @@ public:
     void onFwUpdatePressed();
 
     QToolButton* hideButton() const { return hide_; }
-    QLineEdit* hostField() const { return host_; }
+    QLineEdit* hostController() const { return hostController_; }
     QToolButton* connectButton() const { return connect_; }
     QToolButton* connectionModeButton() const { return connectionMode_; }
     QToolButton* firmwareModeButton() const { return firmwareMode_; }
@@ -97,7 +97,7 @@ public:
     QWidget* boardGroup() const { return boardGroup_; }
     QWidget* firmwareGroup() const { return firmwareGroup_; }
     QWidget* deviceGroup() const { return deviceGroup_; }
-    QLineEdit* firmwarePathField() const { return firmwarePath_; }
+    QLineEdit* firmwarePathController() const { return firmwarePathController_; }
     QPushButton* fwUpdateButton() const { return fwUpdate_; }
     DropDownCustomWidget* familyList() const { return families_; }
     DropDownCustomWidget* partList() const { return parts_; }
@@ -133,7 +133,7 @@ private:
 
     QToolButton* hide_;
     QWidget* serviceGroup_;
-    QLineEdit* host_;
+    QLineEdit* hostController_;
     QToolButton* connect_;
     QWidget* modeToggle_;
     QButtonGroup* modeButtons_;
@@ -143,7 +143,7 @@ private:
     DropDownCustomWidget* boards_;
     QToolButton* rescan_;
     QWidget* firmwareGroup_;
-    QLineEdit* firmwarePath_;
+    QLineEdit* firmwarePathController_;
     QPushButton* fwUpdate_;
     QWidget* deviceGroup_;
     DropDownCustomWidget* families_;

@@ -13,8 +13,8 @@ using namespace vrlgui;
 
 namespace {
 
-ChartViewData seriesOf(std::vector<double> y) {
-    ChartViewData data;
+ChartView seriesOf(std::vector<double> y) {
+    ChartView data;
     std::vector<double> x(y.size());
     for (std::size_t i = 0; i < x.size(); ++i) {
         x[i] = static_cast<double>(i);
@@ -61,7 +61,7 @@ private slots:
     }
 
     void wideWindowDrawsEverySeriesWhole() {
-        const ChartViewData data = seriesOf(sawtooth(16384));
+        const ChartView data = seriesOf(sawtooth(16384));
         const GeneratedSpots out = generateSpots(data, {}, {true, 1920.0}, 1);
         QCOMPARE(out.spots.seriesCount(), std::size_t{1});
         QCOMPARE(out.spots.x(0).size(), std::size_t{16384});
@@ -72,7 +72,7 @@ private slots:
     }
 
     void narrowWindowThinsToTwoPointsPerThree() {
-        const ChartViewData data = seriesOf(sawtooth(16384));
+        const ChartView data = seriesOf(sawtooth(16384));
         const GeneratedSpots out = generateSpots(data, {}, {true, 512.0}, 1);
         // 5462 buckets of 3 (the last of one point, emitted twice), two spots each.
         QCOMPARE(out.bucket, 3);
@@ -94,7 +94,7 @@ private slots:
     }
 
     void firstOfEqualValuesWins() {
-        ChartViewData data = seriesOf(std::vector<double>(300, 5.0));
+        ChartView data = seriesOf(std::vector<double>(300, 5.0));
         const GeneratedSpots out = generateSpots(data, {}, {true, 512.0}, 1);
         // Maximum and minimum are both the bucket's first point.
         QCOMPARE(out.spots.x(0)[0], 0.0);
@@ -103,7 +103,7 @@ private slots:
     }
 
     void shortSeriesAreNeverThinned() {
-        const ChartViewData data = seriesOf(sawtooth(199));
+        const ChartView data = seriesOf(sawtooth(199));
         const GeneratedSpots out = generateSpots(data, {}, {true, 512.0}, 1);
         QCOMPARE(out.spots.x(0).size(), std::size_t{199});
     }
@@ -143,7 +143,7 @@ private slots:
         QFETCH(double, span);
         QFETCH(int, lineWidth);
         QFETCH(int, bucket);
-        const ChartViewData data = seriesOf(sawtooth(16384));
+        const ChartView data = seriesOf(sawtooth(16384));
         SlotWindow window;
         window.minX = 0.0;
         window.maxX = span;
@@ -158,7 +158,7 @@ private slots:
     }
 
     void thinnedSpotsOutsideTheWindowAreDropped() {
-        ChartViewData data = seriesOf(sawtooth(16384));
+        ChartView data = seriesOf(sawtooth(16384));
         SlotWindow window;
         window.minX = 3000.0;
         window.maxX = 16383.0;  // factor 1: the bucket stays 3
@@ -172,7 +172,7 @@ private slots:
     }
 
     void histogramBarsAreFivePointsPerCodeAndNeverThinned() {
-        ChartViewData data = seriesOf(std::vector<double>(400, 37.0));
+        ChartView data = seriesOf(std::vector<double>(400, 37.0));
         data.histogramBars = true;
         data.yValues[0][1] = std::numeric_limits<double>::quiet_NaN();
         const GeneratedSpots out = generateSpots(data, {}, {true, 512.0}, 1);

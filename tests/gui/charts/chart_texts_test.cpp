@@ -16,7 +16,7 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-ChartViewData twelveBitBytePlot() {
+ChartView twelveBitBytePlot() {
     BytePlotInput input;
     input.resolution = 12;
     input.byteCount = 2;
@@ -62,12 +62,12 @@ private slots:
     }
 
     void accessibleNamesSayWhatIsPlotted() {
-        QCOMPARE(q(chartAccessibleName(makeCodesChartView({}).plot)), QString("Sample voltage over time"));
-        QCOMPARE(q(chartAccessibleName(makeFFTChartView({}).plot)), QString("Power spectrum"));
-        QCOMPARE(q(chartAccessibleName(makeINLChartView({}).plot)), QString("Integral non-linearity per code"));
-        QCOMPARE(q(chartAccessibleName(makeDNLChartView({}).plot)), QString("Differential non-linearity per code"));
-        QCOMPARE(q(chartAccessibleName(makeHistogramChartView({}).plot)), QString("Code histogram"));
-        QCOMPARE(q(chartAccessibleName(twelveBitBytePlot().plot)), QString("Bits of the last sample"));
+        QCOMPARE(q(chartAccessibleName(makeCodesChartView({}).analysis)), QString("Sample voltage over time"));
+        QCOMPARE(q(chartAccessibleName(makeFFTChartView({}).analysis)), QString("Power spectrum"));
+        QCOMPARE(q(chartAccessibleName(makeINLChartView({}).analysis)), QString("Integral non-linearity per code"));
+        QCOMPARE(q(chartAccessibleName(makeDNLChartView({}).analysis)), QString("Differential non-linearity per code"));
+        QCOMPARE(q(chartAccessibleName(makeHistogramChartView({}).analysis)), QString("Code histogram"));
+        QCOMPARE(q(chartAccessibleName(twelveBitBytePlot().analysis)), QString("Bits of the last sample"));
     }
 
     // Axis titles, the window shown (and whether it is zoomed) and the points held.
@@ -79,13 +79,13 @@ private slots:
         input.lsb = 0.5;
         input.minCode = -4;
         input.maxCode = 3;
-        const ChartViewData codes = makeCodesChartView(input);
+        const ChartView codes = makeCodesChartView(input);
         const ChartWindow full{codes.minX, codes.maxX, codes.minY, codes.maxY};
         QCOMPARE(q(chartAccessibleDescription(codes, full)),
                  QString("Volts over Time (msec). x from 0 to 3, y from -2 to 1.5. 4 points."));
         QCOMPARE(q(chartAccessibleDescription(codes, ChartWindow{1.0, 2.0, -2.0, 1.5})),
                  QString("Volts over Time (msec). Zoomed in: x from 1 to 2, y from -2 to 1.5. 4 points."));
-        const ChartViewData bits = twelveBitBytePlot();
+        const ChartView bits = twelveBitBytePlot();
         QCOMPARE(q(chartAccessibleDescription(bits, ChartWindow{bits.minX, bits.maxX, bits.minY, bits.maxY})),
                  QString("Digital Output over Bit #. x from -0.5 to 15.5, y from -0.5 to 1.5. 20 points in 2 series."));
     }
@@ -111,7 +111,7 @@ private slots:
     void codesAxisReadsCodes() {
         CodesPlotInput input;
         input.lsb = 1.0 / 8192.0;
-        const ChartViewData data = makeCodesChartView(input);
+        const ChartView data = makeCodesChartView(input);
         AxisLabelContext axis;
         axis.valueAxis = true;
         axis.rightCodeAxis = true;
@@ -120,39 +120,39 @@ private slots:
         axis.fullLo = -4.0;
         axis.fullHi = 4.0;
         axis.interval = 1.0;
-        QCOMPARE(q(axisLabel(4.0, data, axis)), QString());  // the window's end
-        QCOMPARE(q(axisLabel(0.0, data, axis)), QString("0"));
-        QCOMPARE(q(axisLabel(3.0, data, axis)), QString("25K"));
+        QCOMPARE(q(axisFormatting(4.0, data, axis)), QString());  // the window's end
+        QCOMPARE(q(axisFormatting(0.0, data, axis)), QString("0"));
+        QCOMPARE(q(axisFormatting(3.0, data, axis)), QString("25K"));
         axis.hi = 3.5;  // zoomed: full decimal
-        QCOMPARE(q(axisLabel(3.0, data, axis)), QString("24576"));
-        QCOMPARE(q(axisLabel(-3.0, data, axis)), QString("-24576"));
+        QCOMPARE(q(axisFormatting(3.0, data, axis)), QString("24576"));
+        QCOMPARE(q(axisFormatting(-3.0, data, axis)), QString("-24576"));
 
         input.lsb = 0.0;
-        QCOMPARE(q(axisLabel(3.0, makeCodesChartView(input), axis)), QString());
+        QCOMPARE(q(axisFormatting(3.0, makeCodesChartView(input), axis)), QString());
         axis.rightCodeAxis = false;
-        QCOMPARE(q(axisLabel(3.0, data, axis)), QString("3"));
+        QCOMPARE(q(axisFormatting(3.0, data, axis)), QString("3"));
     }
 
     void xAxisShowsEverySecondLabelButNeitherEnd() {
-        const ChartViewData fft = makeFFTChartView({});
+        const ChartView fft = makeFFTChartView({});
         const AxisLabelContext axis = xAxis(0.0, 500.0, 0.0, 500.0, 50.0);
-        QCOMPARE(q(axisLabel(0.0, fft, axis)), QString("0"));
-        QCOMPARE(q(axisLabel(50.0, fft, axis)), QString());
-        QCOMPARE(q(axisLabel(100.0, fft, axis)), QString("100"));
-        QCOMPARE(q(axisLabel(450.0, fft, axis)), QString());
-        QCOMPARE(q(axisLabel(500.0, fft, axis)), QString());
-        QCOMPARE(q(axisLabel(0.125, fft, xAxis(0.0, 1.0, 0.0, 1.0, 0.125))), QString());
-        QCOMPARE(q(axisLabel(0.25, fft, xAxis(0.0, 1.0, 0.0, 1.0, 0.125))), QString("0.25"));
+        QCOMPARE(q(axisFormatting(0.0, fft, axis)), QString("0"));
+        QCOMPARE(q(axisFormatting(50.0, fft, axis)), QString());
+        QCOMPARE(q(axisFormatting(100.0, fft, axis)), QString("100"));
+        QCOMPARE(q(axisFormatting(450.0, fft, axis)), QString());
+        QCOMPARE(q(axisFormatting(500.0, fft, axis)), QString());
+        QCOMPARE(q(axisFormatting(0.125, fft, xAxis(0.0, 1.0, 0.0, 1.0, 0.125))), QString());
+        QCOMPARE(q(axisFormatting(0.25, fft, xAxis(0.0, 1.0, 0.0, 1.0, 0.125))), QString("0.25"));
     }
 
     void valueAxisLabelsEveryPositionButTheEnds() {
-        const ChartViewData fft = makeFFTChartView({});
+        const ChartView fft = makeFFTChartView({});
         AxisLabelContext axis = xAxis(-140.0, 20.0, -140.0, 20.0, 20.0);
         axis.valueAxis = true;
-        QCOMPARE(q(axisLabel(-120.0, fft, axis)), QString("-120"));
-        QCOMPARE(q(axisLabel(-100.0, fft, axis)), QString("-100"));
-        QCOMPARE(q(axisLabel(-140.0, fft, axis)), QString());
-        QCOMPARE(q(axisLabel(20.0, fft, axis)), QString());
+        QCOMPARE(q(axisFormatting(-120.0, fft, axis)), QString("-120"));
+        QCOMPARE(q(axisFormatting(-100.0, fft, axis)), QString("-100"));
+        QCOMPARE(q(axisFormatting(-140.0, fft, axis)), QString());
+        QCOMPARE(q(axisFormatting(20.0, fft, axis)), QString());
     }
 
     void linearityCodesInFullWhenZoomed() {
@@ -160,40 +160,40 @@ private slots:
         input.resolution = 16;
         input.minCode = -32768;
         input.maxCode = 32768;
-        const ChartViewData inl = makeINLChartView(input);
-        QCOMPARE(q(axisLabel(-16384.0, inl, xAxis(-32768, 32768, -32768, 32768, 8192))), QString("-16384"));
-        QCOMPARE(q(axisLabel(1200.7, inl, xAxis(1000, 1300, -32768, 32768, 100))), QString("1200"));
+        const ChartView inl = makeINLChartView(input);
+        QCOMPARE(q(axisFormatting(-16384.0, inl, xAxis(-32768, 32768, -32768, 32768, 8192))), QString("-16384"));
+        QCOMPARE(q(axisFormatting(1200.7, inl, xAxis(1000, 1300, -32768, 32768, 100))), QString("1200"));
     }
 
     void histogramCountsOnlyWhole() {
-        const ChartViewData histogram = makeHistogramChartView({{1, 2}, {3, 4}});
+        const ChartView histogram = makeHistogramChartView({{1, 2}, {3, 4}});
         AxisLabelContext axis = xAxis(0.0, 4.0, 0.0, 4.0, 0.5);
         axis.valueAxis = true;
-        QCOMPARE(q(axisLabel(1.5, histogram, axis)), QString());
-        QCOMPARE(q(axisLabel(2.0, histogram, axis)), QString("2"));
+        QCOMPARE(q(axisFormatting(1.5, histogram, axis)), QString());
+        QCOMPARE(q(axisFormatting(2.0, histogram, axis)), QString("2"));
     }
 
     void bitPlotNumbersTheSampleBitsOnly() {
-        const ChartViewData bits = twelveBitBytePlot();
+        const ChartView bits = twelveBitBytePlot();
         const AxisLabelContext axis = xAxis(-0.5, 15.5, -0.5, 15.5, 1.0);
-        QCOMPARE(q(axisLabel(-0.5, bits, axis)), QString());
-        QCOMPARE(q(axisLabel(15.5, bits, axis)), QString());
+        QCOMPARE(q(axisFormatting(-0.5, bits, axis)), QString());
+        QCOMPARE(q(axisFormatting(15.5, bits, axis)), QString());
         for (int i = 0; i < 12; ++i) {
-            QCOMPARE(q(axisLabel(i, bits, axis)), QString::number(11 - i));
+            QCOMPARE(q(axisFormatting(i, bits, axis)), QString::number(11 - i));
         }
         for (int i = 12; i < 16; ++i) {
-            QCOMPARE(q(axisLabel(i, bits, axis)), QString());
+            QCOMPARE(q(axisFormatting(i, bits, axis)), QString());
         }
         AxisLabelContext value = xAxis(-0.5, 1.5, -0.5, 1.5, 1.0);
         value.valueAxis = true;
-        QCOMPARE(q(axisLabel(0.0, bits, value)), QString("0"));
-        QCOMPARE(q(axisLabel(1.0, bits, value)), QString("1"));
-        QCOMPARE(q(axisLabel(0.5, bits, value)), QString());
+        QCOMPARE(q(axisFormatting(0.0, bits, value)), QString("0"));
+        QCOMPARE(q(axisFormatting(1.0, bits, value)), QString("1"));
+        QCOMPARE(q(axisFormatting(0.5, bits, value)), QString());
     }
 
     void notANumberHasNoLabel() {
         const AxisLabelContext axis = xAxis(0.0, 1.0, 0.0, 1.0, 0.1);
-        QCOMPARE(q(axisLabel(std::numeric_limits<double>::quiet_NaN(), makeFFTChartView({}), axis)), QString());
+        QCOMPARE(q(axisFormatting(std::numeric_limits<double>::quiet_NaN(), makeFFTChartView({}), axis)), QString());
     }
 };
 

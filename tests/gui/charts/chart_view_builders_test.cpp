@@ -19,7 +19,7 @@ private slots:
         input.byteCount = 2;
         input.defaultResolution = 16;
         input.sampleBytes = {0xA5, 0xCA};  // sample 1010 0101 1100, spare bits 1010
-        const ChartViewData data = makeByteChartView(input);
+        const ChartView data = makeByteChartView(input);
         QCOMPARE(data.xValues.size(), std::size_t{2});
         std::vector<double> x0{-0.5};
         for (int i = 0; i < 12; ++i) {
@@ -45,7 +45,7 @@ private slots:
         input.resolution = 12;
         input.byteCount = 2;
         input.sampleBytes = {0xFF};
-        const ChartViewData data = makeByteChartView(input);
+        const ChartView data = makeByteChartView(input);
         QCOMPARE(data.yValues[0].front(), 1.0);  // the top bit is read whatever the count
         for (std::size_t i = 1; i < data.yValues[0].size(); ++i) {
             QCOMPARE(data.yValues[0][i], 0.0);
@@ -58,7 +58,7 @@ private slots:
         input.byteCount = 3;
         input.defaultResolution = 24;
         input.sampleBytes = {0x80, 0x00, 0x01};
-        const ChartViewData data = makeByteChartView(input);
+        const ChartView data = makeByteChartView(input);
         QCOMPARE(data.xValues[0].size(), std::size_t{26});
         QCOMPARE(data.xValues[0].back(), 23.5);
         QCOMPARE(data.yValues[0].back(), 1.0);
@@ -73,7 +73,7 @@ private slots:
         input.lsb = 0.001;
         input.minCode = -2048;
         input.maxCode = 2047;
-        ChartViewData data = makeCodesChartView(input);
+        ChartView data = makeCodesChartView(input);
         QCOMPARE(data.xValues[0], (std::vector<double>{0.0, 0.001, 0.002, 0.003}));
         QCOMPARE(data.yValues[0], (std::vector<double>{0.1, -0.2, 0.3, 0.0}));
         QCOMPARE(data.maxX, 0.003);
@@ -99,7 +99,7 @@ private slots:
         input.displayedCodes = {1, 2, 3};
         input.sampleCount = 3;
         input.rateKsps = 0.0;
-        const ChartViewData data = makeCodesChartView(input);
+        const ChartView data = makeCodesChartView(input);
         QCOMPARE(data.xValues[0], (std::vector<double>{0, 1, 2}));
         QCOMPARE(data.maxX, 2.0);
         for (const double v : data.xValues[0]) {
@@ -118,7 +118,7 @@ private slots:
         input.harmonicsFreq = {3, 4};
         input.harmonicsTones = {-60, -70};
         input.rateKsps = 8.0;
-        ChartViewData data = makeFFTChartView(input);
+        ChartView data = makeFFTChartView(input);
         QCOMPARE(data.xValues.size(), std::size_t{10});
         QCOMPARE(data.yValues[1].size(), std::size_t{3});
         QCOMPARE(data.xValues[2], (std::vector<double>{0.0, 4.0}));
@@ -145,7 +145,7 @@ private slots:
         input.inputPSD = std::vector<double>(8, 0.0);
         input.signalPSD = std::vector<double>(8, 0.0);
         input.rateKsps = 1000.0;
-        const ChartViewData data = makeFFTChartView(input);
+        const ChartView data = makeFFTChartView(input);
         QCOMPARE(data.minY, -140.0);
         QCOMPARE(data.maxY, 20.0);
         QCOMPARE(data.maxX, 500.0);
@@ -159,13 +159,13 @@ private slots:
         input.inl = {0, 0, 0, 0, 0, 0};  // short: read to its length
         input.dnl = {0.1, -0.2, 0.3, std::numeric_limits<double>::quiet_NaN(), 0, 0, 0, 0, 9};
         input.autoscale = true;
-        const ChartViewData inl = makeINLChartView(input);
+        const ChartView inl = makeINLChartView(input);
         QCOMPARE(inl.xValues[0], (std::vector<double>{-4, -3, -2, -1, 0, 1}));
         QCOMPARE(inl.minY, 0.0);
         QCOMPARE(inl.maxY, 0.0);  // zero height: widened only when drawn
         QCOMPARE(inl.minX, -4.0);
         QCOMPARE(inl.maxX, 4.0);
-        const ChartViewData dnl = makeDNLChartView(input);
+        const ChartView dnl = makeDNLChartView(input);
         QCOMPARE(dnl.xValues[0].size(), std::size_t{8});
         QCOMPARE(dnl.minY, -0.2);
         QCOMPARE(dnl.maxY, 0.3);
@@ -177,11 +177,11 @@ private slots:
     }
 
     void histogramRanges() {
-        const ChartViewData empty = makeHistogramChartView({});
+        const ChartView empty = makeHistogramChartView({});
         QCOMPARE(empty.minX, 0.0);
         QCOMPARE(empty.maxX, 200.0);
         QCOMPARE(empty.maxY, 0.0);
-        const ChartViewData data = makeHistogramChartView({{10, 11, 12}, {3, 9, 4}});
+        const ChartView data = makeHistogramChartView({{10, 11, 12}, {3, 9, 4}});
         QCOMPARE(data.minX, 10.0);
         QCOMPARE(data.maxX, 12.0);
         QCOMPARE(data.minY, 0.0);

@@ -14,8 +14,8 @@
 #include "gui/backend/charts/chart_view_builders.h"
 #include "gui/backend/charts/memory_chart_window_store.h"
 #include "gui/screens/charts/chart_shortcut_dispatcher.h"
-#include "gui/screens/charts/chart_view_widget.h"
-#include "gui/screens/charts/zoomable_chart_widget.h"
+#include "gui/screens/charts/chart_view_state.h"
+#include "gui/screens/charts/zoomable_chart.h"
 #include "synthetic_plots.h"
 
 using namespace vrlgui;
@@ -36,9 +36,9 @@ struct Rig {
     }
 };
 
-std::unique_ptr<ChartViewWidget> shownView(Rig& rig, ChartViewData data, const ChartTheme& theme = ChartTheme::dark(),
-                                           QSize size = QSize(1000, 600)) {
-    auto view = std::make_unique<ChartViewWidget>(rig.context(theme));
+std::unique_ptr<ChartViewState> shownView(Rig& rig, ChartView data, const ChartTheme& theme = ChartTheme::dark(),
+                                          QSize size = QSize(1000, 600)) {
+    auto view = std::make_unique<ChartViewState>(rig.context(theme));
     view->resize(size);
     view->show();
     view->setData(std::move(data));
@@ -70,7 +70,7 @@ private slots:
     void plotsOwnInteractionsAreOff() {
         Rig rig;
         auto view = shownView(rig, makeCodesChartView(synthetic::codes()));
-        ZoomableChartWidget* chart = view->chart();
+        ZoomableChart* chart = view->chart();
         QCOMPARE(int(chart->interactions()), 0);
         const QCPRange before = chart->xAxis->range();
         QWheelEvent wheel(QPointF(500, 200), chart->mapToGlobal(QPointF(500, 200)), QPoint(), QPoint(0, 120),
@@ -84,7 +84,7 @@ private slots:
     void mouseDragZoomsAndDoubleClickEventRestores() {
         Rig rig;
         auto view = shownView(rig, makeFFTChartView(synthetic::spectrum()));
-        ZoomableChartWidget* chart = view->chart();
+        ZoomableChart* chart = view->chart();
         const double w = chart->logic().geometry().plotWidth();
         sendMouse(chart, QEvent::MouseButtonPress, {85 + w / 4, 100}, Qt::LeftButton, Qt::LeftButton);
         sendMouse(chart, QEvent::MouseButtonRelease, {85 + w / 2, 120}, Qt::LeftButton, Qt::NoButton);
@@ -188,7 +188,7 @@ private slots:
     void touchShowsTheNearestPointsTooltip() {
         Rig rig;
         auto view = shownView(rig, makeHistogramChartView({{510, 511, 512, 513}, {30, 33, 37, 31}}));
-        ZoomableChartWidget* chart = view->chart();
+        ZoomableChart* chart = view->chart();
         const double px = chart->xAxis->coordToPixel(512.03);
         QCOMPARE(view->touchAt({px, 100}), QStringList{"Code:512, Qty.:37"});
         QVERIFY(view->touchAt({10, 100}).isEmpty());  // left of the plot area
@@ -201,7 +201,7 @@ private slots:
     void screenshotsOfEveryPlot() {
         struct Named {
             const char* name;
-            std::function<ChartViewData(const ChartTheme&)> make;
+            std::function<ChartView(const ChartTheme&)> make;
         };
         const std::vector<Named> plots{
             {"codes", [](const ChartTheme&) { return makeCodesChartView(synthetic::codes()); }},

@@ -74,9 +74,9 @@ private:
         view()->refresh();
     }
     void typeHost(const QString& host) {
-        view()->hostField()->selectAll();
-        QTest::keyClick(view()->hostField(), Qt::Key_Delete);
-        QTest::keyClicks(view()->hostField(), host);
+        view()->hostController()->selectAll();
+        QTest::keyClick(view()->hostController(), Qt::Key_Delete);
+        QTest::keyClicks(view()->hostController(), host);
     }
     void pickBoard(const QString& serial) {
         QVERIFY(choose(view()->boardList(), rig_->entryOf(serial)));
@@ -107,8 +107,8 @@ private slots:
 
     void offlineBarOffersTheServiceControlsOnly() {
         QCOMPARE(view()->height(), 80);
-        QCOMPARE(view()->hostField()->text(), QStringLiteral("localhost"));
-        QCOMPARE(view()->hostField()->size(), QSize(200, 35));
+        QCOMPARE(view()->hostController()->text(), QStringLiteral("localhost"));
+        QCOMPARE(view()->hostController()->size(), QSize(200, 35));
         QCOMPARE(view()->connectButton()->toolTip(), QStringLiteral("Connect"));
         QVERIFY(!view()->modeToggle()->isEnabled());
         QVERIFY(view()->connectionModeButton()->isChecked());
@@ -395,9 +395,9 @@ private slots:
         QVERIFY(view()->firmwareGroup()->isVisible());
         QVERIFY(!view()->deviceGroup()->isVisible());
         QVERIFY(view()->firmwareModeButton()->isChecked());
-        QCOMPARE(view()->firmwarePathField()->text(),
+        QCOMPARE(view()->firmwarePathController()->text(),
                  rig_->sim.home().path() + QStringLiteral("/firmware/tb58k11c_zemkor_hslinkr4_25.05.001.zip"));
-        QCOMPARE(view()->firmwarePathField()->toolTip(), view()->firmwarePathField()->text());
+        QCOMPARE(view()->firmwarePathController()->toolTip(), view()->firmwarePathController()->text());
         // A board picked here is only recorded; the list turns green.
         const int uploads = rig_->sim.server().Service().Uploads().Entries().size();
         pickBoard(kBootSerial);
@@ -407,24 +407,24 @@ private slots:
         QCOMPARE(int(rig_->sim.server().Service().Uploads().Entries().size()), uploads);
 
         // The picker opens in the firmware folder; a cancel changes nothing.
-        const QString shown = view()->firmwarePathField()->text();
+        const QString shown = view()->firmwarePathController()->text();
         rig_->pickedFirmware.reset();
-        QTest::mouseClick(view()->firmwarePathField(), Qt::LeftButton);
+        QTest::mouseClick(view()->firmwarePathController(), Qt::LeftButton);
         QTRY_COMPARE(rig_->pickerFolders.size(), 1);
         QCOMPARE(rig_->pickerFolders.first(), rig_->sim.home().path() + QStringLiteral("/firmware/"));
-        QCOMPARE(view()->firmwarePathField()->text(), shown);
+        QCOMPARE(view()->firmwarePathController()->text(), shown);
         rig_->pickedFirmware = rig_->sim.home().filePath(QStringLiteral("missing.zip"));
-        QTest::mouseClick(view()->firmwarePathField(), Qt::LeftButton);
-        QTRY_COMPARE(view()->firmwarePathField()->text(), *rig_->pickedFirmware);
+        QTest::mouseClick(view()->firmwarePathController(), Qt::LeftButton);
+        QTRY_COMPARE(view()->firmwarePathController()->text(), *rig_->pickedFirmware);
         view()->refresh();
-        QCOMPARE(view()->firmwarePathField()->toolTip(), *rig_->pickedFirmware);
+        QCOMPARE(view()->firmwarePathController()->toolTip(), *rig_->pickedFirmware);
         // Typed texts stay through refreshes.
-        QTRY_VERIFY(view()->firmwarePathField()->hasFocus());
-        QTest::keyClick(view()->firmwarePathField(), Qt::Key_End);
-        QTest::keyClicks(view()->firmwarePathField(), QStringLiteral("x"));
+        QTRY_VERIFY(view()->firmwarePathController()->hasFocus());
+        QTest::keyClick(view()->firmwarePathController(), Qt::Key_End);
+        QTest::keyClicks(view()->firmwarePathController(), QStringLiteral("x"));
         view()->refresh();
-        QCOMPARE(view()->firmwarePathField()->text(), *rig_->pickedFirmware + QStringLiteral("x"));
-        QCOMPARE(view()->hostField()->text(), kSimHost);
+        QCOMPARE(view()->firmwarePathController()->text(), *rig_->pickedFirmware + QStringLiteral("x"));
+        QCOMPARE(view()->hostController()->text(), kSimHost);
     }
 
     void refusedUploadFailsAndKeepsTheOldMark() {
@@ -458,8 +458,8 @@ private slots:
         const QString image = writeImage(QStringLiteral("board_image.zip"));
         QVERIFY(!image.isEmpty());
         rig_->pickedFirmware = image;
-        QTest::mouseClick(view()->firmwarePathField(), Qt::LeftButton);
-        QTRY_COMPARE(view()->firmwarePathField()->text(), image);
+        QTest::mouseClick(view()->firmwarePathController(), Qt::LeftButton);
+        QTRY_COMPARE(view()->firmwarePathController()->text(), image);
         if (!fault.isEmpty()) QVERIFY(rig_->sim.armFault(fault.toStdString()));
         const int before = notices();
         QTest::mouseClick(view()->fwUpdateButton(), Qt::LeftButton);

@@ -6,7 +6,7 @@
 #include "gui/backend/connection/connection_controller.h"
 #include "gui/backend/connection/connection_model.h"
 #include "gui/screens/analysis/panel/analysis_panel.h"
-#include "gui/screens/analysis/panel/analysis_panel_actions.h"
+#include "gui/screens/analysis/panel/analysis_panel_state.h"
 #include "gui/screens/analysis/panel/result_save_worker.h"
 #include "gui/screens/analysis/panel/analysis_panel_context_of.h"
 #include "gui/screens/analysis/panel/analysis_tab_handler.h"

@@ -19,12 +19,12 @@
 #include "gui/backend/results/fft_result.h"
 #include "gui/screens/analysis/metrics_card.h"
 #include "gui/screens/analysis/panel/analysis_panel.h"
-#include "gui/screens/analysis/panel/analysis_panel_actions.h"
+#include "gui/screens/analysis/panel/analysis_panel_state.h"
 #include "gui/screens/analysis/panel/analysis_tab_body.h"
 #include "gui/screens/analysis/panel/analysis_toolbar.h"
 #include "gui/screens/analysis/panel/result_save_worker.h"
 #include "gui/screens/analysis/panel/zoom_mode_row.h"
-#include "gui/screens/charts/chart_view_widget.h"
+#include "gui/screens/charts/chart_view_state.h"
 #include "gui/screens/mainwindow/app_theme.h"
 #include "gui/screens/mainwindow/main_window.h"
 #include "gui/screens/mainwindow/my_home_page.h"
@@ -233,7 +233,7 @@ private slots:
         QVERIFY(panel()->currentTab()->settingsView() != nullptr);
         QVERIFY2(metricTexts() != metricsBefore, qPrintable(metricTexts().join(" | ")));
         AnalysisTabBody* tab = panel()->currentTab();
-        const ChartViewData& plot = tab->plot()->data();
+        const ChartView& plot = tab->plot()->data();
         QVERIFY(plot.seriesCount() > 0);
         switch (index) {
             case 0:

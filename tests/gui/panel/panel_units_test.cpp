@@ -109,7 +109,7 @@ private slots:
             fixedTime);
         std::vector<int> codes{5, -7};
         std::optional<bool> result;
-        worker.saveRecording(codes, 16384, [&](bool saved) { result = saved; });
+        worker.saveFileinADifferentIsolate(codes, 16384, [&](bool saved) { result = saved; });
         codes.assign(3, 0);  // the worker has its own copy
         QTRY_VERIFY(result.has_value());
         QVERIFY(*result);
@@ -133,7 +133,7 @@ private slots:
             },
             fixedTime);
         std::optional<bool> result;
-        worker.saveResult(Analysis::fft, "x", 8192, [&](bool saved) { result = saved; });
+        worker.saveDataSingleShot(Analysis::fft, "x", 8192, [&](bool saved) { result = saved; });
         QTRY_VERIFY(result.has_value());
         QVERIFY(!*result);
     }

@@ -151,7 +151,7 @@ private slots:
     void offline() { shoot(QStringLiteral("offline")); }
 
     void connectedToTheService() {
-        bar()->hostField()->setText(kHost);
+        bar()->hostController()->setText(kHost);
         bar()->onConnectPressed();
         QVERIFY(context_->connectionModel.hostConnected);
         shoot(QStringLiteral("service"));

@@ -7,7 +7,7 @@
 
 #include "gui/backend/app/app_colors.h"
 #include "gui/backend/app/home_page_controller.h"
-#include "gui/screens/analysis/panel/analysis_panel_actions.h"
+#include "gui/screens/analysis/panel/analysis_panel_state.h"
 #include "gui/screens/analysis/panel/analysis_tab_body.h"
 #include "gui/screens/analysis/panel/panel_plot_inputs.h"
 #include "gui/screens/charts/chart_shortcut_dispatcher.h"
@@ -22,7 +22,7 @@ AnalysisPanel::AnalysisPanel(const AnalysisPanelContext& context, std::function<
       shortcuts_(new ChartShortcutDispatcher(this)) {
     setObjectName(QStringLiteral("analysisPanel"));
     setAccessibleName(QStringLiteral("Analysis"));
-    actions_ = new AnalysisPanelActions(
+    actions_ = new AnalysisPanelState(
         context_, std::move(onTab), [this](const QString& text, bool error) { showSnackBar(this, text, error); }, this);
 
     const ChartTheme theme = ChartTheme::from(context_.appColors);

@@ -19,7 +19,7 @@ class QTabBar;
 
 namespace vrlgui {
 
-class AnalysisPanelActions;
+class AnalysisPanelState;
 class AnalysisTabBody;
 class ChartShortcutDispatcher;
 
@@ -38,7 +38,7 @@ public:
     int currentIndex() const;
     AnalysisTabBody* tab(int index) const { return tabs_.at(static_cast<std::size_t>(index)); }
     AnalysisTabBody* currentTab() const { return tab(currentIndex()); }
-    AnalysisPanelActions& actions() const { return *actions_; }
+    AnalysisPanelState& actions() const { return *actions_; }
 
 private:
     void tapped(int index);
@@ -48,7 +48,7 @@ private:
     ChartControllerWindowStore store_;
     PointerMoveThrottle throttle_;
     ChartShortcutDispatcher* shortcuts_;
-    AnalysisPanelActions* actions_;
+    AnalysisPanelState* actions_;
     QTabBar* tabBar_;
     QStackedWidget* stack_;
     std::array<AnalysisTabBody*, kAnalysisTabCount> tabs_{};

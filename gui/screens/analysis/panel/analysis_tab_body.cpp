@@ -20,7 +20,7 @@
 #include "gui/screens/analysis/settings/settings_fft_view.h"
 #include "gui/screens/analysis/settings/settings_histogram_view.h"
 #include "gui/screens/analysis/settings/settings_inl_view.h"
-#include "gui/screens/charts/chart_view_widget.h"
+#include "gui/screens/charts/chart_view_state.h"
 
 namespace vrlgui {
 
@@ -32,7 +32,7 @@ constexpr int kSettingsFrameHeight = 24;
 
 }  // namespace
 
-AnalysisTabBody::AnalysisTabBody(int index, const AnalysisPanelContext& context, AnalysisPanelActions& actions,
+AnalysisTabBody::AnalysisTabBody(int index, const AnalysisPanelContext& context, AnalysisPanelState& actions,
                                  const ChartContext& charts, QWidget* parent)
     : QWidget(parent), index_(index) {
     setObjectName(QStringLiteral("analysisTab%1").arg(index));
@@ -81,7 +81,7 @@ AnalysisTabBody::AnalysisTabBody(int index, const AnalysisPanelContext& context,
 
     toolbar_ = new AnalysisToolbar(actions, this);
     zoomRow_ = new ZoomModeRow(actions, zoomHelpText(), this);
-    plot_ = new ChartViewWidget(charts, this);
+    plot_ = new ChartViewState(charts, this);
     plot_->setObjectName(QStringLiteral("plot"));
     auto* right = new QVBoxLayout;
     right->setContentsMargins(0, 0, 0, 0);
@@ -91,9 +91,9 @@ AnalysisTabBody::AnalysisTabBody(int index, const AnalysisPanelContext& context,
     right->addWidget(plot_, 1);
     if (index == 2) {
         // INL above DNL, sharing the height equally; the histogram in their place in generic-SPI mode.
-        dnlPlot_ = new ChartViewWidget(charts, this);
+        dnlPlot_ = new ChartViewState(charts, this);
         dnlPlot_->setObjectName(QStringLiteral("dnlPlot"));
-        histogramPlot_ = new ChartViewWidget(charts, this);
+        histogramPlot_ = new ChartViewState(charts, this);
         histogramPlot_->setObjectName(QStringLiteral("histogramPlot"));
         right->addWidget(dnlPlot_, 1);
         right->addWidget(histogramPlot_, 1);
@@ -112,7 +112,7 @@ SettingsTable* AnalysisTabBody::settingsView() const { return settingsViews_[his
 MetricsCard* AnalysisTabBody::metricsCard() const { return metricsCards_[histogramShown_ ? 1 : 0]; }
 
 void AnalysisTabBody::setChartTheme(const ChartTheme& theme) {
-    for (ChartViewWidget* chart : {plot_, dnlPlot_, histogramPlot_}) {
+    for (ChartViewState* chart : {plot_, dnlPlot_, histogramPlot_}) {
         if (chart != nullptr) chart->setTheme(theme);
     }
 }

@@ -10,9 +10,9 @@
 
 namespace vrlgui {
 
-class AnalysisPanelActions;
+class AnalysisPanelState;
 class AnalysisToolbar;
-class ChartViewWidget;
+class ChartViewState;
 class MetricsCard;
 class SettingsTable;
 class ZoomModeRow;
@@ -25,7 +25,7 @@ public:
     static constexpr int kLeftColumnHeight = 900;
 
     // The settings views and metrics cards are made when the context has what they need.
-    AnalysisTabBody(int index, const AnalysisPanelContext& context, AnalysisPanelActions& actions,
+    AnalysisTabBody(int index, const AnalysisPanelContext& context, AnalysisPanelState& actions,
                     const ChartContext& charts, QWidget* parent = nullptr);
 
     // Controls, left column and plots from the models of the moment.
@@ -40,9 +40,9 @@ public:
     AnalysisToolbar* toolbar() const { return toolbar_; }
     ZoomModeRow* zoomModeRow() const { return zoomRow_; }
     // The time, spectrum, INL or bit plot; the DNL and histogram plots of the linearity tab.
-    ChartViewWidget* plot() const { return plot_; }
-    ChartViewWidget* dnlPlot() const { return dnlPlot_; }
-    ChartViewWidget* histogramPlot() const { return histogramPlot_; }
+    ChartViewState* plot() const { return plot_; }
+    ChartViewState* dnlPlot() const { return dnlPlot_; }
+    ChartViewState* histogramPlot() const { return histogramPlot_; }
 
 private:
     void refreshPlots(const AnalysisPanelContext& context);
@@ -55,9 +55,9 @@ private:
     MetricsCard* metricsCards_[2] = {nullptr, nullptr};
     AnalysisToolbar* toolbar_;
     ZoomModeRow* zoomRow_;
-    ChartViewWidget* plot_;
-    ChartViewWidget* dnlPlot_ = nullptr;
-    ChartViewWidget* histogramPlot_ = nullptr;
+    ChartViewState* plot_;
+    ChartViewState* dnlPlot_ = nullptr;
+    ChartViewState* histogramPlot_ = nullptr;
 };
 
 }  // namespace vrlgui

@@ -4,7 +4,7 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include "gui/screens/analysis/panel/analysis_panel_actions.h"
+#include "gui/screens/analysis/panel/analysis_panel_state.h"
 #include "gui/screens/analysis/panel/panel_texts.h"
 
 namespace vrlgui {
@@ -28,7 +28,7 @@ void setTip(QToolButton* button, const QString& tip) {
 
 }  // namespace
 
-AnalysisToolbar::AnalysisToolbar(AnalysisPanelActions& actions, QWidget* parent) : QWidget(parent) {
+AnalysisToolbar::AnalysisToolbar(AnalysisPanelState& actions, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("analysisToolbar"));
     continuous_ = makeButton(this, QStringLiteral("continuousButton"));
     single_ = makeButton(this, QStringLiteral("singleButton"));
@@ -42,9 +42,9 @@ AnalysisToolbar::AnalysisToolbar(AnalysisPanelActions& actions, QWidget* parent)
     layout->addWidget(single_);
     layout->addWidget(save_);
     layout->addStretch(1);
-    connect(continuous_, &QToolButton::clicked, &actions, &AnalysisPanelActions::continuousAcquisition);
-    connect(single_, &QToolButton::clicked, &actions, &AnalysisPanelActions::singleAcquisition);
-    connect(save_, &QToolButton::clicked, &actions, &AnalysisPanelActions::save);
+    connect(continuous_, &QToolButton::clicked, &actions, &AnalysisPanelState::continuousAcquisition);
+    connect(single_, &QToolButton::clicked, &actions, &AnalysisPanelState::singleAcquisition);
+    connect(save_, &QToolButton::clicked, &actions, &AnalysisPanelState::save);
     refresh({});
 }
 

@@ -8,7 +8,7 @@ class QToolButton;
 
 namespace vrlgui {
 
-class AnalysisPanelActions;
+class AnalysisPanelState;
 
 struct AnalysisToolbarState {
     bool continuous = false;
@@ -24,7 +24,7 @@ class AnalysisToolbar : public QWidget {
 public:
     static constexpr int kIconSize = 35;
 
-    AnalysisToolbar(AnalysisPanelActions& actions, QWidget* parent = nullptr);
+    AnalysisToolbar(AnalysisPanelState& actions, QWidget* parent = nullptr);
 
     void refresh(const AnalysisToolbarState& state);
 

@@ -12,13 +12,13 @@ ResultSaveWorker::ResultSaveWorker(SaveToDownloads save, UtcClock clock, QObject
 
 ResultSaveWorker::~ResultSaveWorker() = default;
 
-void ResultSaveWorker::saveRecording(std::vector<int> codes, int sampleCount, Completion done) {
+void ResultSaveWorker::saveFileinADifferentIsolate(std::vector<int> codes, int sampleCount, Completion done) {
     run([codes = std::move(codes), sampleCount, save = save_,
          clock = clock_] { return downloadCSVFromList(codes, sampleCount, save, clock); },
         std::move(done));
 }
 
-void ResultSaveWorker::saveResult(Analysis analysis, std::string text, int sampleCount, Completion done) {
+void ResultSaveWorker::saveDataSingleShot(Analysis analysis, std::string text, int sampleCount, Completion done) {
     run([analysis, text = std::move(text), sampleCount, save = save_,
          clock = clock_] { return downloadCSVFromString(sampleCount, analysis, text, save, clock); },
         std::move(done));

@@ -25,9 +25,9 @@ public:
     ~ResultSaveWorker() override;
 
     // A continuous recording, one code per row.
-    void saveRecording(std::vector<int> codes, int sampleCount, Completion done);
+    void saveFileinADifferentIsolate(std::vector<int> codes, int sampleCount, Completion done);
     // One analysis result's text.
-    void saveResult(Analysis analysis, std::string text, int sampleCount, Completion done);
+    void saveDataSingleShot(Analysis analysis, std::string text, int sampleCount, Completion done);
 
     // Saves whose completion has not run yet.
     int pending() const { return pending_; }

@@ -28,7 +28,7 @@ std::string codesResultText(const std::vector<int>& codes) {
 
 std::string bitAnalysisText(const BytePlotInput& input) {
     // The plot's first series holds a leading edge, the sample's bits in order, a closing edge.
-    const ChartViewData view = makeByteChartView(input);
+    const ChartView view = makeByteChartView(input);
     CsvWriter csv;
     csv.addRow({"Bit", "Value"});
     const int bits = input.resolution > 0 ? input.resolution : 0;

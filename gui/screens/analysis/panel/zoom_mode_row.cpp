@@ -5,7 +5,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
-#include "gui/screens/analysis/panel/analysis_panel_actions.h"
+#include "gui/screens/analysis/panel/analysis_panel_state.h"
 #include "gui/screens/analysis/panel/zoom_mode_icons.h"
 
 namespace vrlgui {
@@ -31,7 +31,7 @@ void showChecked(QToolButton* button, bool on) {
 
 }  // namespace
 
-ZoomModeRow::ZoomModeRow(AnalysisPanelActions& actions, const QString& helpText, QWidget* parent) : QWidget(parent) {
+ZoomModeRow::ZoomModeRow(AnalysisPanelState& actions, const QString& helpText, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("zoomModeRow"));
     setFixedSize(250, kIconSize);
     autoscale_ = makeButton(this, QStringLiteral("autoscaleButton"), QStringLiteral("Autoscale Y axis!"),
@@ -49,7 +49,7 @@ ZoomModeRow::ZoomModeRow(AnalysisPanelActions& actions, const QString& helpText,
     layout->addStretch(1);
     // The buttons act on their checked state, so a click, a key and an assistive tool's toggle
     // do the same; the refresh's own updates are blocked.
-    connect(autoscale_, &QToolButton::toggled, &actions, &AnalysisPanelActions::setAutoscale);
+    connect(autoscale_, &QToolButton::toggled, &actions, &AnalysisPanelState::setAutoscale);
     // Exactly one zoom mode is on: the group unchecks the other button, and only the button that
     // comes on acts.
     zoomModes_ = new QButtonGroup(this);

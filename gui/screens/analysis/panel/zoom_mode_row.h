@@ -9,7 +9,7 @@ class QToolButton;
 
 namespace vrlgui {
 
-class AnalysisPanelActions;
+class AnalysisPanelState;
 
 class ZoomModeRow : public QWidget {
     Q_OBJECT
@@ -17,7 +17,7 @@ class ZoomModeRow : public QWidget {
 public:
     static constexpr int kIconSize = 50;
 
-    ZoomModeRow(AnalysisPanelActions& actions, const QString& helpText, QWidget* parent = nullptr);
+    ZoomModeRow(AnalysisPanelState& actions, const QString& helpText, QWidget* parent = nullptr);
 
     // The highlights follow the settings; the images and highlight take the theme's colours.
     void refresh(bool autoscale, bool horizontalZoom, const QColor& text, const QColor& highlight);

@@ -1,4 +1,4 @@
-#include "gui/screens/analysis/panel/analysis_panel_actions.h"
+#include "gui/screens/analysis/panel/analysis_panel_state.h"
 
 #include <QPointer>
 
@@ -19,17 +19,17 @@
 
 namespace vrlgui {
 
-AnalysisPanelActions::AnalysisPanelActions(const AnalysisPanelContext& context, TabHandler onTab, Notice notice,
-                                           QObject* parent)
+AnalysisPanelState::AnalysisPanelState(const AnalysisPanelContext& context, TabHandler onTab, Notice notice,
+                                       QObject* parent)
     : QObject(parent),
       context_(context),
       onTab_(std::move(onTab)),
       notice_(std::move(notice)),
       worker_(new ResultSaveWorker(context.saveToDownloads, context.utcClock, this)) {}
 
-AnalysisPanelActions::~AnalysisPanelActions() = default;
+AnalysisPanelState::~AnalysisPanelState() = default;
 
-void AnalysisPanelActions::onTapTab(int index) {
+void AnalysisPanelState::onTapTab(int index) {
     if (onTab_) onTab_(index);
     if (index == 1) {
         // In generic-SPI mode the rate is in samples per second: 1 % of it, in kHz.
@@ -47,7 +47,7 @@ void AnalysisPanelActions::onTapTab(int index) {
     refreshState();
 }
 
-void AnalysisPanelActions::singleAcquisition() {
+void AnalysisPanelState::singleAcquisition() {
     if (!context_.connectionModel.mcuConnected) {
         notice_(panel_notices::noBoardSingle, false);
         return;
@@ -64,7 +64,7 @@ void AnalysisPanelActions::singleAcquisition() {
     }
 }
 
-void AnalysisPanelActions::continuousAcquisition() {
+void AnalysisPanelState::continuousAcquisition() {
     AnalysisController& analysis = context_.analysisController;
     if (!context_.connectionModel.mcuConnected && !analysis.continuous) {
         notice_(panel_notices::noBoardContinuous, false);
@@ -87,14 +87,14 @@ void AnalysisPanelActions::continuousAcquisition() {
     }
 }
 
-void AnalysisPanelActions::save() {
+void AnalysisPanelState::save() {
     if (context_.settingsModel.savingCodes) {
         notice_(panel_notices::recordingRunning, true);
         return;
     }
     AnalysisController& analysis = context_.analysisController;
     if (analysis.continuous && analysis.analysis == Analysis::codes) {
-        QPointer<AnalysisPanelActions> self(this);
+        QPointer<AnalysisPanelState> self(this);
         analysis.saveData([self](bool ok) {
             if (self) self->callbackResult(ok);
         });
@@ -102,28 +102,29 @@ void AnalysisPanelActions::save() {
         return;
     }
     ResultToSave result = currentResult(context_);
-    QPointer<AnalysisPanelActions> self(this);
-    worker_->saveResult(result.analysis, std::move(result.text), result.sampleCount, [self](bool saved) {
+    QPointer<AnalysisPanelState> self(this);
+    worker_->saveDataSingleShot(result.analysis, std::move(result.text), result.sampleCount, [self](bool saved) {
         if (!self) return;
         self->notice_(saved ? panel_notices::saved : panel_notices::saveFailed, !saved);
     });
 }
 
-void AnalysisPanelActions::callbackResult(bool ok) {
+void AnalysisPanelState::callbackResult(bool ok) {
     if (!ok) {
         notice_(panel_notices::saveFailed, true);
         refreshState();
         return;
     }
-    QPointer<AnalysisPanelActions> self(this);
-    worker_->saveRecording(context_.analysisModel.savedCodes, context_.settingsModel.sampleCount, [self](bool saved) {
-        if (!self) return;
-        self->notice_(saved ? panel_notices::saved : panel_notices::saveFailed, !saved);
-    });
+    QPointer<AnalysisPanelState> self(this);
+    worker_->saveFileinADifferentIsolate(
+        context_.analysisModel.savedCodes, context_.settingsModel.sampleCount, [self](bool saved) {
+            if (!self) return;
+            self->notice_(saved ? panel_notices::saved : panel_notices::saveFailed, !saved);
+        });
     refreshState();
 }
 
-void AnalysisPanelActions::endRecordingWithoutAcquisition() {
+void AnalysisPanelState::endRecordingWithoutAcquisition() {
     SettingsModel& settings = context_.settingsModel;
     if (!settings.savingCodes || context_.analysisController.continuous) return;
     settings.savingCodes = false;
@@ -132,7 +133,7 @@ void AnalysisPanelActions::endRecordingWithoutAcquisition() {
     notice_(panel_notices::recordingFailed, true);
 }
 
-void AnalysisPanelActions::setAutoscale(bool on) {
+void AnalysisPanelState::setAutoscale(bool on) {
     ChartModel& chart = context_.chartModel;
     if (chart.autoscale == on) return;
     chart.autoscale = on;
@@ -140,12 +141,12 @@ void AnalysisPanelActions::setAutoscale(bool on) {
     refreshState();
 }
 
-void AnalysisPanelActions::setZoomMode(bool horizontal) {
+void AnalysisPanelState::setZoomMode(bool horizontal) {
     context_.chartModel.horizontalZoom = horizontal;
     context_.chartModel.resetSpanZoomValues();
     refreshState();
 }
 
-void AnalysisPanelActions::refreshState() { context_.homePageController.refreshMainPanel(); }
+void AnalysisPanelState::refreshState() { context_.homePageController.refreshMainPanel(); }
 
 }  // namespace vrlgui

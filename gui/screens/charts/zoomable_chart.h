@@ -6,27 +6,27 @@
 
 #include <functional>
 
-#include "gui/backend/charts/zoomable_chart_logic.h"
+#include "gui/backend/charts/zoomable_chart_state.h"
 #include "gui/screens/charts/chart_context.h"
 #include "gui/screens/charts/chart_shortcut_dispatcher.h"
 
 namespace vrlgui {
 
-class ZoomableChartWidget : public QCustomPlot, public ChartKeyTarget {
+class ZoomableChart : public QCustomPlot, public ChartKeyTarget {
     Q_OBJECT
 
 public:
     // Draws the plot for a window: (plot, window).
     using ChartBuilder = std::function<void(QCustomPlot&, const ChartWindow&)>;
 
-    ZoomableChartWidget(const ZoomableChartConfig& config, const ChartContext& context, ChartBuilder builder,
-                        QWidget* parent = nullptr);
-    ~ZoomableChartWidget() override;
+    ZoomableChart(const ZoomableChartConfig& config, const ChartContext& context, ChartBuilder builder,
+                  QWidget* parent = nullptr);
+    ~ZoomableChart() override;
 
     void setConfig(const ZoomableChartConfig& config);
     // Reads the window back from the store, draws it and repaints.
     void rebuild();
-    ZoomableChartLogic& logic() { return logic_; }
+    ZoomableChartState& logic() { return logic_; }
 
     // Pointer moves without a button (touch tooltips), and the pointer leaving the plot.
     std::function<void(QPointF)> onHover;
@@ -48,7 +48,7 @@ private:
     void applyMargins();
     void press(QMouseEvent* event);
 
-    ZoomableChartLogic logic_;
+    ZoomableChartState logic_;
     ChartBuilder builder_;
     ChartShortcutDispatcher* shortcuts_;
 };

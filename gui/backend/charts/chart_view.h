@@ -18,8 +18,8 @@ inline constexpr int bitsZoomKind = 3;
 
 using Argb = std::uint32_t;
 
-struct ChartViewData {
-    PlotKind plot = PlotKind::codes;
+struct ChartView {
+    PlotKind analysis = PlotKind::codes;
     int zoomKind = codesZoomKind;
     std::string yTitle;
     std::string xTitle;
@@ -43,8 +43,8 @@ struct ChartViewData {
     int resolution = 0;  // bits of the part
     int byteCount = 0;   // bytes of a sample, for the bit plot
 
-    bool twoAxes() const { return plot == PlotKind::codes; }
-    bool linkedX() const { return plot == PlotKind::inl || plot == PlotKind::dnl; }
+    bool twoAxes() const { return analysis == PlotKind::codes; }
+    bool linkedX() const { return analysis == PlotKind::inl || analysis == PlotKind::dnl; }
     bool isBitPlot() const { return !valuePlot; }
     std::size_t seriesCount() const { return std::min(xValues.size(), yValues.size()); }
 };

@@ -44,13 +44,13 @@ struct ChartKeyEvent {
     bool ctrl = false;  // Control held, as this event's modifiers report it
 };
 
-class ZoomableChartLogic {
+class ZoomableChartState {
 public:
     // A press and release this close (in x and in y) are a click; anything else is a drag.
     static constexpr double clickTolerancePx = 3.0;
     static constexpr std::int64_t doubleClickMs = 500;
 
-    ZoomableChartLogic(const ZoomableChartConfig& config, ChartWindowStore& store, ChartModel& selection,
+    ZoomableChartState(const ZoomableChartConfig& config, ChartWindowStore& store, ChartModel& selection,
                        PointerMoveThrottle& throttle, MillisecondClock clock, std::function<void()> refreshPlot);
 
     // New full ranges at a rebuild; gesture state and histories stay.

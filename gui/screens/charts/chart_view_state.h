@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "gui/backend/charts/chart_spots.h"
-#include "gui/backend/charts/chart_view_data.h"
-#include "gui/backend/charts/zoomable_chart_logic.h"
+#include "gui/backend/charts/chart_view.h"
+#include "gui/backend/charts/zoomable_chart_state.h"
 #include "gui/screens/charts/chart_context.h"
 
 class QCustomPlot;
@@ -19,24 +19,24 @@ class QLabel;
 namespace vrlgui {
 
 class VerticalTitle;
-class ZoomableChartWidget;
+class ZoomableChart;
 
-class ChartViewWidget : public QWidget {
+class ChartViewState : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ChartViewWidget(const ChartContext& context, QWidget* parent = nullptr);
-    ~ChartViewWidget() override;
+    explicit ChartViewState(const ChartContext& context, QWidget* parent = nullptr);
+    ~ChartViewState() override;
 
     // New fields for the plot (made afresh at every build); the line width carries over.
-    void setData(ChartViewData data);
+    void setData(ChartView data);
     // Spots and chart again for the current window.
     void rebuild();
     void setTheme(const ChartTheme& theme);
 
-    const ChartViewData& data() const { return data_; }
+    const ChartView& data() const { return data_; }
     int lineWidth() const { return lineWidth_; }
-    ZoomableChartWidget* chart() const { return chart_; }
+    ZoomableChart* chart() const { return chart_; }
 
     // The touch tooltips of the points nearest to a pointer position in the chart's pixels.
     QStringList touchAt(QPointF position);
@@ -52,7 +52,7 @@ private:
     void describe(const ChartWindow& window);
 
     ChartContext context_;
-    ChartViewData data_;
+    ChartView data_;
     GeneratedSpots spots_;
     std::vector<std::vector<double>> spareStorage_;
     int lineWidth_ = 1;
@@ -63,7 +63,7 @@ private:
     VerticalTitle* yTitle_ = nullptr;
     VerticalTitle* codesTitle_ = nullptr;
     QLabel* xTitle_ = nullptr;
-    ZoomableChartWidget* chart_ = nullptr;
+    ZoomableChart* chart_ = nullptr;
 };
 
 }  // namespace vrlgui

@@ -8,7 +8,7 @@
 #include "gui/backend/charts/chart_controller_window_store.h"
 #include "gui/backend/charts/memory_chart_window_store.h"
 #include "gui/backend/charts/zoom_clamp.h"
-#include "gui/backend/charts/zoomable_chart_logic.h"
+#include "gui/backend/charts/zoomable_chart_state.h"
 
 using namespace vrlgui;
 
@@ -27,8 +27,8 @@ struct Rig {
     std::int64_t now = 1'000'000;
     int refreshes = 0;
 
-    std::unique_ptr<ZoomableChartLogic> chart(ZoomableChartConfig config = defaultConfig()) {
-        auto logic = std::make_unique<ZoomableChartLogic>(
+    std::unique_ptr<ZoomableChartState> chart(ZoomableChartConfig config = defaultConfig()) {
+        auto logic = std::make_unique<ZoomableChartState>(
             config, store, selection, throttle, [this] { return now; }, [this] { ++refreshes; });
         logic->setBox(1000.0, 563.0);
         return logic;
@@ -44,7 +44,7 @@ struct Rig {
         return config;
     }
 
-    void drag(ZoomableChartLogic& c, double x1, double y1, double x2, double y2) {
+    void drag(ZoomableChartState& c, double x1, double y1, double x2, double y2) {
         c.pointerDown(x1, y1, PointerButton::primary);
         now += 200;
         c.pointerMove((x1 + x2) / 2, (y1 + y2) / 2);
@@ -52,7 +52,7 @@ struct Rig {
         now += 50;
     }
     // A click may wander `slack` pixels between press and release.
-    void click(ZoomableChartLogic& c, double x, double y, PointerButton button = PointerButton::primary,
+    void click(ZoomableChartState& c, double x, double y, PointerButton button = PointerButton::primary,
                double slack = 0.0) {
         c.pointerDown(x, y, button);
         c.pointerUp(x + slack, y - slack);
@@ -61,7 +61,7 @@ struct Rig {
 
 }  // namespace
 
-class ZoomableChartLogicTest : public QObject {
+class ZoomableChartStateTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -330,7 +330,7 @@ private slots:
         ZoomableChartConfig config = Rig::defaultConfig();
         config.zoomKind = 2;
         config.linkedX = true;
-        ZoomableChartLogic inl(
+        ZoomableChartState inl(
             config, store, selection, throttle, [&] { return now; }, [] {});
         inl.setBox(1000.0, 563.0);
         inl.pointerDown(left + 100, 100, PointerButton::primary);
@@ -345,5 +345,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ZoomableChartLogicTest)
-#include "zoomable_chart_logic_test.moc"
+QTEST_GUILESS_MAIN(ZoomableChartStateTest)
+#include "zoomable_chart_state_test.moc"

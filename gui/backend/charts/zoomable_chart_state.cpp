@@ -1,4 +1,4 @@
-#include "gui/backend/charts/zoomable_chart_logic.h"
+#include "gui/backend/charts/zoomable_chart_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 
 namespace vrlgui {
 
-ZoomableChartLogic::ZoomableChartLogic(const ZoomableChartConfig& config, ChartWindowStore& store,
+ZoomableChartState::ZoomableChartState(const ZoomableChartConfig& config, ChartWindowStore& store,
                                        ChartModel& selection, PointerMoveThrottle& throttle, MillisecondClock clock,
                                        std::function<void()> refreshPlot)
     : config_(config),
@@ -22,18 +22,18 @@ ZoomableChartLogic::ZoomableChartLogic(const ZoomableChartConfig& config, ChartW
     rebuild();
 }
 
-void ZoomableChartLogic::setConfig(const ZoomableChartConfig& config) {
+void ZoomableChartState::setConfig(const ZoomableChartConfig& config) {
     config_ = config;
     geometry_.twoAxes = config_.twoAxes;
     rebuild();
 }
 
-void ZoomableChartLogic::setBox(double width, double height) {
+void ZoomableChartState::setBox(double width, double height) {
     geometry_.boxWidth = width;
     geometry_.boxHeight = height;
 }
 
-void ZoomableChartLogic::rebuild() {
+void ZoomableChartState::rebuild() {
     const SlotWindow stored = store_.currentWindow(config_.zoomSlot);
     window_.minX = stored.minX.value_or(config_.fullMinX);
     window_.maxX = stored.maxX.value_or(config_.fullMaxX);
@@ -41,7 +41,7 @@ void ZoomableChartLogic::rebuild() {
     window_.maxY = stored.maxY.value_or(config_.fullMaxY);
 }
 
-void ZoomableChartLogic::pointerDown(double x, double y, PointerButton button) {
+void ZoomableChartState::pointerDown(double x, double y, PointerButton button) {
     if (!geometry_.hasPlotArea()) {
         return;
     }
@@ -60,7 +60,7 @@ void ZoomableChartLogic::pointerDown(double x, double y, PointerButton button) {
     }
 }
 
-void ZoomableChartLogic::pointerMove(double x, double y) {
+void ZoomableChartState::pointerMove(double x, double y) {
     if (!pressActive_ || !geometry_.hasPlotArea()) {
         return;
     }
@@ -74,7 +74,7 @@ void ZoomableChartLogic::pointerMove(double x, double y) {
     throttle_.markHandled(now);
 }
 
-void ZoomableChartLogic::pointerUp(double x, double y) {
+void ZoomableChartState::pointerUp(double x, double y) {
     const bool wasPressed = std::exchange(pressActive_, false);
     refreshPlot_();
     selection_.selectionX1 = 0.0;
@@ -120,7 +120,7 @@ void ZoomableChartLogic::pointerUp(double x, double y) {
     storeWindow();
 }
 
-void ZoomableChartLogic::zoomToDrag(double releaseX, double releaseY) {
+void ZoomableChartState::zoomToDrag(double releaseX, double releaseY) {
     if (selection_.horizontalZoom) {
         const double w = geometry_.plotWidth();
         double p1 = std::max(0.0, pressX_ - PlotGeometry::leftMargin);
@@ -162,7 +162,7 @@ void ZoomableChartLogic::zoomToDrag(double releaseX, double releaseY) {
     storeWindow();
 }
 
-bool ZoomableChartLogic::keyboardCallback(const ChartKeyEvent& event) {
+bool ZoomableChartState::keyboardCallback(const ChartKeyEvent& event) {
     ctrlPressed_ = event.ctrl;
     if (event.key == ChartKey::control) {
         ctrlPressed_ = event.down;
@@ -191,7 +191,7 @@ bool ZoomableChartLogic::keyboardCallback(const ChartKeyEvent& event) {
     return false;
 }
 
-bool ZoomableChartLogic::zoomInAroundLastPoint() {
+bool ZoomableChartState::zoomInAroundLastPoint() {
     if (selection_.horizontalZoom) {
         const double w = geometry_.plotWidth();
         const double span = window_.maxX - window_.minX;
@@ -224,12 +224,12 @@ bool ZoomableChartLogic::zoomInAroundLastPoint() {
     return true;
 }
 
-void ZoomableChartLogic::zoomOut() {
+void ZoomableChartState::zoomOut() {
     popX();
     popY();
 }
 
-bool ZoomableChartLogic::popX() {
+bool ZoomableChartState::popX() {
     if (minXHistory_.empty()) {
         return false;
     }
@@ -240,7 +240,7 @@ bool ZoomableChartLogic::popX() {
     return true;
 }
 
-bool ZoomableChartLogic::popY() {
+bool ZoomableChartState::popY() {
     if (minYHistory_.empty()) {
         return false;
     }
@@ -251,7 +251,7 @@ bool ZoomableChartLogic::popY() {
     return true;
 }
 
-void ZoomableChartLogic::storeWindow() {
+void ZoomableChartState::storeWindow() {
     store_.set(config_.zoomKind, config_.zoomSlot, window_.maxY, window_.minY, window_.maxX, window_.minX);
     if (config_.linkedX) {
         store_.setCurrentX(1 - config_.zoomSlot, window_.maxX, window_.minX);

@@ -1,4 +1,4 @@
-#include "gui/screens/charts/chart_view_widget.h"
+#include "gui/screens/charts/chart_view_state.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -14,7 +14,7 @@
 #include "gui/backend/charts/tooltip_text.h"
 #include "gui/screens/charts/chart_axis_ticker.h"
 #include "gui/screens/charts/vertical_title.h"
-#include "gui/screens/charts/zoomable_chart_widget.h"
+#include "gui/screens/charts/zoomable_chart.h"
 
 namespace vrlgui {
 
@@ -24,7 +24,7 @@ constexpr double touchDistancePx = 10.0;
 
 QColor colorOf(Argb argb) { return QColor::fromRgba(argb); }
 
-ZoomableChartConfig configOf(const ChartViewData& data) {
+ZoomableChartConfig configOf(const ChartView& data) {
     ZoomableChartConfig config;
     config.zoomKind = data.zoomKind;
     config.fullMaxX = data.maxX;
@@ -59,7 +59,7 @@ std::optional<std::size_t> nearestByX(std::span<const double> xs, std::span<cons
 
 }  // namespace
 
-struct ChartViewWidget::Drawing {
+struct ChartViewState::Drawing {
     std::vector<QCPGraph*> graphs;
     QCPItemRect* selectionBand = nullptr;
     QCPItemStraightLine* touchLine = nullptr;
@@ -69,14 +69,14 @@ struct ChartViewWidget::Drawing {
     QVector<QCPGraphData> points;
 };
 
-ChartViewWidget::ChartViewWidget(const ChartContext& context, QWidget* parent)
+ChartViewState::ChartViewState(const ChartContext& context, QWidget* parent)
     : QWidget(parent), context_(context), drawing_(std::make_unique<Drawing>()) {
     yTitle_ = new VerticalTitle(QString(), true, this);
     codesTitle_ = new VerticalTitle("Codes", false, this);
     xTitle_ = new QLabel(this);
     xTitle_->setFixedHeight(20);
     xTitle_->setAlignment(Qt::AlignCenter);
-    chart_ = new ZoomableChartWidget(
+    chart_ = new ZoomableChart(
         configOf(data_), context_, [this](QCustomPlot& plot, const ChartWindow& window) { draw(plot, window); }, this);
     chart_->onHover = [this](QPointF p) {
         touchAt(p);
@@ -110,9 +110,9 @@ ChartViewWidget::ChartViewWidget(const ChartContext& context, QWidget* parent)
     codesTitle_->setVisible(false);
 }
 
-ChartViewWidget::~ChartViewWidget() = default;
+ChartViewState::~ChartViewState() = default;
 
-void ChartViewWidget::setTheme(const ChartTheme& theme) {
+void ChartViewState::setTheme(const ChartTheme& theme) {
     context_.theme = theme;
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -126,14 +126,14 @@ void ChartViewWidget::setTheme(const ChartTheme& theme) {
     styleAxes(*chart_);
 }
 
-void ChartViewWidget::setData(ChartViewData data) {
+void ChartViewState::setData(ChartView data) {
     // The spots may view the old lists: let go of them before those lists go.
     spareStorage_ = spots_.spots.releaseStorage();
     data_ = std::move(data);
     yTitle_->setText(QString::fromStdString(data_.yTitle));
     xTitle_->setText(QString::fromStdString(data_.xTitle));
     codesTitle_->setVisible(data_.twoAxes());
-    const QString name = QString::fromStdString(chartAccessibleName(data_.plot));
+    const QString name = QString::fromStdString(chartAccessibleName(data_.analysis));
     if (chart_->accessibleName() != name) chart_->setAccessibleName(name);
     describedWindow_.reset();
     chart_->setConfig(configOf(data_));
@@ -142,7 +142,7 @@ void ChartViewWidget::setData(ChartViewData data) {
     rebuild();
 }
 
-void ChartViewWidget::rebuild() {
+void ChartViewState::rebuild() {
     const SlotWindow window = context_.store.currentWindow(data_.zoomSlot);
     const SpotLayout layout{isVisible(), static_cast<double>(this->window()->width())};
     if (spareStorage_.empty()) {
@@ -154,7 +154,7 @@ void ChartViewWidget::rebuild() {
     chart_->rebuild();
 }
 
-void ChartViewWidget::setUpSeries(QCustomPlot& plot) {
+void ChartViewState::setUpSeries(QCustomPlot& plot) {
     for (QCPGraph* graph : drawing_->graphs) {
         plot.removeGraph(graph);
     }
@@ -195,7 +195,7 @@ void ChartViewWidget::setUpSeries(QCustomPlot& plot) {
     }
 }
 
-std::string ChartViewWidget::label(double v, double interval, bool valueAxis, bool rightCodeAxis) const {
+std::string ChartViewState::label(double v, double interval, bool valueAxis, bool rightCodeAxis) const {
     AxisLabelContext axis;
     axis.valueAxis = valueAxis;
     axis.rightCodeAxis = rightCodeAxis;
@@ -211,10 +211,10 @@ std::string ChartViewWidget::label(double v, double interval, bool valueAxis, bo
         axis.fullLo = data_.minX;
         axis.fullHi = data_.maxX;
     }
-    return axisLabel(v, data_, axis);
+    return axisFormatting(v, data_, axis);
 }
 
-void ChartViewWidget::styleAxes(QCustomPlot& plot) {
+void ChartViewState::styleAxes(QCustomPlot& plot) {
     const QColor text = context_.theme.textColor;
     const double step = data_.isBitPlot() ? 1.0 : 0.0;
     plot.xAxis->setTicker(QSharedPointer<ChartAxisTicker>::create(
@@ -250,7 +250,7 @@ void ChartViewWidget::styleAxes(QCustomPlot& plot) {
     }
 }
 
-void ChartViewWidget::describe(const ChartWindow& window) {
+void ChartViewState::describe(const ChartWindow& window) {
     // Drawn again at every pointer move of a drag: the text is made only when it can differ.
     const auto same = [](const ChartWindow& a, const ChartWindow& b) {
         return a.minX == b.minX && a.maxX == b.maxX && a.minY == b.minY && a.maxY == b.maxY;
@@ -260,7 +260,7 @@ void ChartViewWidget::describe(const ChartWindow& window) {
     chart_->setAccessibleDescription(QString::fromStdString(chartAccessibleDescription(data_, window)));
 }
 
-void ChartViewWidget::draw(QCustomPlot& plot, const ChartWindow& window) {
+void ChartViewState::draw(QCustomPlot& plot, const ChartWindow& window) {
     window_ = window;
     describe(window);
     const auto [x0, x1] = drawingRange(window.minX, window.maxX);
@@ -310,7 +310,7 @@ void ChartViewWidget::draw(QCustomPlot& plot, const ChartWindow& window) {
     }
 }
 
-QStringList ChartViewWidget::touchAt(QPointF position) {
+QStringList ChartViewState::touchAt(QPointF position) {
     clearTouch();
     QStringList texts;
     QCustomPlot& plot = *chart_;
@@ -360,7 +360,7 @@ QStringList ChartViewWidget::touchAt(QPointF position) {
     return texts;
 }
 
-void ChartViewWidget::clearTouch() {
+void ChartViewState::clearTouch() {
     for (QCPItemText* tip : drawing_->tooltips) {
         chart_->removeItem(tip);
     }

@@ -1,9 +1,9 @@
-#include "gui/screens/charts/zoomable_chart_widget.h"
+#include "gui/screens/charts/zoomable_chart.h"
 
 namespace vrlgui {
 
-ZoomableChartWidget::ZoomableChartWidget(const ZoomableChartConfig& config, const ChartContext& context,
-                                         ChartBuilder builder, QWidget* parent)
+ZoomableChart::ZoomableChart(const ZoomableChartConfig& config, const ChartContext& context, ChartBuilder builder,
+                             QWidget* parent)
     : QCustomPlot(parent),
       logic_(config, context.store, context.selection, context.throttle, context.clock,
              context.refreshPlot ? context.refreshPlot : std::function<void()>([] {})),
@@ -19,24 +19,24 @@ ZoomableChartWidget::ZoomableChartWidget(const ZoomableChartConfig& config, cons
     }
 }
 
-ZoomableChartWidget::~ZoomableChartWidget() {
+ZoomableChart::~ZoomableChart() {
     if (shortcuts_ != nullptr) {
         shortcuts_->remove(this);
     }
 }
 
-void ZoomableChartWidget::setConfig(const ZoomableChartConfig& config) {
+void ZoomableChart::setConfig(const ZoomableChartConfig& config) {
     logic_.setConfig(config);
     applyMargins();
 }
 
-void ZoomableChartWidget::applyMargins() {
+void ZoomableChart::applyMargins() {
     const PlotGeometry& g = logic_.geometry();
     axisRect()->setMargins(
         QMargins(int(PlotGeometry::leftMargin), 0, int(g.rightMargin()), int(PlotGeometry::bottomMargin)));
 }
 
-void ZoomableChartWidget::rebuild() {
+void ZoomableChart::rebuild() {
     logic_.setBox(width(), height());
     logic_.rebuild();
     if (builder_) {
@@ -45,9 +45,9 @@ void ZoomableChartWidget::rebuild() {
     replot(QCustomPlot::rpImmediateRefresh);
 }
 
-bool ZoomableChartWidget::chartKey(const ChartKeyEvent& event) { return logic_.keyboardCallback(event); }
+bool ZoomableChart::chartKey(const ChartKeyEvent& event) { return logic_.keyboardCallback(event); }
 
-void ZoomableChartWidget::press(QMouseEvent* event) {
+void ZoomableChart::press(QMouseEvent* event) {
     const QPointF p = event->position();
     if (event->button() == Qt::LeftButton) {
         logic_.pointerDown(p.x(), p.y(), PointerButton::primary);
@@ -57,13 +57,13 @@ void ZoomableChartWidget::press(QMouseEvent* event) {
     event->accept();
 }
 
-void ZoomableChartWidget::mousePressEvent(QMouseEvent* event) { press(event); }
+void ZoomableChart::mousePressEvent(QMouseEvent* event) { press(event); }
 
 // The second press of a double click arrives as a double-click event: it is a press like any
 // other, and the release that follows counts the click.
-void ZoomableChartWidget::mouseDoubleClickEvent(QMouseEvent* event) { press(event); }
+void ZoomableChart::mouseDoubleClickEvent(QMouseEvent* event) { press(event); }
 
-void ZoomableChartWidget::mouseMoveEvent(QMouseEvent* event) {
+void ZoomableChart::mouseMoveEvent(QMouseEvent* event) {
     const QPointF p = event->position();
     if (event->buttons() & (Qt::LeftButton | Qt::RightButton)) {
         logic_.pointerMove(p.x(), p.y());
@@ -73,7 +73,7 @@ void ZoomableChartWidget::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
 }
 
-void ZoomableChartWidget::mouseReleaseEvent(QMouseEvent* event) {
+void ZoomableChart::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
         const QPointF p = event->position();
         logic_.pointerUp(p.x(), p.y());
@@ -81,16 +81,16 @@ void ZoomableChartWidget::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
 }
 
-void ZoomableChartWidget::wheelEvent(QWheelEvent* event) { event->ignore(); }
+void ZoomableChart::wheelEvent(QWheelEvent* event) { event->ignore(); }
 
-void ZoomableChartWidget::leaveEvent(QEvent* event) {
+void ZoomableChart::leaveEvent(QEvent* event) {
     if (onLeave) {
         onLeave();
     }
     QCustomPlot::leaveEvent(event);
 }
 
-void ZoomableChartWidget::resizeEvent(QResizeEvent* event) {
+void ZoomableChart::resizeEvent(QResizeEvent* event) {
     QCustomPlot::resizeEvent(event);
     rebuild();
 }

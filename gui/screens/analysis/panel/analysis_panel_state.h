@@ -15,16 +15,15 @@ namespace vrlgui {
 
 class ResultSaveWorker;
 
-class AnalysisPanelActions : public QObject {
+class AnalysisPanelState : public QObject {
     Q_OBJECT
 
 public:
     using Notice = std::function<void(const QString& text, bool error)>;
     using TabHandler = std::function<void(int index)>;
 
-    AnalysisPanelActions(const AnalysisPanelContext& context, TabHandler onTab, Notice notice,
-                         QObject* parent = nullptr);
-    ~AnalysisPanelActions() override;
+    AnalysisPanelState(const AnalysisPanelContext& context, TabHandler onTab, Notice notice, QObject* parent = nullptr);
+    ~AnalysisPanelState() override;
 
     void onTapTab(int index);
     void singleAcquisition();
