@@ -3,6 +3,7 @@
 // connecting a board, going offline, the settings poll, the firmware upload and the busy gate.
 
 #include "gui/backend/binding/listener_registry.h"
+#include "gui/backend/connection/screenshot_controller.h"
 
 #include <QMap>
 #include <QString>
@@ -24,6 +25,7 @@ inline constexpr int kFirmwareUploadRefused = -301;
 
 class ConnectionController {
 public:
+    ScreenshotController screenshotController;
     QString selectedDevice = QStringLiteral("Offline");
     QStringList deviceList{QStringLiteral("Offline")};  // insertion order, no repeats
     QString fwVersion = kExpectedFirmwareVersion;

@@ -53,7 +53,25 @@ UIMenu::UIMenu(AppContext& context, const HomePageServices& services, QMenuBar* 
     });
     connect(help_, &QAction::triggered, this, &UIMenu::openUserGuide);
     connect(about_, &QAction::triggered, this, &UIMenu::showAbout);
+
+    context_.connectionController.screenshotController.attach(this, [frame = frame_]() -> std::optional<QByteArray> {
+        if (!frame) {
+            return std::nullopt;
+        }
+        const QPixmap capture = frame->grab();
+        if (capture.isNull()) {
+            return std::nullopt;
+        }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        if (!buffer.open(QIODevice::WriteOnly) || !capture.save(&buffer, "PNG")) {
+            return std::nullopt;
+        }
+        return bytes;
+    });
 }
+
+UIMenu::~UIMenu() { context_.connectionController.screenshotController.detach(this); }
 
 bool UIMenu::downloadCSV() {
     const SaveToDownloads save = services_.saveToDownloads ? services_.saveToDownloads : saveToDownloadsFolder;
@@ -88,21 +106,13 @@ bool UIMenu::importcsv() {
 }
 
 bool UIMenu::saveImage() {
-    if (!frame_) {
-        return false;
-    }
-    const QPixmap capture = frame_->grab();
-    if (capture.isNull()) {
-        return false;
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !capture.save(&buffer, "PNG")) {
+    const std::optional<QByteArray> bytes = context_.connectionController.screenshotController.capturePng();
+    if (!bytes) {
         return false;
     }
     const SaveToDownloads save = services_.saveToDownloads ? services_.saveToDownloads : saveToDownloadsFolder;
     const auto now = services_.utcClock ? services_.utcClock() : std::chrono::system_clock::now();
-    return save(QStringLiteral("captureGUI_") + fileTimeStamp(now), QStringLiteral("png"), bytes).has_value();
+    return save(QStringLiteral("captureGUI_") + fileTimeStamp(now), QStringLiteral("png"), *bytes).has_value();
 }
 
 QUrl UIMenu::userGuideAddress() const {

@@ -19,9 +19,11 @@ class UIMenu : public QObject {
     Q_OBJECT
 
 public:
-    // `frame` is the screenshot frame; notices go to the window of `noticeCaller`.
+    // `frame` is the screenshot frame, lent to the connection controller's screenshot controller
+    // while the menu lives; notices go to the window of `noticeCaller`.
     UIMenu(AppContext& context, const HomePageServices& services, QMenuBar* menuBar, QWidget* frame,
            QWidget* noticeCaller);
+    ~UIMenu() override;
 
     QAction* exportAction() const { return export_; }
     QAction* importAction() const { return import_; }

@@ -4,6 +4,7 @@
 #include "dal/core/qvtr_dal.h"
 #include "gui/backend/connection/board_entry.h"
 #include "gui/backend/connection/host_text.h"
+#include "gui/backend/connection/screenshot_controller.h"
 
 #include <QtTest>
 
@@ -189,6 +190,20 @@ private slots:
         const QString part = f.device.info.partNumber;
         QVERIFY(!f.model->createDeviceAndSettings(QStringLiteral("TQD824R"), OperationMode::dop_fw_acq_spi));
         QCOMPARE(f.device.info.partNumber, part);
+    }
+
+    // A window that goes away withdraws its own capture, never the one of the window after it.
+    void screenshotCaptureFollowsItsLender() {
+        ScreenshotController screenshots;
+        QVERIFY(!screenshots.capturePng());
+        const int first = 0;
+        const int second = 0;
+        screenshots.attach(&first, [] { return std::optional<QByteArray>("first"); });
+        screenshots.attach(&second, [] { return std::optional<QByteArray>("second"); });
+        screenshots.detach(&first);
+        QCOMPARE(screenshots.capturePng().value_or(QByteArray()), QByteArray("second"));
+        screenshots.detach(&second);
+        QVERIFY(!screenshots.capturePng());
     }
 };
 
