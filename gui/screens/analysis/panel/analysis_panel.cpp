@@ -41,7 +41,7 @@ AnalysisPanel::AnalysisPanel(const AnalysisPanelContext& context, std::function<
     const bool genericSpi = isGenericSpiMode(context_);
     for (int i = 0; i < kAnalysisTabCount; ++i) {
         tabBar_->addTab(analysisTabLabel(i, genericSpi));
-        tabs_[static_cast<std::size_t>(i)] = new AnalysisTabBody(i, context_, *actions_, charts, stack_);
+        tabs_[static_cast<std::size_t>(i)] = createWidgetforTab(i, charts);
         stack_->addWidget(tabs_[static_cast<std::size_t>(i)]);
     }
     tabBar_->setAccessibleName(QStringLiteral("Analysis tabs"));
@@ -65,6 +65,10 @@ AnalysisPanel::AnalysisPanel(const AnalysisPanelContext& context, std::function<
 AnalysisPanel::~AnalysisPanel() {
     // The charts leave the key dispatcher as they go, so they go before it.
     delete stack_;
+}
+
+AnalysisTabBody* AnalysisPanel::createWidgetforTab(int index, const ChartContext& charts) {
+    return new AnalysisTabBody(index, context_, *actions_, charts, stack_);
 }
 
 int AnalysisPanel::currentIndex() const { return stack_->currentIndex(); }

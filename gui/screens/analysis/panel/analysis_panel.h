@@ -42,6 +42,8 @@ public:
 
 private:
     void tapped(int index);
+    // The body of one tab: its settings, metrics, toolbar, zoom-mode row and plot.
+    AnalysisTabBody* createWidgetforTab(int index, const ChartContext& charts);
 
     AnalysisPanelContext context_;
     const QString zoomHelpText_ = vrlgui::zoomHelpText();
