@@ -3,8 +3,9 @@
 # build tree's stage folder is. The programs look for all of it under the install folder fixed
 # at configure time (VRL_DEFAULT_HOME) or under $VARNELLO_HOME; the library also beside them.
 install(TARGETS qvtr_dal LIBRARY DESTINATION lib)
-install(FILES ${PROJECT_SOURCE_DIR}/dal/core/qvtr_dal.h ${PROJECT_SOURCE_DIR}/dal/core/qvtr_dal_exports.h
-  DESTINATION include)
+# The public header with every header it includes (the status list holds the codes' names).
+install(FILES ${PROJECT_SOURCE_DIR}/dal/core/qvtr_dal.h ${PROJECT_SOURCE_DIR}/dal/core/qvtr_dal_status.h
+  ${PROJECT_SOURCE_DIR}/dal/core/qvtr_dal_exports.h DESTINATION include)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/qvtr_dal.pc.in ${CMAKE_BINARY_DIR}/qvtr_dal.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/qvtr_dal.pc DESTINATION lib/pkgconfig)
 

@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev gemmi-dev
-          iputils-ping qt6-base-dev libqcustomplot-dev libgl-dev xvfb xauth groff perl clang
+          iputils-ping pkgconf qt6-base-dev libqcustomplot-dev libgl-dev xvfb xauth groff perl clang
           libclang-rt-14-dev clang-format locales)
 missing=()
 for p in "${packages[@]}"; do

@@ -22,7 +22,7 @@ rm -f "$prefix.install.log"
 for f in bin/vrl_cli bin/pontavo_sim bin/start_service; do
     [ -x "$prefix/$f" ] || fail "$f is not installed as a program"
 done
-for f in include/qvtr_dal.h include/qvtr_dal_exports.h lib/pkgconfig/qvtr_dal.pc lib/libqvtr_dal.so lib/libqvtr_dal.so.1; do
+for f in include/qvtr_dal.h include/qvtr_dal_status.h include/qvtr_dal_exports.h lib/pkgconfig/qvtr_dal.pc lib/libqvtr_dal.so lib/libqvtr_dal.so.1; do
     [ -e "$prefix/$f" ] || fail "$f is not installed"
 done
 ls "$prefix"/lib/libqvtr_dal.so.1.* >/dev/null 2>&1 || fail "the library is not installed under its full version"
