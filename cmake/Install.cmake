@@ -13,7 +13,8 @@ install(TARGETS pontavo_sim vrl_cli RUNTIME DESTINATION bin)
 if(TARGET vrl_gui)
   install(TARGETS vrl_gui RUNTIME DESTINATION bin)
 endif()
-install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/start_service DESTINATION bin)
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/start_service ${PROJECT_SOURCE_DIR}/tools/start_service_folder
+  DESTINATION bin)
 # doc/ and devices/ install their own files; firmware images are the user's to put there.
 install(DIRECTORY DESTINATION firmware)
 
