@@ -13,6 +13,13 @@ install(TARGETS pontavo_sim vrl_cli RUNTIME DESTINATION bin)
 if(TARGET vrl_gui)
   install(TARGETS vrl_gui RUNTIME DESTINATION bin)
 endif()
+# What a user runs, staged as installed here (the start script is staged at configure time): all
+# that tools/run.sh builds, leaving the tests and benchmarks to tools/test.sh.
+add_custom_target(vrl_programs)
+add_dependencies(vrl_programs qvtr_dal vrl_cli pontavo_sim vrl_guides vrl_device_maps)
+if(TARGET vrl_gui)
+  add_dependencies(vrl_programs vrl_gui)
+endif()
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/start_service ${PROJECT_SOURCE_DIR}/tools/start_service_folder
   DESTINATION bin)
 # doc/ and devices/ install their own files; firmware images are the user's to put there.

@@ -9,7 +9,9 @@ unset QVTR_DAL_CONTROL_PORT QVTR_DAL_HTTP_PORT  # the service's default ports
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/release}
 
-bash "$root/tools/setup.sh" "$build"
+# Only what the session and a user run: the library, the programs, the guides and register maps.
+# tools/test.sh builds the tests and benchmarks in the same folder.
+bash "$root/tools/setup.sh" "$build" --targets vrl_programs
 
 program="$build/stage/bin/vrl_cli"
 if [ ! -x "$program" ]; then

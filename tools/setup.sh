@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the build needs from Debian's packages (as root), then configures and builds.
-# Usage: tools/setup.sh [build-dir] [extra cmake arguments...]
+# Installs what the build needs from Debian's packages (as root), then configures and builds
+# everything, or only the targets named after --targets.
+# Usage: tools/setup.sh [build-dir] [extra cmake arguments...] [--targets target...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -25,5 +26,12 @@ fi
 
 build=${1:-$root/build/release}
 shift || true
-cmake -S "$root" -B "$build" -G Ninja "$@" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake_arguments=()
+targets=()
+while [ $# -gt 0 ] && [ "$1" != "--targets" ]; do cmake_arguments+=("$1"); shift; done
+if [ $# -gt 0 ]; then
+  shift
+  targets=(--target "$@")
+fi
+cmake -S "$root" -B "$build" -G Ninja "${cmake_arguments[@]}" >/dev/null
+cmake --build "$build" -j "$(nproc)" "${targets[@]}"
