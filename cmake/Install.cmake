@@ -3,8 +3,9 @@
 # build tree's stage folder is. The programs look for all of it under the install folder fixed
 # at configure time (VRL_DEFAULT_HOME) or under $VARNELLO_HOME; the library also beside them.
 install(TARGETS qvtr_dal LIBRARY DESTINATION lib)
-install(FILES ${PROJECT_SOURCE_DIR}/dal/core/qvtr_dal.h ${PROJECT_SOURCE_DIR}/dal/core/qvtr_dal_exports.h
-  DESTINATION include)
+# The public header with every header it includes (the status list holds the codes' names).
+install(FILES ${PROJECT_SOURCE_DIR}/dal/core/qvtr_dal.h ${PROJECT_SOURCE_DIR}/dal/core/qvtr_dal_status.h
+  ${PROJECT_SOURCE_DIR}/dal/core/qvtr_dal_exports.h DESTINATION include)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/qvtr_dal.pc.in ${CMAKE_BINARY_DIR}/qvtr_dal.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/qvtr_dal.pc DESTINATION lib/pkgconfig)
 
@@ -12,7 +13,15 @@ install(TARGETS pontavo_sim vrl_cli RUNTIME DESTINATION bin)
 if(TARGET vrl_gui)
   install(TARGETS vrl_gui RUNTIME DESTINATION bin)
 endif()
-install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/start_service DESTINATION bin)
+# What a user runs, staged as installed here (the start script is staged at configure time): all
+# that tools/run.sh builds, leaving the tests and benchmarks to tools/test.sh.
+add_custom_target(vrl_programs)
+add_dependencies(vrl_programs qvtr_dal vrl_cli pontavo_sim vrl_guides vrl_device_maps)
+if(TARGET vrl_gui)
+  add_dependencies(vrl_programs vrl_gui)
+endif()
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/start_service ${PROJECT_SOURCE_DIR}/tools/start_service_folder
+  DESTINATION bin)
 # doc/ and devices/ install their own files; firmware images are the user's to put there.
 install(DIRECTORY DESTINATION firmware)
 

@@ -9,7 +9,9 @@ unset QVTR_DAL_CONTROL_PORT QVTR_DAL_HTTP_PORT  # the service's default ports
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/release}
 
-bash "$root/tools/setup.sh" "$build"
+# Only what the session and a user run: the library, the programs, the guides and register maps.
+# tools/test.sh builds the tests and benchmarks in the same folder.
+bash "$root/tools/setup.sh" "$build" --targets vrl_programs
 
 program="$build/stage/bin/vrl_cli"
 if [ ! -x "$program" ]; then
@@ -20,13 +22,13 @@ fi
 # The start script leaves the simulator running and keeps its pid; one that this run started is
 # stopped again at the end. A service that already answered is left alone.
 control_port=12120
-pid_file="${XDG_RUNTIME_DIR:-${TMPDIR:-/tmp}}/pontavo_sim.$control_port.pid"
-service_was_up=0
-if (exec 3<>"/dev/tcp/127.0.0.1/$control_port") 2>/dev/null; then
-  service_was_up=1
+pid_file=  # none when a service answered already
+if ! (exec 3<>"/dev/tcp/127.0.0.1/$control_port") 2>/dev/null; then
+  # In the start script's own folder for its files, which its helper names.
+  pid_file="$("$build/stage/bin/start_service_folder")/pontavo_sim.$control_port.pid"
 fi
 stop_started_service() {
-  if [ "$service_was_up" = 0 ] && [ -s "$pid_file" ]; then
+  if [ -n "$pid_file" ] && [ -s "$pid_file" ]; then
     kill "$(cat "$pid_file")" 2>/dev/null || true
     rm -f "$pid_file"
   fi

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what the build needs from Debian's packages (as root), then configures and builds.
-# Usage: tools/setup.sh [build-dir] [extra cmake arguments...]
+# Installs what the build needs from Debian's packages (as root), then configures and builds
+# everything, or only the targets named after --targets.
+# Usage: tools/setup.sh [build-dir] [extra cmake arguments...] [--targets target...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev gemmi-dev
-          iputils-ping qt6-base-dev libqcustomplot-dev libgl-dev xvfb xauth groff perl clang
+          iputils-ping pkgconf qt6-base-dev libqcustomplot-dev libgl-dev xvfb xauth groff perl clang
           libclang-rt-14-dev clang-format locales)
 missing=()
 for p in "${packages[@]}"; do
@@ -25,5 +26,12 @@ fi
 
 build=${1:-$root/build/release}
 shift || true
-cmake -S "$root" -B "$build" -G Ninja "$@" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake_arguments=()
+targets=()
+while [ $# -gt 0 ] && [ "$1" != "--targets" ]; do cmake_arguments+=("$1"); shift; done
+if [ $# -gt 0 ]; then
+  shift
+  targets=(--target "$@")
+fi
+cmake -S "$root" -B "$build" -G Ninja "${cmake_arguments[@]}" >/dev/null
+cmake --build "$build" -j "$(nproc)" "${targets[@]}"

@@ -19,10 +19,10 @@ rm -f "$prefix.install.log"
 
 # The layout: the library under its versioned names, its header and pkg-config file, the programs,
 # the start script and the folders the programs read.
-for f in bin/vrl_cli bin/pontavo_sim bin/start_service; do
+for f in bin/vrl_cli bin/pontavo_sim bin/start_service bin/start_service_folder; do
     [ -x "$prefix/$f" ] || fail "$f is not installed as a program"
 done
-for f in include/qvtr_dal.h include/qvtr_dal_exports.h lib/pkgconfig/qvtr_dal.pc lib/libqvtr_dal.so lib/libqvtr_dal.so.1; do
+for f in include/qvtr_dal.h include/qvtr_dal_status.h include/qvtr_dal_exports.h lib/pkgconfig/qvtr_dal.pc lib/libqvtr_dal.so lib/libqvtr_dal.so.1; do
     [ -e "$prefix/$f" ] || fail "$f is not installed"
 done
 ls "$prefix"/lib/libqvtr_dal.so.1.* >/dev/null 2>&1 || fail "the library is not installed under its full version"
