@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/core/api_test_support.h"
+#include "tests/core/thread_test_support.h"
 
 namespace qvtr::test {
 namespace {
@@ -73,6 +74,11 @@ protected:
         EXPECT_EQ(result, QVTR_API_OK) << user;
         EXPECT_EQ(CallbackLog::Count(90), 0);
         EXPECT_EQ(CallbackLog::Count(91), 0);
+        // The bridge may still release the board's acquisition after the callback.
+        ASSERT_TRUE(WaitUntil([&] {
+            bool ongoing = true;
+            return DAL(QVTR_DAL_IsAcquisitionOngoing)(&ongoing) == QVTR_API_OK && !ongoing;
+        }));
         ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)(GetParam().otherPart), QVTR_API_OK);
         ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)(GetParam().part), QVTR_API_OK);
     }
