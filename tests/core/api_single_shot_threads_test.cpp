@@ -131,5 +131,18 @@ TEST_F(ApiSingleShotDeadLinkThreadsTest, CleanupDuringAPendingSingleShotEndsWith
     EXPECT_NE(result, QVTR_API_OK);
 }
 
+TEST_F(ApiSingleShotDeadLinkThreadsTest, ASingleShotAcceptedBeforeADisconnectCallsBackAndFreesItsFlag) {
+    std::vector<uint8_t> buffer(kSamples * kLargestSampleBytes);
+    ASSERT_EQ(Sim().Command(kHoldNextReply).rfind("ok", 0), 0u);
+    ASSERT_EQ(DAL(QVTR_DAL_DoSingleShotAcquisition)(buffer.data(), kSamples, 4, CallbackLog::Result), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceDisconnect)(0), QVTR_API_OK);
+    int32_t result = QVTR_API_OK;
+    ASSERT_TRUE(CallbackLog::WaitFor(4, result));
+    EXPECT_NE(result, QVTR_API_OK);
+    // Nothing holds the flag any more: the next single shot on a new connection is served.
+    ConnectBoard();
+    EXPECT_EQ(DAL(QVTR_DAL_GetSingleShotAcquisition)(buffer.data(), kSamples), QVTR_API_OK);
+}
+
 }  // namespace
 }  // namespace qvtr::test
