@@ -303,9 +303,9 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_ShowBenchmarkResults(void);
 /* ---- Catalogue ---------------------------------------------------------------------------- */
 
 /* Selects the active part (resets the ring, re-selects the bridge for the current mode);
- * QVTR_API_ERR_ACQUISITION_ONGOING acquisition ongoing, QVTR_API_ERR_SAME_OPERATION_RUNNING an analysis
- * runs, QVTR_API_ERR_INJECTION_RUNNING an injection runs or releases, QVTR_API_ERR_PART_NOT_SUPPORTED
- * unknown part, bridge codes. */
+ * QVTR_API_ERR_SAQ_RUNNING a single shot is accepted or runs, QVTR_API_ERR_ACQUISITION_ONGOING
+ * acquisition ongoing, QVTR_API_ERR_SAME_OPERATION_RUNNING an analysis runs, QVTR_API_ERR_INJECTION_RUNNING
+ * an injection runs or releases, QVTR_API_ERR_PART_NOT_SUPPORTED unknown part, bridge codes. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceSelectPartNo(const char* partNo);
 /* Library-owned constant text; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceGetActivePartNo(const char** partNo);
@@ -428,27 +428,27 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceGetConnectionStatus(bool* connected, in
 
 /* ---- Board configuration (blocks while the board confirms) --------------------------------- */
 
-/* QVTR_API_ERR_NO_HOST, QVTR_API_ERR_NO_DEVICE, QVTR_API_ERR_ACQUISITION_ONGOING; selects and activates
- * the bridge of that QVTR_OperationMode. */
+/* QVTR_API_ERR_NO_HOST, QVTR_API_ERR_NO_DEVICE, QVTR_API_ERR_SAQ_RUNNING, QVTR_API_ERR_ACQUISITION_ONGOING;
+ * selects and activates the bridge of that QVTR_OperationMode. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetDeviceOpMode(QVTR_OperationMode mode);
-/* QVTR_API_ERR_NO_HOST, QVTR_API_ERR_NO_DEVICE; selects mikroBUS slot 1 or 2 (confirmed in firmware mode);
- * QVTR_API_ERR_DATA_NOT_AVAILABLE mode not known, QVTR_API_ERR_INVALID_INPUT other slot,
+/* QVTR_API_ERR_NO_HOST, QVTR_API_ERR_NO_DEVICE, QVTR_API_ERR_SAQ_RUNNING; selects mikroBUS slot 1 or 2
+ * (confirmed in firmware mode); QVTR_API_ERR_DATA_NOT_AVAILABLE mode not known, QVTR_API_ERR_INVALID_INPUT other slot,
  * QVTR_API_ERR_INVALID_REQUEST in MCU simulation, QVTR_API_ERR_CONFIRMATION_TIMEOUT not confirmed. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetActiveMikrobusSlot(uint8_t slot);
 /* Blocks: QVTR_McuSimWaveform in MCU simulation; QVTR_API_ERR_NO_HOST, QVTR_API_ERR_NO_DEVICE,
  * QVTR_API_ERR_INCOMPATIBLE_OPMODE other modes, QVTR_API_ERR_INVALID_INPUT waveform 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetMcuSimulatedWaveform(int32_t waveform);
 /* Blocks: sets a SAR QVTR_SampleRateCode and waits for its confirmation; QVTR_API_ERR_NO_HOST,
- * QVTR_API_ERR_NO_DEVICE, QVTR_API_ERR_DATA_NOT_AVAILABLE mode not known, QVTR_API_ERR_INVALID_REQUEST no
- * codes in this mode, QVTR_API_ERR_INVALID_INPUT code not allowed, QVTR_API_ERR_CONFIRMATION_TIMEOUT not
- * confirmed. */
+ * QVTR_API_ERR_NO_DEVICE, QVTR_API_ERR_SAQ_RUNNING, QVTR_API_ERR_DATA_NOT_AVAILABLE mode not known,
+ * QVTR_API_ERR_INVALID_REQUEST no codes in this mode, QVTR_API_ERR_INVALID_INPUT code not allowed,
+ * QVTR_API_ERR_CONFIRMATION_TIMEOUT not confirmed. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetQvtrSampleRate(uint32_t rateCode);
 /* As QVTR_DAL_SetQvtrSampleRate with the code of a rate in ksps; QVTR_API_ERR_INVALID_INPUT when the part
  * has none. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetKspsSampleRate(uint32_t ksps);
 /* Blocks: mode, rate code and waveform in one request, then fresh metadata; QVTR_API_ERR_NO_HOST,
- * QVTR_API_ERR_NO_DEVICE, QVTR_API_ERR_INCOMPATIBLE_OPMODE outside firmware modes,
- * QVTR_API_ERR_INVALID_INPUT mode or code 0. The record is passed by value. */
+ * QVTR_API_ERR_NO_DEVICE, QVTR_API_ERR_SAQ_RUNNING, QVTR_API_ERR_INCOMPATIBLE_OPMODE outside firmware
+ * modes, QVTR_API_ERR_INVALID_INPUT mode or code 0. The record is passed by value. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetBoardConfig(BoardConfig config);
 /* Active slot (0 first); QVTR_API_ERR_DATA_NOT_AVAILABLE mode or slot not known,
  * QVTR_API_ERR_INVALID_REQUEST in MCU simulation. */

@@ -27,6 +27,7 @@ ArraySnapshot<const char*> g_partNoSnapshot;
 
 // A part selection swaps the model under every running job; those are refused instead.
 ApiErrorCode CheckNothingRunning(DeviceAccess& root) {
+    if (ApiErrorCode code = root.Ctrl().CheckNoSingleShot(); code != API_OK) return code;
     if (ApiErrorCode code = CheckNoAcquisition(root); code != API_OK) return code;
     if (IsAnalysisRunning(root)) {
         LogMessage(LOG_DEBUG, "Request rejected because an analysis is running");

@@ -106,13 +106,21 @@ public:
     int32_t PostChunkRequest(uint8_t* destination, int32_t count, ResultCallback callback, int32_t user);
 
     int32_t CheckSingleShotRequest();
+    // The guard and the single-shot flag in one step: a held claim, or an empty one with the
+    // guard's code. The request counts as running for every guard from here until the claim is
+    // dropped, also while its job thread has not started yet.
+    BusyClaim ClaimSingleShot(int32_t& code);
     int32_t SingleShotAcquisition(uint8_t* destination, uint32_t count);
-    // The job of the asynchronous single shot; the guard is tested first on the caller's thread.
-    // API_ERR_INVALID_REQUEST when no job thread could be started (then nothing calls back).
+    // The asynchronous single shot: the claim on the caller's thread, the acquisition on a job
+    // thread that calls back (user, code) once the flag is released. API_ERR_INVALID_REQUEST when
+    // no job thread could be started (then nothing calls back and the flag is free again).
     int32_t StartSingleShotJob(uint8_t* destination, uint32_t count, ResultCallback callback, int32_t user);
     static void SingleShotAcquisitionThread(DeviceCtrl* ctrl, uint8_t* destination, uint32_t count,
-                                            ResultCallback callback, int32_t user);
-    bool IsSingleShotRunning() const { return singleShotRunning_.load(); }
+                                            std::shared_ptr<BusyClaim> claim, ResultCallback callback, int32_t user);
+    bool IsSingleShotRunning() const { return singleShot_.IsBusy(); }
+    // API_ERR_SAQ_RUNNING (logged) while a single shot holds its flag, else 0: the settings it
+    // depends on (part, operation mode, rate, slot) wait for it.
+    int32_t CheckNoSingleShot();
 
     bool IsAcquisitionOngoing();
     int32_t SetActiveMikrobusSlot(uint8_t slot);
@@ -247,9 +255,23 @@ private:
     int32_t SizeAnalysisBuffer(AnalysisKind kind, uint64_t count, uint8_t*& raw, uint32_t& bytes);
     int32_t Analyse(AnalysisKind kind, const uint8_t* raw, uint32_t count);
     int32_t RunChunkAnalysis(AnalysisKind kind, uint32_t count);
+    // The caller holds the kind's claim and the single-shot claim.
     int32_t RunSingleShotAnalysis(AnalysisKind kind, uint32_t count);
+    // The claims that an asynchronous single-shot analysis hands to its job thread.
+    struct SingleShotAnalysisClaims {
+        BusyClaim shot;
+        BusyClaim engine;
+    };
     static void AnalysisSingleShotThread(DeviceCtrl* ctrl, AnalysisKind kind, uint32_t count,
-                                         std::shared_ptr<BusyClaim> claim, ResultCallback callback, int32_t user);
+                                         std::shared_ptr<SingleShotAnalysisClaims> claims, ResultCallback callback,
+                                         int32_t user);
+    // The acquisition of a single shot whose claim the caller holds; the guard is tested again
+    // here, on the thread that runs it.
+    int32_t RunSingleShot(uint8_t* destination, uint32_t count);
+    // No device: API_ERR_NO_DEVICE; continuous acquisition: API_ERR_CAQ_RUNNING (both logged).
+    int32_t CheckSingleShotConditions();
+    // Logs the refusal of a request that a single shot keeps waiting: API_ERR_SAQ_RUNNING.
+    int32_t RefuseDuringSingleShot();
     int32_t RunWorkerAnalysis(int index, const WorkerRequest& request);
     // The claim that a posted chunk analysis hands to its worker (empty for worker 1).
     BusyClaim TakeWorkerClaim(int index);
@@ -292,7 +314,7 @@ private:
     std::atomic<bool> injectionRunning_{false};
     std::atomic<bool> injectionStopping_{false};
     std::atomic<bool> ringReadBusy_{false};
-    std::atomic<bool> singleShotRunning_{false};
+    BusyFlag singleShot_;
     std::atomic<bool> ringWaitBusy_{false};
     std::atomic<bool> uploadRunning_{false};
     std::atomic<bool> shuttingDown_{false};

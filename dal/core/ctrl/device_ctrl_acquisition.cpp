@@ -75,7 +75,7 @@ int32_t DeviceCtrl::StartContinuousAcquisition() {
                    "Reject start continuous acquisition request because continuous acquisition is already running");
         return API_ERR_CAQ_RUNNING;
     }
-    if (singleShotRunning_.load()) {
+    if (singleShot_.IsBusy()) {
         continuousRunning_.store(false);
         LogMessage(LOG_DEBUG,
                    "Reject start continuous acquisition request because a singleshot acquisition is running");
@@ -141,7 +141,7 @@ int32_t DeviceCtrl::CheckChunkRequest() {
         LogMessage(LOG_DEBUG, "Reject continuous acquisition request if another continuous acquisition is running");
         return API_ERR_CAQ_RUNNING;
     }
-    if (singleShotRunning_.load()) {
+    if (singleShot_.IsBusy()) {
         LogMessage(LOG_DEBUG, "Reject continuous acquisition request if a singleshot acquisition is running");
         return API_ERR_SAQ_RUNNING;
     }
@@ -224,7 +224,16 @@ int32_t DeviceCtrl::ReadRing(uint8_t* destination, int32_t count, bool partial, 
 // ---------------------------------------------------------------------------------------------
 // Single shots.
 
-int32_t DeviceCtrl::CheckSingleShotRequest() {
+namespace {
+
+void LogSecondSingleShot() {
+    LogMessage(LOG_DEBUG,
+               "Reject singleshot acquisition request because another singleshot acquisition is already running");
+}
+
+}  // namespace
+
+int32_t DeviceCtrl::CheckSingleShotConditions() {
     if (!IsDeviceConnected()) {
         LogMessage(LOG_DEBUG, "Reject singleshot acquisition request because device is not connected");
         return API_ERR_NO_DEVICE;
@@ -233,28 +242,65 @@ int32_t DeviceCtrl::CheckSingleShotRequest() {
         LogMessage(LOG_DEBUG, "Reject singleshot acquisition request because continuous acquisition is running");
         return API_ERR_CAQ_RUNNING;
     }
-    if (singleShotRunning_.load()) {
-        LogMessage(LOG_DEBUG,
-                   "Reject singleshot acquisition request because another singleshot acquisition is already running");
+    return API_OK;
+}
+
+int32_t DeviceCtrl::CheckSingleShotRequest() {
+    if (int32_t code = CheckSingleShotConditions(); code != API_OK) {
+        return code;
+    }
+    if (singleShot_.IsBusy()) {
+        LogSecondSingleShot();
         return API_ERR_SAQ_RUNNING;
     }
     return API_OK;
+}
+
+BusyClaim DeviceCtrl::ClaimSingleShot(int32_t& code) {
+    code = CheckSingleShotRequest();
+    if (code != API_OK) {
+        return BusyClaim();
+    }
+    BusyClaim claim = singleShot_.TryClaim();
+    if (!claim) {
+        LogSecondSingleShot();
+        code = API_ERR_SAQ_RUNNING;
+        return BusyClaim();
+    }
+    // A continuous start claims its own flag before it tests this one: of the two that meet
+    // here, one gives way.
+    if (continuousRunning_.load()) {
+        LogMessage(LOG_DEBUG, "Reject singleshot acquisition request because continuous acquisition is running");
+        code = API_ERR_CAQ_RUNNING;
+        return BusyClaim();
+    }
+    return claim;
+}
+
+int32_t DeviceCtrl::CheckNoSingleShot() { return singleShot_.IsBusy() ? RefuseDuringSingleShot() : API_OK; }
+
+int32_t DeviceCtrl::RefuseDuringSingleShot() {
+    LogMessage(LOG_DEBUG, "Request rejected because a singleshot acquisition is running");
+    return API_ERR_SAQ_RUNNING;
 }
 
 int32_t DeviceCtrl::SingleShotAcquisition(uint8_t* destination, uint32_t count) {
     if (destination == nullptr) {
         return API_ERR_INVALID_INPUT;
     }
-    int32_t code = CheckSingleShotRequest();
-    if (code != API_OK) {
+    int32_t code = API_OK;
+    BusyClaim claim = ClaimSingleShot(code);
+    if (!claim) {
         return code;
     }
-    if (singleShotRunning_.exchange(true)) {
-        return API_ERR_SAQ_RUNNING;
-    }
-    if (continuousRunning_.load()) {
-        singleShotRunning_.store(false);
-        return API_ERR_CAQ_RUNNING;
+    return RunSingleShot(destination, count);
+}
+
+int32_t DeviceCtrl::RunSingleShot(uint8_t* destination, uint32_t count) {
+    // The board may have gone since the request was accepted on the caller's thread.
+    int32_t code = CheckSingleShotConditions();
+    if (code != API_OK) {
+        return code;
     }
     ClearLastGaps();
     for (int restarts = 0;; ++restarts) {
@@ -280,34 +326,37 @@ int32_t DeviceCtrl::SingleShotAcquisition(uint8_t* destination, uint32_t count) 
                    "Requested data without discontinuities received in user buffer failed: %u samples (with code: %d)",
                    count, code);
     }
-    singleShotRunning_.store(false);
     return code;
 }
 
 void DeviceCtrl::SingleShotAcquisitionThread(DeviceCtrl* ctrl, uint8_t* destination, uint32_t count,
-                                             ResultCallback callback, int32_t user) {
-    const int32_t code = ctrl->SingleShotAcquisition(destination, count);
+                                             std::shared_ptr<BusyClaim> claim, ResultCallback callback, int32_t user) {
+    const int32_t code = RunJobBody([&] { return ctrl->RunSingleShot(destination, count); });
+    // Released first, so that the callback may start the next single shot.
+    claim->Release();
     if (callback != nullptr) {
         callback(user, code);
     }
 }
 
 int32_t DeviceCtrl::StartSingleShotJob(uint8_t* destination, uint32_t count, ResultCallback callback, int32_t user) {
-    int32_t code = CheckSingleShotRequest();
-    if (code != API_OK) {
-        return code;
-    }
     if (destination == nullptr) {
         return API_ERR_INVALID_INPUT;
     }
-    const bool started = jobs_.Start([this, destination, count, callback, user]() {
-        SingleShotAcquisitionThread(this, destination, count, callback, user);
+    int32_t code = API_OK;
+    auto claim = std::make_shared<BusyClaim>(ClaimSingleShot(code));
+    if (!*claim) {
+        return code;
+    }
+    // A job that cannot start drops its claim with it.
+    const bool started = jobs_.Start([this, destination, count, claim, callback, user]() {
+        SingleShotAcquisitionThread(this, destination, count, claim, callback, user);
     });
     return started ? API_OK : API_ERR_INVALID_REQUEST;
 }
 
 bool DeviceCtrl::IsAcquisitionOngoing() {
-    if (continuousRunning_.load() || singleShotRunning_.load()) {
+    if (continuousRunning_.load() || singleShot_.IsBusy()) {
         return true;
     }
     AbstractBridge* bridge = ActiveBridge();
@@ -318,6 +367,9 @@ bool DeviceCtrl::IsAcquisitionOngoing() {
 // Settings confirmed by the board's metadata.
 
 int32_t DeviceCtrl::SetActiveMikrobusSlot(uint8_t slot) {
+    if (int32_t code = CheckNoSingleShot(); code != API_OK) {
+        return code;
+    }
     std::shared_ptr<DeviceModel> model = catalogue_.GetActiveModel();
     const int32_t mode = model ? model->GetOpMode() : 0;
     if (mode == 0) {
@@ -360,6 +412,9 @@ int32_t DeviceCtrl::SetActiveMikrobusSlot(uint8_t slot) {
 }
 
 int32_t DeviceCtrl::SetQvtrSampleRate(uint32_t rateCode) {
+    if (int32_t code = CheckNoSingleShot(); code != API_OK) {
+        return code;
+    }
     std::shared_ptr<DeviceModel> model = catalogue_.GetActiveModel();
     const int32_t mode = model ? model->GetOpMode() : 0;
     if (mode == 0) {

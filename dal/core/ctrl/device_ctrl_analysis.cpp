@@ -260,7 +260,7 @@ int32_t DeviceCtrl::RunSingleShotAnalysis(AnalysisKind kind, uint32_t count) {
     uint32_t bytes = 0;
     int32_t code = SizeAnalysisBuffer(kind, count, raw, bytes);
     if (code == API_OK) {
-        code = SingleShotAcquisition(raw, count);
+        code = RunSingleShot(raw, count);
     }
     if (code != API_OK) {
         LogMessage(LOG_ERROR, "%s", SingleShotFailureText(kind));
@@ -274,14 +274,22 @@ int32_t DeviceCtrl::SingleShotAcqCalculate(AnalysisKind kind, uint32_t count) {
     if (!claim) {
         return API_ERR_SAME_OPERATION_RUNNING;
     }
+    int32_t code = API_OK;
+    BusyClaim shot = ClaimSingleShot(code);
+    if (!shot) {
+        LogMessage(LOG_ERROR, "%s", SingleShotFailureText(kind));
+        return code;
+    }
     return RunSingleShotAnalysis(kind, count);
 }
 
 void DeviceCtrl::AnalysisSingleShotThread(DeviceCtrl* ctrl, AnalysisKind kind, uint32_t count,
-                                          std::shared_ptr<BusyClaim> claim, ResultCallback callback, int32_t user) {
-    const int32_t code = ctrl->RunSingleShotAnalysis(kind, count);
+                                          std::shared_ptr<SingleShotAnalysisClaims> claims, ResultCallback callback,
+                                          int32_t user) {
+    const int32_t code = RunJobBody([&] { return ctrl->RunSingleShotAnalysis(kind, count); });
     // Released first, so that the callback may start the next analysis.
-    claim->Release();
+    claims->engine.Release();
+    claims->shot.Release();
     if (callback != nullptr) {
         callback(user, code);
     }
@@ -292,18 +300,20 @@ int32_t DeviceCtrl::StartSingleShotAnalysisJob(AnalysisKind kind, int64_t count,
     if (count < 0 || count > std::numeric_limits<uint32_t>::max()) {
         return API_ERR_INVALID_INPUT;
     }
-    int32_t code = CheckSingleShotRequest();
-    if (code != API_OK) {
+    auto claims = std::make_shared<SingleShotAnalysisClaims>();
+    int32_t code = API_OK;
+    claims->shot = ClaimSingleShot(code);
+    if (!claims->shot) {
         return code;
     }
-    auto claim = std::make_shared<BusyClaim>(ClaimAnalysis(kind));
-    if (!*claim) {
+    claims->engine = ClaimAnalysis(kind);
+    if (!claims->engine) {
         return API_ERR_SAME_OPERATION_RUNNING;
     }
     const uint32_t samples = static_cast<uint32_t>(count);
-    // A job that cannot start drops its claim with it.
-    const bool started = jobs_.Start([this, kind, samples, claim, callback, user]() {
-        AnalysisSingleShotThread(this, kind, samples, claim, callback, user);
+    // A job that cannot start drops its claims with it.
+    const bool started = jobs_.Start([this, kind, samples, claims, callback, user]() {
+        AnalysisSingleShotThread(this, kind, samples, claims, callback, user);
     });
     return started ? API_OK : API_ERR_INVALID_REQUEST;
 }

@@ -31,6 +31,7 @@ bool DeviceCtrl::IsAcquisitionReleasing() {
 }
 
 int32_t DeviceCtrl::SetDeviceOpMode(int32_t mode) {
+    if (int32_t code = CheckNoSingleShot(); code != API_OK) return code;
     if (int32_t code = CheckNoAcquisition(); code != API_OK) return code;
     BridgeManager& bridges = comm_.Bridges();
     comm_.ClearQueue();
@@ -57,6 +58,7 @@ int32_t DeviceCtrl::SetMcuSimWaveform(int32_t waveform) {
 }
 
 int32_t DeviceCtrl::SetBoardConfig(int32_t operationMode, int32_t sampleRateCode, int32_t mcuSimWaveform) {
+    if (int32_t code = CheckNoSingleShot(); code != API_OK) return code;
     AbstractBridge* bridge = ActiveBridge();
     if (bridge == nullptr) return API_ERR_OPMODE_NOT_INITIALIZED;
     int32_t code = bridge->SetBoardConfig(BoardConfig{operationMode, sampleRateCode, mcuSimWaveform});
@@ -114,6 +116,10 @@ int32_t DeviceCtrl::RequestMetadata() {
 // The ring's unit and the bridge follow the part: the same operation mode, served by the new
 // family's bridge.
 int32_t DeviceCtrl::SelectPartNo(const char* partNo) {
+    // Held while the part changes: a single shot sizes its samples by the part, so none may be
+    // accepted until the switch is done.
+    BusyClaim noSingleShot = singleShot_.TryClaim();
+    if (!noSingleShot) return RefuseDuringSingleShot();
     int32_t code = catalogue_.SelectPartNo(partNo);
     if (code != API_OK) return code;
     std::shared_ptr<DeviceAttr> attr = catalogue_.GetActiveAttr();

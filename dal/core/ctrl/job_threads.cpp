@@ -6,9 +6,21 @@
 #include <utility>
 
 #include "dal/core/log/log.h"
+#include "dal/core/status/api_error_code.h"
 #include "platform/threads.h"
 
 namespace qvtr {
+
+int32_t RunJobBody(const std::function<int32_t()>& body) {
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        LogMessage(LOG_ERROR, "Job failed: %s", e.what());
+    } catch (...) {
+        LogMessage(LOG_ERROR, "Job failed");
+    }
+    return API_ERR_UNKNOWN;
+}
 
 JobThreads::~JobThreads() { JoinAll(); }
 

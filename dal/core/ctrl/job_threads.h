@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
@@ -11,6 +12,10 @@
 #include <thread>
 
 namespace qvtr {
+
+// Runs the body of a job that a caller waits to hear from: an exception becomes API_ERR_UNKNOWN
+// (logged), so that the job still ends with a code.
+int32_t RunJobBody(const std::function<int32_t()>& body);
 
 class JobThreads {
 public:
