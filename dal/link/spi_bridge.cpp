@@ -463,6 +463,10 @@ uint32_t SPIBridge::TimingUs() const {
     return model ? model->GetTimedSamplePeriodUs() : 0;
 }
 
+int64_t SPIBridge::PolledLimitMs() const {
+    return std::max(kPolledLimitFloorMs, static_cast<int64_t>(TimingUs() / 1000) * 500);
+}
+
 void SPIBridge::SetLastCodeOk() {
     if (TcpBridge* client = comm_.ServiceClient()) {
         client->GetDataPath().ResetLastCode();
@@ -605,7 +609,7 @@ int32_t SPIBridge::SendSpiConfig(uint8_t subCommand, const std::array<uint8_t, 6
     for (size_t i = 0; i < parameters.size(); ++i) {
         header.SetParameter(i, parameters[i]);
     }
-    const int64_t limitMs = static_cast<int64_t>(timing / 1000) * 500;
+    const int64_t limitMs = PolledLimitMs();
     const auto start = Clock::now();
     for (;;) {
         comm_.SilenceNextCode(API_ERR_REQUEST_DENIED);
@@ -744,7 +748,7 @@ int32_t SPIBridge::PolledTransfer(void* destination, const uint8_t* tx, uint32_t
     if (code != API_OK) {
         return code;
     }
-    const int64_t limitMs = static_cast<int64_t>(TimingUs() / 1000) * 500;
+    const int64_t limitMs = PolledLimitMs();
     const auto sendStart = Clock::now();
     for (;;) {
         code = SendTransferWrite(tx, length);

@@ -33,6 +33,10 @@ public:
     static constexpr size_t kSampleWorkAreaBytes = 5000;
     static constexpr int kEmptyPollLimit = 10;
     static constexpr int kWriteOnlyRefusalFloorMs = 500;
+    // Configuration commands and polled transfers wait at least this long for a board that
+    // refuses them while it still clocks a block: half a second per millisecond of sample period
+    // alone gives nothing at rates above 1 kHz, and one refusal would end them.
+    static constexpr int64_t kPolledLimitFloorMs = 500;
 
     // SPI configuration sub-commands.
     static constexpr uint8_t kSubSpiClock = 1;
@@ -115,6 +119,8 @@ protected:
     // The model's raw mode byte against generic SPI mode, for the family requests.
     int32_t GenSpiModeTest();
     uint32_t TimingUs() const;
+    // How long a configuration command or polled transfer may be refused or polled.
+    int64_t PolledLimitMs() const;
     // Samples of 250 ms at the model's timed rate, capped by what one transfer can carry.
     uint32_t TransferSampleLimit();
     // Payload bytes of the last 'p' reply of the transfer in progress (0 when it failed).

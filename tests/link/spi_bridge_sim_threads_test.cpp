@@ -264,6 +264,21 @@ TEST_F(DacOnSim, ChannelRegistersAreWrittenAndReadBack) {
     EXPECT_EQ(read, 0x0ABCu);
 }
 
+TEST_F(DacOnSim, AtRatesAbove1kHzCommandsAndRegisterAccessOutlastAFewRefusals) {
+    // The board refuses while it still clocks the last injected block, as right after a stop.
+    const uint32_t one[] = {0};
+    uint32_t total = 0;
+    ASSERT_EQ(DacPrepareSignalInjection(rig.Catalogue(), false, one, 1, 4000, total), API_OK);
+    ASSERT_LT(Model()->GetTimedSamplePeriodUs(), 1000u);
+    ASSERT_TRUE(sim.Command("fault board 1 ack x on=w count=3"));
+    EXPECT_EQ(bridge->WriteRegister(3, 16, 0x0ABC), API_OK);
+    EXPECT_EQ(sim.DacRegister(3), 0x0ABC);
+    ASSERT_TRUE(sim.Command("fault board 1 ack x on=w count=3"));
+    EXPECT_EQ(bridge->SetSpiBaudrate(1000000), API_OK);
+    EXPECT_EQ(sim.ClockHz(), 1000000u);
+    ASSERT_TRUE(sim.Command("clear board 1"));
+}
+
 TEST_F(DacOnSim, InjectionPlaysThePreparedSineTablesInOrderAndTheDcCodeOnce) {
     DeviceManager& catalogue = rig.Catalogue();
     ASSERT_EQ(DacSetSignalInCodes(catalogue, false, 0, SIGNAL_SINE, 100, 0, 4095, 0), API_OK);

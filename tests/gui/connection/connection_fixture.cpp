@@ -15,6 +15,7 @@ ConnectionFixture::ConnectionFixture(const std::string& libraryPath, const QStri
     auto poll = model->settingsCallback;
     model->settingsCallback = [this, poll](int timerId, int userValue) {
         ++polls;
+        pollTimers.push_back(timerId);
         poll(timerId, userValue);
     };
     settingsController =

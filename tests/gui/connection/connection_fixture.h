@@ -84,7 +84,8 @@ struct ConnectionFixture {
     std::unique_ptr<ConnectionModel> model;
     std::unique_ptr<ConnectionController> controller;
     std::unique_ptr<SettingsController> settingsController;
-    int polls = 0;  // settings polls the library's timer ran
+    int polls = 0;                // settings polls the library's timer ran
+    std::vector<int> pollTimers;  // the library's timer id of each of them
 };
 
 }  // namespace vrlgui::test

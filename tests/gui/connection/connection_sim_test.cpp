@@ -6,9 +6,12 @@
 #include "dal/core/qvtr_dal.h"
 #include "gui/backend/connection/board_entry.h"
 #include "sim/sim_server.h"
+#include "tests/gui/support/event_loop_wait.h"
 #include "tests/gui/support/sim_rig.h"
 
+#include <QSet>
 #include <QtTest>
+#include <cstddef>
 #include <cstdlib>
 
 using namespace vrlgui;
@@ -36,6 +39,15 @@ private:
         const int before = f_->polls;
         QTest::qWait(ms);
         return f_->polls - before;
+    }
+
+    // The timers that ran the next `count` polls (none when they did not come). Their ids, not
+    // their number in a stretch of wall-clock time, tell one poll timer from two: a loaded machine
+    // delays and bunches the ticks, and those queued during a connect arrive after it.
+    QSet<int> timersOfNextPolls(int count) {
+        const size_t first = f_->pollTimers.size();
+        if (!waitFor([&] { return f_->pollTimers.size() >= first + static_cast<size_t>(count); })) return {};
+        return QSet<int>(f_->pollTimers.begin() + static_cast<std::ptrdiff_t>(first), f_->pollTimers.end());
     }
 
 private slots:
@@ -91,8 +103,7 @@ private slots:
         QVERIFY(f_->device.registerAddresses.isEmpty());  // the SAR parts have no registers
         QVERIFY(f_->peers.bitResets > 0);
         QVERIFY(f_->controller->checkConnectionMCU());
-        const int polls = pollsDuring(1300);
-        QVERIFY2(polls >= 2 && polls <= 3, QByteArray::number(polls).constData());
+        QCOMPARE(timersOfNextPolls(2), QSet<int>{f_->model->settingsTimerId});
         // The connected board again: nothing to do.
         const int timer = f_->model->settingsTimerId;
         QVERIFY(f_->controller->onConnectMCU(id));
@@ -151,7 +162,7 @@ private slots:
         QCOMPARE(f_->settings.spectralLeakage, 2.0);
         // Nothing changed since: the poll leaves the leakages alone.
         QVERIFY(f_->model->setDCLeakage(1.5));
-        pollsDuring(700);
+        QVERIFY(!timersOfNextPolls(1).isEmpty());
         QCOMPARE(f_->settings.dcLeakage, 1.5);
         QVERIFY(f_->settingsController->setDCLeakage(2));
     }
@@ -176,8 +187,8 @@ private slots:
         QCOMPARE(pollsDuring(1200), 0);
 
         QVERIFY(f_->controller->onConnectMCU(idOf(kSarSerial)));
-        const int polls = pollsDuring(2600);
-        QVERIFY2(polls >= 4 && polls <= 6, QByteArray::number(polls).constData());
+        // Two timers, both at 500 ms, would each run some of four polls in a row.
+        QCOMPARE(timersOfNextPolls(4), QSet<int>{f_->model->settingsTimerId});
     }
 
     void familySwitchReadsTheRegisterMap() {
