@@ -111,4 +111,8 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     return result;
 }
 
+long CurrentProcessId() { return static_cast<long>(getpid()); }
+
+unsigned long CurrentUserId() { return static_cast<unsigned long>(getuid()); }
+
 }  // namespace vrl::platform

@@ -26,4 +26,8 @@ struct ProgramOptions {
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const ProgramOptions& options = {});
 
+// The id of this process, and of the user it runs as.
+long CurrentProcessId();
+unsigned long CurrentUserId();
+
 }  // namespace vrl::platform

@@ -4,8 +4,6 @@
 // STAND_IN_DAL_SINGLE_SHOT_RELEASE names exists (at most a minute) and then fails without
 // writing a sample, so tests can look at the console while the shot is under way.
 
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include <thread>
 
 #include "dal/core/qvtr_dal.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -48,7 +47,7 @@ ApiErrorCode QVTR_DAL_GetSingleShotAcquisition(void*, uint32_t count) {
     if (release == nullptr) return -300;
     // On standard error, unbuffered: this line never flushes the console's own output for it.
     std::fprintf(stderr, "stand-in: QVTR_DAL_GetSingleShotAcquisition(%u) waits in process %ld\n", count,
-                 static_cast<long>(getpid()));
+                 vrl::platform::CurrentProcessId());
     WaitForRelease(release);
     return -300;
 }

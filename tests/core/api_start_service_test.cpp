@@ -1,8 +1,6 @@
 // The staged service start script, as the library runs it for the local host: on a machine
 // where no service runs, connecting to "localhost" starts the simulator and finds its board. Its
 // files go to a folder of this user's alone, never through a name that others could plant.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -100,7 +98,7 @@ TEST_F(ApiStartServiceTest, LocalhostStartsTheServiceOnTheConfiguredPortsOnce) {
     ASSERT_EQ(DAL(QVTR_DAL_HostDisconnect)(1), QVTR_API_OK);
 }
 
-std::filesystem::path OwnFolderName() { return "pontavo_sim-" + std::to_string(getuid()); }
+std::filesystem::path OwnFolderName() { return "pontavo_sim-" + std::to_string(vrl::platform::CurrentUserId()); }
 
 // The folder the script's helper names, or its message when it names none.
 std::string HelperAnswer() {

@@ -5,9 +5,7 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "platform/files.h"
 
 namespace vrlgui {
 
@@ -30,7 +28,7 @@ std::optional<QString> saveToDownloadsFolder(const QString& baseName, const QStr
     constexpr QFile::Permissions kSavedFile =
         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
     if (!temporary.open() || !temporary.setPermissions(kSavedFile) || temporary.write(bytes) != bytes.size() ||
-        !temporary.flush() || ::fsync(temporary.handle()) != 0) {
+        !temporary.flush() || !vrl::platform::SyncToStorage(temporary.handle())) {
         return std::nullopt;
     }
     const QByteArray from = QFile::encodeName(temporary.fileName());
@@ -39,8 +37,10 @@ std::optional<QString> saveToDownloadsFolder(const QString& baseName, const QStr
     for (int n = 0; n <= kMaxNameSuffix; ++n) {
         const QString path = QDir(folder).filePath(baseName + (n == 0 ? QString() : QStringLiteral(" (%1)").arg(n)) +
                                                    QLatin1Char('.') + extension);
-        if (::link(from.constData(), QFile::encodeName(path).constData()) == 0) return path;
-        if (errno != EEXIST) return std::nullopt;
+        const vrl::platform::LinkResult linked =
+            vrl::platform::LinkUnderFreeName(from.toStdString(), QFile::encodeName(path).toStdString());
+        if (linked == vrl::platform::LinkResult::linked) return path;
+        if (linked == vrl::platform::LinkResult::failed) return std::nullopt;
     }
     return std::nullopt;  // the temporary file is removed with its object
 }

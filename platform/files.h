@@ -1,0 +1,22 @@
+// File operations that the standard library does not offer: a second name for a file that never
+// replaces what stands under that name, and flushing a file's bytes to its storage.
+#pragma once
+
+#include <string>
+
+namespace vrl::platform {
+
+enum class LinkResult {
+    linked,     // the file has its new name too
+    nameTaken,  // something (a file, a folder, a link) stands under that name; it is left as it is
+    failed,     // any other reason (no hard links on that file system, no rights, ...)
+};
+
+// Gives the file at `existing` the further name `newName` in one step (a hard link): the name is
+// either free and taken, or left untouched.
+LinkResult LinkUnderFreeName(const std::string& existing, const std::string& newName);
+
+// Writes what the system still holds of an open file's bytes to its storage; false on failure.
+bool SyncToStorage(int fileDescriptor);
+
+}  // namespace vrl::platform
