@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cli/console_output.h"
+#include "platform/files.h"
 
 namespace qvtr {
 namespace {
@@ -59,38 +60,27 @@ bool OutputFile::Close() {
     return !failed_;
 }
 
-ReservedOutputFile::ReservedOutputFile(std::string path, bool createdByCheck)
-    : path_(std::move(path)), createdByCheck_(createdByCheck) {}
-
-ReservedOutputFile::~ReservedOutputFile() {
-    if (opened_ || !createdByCheck_) return;
-    // Only the empty file the check made goes; anything written there since stays.
-    std::error_code error;
-    if (fs::is_regular_file(path_, error) && fs::file_size(path_, error) == 0 && !error) fs::remove(path_, error);
-}
+ReservedOutputFile::ReservedOutputFile(std::string path) : path_(std::move(path)) {}
 
 std::unique_ptr<ReservedOutputFile> ReservedOutputFile::Reserve(const std::string& path, const char* overwriteNotice,
                                                                 int indentLevel) {
     std::error_code error;
-    fs::file_status status = fs::status(path, error);
+    const fs::file_status status = fs::status(path, error);
     if (fs::is_directory(status)) {
         ConsolePrintError("'%s' is a directory", path.c_str());
         return nullptr;
     }
-    const bool existed = fs::exists(status);
-    // Append mode writes nothing and truncates nothing: an existing file keeps its content until
-    // the data to replace it is there; a missing one is created, which proves its folder.
-    std::FILE* probe = std::fopen(path.c_str(), "ab");
-    if (probe == nullptr) {
+    // Asked, not tried: a probe file would stay behind when the program is interrupted before the
+    // data is there.
+    if (!vrl::platform::MayWriteFile(path)) {
         ConsolePrintError("Unable to create file '%s'", path.c_str());
         return nullptr;
     }
-    std::fclose(probe);
-    if (existed) {
+    if (fs::exists(status)) {
         ConsolePrintLine(indentLevel, "Warning: A file with the specified name '%s' already exists.", path.c_str());
         ConsolePrintLine(indentLevel, "%s", overwriteNotice);
     }
-    return std::unique_ptr<ReservedOutputFile>(new ReservedOutputFile(path, !existed));
+    return std::unique_ptr<ReservedOutputFile>(new ReservedOutputFile(path));
 }
 
 std::unique_ptr<OutputFile> ReservedOutputFile::Open() {
@@ -99,7 +89,6 @@ std::unique_ptr<OutputFile> ReservedOutputFile::Open() {
         ConsolePrintError("Unable to create file '%s'", path_.c_str());
         return nullptr;
     }
-    opened_ = true;
     return file;
 }
 

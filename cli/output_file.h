@@ -41,30 +41,28 @@ private:
 
 // A command's output file, checked before the data it will hold is acquired, so that nothing is
 // acquired that could not be kept. The console's rules: a directory is refused ("Error: '%s' is a
-// directory"); an existing file is announced with the warning line and the command's notice (the
-// second line, already indented as it is printed) and keeps its content until Open; a file that
-// can not be created gets "Error: Unable to create file '%s'". A file the check had to create is
-// removed again when the command never opens it (its acquisition failed).
+// directory"); a file that can not be written or created gets "Error: Unable to create file '%s'";
+// an existing file is announced with the warning line and the command's notice (the second line,
+// already indented as it is printed). The check makes nothing: until Open a new file does not
+// exist and an existing one keeps its content, so a command that fails or is interrupted before
+// it has data leaves the folder as it was.
 class ReservedOutputFile {
 public:
     // Null when refused, after the refusal's line.
     static std::unique_ptr<ReservedOutputFile> Reserve(const std::string& path, const char* overwriteNotice,
                                                        int indentLevel);
-    ~ReservedOutputFile();
     ReservedOutputFile(const ReservedOutputFile&) = delete;
     ReservedOutputFile& operator=(const ReservedOutputFile&) = delete;
 
     // Creates or truncates the file for writing; null after "Error: Unable to create file '%s'"
-    // (the folder went away since the check).
+    // (the folder or its rights changed since the check).
     std::unique_ptr<OutputFile> Open();
     const std::string& Path() const { return path_; }
 
 private:
-    ReservedOutputFile(std::string path, bool createdByCheck);
+    explicit ReservedOutputFile(std::string path);
 
     std::string path_;
-    bool createdByCheck_;
-    bool opened_ = false;
 };
 
 // Reserve and Open at once, for data that is already at hand.

@@ -1,5 +1,6 @@
 // File operations that the standard library does not offer: a second name for a file that never
-// replaces what stands under that name, and flushing a file's bytes to its storage.
+// replaces what stands under that name, flushing a file's bytes to its storage, and asking whether
+// a file may be written without making it.
 #pragma once
 
 #include <string>
@@ -18,5 +19,10 @@ LinkResult LinkUnderFreeName(const std::string& existing, const std::string& new
 
 // Writes what the system still holds of an open file's bytes to its storage; false on failure.
 bool SyncToStorage(int fileDescriptor);
+
+// Whether this process may open `path` for writing: the file there takes writes, or nothing stands
+// there, the name is one its folder can hold and the folder takes new files. Asks the system's own
+// rights check and creates, opens and changes nothing.
+bool MayWriteFile(const std::string& path);
 
 }  // namespace vrl::platform

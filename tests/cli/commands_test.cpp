@@ -157,7 +157,7 @@ TEST_F(CommandsTest, SingleShotFileRules) {
 }
 
 // The existing file is announced before the acquisition and keeps its content when it fails; a
-// file the check made is gone again.
+// new name stays free.
 TEST_F(CommandsTest, SingleShotThatFailsKeepsTheOldFile) {
     test::WriteFileBytes("old.csv", "kept\r\n");
     Fake().singleShotStatus = -126;

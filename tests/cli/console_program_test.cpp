@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cli/dal_api_table.h"
 #include "platform/memory.h"
@@ -73,6 +74,21 @@ protected:
         output << std::ifstream(dir_ / "output.txt", std::ios::binary).rdbuf();
         run.output = output.str();
         return run;
+    }
+
+    // Watches the output (at most a minute) for the stand-in's line that a call waits, which
+    // names the console's process; 0 when the program ended first. `during` gets the output read.
+    long WaitForHeldCall(const std::string& waits, const std::atomic<bool>& ended, std::string& during) {
+        for (int polls = 0; polls < 6000 && !ended.load(); ++polls) {
+            std::stringstream output;
+            output << std::ifstream(dir_ / "output.txt", std::ios::binary).rdbuf();
+            during = output.str();
+            const size_t at = during.find(waits);
+            if (at != std::string::npos && during.find('\n', at) != std::string::npos)
+                return std::stol(during.substr(at + waits.size()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return 0;
     }
 
     fs::path dir_;
@@ -171,17 +187,7 @@ TEST_F(ConsoleProgramTest, LongSingleShotSpeaksAtOnceAndLeavesItsBufferToTheSamp
     });
     const std::string waits = "stand-in: QVTR_DAL_GetSingleShotAcquisition(536870912) waits in process ";
     std::string during;
-    long pid = 0;
-    for (int polls = 0; polls < 6000 && pid == 0 && !ended.load(); ++polls) {  // at most a minute
-        std::stringstream output;
-        output << std::ifstream(dir_ / "output.txt", std::ios::binary).rdbuf();
-        during = output.str();
-        const size_t at = during.find(waits);
-        if (at != std::string::npos && during.find('\n', at) != std::string::npos)
-            pid = std::stol(during.substr(at + waits.size()));
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const long pid = WaitForHeldCall(waits, ended, during);
     const uint64_t resident = pid != 0 ? ResidentBytes(pid) : 0;
     std::ofstream(release) << "go\n";
     console.join();
@@ -196,6 +202,71 @@ TEST_F(ConsoleProgramTest, LongSingleShotSpeaksAtOnceAndLeavesItsBufferToTheSamp
     EXPECT_NE(run.output.find("  Singleshot acquisition failed with error: -300: Invalid request\n"), std::string::npos)
         << run.output;
     EXPECT_FALSE(fs::exists(dir_ / "appdata" / "Quelmor" / "Varnello" / "Data" / "big.bin"));
+}
+
+// An acquisition that fails, or that Ctrl-C interrupts while the library works on it (the console
+// then ends with 130), leaves the data folder as it was: no new file, and an existing file with
+// its bytes.
+TEST_F(ConsoleProgramTest, FailedOrInterruptedAcquisitionLeavesTheFolderAsItWas) {
+    struct Case {
+        const char* command;
+        const char* hold;  // the stand-in's variable that holds the call; none: the shot fails at once
+        const char* call;  // the held call as the stand-in names it
+    };
+    const Case cases[] = {
+        {"do saq x.bin -bin -s 4096", nullptr, nullptr},
+        {"do saq x.bin -bin -s 4096", "STAND_IN_DAL_SINGLE_SHOT_RELEASE", "QVTR_DAL_GetSingleShotAcquisition(4096)"},
+        {"start caq x.bin -bin", "STAND_IN_DAL_CAQ_START_RELEASE", "QVTR_DAL_StartContinuousAcquisition"},
+    };
+    const std::string old = "earlier samples\r\n";
+    const std::string warning = "Warning: A file with the specified name 'x.bin' already exists.\n";
+    const fs::path data = dir_ / "appdata" / "Quelmor" / "Varnello" / "Data";
+    const fs::path program = InstallProgram(VRL_STAND_IN_DAL_PATH);
+    for (const Case& c : cases) {
+        for (const bool existing : {false, true}) {
+            SCOPED_TRACE(std::string(c.command) + (c.hold != nullptr ? ", interrupted" : ", failing") +
+                         (existing ? ", over a file" : ""));
+            fs::remove_all(data);
+            fs::create_directories(data);
+            if (existing) test::WriteFileBytes((data / "x.bin").string(), old);
+            fs::remove(dir_ / "output.txt");  // the watch must not find the previous run's line
+            // The release file is never made: the call waits until the interrupt ends the program.
+            const std::string env = c.hold != nullptr ? std::string(c.hold) + "=" + Quoted(dir_ / "never") : "";
+            ProgramRun run;
+            std::atomic<bool> ended{false};
+            std::thread console([&] {
+                run = RunProgram(program, std::string(c.command) + "\nquit\n", env);
+                ended.store(true);
+            });
+            std::string during;
+            long pid = 0;
+            if (c.hold != nullptr) {
+                pid = WaitForHeldCall("stand-in: " + std::string(c.call) + " waits in process ", ended, during);
+                if (pid != 0) {
+                    EXPECT_EQ(std::system(("kill -INT " + std::to_string(pid)).c_str()), 0);
+                }
+            }
+            console.join();
+
+            if (c.hold != nullptr) {
+                EXPECT_NE(pid, 0) << during;
+                EXPECT_EQ(run.exitCode, 130) << run.output;
+            } else {
+                EXPECT_EQ(run.exitCode, 0);
+                EXPECT_NE(run.output.find("  Singleshot acquisition failed with error: -300: Invalid request\n"),
+                          std::string::npos)
+                    << run.output;
+            }
+            EXPECT_EQ(run.output.find(warning) != std::string::npos, existing) << run.output;
+            std::vector<std::string> left;
+            for (const fs::directory_entry& entry : fs::directory_iterator(data))
+                left.push_back(entry.path().filename().string());
+            EXPECT_EQ(left, existing ? std::vector<std::string>{"x.bin"} : std::vector<std::string>{});
+            if (existing) {
+                EXPECT_EQ(test::ReadFileBytes((data / "x.bin").string()), old);
+            }
+        }
+    }
 }
 
 TEST_F(ConsoleProgramTest, VersionGate) {

@@ -57,6 +57,38 @@ TEST(OpenOutputFileTest, DirectoriesAndUncreatableFilesAreRefused) {
     EXPECT_EQ(GetCapturedStdout(), "Error: Unable to create file '" + missing + "'\n");
 }
 
+// The check makes nothing: a command that ends before Open, however it ends, leaves no file.
+TEST(ReservedOutputFileTest, OnlyOpenMakesTheFile) {
+    TempFolder dir;
+    CaptureStdout();
+    auto reserved = ReservedOutputFile::Reserve(dir / "new.bin", kNotice, 1);
+    EXPECT_EQ(GetCapturedStdout(), "");
+    ASSERT_NE(reserved, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.bin"));
+    auto file = reserved->Open();
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->Close());
+    EXPECT_TRUE(std::filesystem::exists(dir / "new.bin"));
+}
+
+// Names that no file can take are refused by the check, before anything is acquired for them.
+TEST(ReservedOutputFileTest, NamesThatCanNotBeCreatedAreRefused) {
+    TempFolder dir;
+    WriteFileBytes(dir / "plain.csv", "1\r\n");
+    const std::string names[] = {
+        dir / (std::string(300, 'n') + ".csv"),  // longer than a folder entry may be
+        dir / "plain.csv/x.csv",                 // under a file
+        dir / "missing/x.csv",
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        CaptureStdout();
+        EXPECT_EQ(ReservedOutputFile::Reserve(name, kNotice, 1), nullptr);
+        EXPECT_EQ(GetCapturedStdout(), "Error: Unable to create file '" + name + "'\n");
+    }
+    EXPECT_EQ(ReadFileBytes(dir / "plain.csv"), "1\r\n");
+}
+
 // A device that takes no data: the failure shows at the latest when the file is closed.
 TEST(OutputFileTest, FailedWritesAreReportedByClose) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";

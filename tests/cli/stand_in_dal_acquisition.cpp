@@ -2,7 +2,8 @@
 // and every ring read while the continuous acquisition runs brings the 16-bit codes 1 and -2.
 // Starts and stops are announced on standard output. A single shot waits until the file that
 // STAND_IN_DAL_SINGLE_SHOT_RELEASE names exists (at most a minute) and then fails without
-// writing a sample, so tests can look at the console while the shot is under way.
+// writing a sample, so tests can look at the console while the shot is under way; a continuous
+// acquisition's start waits in the same way for STAND_IN_DAL_CAQ_START_RELEASE and then starts.
 
 #include <atomic>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include "dal/core/qvtr_dal.h"
@@ -22,6 +24,11 @@ std::atomic<bool> g_running{false};  // the console reads it from its timer thre
 void Announce(const char* call) {
     std::printf("stand-in: %s\n", call);
     std::fflush(stdout);
+}
+
+// On standard error, unbuffered: this line never flushes the console's own output for it.
+void AnnounceWait(const char* call) {
+    std::fprintf(stderr, "stand-in: %s waits in process %ld\n", call, vrl::platform::CurrentProcessId());
 }
 
 void WaitForRelease(const char* path) {
@@ -45,9 +52,7 @@ ApiErrorCode QVTR_DAL_GetDeviceOpMode(int32_t* mode) {
 ApiErrorCode QVTR_DAL_GetSingleShotAcquisition(void*, uint32_t count) {
     const char* release = std::getenv("STAND_IN_DAL_SINGLE_SHOT_RELEASE");
     if (release == nullptr) return -300;
-    // On standard error, unbuffered: this line never flushes the console's own output for it.
-    std::fprintf(stderr, "stand-in: QVTR_DAL_GetSingleShotAcquisition(%u) waits in process %ld\n", count,
-                 vrl::platform::CurrentProcessId());
+    AnnounceWait(("QVTR_DAL_GetSingleShotAcquisition(" + std::to_string(count) + ")").c_str());
     WaitForRelease(release);
     return -300;
 }
@@ -67,6 +72,10 @@ ApiErrorCode QVTR_DAL_DeviceGetConnectionStatus(bool* connected, int32_t* id, bo
 
 ApiErrorCode QVTR_DAL_StartContinuousAcquisition(uint32_t) {
     Announce("QVTR_DAL_StartContinuousAcquisition");
+    if (const char* release = std::getenv("STAND_IN_DAL_CAQ_START_RELEASE")) {
+        AnnounceWait("QVTR_DAL_StartContinuousAcquisition");
+        WaitForRelease(release);
+    }
     g_running = true;
     return 0;
 }
