@@ -20,17 +20,16 @@ if [ ! -x "$program" ]; then
 fi
 
 # The start script leaves the simulator running and keeps its pid; one that this run started is
-# stopped again at the end. A service that already answered is left alone.
+# stopped again at the end, by a script that first checks that the pid is still that simulator.
+# A service that already answered is left alone.
 control_port=12120
-pid_file=  # none when a service answered already
+stop_at_end=0
 if ! (exec 3<>"/dev/tcp/127.0.0.1/$control_port") 2>/dev/null; then
-  # In the start script's own folder for its files, which its helper names.
-  pid_file="$("$build/stage/bin/start_service_folder")/pontavo_sim.$control_port.pid"
+  stop_at_end=1
 fi
 stop_started_service() {
-  if [ -n "$pid_file" ] && [ -s "$pid_file" ]; then
-    kill "$(cat "$pid_file")" 2>/dev/null || true
-    rm -f "$pid_file"
+  if [ "$stop_at_end" = 1 ]; then
+    bash "$root/tools/stop_service" "$build/stage/bin" || true
   fi
 }
 trap stop_started_service EXIT

@@ -1,17 +1,58 @@
 // The staged service start script, as the library runs it for the local host: on a machine
 // where no service runs, connecting to "localhost" starts the simulator and finds its board. Its
-// files go to a folder of this user's alone, never through a name that others could plant.
+// files go to a folder of this user's alone, never through a name that others could plant. Starts
+// at once bring up one service; the stop of tools/run.sh kills only that service.
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/process.h"
 #include "platform/tcp_socket.h"
 #include "tests/core/api_test_support.h"
+#include "tests/support/wait_until.h"
 
 namespace qvtr::test {
 namespace {
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A process that has not ended (an ended one that nobody reaped stays as a zombie).
+bool Lives(long pid) {
+    const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+    const size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos || nameEnd + 2 >= stat.size()) return false;
+    const char state = stat[nameEnd + 2];
+    return state != 'Z' && state != 'X';
+}
+
+// The live processes that run the staged simulator for this control port.
+std::vector<long> SimulatorsServing(uint16_t controlPort) {
+    namespace fs = std::filesystem;
+    const fs::path simulator = fs::canonical(VRL_PONTAVO_SIM_PATH);
+    const std::string portArgument = std::string("--control-port") + '\0' + std::to_string(controlPort) + '\0';
+    std::vector<long> pids;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code linkError;
+        if (fs::read_symlink(entry.path() / "exe", linkError) != simulator) continue;
+        if (ReadAll(entry.path() / "cmdline").find(portArgument) == std::string::npos) continue;
+        if (Lives(std::stol(name))) pids.push_back(std::stol(name));
+    }
+    return pids;
+}
+
+std::filesystem::path StopScript() {
+    return std::filesystem::path(VRL_TEST_SOURCE_DIR).parent_path().parent_path() / "tools/stop_service";
+}
 
 class ApiStartServiceTest : public ::testing::Test {
 protected:
@@ -60,6 +101,9 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::filesystem::remove(PidFile());
         pid_.clear();
+        // Those that a failed test leaves without a pid file.
+        for (long pid : SimulatorsServing(controlPort_))
+            vrl::platform::RunProgram("kill", {"-KILL", std::to_string(pid)});
     }
     static bool PortAnswers(uint16_t port) {
         vrl::platform::SocketAddress address;
@@ -98,6 +142,84 @@ TEST_F(ApiStartServiceTest, LocalhostStartsTheServiceOnTheConfiguredPortsOnce) {
     ASSERT_EQ(DAL(QVTR_DAL_HostDisconnect)(1), QVTR_API_OK);
 }
 
+// Programs that connect at once each run the script: one service comes up, every run returns 0
+// once it answers, and the pid file names the one that listens.
+TEST_F(ApiStartServiceTest, StartsAtOnceBringUpOneServiceAndAllSucceed) {
+    environment_.Set("QVTR_DAL_CONTROL_PORT", std::to_string(controlPort_));
+    environment_.Set("QVTR_DAL_HTTP_PORT", std::to_string(httpPort_));
+    vrl::platform::ProgramOptions options;
+    options.captureOutput = true;
+    options.timeout = std::chrono::seconds(60);
+    const std::string starts =
+        "for _ in 1 2 3 4 5 6 7 8 9 10; do \"$0\" >/dev/null & pids+=($!); done;"
+        "for pid in \"${pids[@]}\"; do wait \"$pid\"; echo -n \"$? \"; done";
+    const auto result = vrl::platform::RunProgram("bash", {"-c", starts, Script().string()}, options);
+    ASSERT_EQ(result.exitCode, 0) << result.error;
+    EXPECT_EQ(result.output, "0 0 0 0 0 0 0 0 0 0 ");
+
+    const std::vector<long> serving = SimulatorsServing(controlPort_);
+    ASSERT_EQ(serving.size(), 1u);
+    EXPECT_EQ(StartedPid(), std::to_string(serving.front()));
+    // That process is the one that listens: the port closes once it has ended.
+    vrl::platform::RunProgram("kill", {"-TERM", StartedPid()});
+    EXPECT_TRUE(WaitUntil([&] { return !PortAnswers(controlPort_); }, 20000));
+}
+
+// tools/run.sh stops the service it started through tools/stop_service. A pid file may name a
+// process that is no longer that service: the stop then kills nothing and says so.
+TEST_F(ApiStartServiceTest, TheStopKillsOnlyTheServiceOfThisControlPort) {
+    environment_.Set("QVTR_DAL_CONTROL_PORT", std::to_string(controlPort_));
+    environment_.Set("QVTR_DAL_HTTP_PORT", std::to_string(httpPort_));
+    auto stop = [] {
+        vrl::platform::ProgramOptions options;
+        options.captureOutput = true;
+        options.timeout = std::chrono::seconds(60);
+        return vrl::platform::RunProgram(
+            "bash", {"-c", "bash \"$0\" \"$1\" 2>&1", StopScript().string(), std::string(VRL_STAGE_DIR) + "/bin"},
+            options);
+    };
+
+    // Another process of this user's, run here so that what ended it is known, and a simulator
+    // on other ports.
+    const std::filesystem::path sleeperPidFile = state_.Path() / "sleeper.pid";
+    vrl::platform::ProgramResult sleeper;
+    std::thread sleeperRunner([&] {
+        vrl::platform::ProgramOptions options;
+        options.timeout = std::chrono::minutes(2);
+        sleeper = vrl::platform::RunProgram("bash", {"-c", "echo $$ >\"$0\"; exec sleep 300", sleeperPidFile.string()},
+                                            options);
+    });
+    std::string sleeperPid;
+    WaitUntil([&] { return std::getline(std::ifstream(sleeperPidFile), sleeperPid) && !sleeperPid.empty(); }, 20000);
+    SimProcess other({}, UnusedPort(), UnusedPort());
+    const std::vector<long> others = SimulatorsServing(other.ControlPort());
+    for (const std::string& pid : {sleeperPid, others.empty() ? std::string() : std::to_string(others.front())}) {
+        if (pid.empty()) continue;
+        std::ofstream(PidFile()) << pid << "\n";
+        const auto result = stop();
+        EXPECT_NE(result.exitCode, 0) << pid;
+        EXPECT_NE(result.output.find("not stopping it"), std::string::npos) << result.output;
+    }
+    EXPECT_TRUE(PortAnswers(other.ControlPort()));
+    // Still running: the kill here is what ends it.
+    if (!sleeperPid.empty()) vrl::platform::RunProgram("kill", {"-KILL", sleeperPid});
+    sleeperRunner.join();
+    EXPECT_EQ(sleeper.signal, SIGKILL);
+    ASSERT_FALSE(sleeperPid.empty());
+    ASSERT_EQ(others.size(), 1u) << other.Error();
+
+    // The service that the start script started is stopped, its pid file removed.
+    vrl::platform::ProgramOptions bounded;
+    bounded.timeout = std::chrono::seconds(60);
+    ASSERT_EQ(vrl::platform::RunProgram(Script().string(), {}, bounded).exitCode, 0);
+    ASSERT_EQ(SimulatorsServing(controlPort_).size(), 1u);
+    const auto result = stop();
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(SimulatorsServing(controlPort_).empty());
+    EXPECT_FALSE(PortAnswers(controlPort_));
+    EXPECT_FALSE(std::filesystem::exists(PidFile()));
+}
+
 std::filesystem::path OwnFolderName() { return "pontavo_sim-" + std::to_string(vrl::platform::CurrentUserId()); }
 
 // The folder the script's helper names, or its message when it names none.
@@ -109,6 +231,16 @@ std::string HelperAnswer() {
     std::string folder = result.output;
     while (!folder.empty() && folder.back() == '\n') folder.pop_back();
     return folder;
+}
+
+// What the helper says on its error stream.
+std::string HelperNotes() {
+    vrl::platform::ProgramOptions options;
+    options.captureOutput = true;
+    return vrl::platform::RunProgram(
+               "bash", {"-c", "\"$0\" 2>&1 >/dev/null", std::string(VRL_STAGE_DIR) + "/bin/start_service_folder"},
+               options)
+        .output;
 }
 
 TEST_F(ApiStartServiceTest, InASharedFolderLinksPlantedUnderItsFileNamesStayUntouched) {
@@ -155,26 +287,37 @@ TEST(StartServiceFolderTest, UsesOnlyAFolderOfThisUsersAlone) {
     fs::create_directory_symlink(own, linked / OwnFolderName());
     const fs::path loose = folder("loose", perms::all | perms::sticky_bit);
     folder((fs::path("loose") / OwnFolderName()).string(), perms::owner_all | perms::group_read | perms::others_read);
+    // Shared and sticky, but its owner (neither this user nor root) may remove what is in it.
+    const fs::path othersSticky = folder("others_sticky", perms::all | perms::sticky_bit);
+    const bool ownedByOther = vrl::platform::CurrentUserId() != 65534 &&
+                              vrl::platform::RunProgram("chown", {"65534", othersSticky.string()}).exitCode == 0;
     EnvironmentScope environment;
     environment.Set("TMPDIR", fallback.string());
     struct Case {
         fs::path runtimeFolder;
         fs::path expected;
+        std::string note;  // a part of what the helper says, when it must say something
     };
-    const Case cases[] = {
-        {own, own},                          // private: used as it is
-        {sticky, sticky / OwnFolderName()},  // shared and sticky: a folder of this user's inside
-        {open, fallback},                    // shared without the sticky bit: others could swap it
-        {linked, fallback},                  // a link in place of the folder
-        {loose, fallback},                   // a folder that others may read
+    std::vector<Case> cases = {
+        {own, own, ""},                            // private: used as it is
+        {sticky, sticky / OwnFolderName(), ""},    // shared and sticky: a folder of this user's inside
+        {open, fallback, ""},                      // shared without the sticky bit: others could swap it
+        {linked, fallback, "is a symbolic link"},  // a link in place of the folder
+        {loose, fallback, "mode 744"},             // a folder that others may read
     };
+    if (ownedByOther) cases.push_back({othersSticky, fallback, ""});
     for (const Case& c : cases) {
         environment.Set("XDG_RUNTIME_DIR", c.runtimeFolder.string());
         EXPECT_EQ(HelperAnswer(), c.expected.string()) << c.runtimeFolder;
+        if (!c.note.empty()) {
+            EXPECT_NE(HelperNotes().find(c.note), std::string::npos) << HelperNotes();
+        }
     }
     EXPECT_EQ(fs::status(sticky / OwnFolderName()).permissions(), perms::owner_all);
     EXPECT_FALSE(fs::exists(open / OwnFolderName()));
+    EXPECT_FALSE(fs::exists(othersSticky / OwnFolderName()));
     EXPECT_TRUE(fs::is_empty(own));
+    if (!ownedByOther) GTEST_SKIP() << "a folder of another user's needs chown (root): that case was left out";
 }
 
 }  // namespace
