@@ -377,7 +377,8 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcSetSampleRate(uint32_t sampleRate, int32
  * exchange that brings no board list keeps the previous lists and returns the link code that says why
  * (as QVTR_DAL_HostConnect: QVTR_API_ERR_CONNECTION_SHUTDOWN, QVTR_API_ERR_CONNECTION_ABORTED,
  * QVTR_API_ERR_RX_TIMEOUT, QVTR_API_ERR_HOST_ISSUES, QVTR_API_ERR_RX_TOO_LONG, QVTR_API_ERR_OUT_OF_SYNC,
- * QVTR_API_ERR_REQUEST_DENIED); so does the periodic rescan. */
+ * QVTR_API_ERR_REQUEST_DENIED); so does the periodic rescan. A broken HTTP connection forgets neither
+ * the host nor the HTTP link: the next scan goes out on a new connection. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FindAttachedDevices(int32_t* count);
 /* Rescans the board list every periodSeconds on a library timer; QVTR_API_ERR_INVALID_INPUT outside 1 to
  * 4294967. */

@@ -130,6 +130,20 @@ const char* DataPath::GetErrorMessage(int32_t code) const { return CommErrorText
 
 void DataPath::OpenLink(vrl::platform::TcpSocket socket) {
     std::lock_guard<std::mutex> guard(linkLock_);
+    TakeSocketLocked(std::move(socket));
+}
+
+bool DataPath::ReopenLink(vrl::platform::TcpSocket socket) {
+    vrl::platform::TcpSocket broken;
+    std::lock_guard<std::mutex> guard(linkLock_);
+    // A close that began meanwhile has the last word; the test and the swap are one step.
+    if (!linkOpen_) return false;
+    broken = std::move(socket_);
+    TakeSocketLocked(std::move(socket));
+    return true;
+}
+
+void DataPath::TakeSocketLocked(vrl::platform::TcpSocket socket) {
     socket_ = std::move(socket);
     state_ = TRANSACTION_IDLE;
     letter_ = 0;

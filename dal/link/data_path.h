@@ -61,6 +61,9 @@ public:
     // --- The link ---------------------------------------------------------------------------
     // Takes an opened socket; the link is then open and alive with a fresh transaction state.
     void OpenLink(vrl::platform::TcpSocket socket);
+    // For the pump during its pass: puts a new connection in place of the one a transaction
+    // found dead, as OpenLink does. False (the socket is dropped) when the link is being closed.
+    bool ReopenLink(vrl::platform::TcpSocket socket);
     // Closes the link: refuses further transactions, waits until the pump has finished its
     // request, forgets the metadata and closes the socket. The HTTP flag is the caller's.
     int32_t CloseSocket();
@@ -148,6 +151,8 @@ private:
     struct Framing;  // the receive loop's progress through one reply
 
     bool IsBoardSocket() const { return !httpLink_.load(); }
+    // The socket and a fresh link state; the link lock is held.
+    void TakeSocketLocked(vrl::platform::TcpSocket socket);
     bool IsSilenced(int32_t code) const;
     int32_t OverrideFor(int32_t code) const;
     void ReportOffline();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "dal/core/json/json_value.h"
@@ -343,12 +344,14 @@ int32_t HTTPClient::ProcessRequest(TxRequest& request) {
     switch (static_cast<RequestType>(request.type)) {
         case RequestType::HttpBootloaderScan:
         case RequestType::HttpBootloaderStatus: {
-            const char* path =
-                request.type == T(RequestType::HttpBootloaderScan) ? http_text::kScanPath : http_text::kStatusPath;
+            const bool scan = request.type == T(RequestType::HttpBootloaderScan);
             listCode_ = API_OK;
-            int32_t code = SendGet(path);
+            int32_t code = SendGet(scan ? http_text::kScanPath : http_text::kStatusPath);
             if (code != API_OK) {
-                return code;
+                if (scan) {
+                    ReplaceBrokenConnection();
+                }
+                return code;  // the previous lists stay
             }
             if (!ReplyIsOk()) {
                 return API_ERR_HTTP_CONNECT;
@@ -410,6 +413,28 @@ int32_t HTTPClient::PutTransmit(const std::string& text) {
     }
     std::memcpy(Link().TransmitBuffer(), text.data(), text.size());
     return API_OK;
+}
+
+int32_t HTTPClient::OpenConnection(ControlPath& control, vrl::platform::TcpSocket& socket) {
+    return control.OpenSocket(socket, static_cast<uint16_t>(HttpPort()), HttpReceiveTimeoutMs);
+}
+
+// A connection that broke during a scan says nothing about the host, whose control port is
+// reached on connections of their own: the next request goes out on a new connection. Only when
+// the service takes none does the link stay dead, and the pump report it lost.
+void HTTPClient::ReplaceBrokenConnection() {
+    DataPath& link = Link();
+    if (link.IsLinkAlive()) {
+        return;
+    }
+    vrl::platform::TcpSocket socket;
+    if (OpenConnection(comm_.ServiceClient()->GetControlPath(), socket) != 0) {
+        LogMessage(LOG_ERROR, "HTTP connection could not be opened again after the failed scan");
+        return;
+    }
+    if (link.ReopenLink(std::move(socket))) {
+        LogMessage(LOG_INFO, "HTTP connection opened again after the failed scan");
+    }
 }
 
 int32_t HTTPClient::SendGet(const char* path) {

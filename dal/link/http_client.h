@@ -9,13 +9,16 @@
 #include <string_view>
 
 #include "dal/link/abstract_bridge.h"
+#include "platform/tcp_socket.h"
 
 namespace qvtr {
 
+class ControlPath;
 class DataPath;
 class JsonValue;
 
 inline constexpr uint16_t ServiceHttpPort = 12110;
+inline constexpr int32_t HttpReceiveTimeoutMs = 10000;
 
 // The texts of the HTTP requests, kept apart from the bridge so that the wire form can be checked
 // byte for byte.
@@ -100,6 +103,9 @@ public:
     // Copy of the body of the last reply, cut to kReplyBufferSize bytes.
     std::string LastReply() const;
 
+    // Connects a socket to the host's HTTP port (QVTR_DAL_HTTP_PORT, else ServiceHttpPort): 0 or -1.
+    static int32_t OpenConnection(ControlPath& control, vrl::platform::TcpSocket& socket);
+
 private:
     // The board path (and the firmware file) of a mode or upload request travel with the request
     // itself, so that no other request can take them.
@@ -112,6 +118,8 @@ private:
     DataPath& Link();
     int32_t PostPath(int32_t type, PathPayload* payload, uint32_t& id, bool awaited);
     int32_t SendGet(const char* path);
+    // After a scan that found the connection broken: a new connection in its place.
+    void ReplaceBrokenConnection();
     int32_t bootloader_mode(const PathPayload& payload);
     int32_t firmware_upload(const PathPayload& payload);
     int32_t UploadMultipart(const std::string& path, const std::string& file);

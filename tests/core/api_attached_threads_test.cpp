@@ -1,9 +1,11 @@
-// Callers' periodic callbacks, and texts read on one thread while another replaces the board
-// lists, through the loaded library.
+// Callers' periodic callbacks, texts read on one thread while another replaces the board lists,
+// and bootloader scans whose HTTP connection breaks while the keep-alive uses it, through the
+// loaded library.
 #include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/core/api_test_support.h"
 #include "tests/core/thread_test_support.h"
@@ -81,6 +83,54 @@ TEST_F(ApiAttachedThreadsTest, TextsStayIntactWhileAnotherThreadReplacesTheLists
     }
     refresher.join();
     EXPECT_GT(reads, 0);
+}
+
+// The scan runs on the pump while the HTTP keep-alive posts its status requests.
+TEST_F(ApiAttachedThreadsTest, ABrokenHttpScanGivesTheLinkCodeAndKeepsListsHostAndLink) {
+    StartSim({"id=1,serial=QVB-ONE", "id=3,serial=QVB-BOOT,state=bootloader"});
+    Load();
+    ConnectHost();
+    ASSERT_EQ(DAL(QVTR_DAL_HttpConnect)(), QVTR_API_OK);
+    int32_t count = -1;
+    ASSERT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), QVTR_API_OK);
+    ASSERT_EQ(count, 2);
+    struct Case {
+        const char* fault;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"fault http close on=scan", QVTR_API_ERR_CONNECTION_SHUTDOWN},    // halfway through the reply
+        {"fault http close 0 on=scan", QVTR_API_ERR_CONNECTION_SHUTDOWN},  // before any reply byte
+        {"fault http reset on=scan", QVTR_API_ERR_CONNECTION_ABORTED},
+        {"fault http reset 0 on=scan", QVTR_API_ERR_CONNECTION_ABORTED},
+        {"fault http delay 11000 on=scan", QVTR_API_ERR_RX_TIMEOUT},  // past the 10 s reply deadline
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        ASSERT_EQ(Sim().Command(c.fault).rfind("ok", 0), 0u);
+        count = -1;
+        EXPECT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), c.code);
+        EXPECT_EQ(count, -1);
+        const char* serial = nullptr;
+        EXPECT_EQ(DAL(QVTR_DAL_GetDeviceSN)(1, &serial), QVTR_API_OK);
+        EXPECT_STREQ(serial, "QVB-ONE");
+        bool bootloader = false;
+        EXPECT_EQ(DAL(QVTR_DAL_IsBootloaderMode)(10001, &bootloader), QVTR_API_OK);
+        EXPECT_TRUE(bootloader);
+        bool connected = false;
+        const char* host = nullptr;
+        ASSERT_EQ(DAL(QVTR_DAL_HostGetConnectionStatus)(&connected, &host), QVTR_API_OK);
+        EXPECT_TRUE(connected);
+        EXPECT_STREQ(host, "127.0.0.1");
+        bool open = false;
+        int32_t port = 0;
+        ASSERT_EQ(DAL(QVTR_DAL_HttpGetConnectionStatus)(&open, &port), QVTR_API_OK);
+        EXPECT_TRUE(open);
+        // The next scan goes out on a connection of its own.
+        EXPECT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), QVTR_API_OK);
+        EXPECT_EQ(count, 2);
+    }
+    EXPECT_EQ(DAL(QVTR_DAL_HttpDisconnect)(), QVTR_API_OK);
 }
 
 }  // namespace

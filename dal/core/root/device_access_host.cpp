@@ -30,7 +30,6 @@ namespace {
 
 constexpr const char* kLocalAddress = "127.0.0.1";
 constexpr size_t kHostNameMax = 253;
-constexpr int32_t kHttpReceiveTimeoutMs = 10000;
 // The start script waits for the service it starts; this bounds a script that hangs.
 constexpr std::chrono::milliseconds kStartScriptLimit{20000};
 
@@ -131,7 +130,7 @@ int32_t DeviceAccess::ConnectHttp() {
     DataPath& data = serviceClient_->GetDataPath();
     if (!IsHttpOpen()) {
         vrl::platform::TcpSocket socket;
-        if (control.OpenSocket(socket, HttpPort(), kHttpReceiveTimeoutMs) != 0) {
+        if (HTTPClient::OpenConnection(control, socket) != 0) {
             LogMessage(LOG_ERROR, "HTTP connection failed...");
             return API_ERR_HTTP_CONNECT;
         }
