@@ -238,7 +238,9 @@ QVTR_DAL_STATIC_ASSERT(sizeof(bool) == 1, "boolean out-values are one byte");
 
 /* ---- Module ------------------------------------------------------------------------------- */
 
-/* Full teardown: stops and joins workers and timers, waits for jobs, disconnects; 0. Afterwards exports
+/* Full teardown: stops and joins workers and timers, waits for jobs, disconnects; 0. An asynchronous single
+ * shot (also of an analysis) that is still pending and then fails calls back with
+ * QVTR_API_ERR_CONNECTION_SHUTDOWN: the teardown closed its link. Afterwards exports
  * that need the library's state return QVTR_API_ERR_INVALID_REQUEST until it is loaded anew. The snapshot
  * texts and arrays that exports handed out (gap records, ids, serials, analysis arrays and metric blocks)
  * end with it: callers must not read them after this call. */
@@ -368,7 +370,8 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcGetMaxSampleRate(int32_t* sampleRate);
 /* Highest rates at the slow (3.3 MHz) and fast (6.6 MHz) clock, samples per second. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcGetMaxSrRange(int32_t* atSlowClock, int32_t* atFastClock);
 /* Sets the sample period to the nearest multiple of 25 us; actual = the rate that gives, samples per
- * second; QVTR_API_ERR_INVALID_INPUT for rate 0 or above the part's top rate. */
+ * second; QVTR_API_ERR_INVALID_INPUT for rate 0 or above the part's top rate, QVTR_API_ERR_SAQ_RUNNING
+ * while a single shot is accepted or runs (a single shot asked meanwhile gets the same code). */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcSetSampleRate(uint32_t sampleRate, int32_t* actualSampleRate);
 
 /* ---- Attached devices and external timers -------------------------------------------------- */
@@ -428,6 +431,9 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceDisconnect(int32_t force);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceGetConnectionStatus(bool* connected, int32_t* id, bool* online);
 
 /* ---- Board configuration (blocks while the board confirms) --------------------------------- */
+
+/* The setters of mode, slot, rate and board configuration refuse with QVTR_API_ERR_SAQ_RUNNING while a
+ * single shot is accepted or runs; while one of them works, a single shot asked for gets the same code. */
 
 /* QVTR_API_ERR_NO_HOST, QVTR_API_ERR_NO_DEVICE, QVTR_API_ERR_SAQ_RUNNING, QVTR_API_ERR_ACQUISITION_ONGOING;
  * selects and activates the bridge of that QVTR_OperationMode. */
@@ -519,8 +525,9 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DiscardRingBufferStaleData(void);
  * QVTR_API_ERR_NO_DEVICE, QVTR_API_ERR_CAQ_RUNNING, QVTR_API_ERR_SAQ_RUNNING. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetSingleShotAcquisition(void* buffer, uint32_t count);
 /* Asynchronous single shot; callback on its job thread, none when refused; QVTR_API_ERR_NO_HOST,
- * QVTR_API_ERR_NO_DEVICE, QVTR_API_ERR_CAQ_RUNNING, QVTR_API_ERR_SAQ_RUNNING. The buffer must live until
- * the callback. */
+ * QVTR_API_ERR_NO_DEVICE, QVTR_API_ERR_CAQ_RUNNING, QVTR_API_ERR_SAQ_RUNNING (also while a setting that it
+ * reads is being changed). The buffer must live until the callback; a shot that QVTR_DAL_Cleanup cuts short
+ * calls back with QVTR_API_ERR_CONNECTION_SHUTDOWN. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DoSingleShotAcquisition(void* buffer, uint32_t count, int32_t userValue,
                                                            ResultCallback callback);
 /* A single shot runs or an acquisition is still being released; 0. */

@@ -7,6 +7,7 @@
 #include "dal/core/catalog/dev_model_ds.h"
 #include "dal/core/catalog/device_manager.h"
 #include "dal/core/catalog/device_types.h"
+#include "dal/core/ctrl/device_ctrl.h"
 #include "dal/core/root/device_access.h"
 
 namespace {
@@ -19,15 +20,21 @@ using enum qvtr::ApiErrorCode;
 constexpr uint32_t kSlowClockHz = 3300000;
 constexpr uint32_t kFastClockHz = 6600000;
 
-// The body with the active delta-sigma model; 0 without calling it for other parts.
+// The body with the root and the active delta-sigma model; 0 without calling it for other parts.
 template <typename Body>
-ApiErrorCode WithDsModel(const char* exportName, Body body) {
+ApiErrorCode WithDsRoot(const char* exportName, Body body) {
     return WithRoot(exportName, [&](DeviceAccess& root) -> ApiErrorCode {
         if (root.Catalogue().GetActiveTypeId() != qvtr::DEVICE_TYPE_DS_ADC) return API_OK;
         std::shared_ptr<DevModel_ds> model = std::dynamic_pointer_cast<DevModel_ds>(ActiveModel(root));
         if (model == nullptr) return API_OK;
-        return body(*model);
+        return body(root, *model);
     });
+}
+
+// The body with the active delta-sigma model; 0 without calling it for other parts.
+template <typename Body>
+ApiErrorCode WithDsModel(const char* exportName, Body body) {
+    return WithDsRoot(exportName, [&](DeviceAccess&, DevModel_ds& model) -> ApiErrorCode { return body(model); });
 }
 
 }  // namespace
@@ -93,8 +100,12 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcGetMaxSrRange(int32_t* atSlowClock, int3
 
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcSetSampleRate(uint32_t sampleRate, int32_t* actualSampleRate) {
     if (actualSampleRate == nullptr) return RefuseNull("QVTR_DAL_DSAdcSetSampleRate");
-    return WithDsModel("QVTR_DAL_DSAdcSetSampleRate", [&](DevModel_ds& model) {
+    return WithDsRoot("QVTR_DAL_DSAdcSetSampleRate", [&](DeviceAccess& root, DevModel_ds& model) -> ApiErrorCode {
         if (sampleRate == 0 || sampleRate > model.Attr().GetTopSampleRate()) return API_ERR_INVALID_INPUT;
+        // A single shot times its samples with the period.
+        int32_t code = API_OK;
+        qvtr::SettingClaim setting = root.Ctrl().ClaimSetting(code);
+        if (!setting) return code;
         *actualSampleRate = static_cast<int32_t>(model.SetSamplePeriodForRate(sampleRate));
         return API_OK;
     });

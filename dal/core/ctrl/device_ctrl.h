@@ -14,6 +14,7 @@
 #include "dal/core/ctrl/analysis_kind.h"
 #include "dal/core/ctrl/external_timers.h"
 #include "dal/core/ctrl/job_threads.h"
+#include "dal/core/ctrl/setting_claim.h"
 #include "dal/core/ctrl/worker_slot.h"
 #include "dal/core/qvtr_dal.h"
 #include "dal/core/ring/gap_record.h"
@@ -107,8 +108,9 @@ public:
 
     int32_t CheckSingleShotRequest();
     // The guard and the single-shot flag in one step: a held claim, or an empty one with the
-    // guard's code. The request counts as running for every guard from here until the claim is
-    // dropped, also while its job thread has not started yet.
+    // guard's code (API_ERR_SAQ_RUNNING also while a setting is at work, see ClaimSetting). The
+    // request counts as running for every guard from here until the claim is dropped, also while
+    // its job thread has not started yet.
     BusyClaim ClaimSingleShot(int32_t& code);
     int32_t SingleShotAcquisition(uint8_t* destination, uint32_t count);
     // The asynchronous single shot: the claim on the caller's thread, the acquisition on a job
@@ -118,9 +120,15 @@ public:
     static void SingleShotAcquisitionThread(DeviceCtrl* ctrl, uint8_t* destination, uint32_t count,
                                             std::shared_ptr<BusyClaim> claim, ResultCallback callback, int32_t user);
     bool IsSingleShotRunning() const { return singleShot_.IsBusy(); }
-    // API_ERR_SAQ_RUNNING (logged) while a single shot holds its flag, else 0: the settings it
-    // depends on (part, operation mode, rate, slot) wait for it.
+    // API_ERR_SAQ_RUNNING (logged) while a single shot holds its flag, else 0: a part selection
+    // tests it before its other guards.
     int32_t CheckNoSingleShot();
+    // Held by a setter of what a single shot reads (operation mode, slot, rates, board
+    // configuration) for as long as it works: an empty claim with API_ERR_SAQ_RUNNING (logged)
+    // while a single shot holds its flag; while any claim is held, single shots are refused with
+    // API_ERR_SAQ_RUNNING. Setters do not exclude one another, nor do they keep ring reads or a
+    // continuous start out.
+    SettingClaim ClaimSetting(int32_t& code);
 
     bool IsAcquisitionOngoing();
     int32_t SetActiveMikrobusSlot(uint8_t slot);
@@ -272,6 +280,9 @@ private:
     int32_t CheckSingleShotConditions();
     // Logs the refusal of a request that a single shot keeps waiting: API_ERR_SAQ_RUNNING.
     int32_t RefuseDuringSingleShot();
+    // A failed single shot that the clean-up cut short reports the closed link instead of the
+    // failure of its last exchange.
+    int32_t SingleShotEndCode(int32_t code) const;
     int32_t RunWorkerAnalysis(int index, const WorkerRequest& request);
     // The claim that a posted chunk analysis hands to its worker (empty for worker 1).
     BusyClaim TakeWorkerClaim(int index);
@@ -315,6 +326,7 @@ private:
     std::atomic<bool> injectionStopping_{false};
     std::atomic<bool> ringReadBusy_{false};
     BusyFlag singleShot_;
+    std::atomic<int> settingsAtWork_{0};  // SettingClaims held
     std::atomic<bool> ringWaitBusy_{false};
     std::atomic<bool> uploadRunning_{false};
     std::atomic<bool> shuttingDown_{false};

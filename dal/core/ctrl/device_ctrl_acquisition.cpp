@@ -274,10 +274,27 @@ BusyClaim DeviceCtrl::ClaimSingleShot(int32_t& code) {
         code = API_ERR_CAQ_RUNNING;
         return BusyClaim();
     }
+    // A setter counts itself before it tests this flag, and the flag is set before the count is
+    // tested here: of a setter and a single shot that meet, at least one gives way.
+    if (settingsAtWork_.load() != 0) {
+        LogMessage(LOG_DEBUG, "Reject singleshot acquisition request because a board setting is being changed");
+        code = API_ERR_SAQ_RUNNING;
+        return BusyClaim();
+    }
     return claim;
 }
 
 int32_t DeviceCtrl::CheckNoSingleShot() { return singleShot_.IsBusy() ? RefuseDuringSingleShot() : API_OK; }
+
+SettingClaim DeviceCtrl::ClaimSetting(int32_t& code) {
+    SettingClaim claim(&settingsAtWork_);
+    if (singleShot_.IsBusy()) {
+        code = RefuseDuringSingleShot();
+        return SettingClaim();
+    }
+    code = API_OK;
+    return claim;
+}
 
 int32_t DeviceCtrl::RefuseDuringSingleShot() {
     LogMessage(LOG_DEBUG, "Request rejected because a singleshot acquisition is running");
@@ -296,11 +313,15 @@ int32_t DeviceCtrl::SingleShotAcquisition(uint8_t* destination, uint32_t count) 
     return RunSingleShot(destination, count);
 }
 
+int32_t DeviceCtrl::SingleShotEndCode(int32_t code) const {
+    return code != API_OK && shuttingDown_.load() ? API_ERR_CONNECTION_SHUTDOWN : code;
+}
+
 int32_t DeviceCtrl::RunSingleShot(uint8_t* destination, uint32_t count) {
     // The board may have gone since the request was accepted on the caller's thread.
     int32_t code = CheckSingleShotConditions();
     if (code != API_OK) {
-        return code;
+        return SingleShotEndCode(code);
     }
     ClearLastGaps();
     for (int restarts = 0;; ++restarts) {
@@ -326,7 +347,7 @@ int32_t DeviceCtrl::RunSingleShot(uint8_t* destination, uint32_t count) {
                    "Requested data without discontinuities received in user buffer failed: %u samples (with code: %d)",
                    count, code);
     }
-    return code;
+    return SingleShotEndCode(code);
 }
 
 void DeviceCtrl::SingleShotAcquisitionThread(DeviceCtrl* ctrl, uint8_t* destination, uint32_t count,
@@ -367,7 +388,9 @@ bool DeviceCtrl::IsAcquisitionOngoing() {
 // Settings confirmed by the board's metadata.
 
 int32_t DeviceCtrl::SetActiveMikrobusSlot(uint8_t slot) {
-    if (int32_t code = CheckNoSingleShot(); code != API_OK) {
+    int32_t code = API_OK;
+    SettingClaim setting = ClaimSetting(code);
+    if (!setting) {
         return code;
     }
     std::shared_ptr<DeviceModel> model = catalogue_.GetActiveModel();
@@ -375,7 +398,6 @@ int32_t DeviceCtrl::SetActiveMikrobusSlot(uint8_t slot) {
     if (mode == 0) {
         return API_ERR_DATA_NOT_AVAILABLE;
     }
-    int32_t code = API_OK;
     if (slot != 1 && slot != 2) {
         code = API_ERR_INVALID_INPUT;
     } else if (mode == QVTR_DOP_MCU_SIM) {
@@ -412,7 +434,9 @@ int32_t DeviceCtrl::SetActiveMikrobusSlot(uint8_t slot) {
 }
 
 int32_t DeviceCtrl::SetQvtrSampleRate(uint32_t rateCode) {
-    if (int32_t code = CheckNoSingleShot(); code != API_OK) {
+    int32_t code = API_OK;
+    SettingClaim setting = ClaimSetting(code);
+    if (!setting) {
         return code;
     }
     std::shared_ptr<DeviceModel> model = catalogue_.GetActiveModel();
@@ -435,7 +459,7 @@ int32_t DeviceCtrl::SetQvtrSampleRate(uint32_t rateCode) {
         return API_ERR_INVALID_INPUT;
     }
     AbstractBridge* bridge = ActiveBridge();
-    int32_t code = bridge != nullptr ? bridge->SetSampleRate(rateCode) : API_ERR_INVALID_REQUEST;
+    code = bridge != nullptr ? bridge->SetSampleRate(rateCode) : API_ERR_INVALID_REQUEST;
     if (code != API_OK) {
         LogMessage(LOG_ERROR, "Request set sample rate failed with code: %d", code);
         LogMessage(LOG_ERROR, "Set sample rate failed with code: %d", code);

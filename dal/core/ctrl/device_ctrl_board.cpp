@@ -31,11 +31,14 @@ bool DeviceCtrl::IsAcquisitionReleasing() {
 }
 
 int32_t DeviceCtrl::SetDeviceOpMode(int32_t mode) {
-    if (int32_t code = CheckNoSingleShot(); code != API_OK) return code;
-    if (int32_t code = CheckNoAcquisition(); code != API_OK) return code;
+    int32_t code = API_OK;
+    SettingClaim setting = ClaimSetting(code);
+    if (!setting) return code;
+    code = CheckNoAcquisition();
+    if (code != API_OK) return code;
     BridgeManager& bridges = comm_.Bridges();
     comm_.ClearQueue();
-    int32_t code = bridges.select_active_bridge(mode);
+    code = bridges.select_active_bridge(mode);
     if (code != API_OK) {
         LogMessage(LOG_ERROR, "select_active_bridge failed with code: %d", code);
         return code;
@@ -58,10 +61,12 @@ int32_t DeviceCtrl::SetMcuSimWaveform(int32_t waveform) {
 }
 
 int32_t DeviceCtrl::SetBoardConfig(int32_t operationMode, int32_t sampleRateCode, int32_t mcuSimWaveform) {
-    if (int32_t code = CheckNoSingleShot(); code != API_OK) return code;
+    int32_t code = API_OK;
+    SettingClaim setting = ClaimSetting(code);
+    if (!setting) return code;
     AbstractBridge* bridge = ActiveBridge();
     if (bridge == nullptr) return API_ERR_OPMODE_NOT_INITIALIZED;
-    int32_t code = bridge->SetBoardConfig(BoardConfig{operationMode, sampleRateCode, mcuSimWaveform});
+    code = bridge->SetBoardConfig(BoardConfig{operationMode, sampleRateCode, mcuSimWaveform});
     if (code != API_OK) {
         LogMessage(LOG_ERROR, "Request set board config failed with code: %d", code);
         return code;
