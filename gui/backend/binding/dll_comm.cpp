@@ -139,6 +139,14 @@ bool DllComm::disconnect() {
     return f != nullptr && f(1) == 0;
 }
 
+bool DllComm::getHostConnectionStatus() {
+    auto f = VRL_DAL(QVTR_DAL_HostGetConnectionStatus);
+    if (f == nullptr) return false;
+    bool connected = false;
+    const char* host = nullptr;
+    return f(&connected, &host) == 0 && connected;
+}
+
 void DllComm::toggleHttpConnection(bool on) {
     if (auto f = VRL_DAL(QVTR_DAL_HostActivateHttpConnection)) f(on ? 1 : 0);
 }

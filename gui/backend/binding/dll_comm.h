@@ -72,6 +72,8 @@ public:
     bool setLogLevel();
     bool initializeConnectionToHost(const QString& host);
     bool disconnect();
+    // The library has a host; it forgets it by itself when the service link dies.
+    bool getHostConnectionStatus();
     void toggleHttpConnection(bool on);
     void startPeriodicUpdateForAttachedDevices();
 

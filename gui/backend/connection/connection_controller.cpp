@@ -87,7 +87,7 @@ bool ConnectionController::onConnectMCU(int id) {
     if (!model_.onConnectMCU(id)) return false;
     model_.setOpMode(comm_.getDefaultOpMode(device_.info.family.name));
     refreshSettings();
-    return true;
+    return model_.mcuConnected;
 }
 
 void ConnectionController::disconnectDevice() {
@@ -161,6 +161,7 @@ void ConnectionController::callbackSettings(int timerId, int userValue) {
 void ConnectionController::refreshSettings() {
     // A poll after the board went away would store failure answers into the offline part.
     if (!model_.mcuConnected) return;
+    if (followLostConnection()) return;
     bool changed = false;
     bool connectionChanged = false;
 
@@ -206,6 +207,28 @@ void ConnectionController::refreshSettings() {
         peers_.refreshMainPanel();
     }
     if (connectionChanged) peers_.refreshConnection();
+}
+
+bool ConnectionController::followLostConnection() {
+    // The library drops a board that stopped answering, and with a dead link the host too,
+    // without telling the program: only asking shows it.
+    if (checkConnectionMCU() && comm_.getHostConnectionStatus()) return false;
+    const qint64 id = model_.deviceId;
+    // The library stopped what ran on the board; with the flags following it no exchange seems
+    // to go on, so the bar lets the user connect again.
+    peers_.setContinuousFromLibrary(comm_.isContAcq());
+    peers_.setInjectionRunning(comm_.isInj());
+    disconnectDevice();  // stops the poll
+    // Asked after the board's disconnect: a dying link has had that long to take the host along.
+    const bool hostKept = comm_.getHostConnectionStatus();
+    qDebug("Board %lld lost; host %s", static_cast<long long>(id), hostKept ? "kept" : "lost");
+    if (!hostKept) {
+        model_.hostConnected = false;
+        deviceIdBySerial.clear();
+        deviceList = QStringList{kOfflineEntry};
+    }
+    if (connectionLostListener) connectionLostListener();
+    return true;
 }
 
 bool ConnectionController::saveRegisterValue(int address, int value) { return comm_.saveRegisterValue(address, value); }

@@ -40,9 +40,14 @@ public:
     ConnectionController(ConnectionModel& model, GenericComm& comm, Device& device, SettingsModel& settings,
                          ConnectionPeers& peers);
 
+    // Called on the UI thread once the settings poll found the board or the host gone and the
+    // program went to the matching state; the connection bar shows its notice.
+    std::function<void()> connectionLostListener;
+
     // Connects the typed host, or disconnects the connected one.
     bool onConnectHost(const QString& host);
     void refreshDevices();
+    // False also when the board was lost by the poll that ends the connect.
     bool onConnectMCU(int id);
     void disconnectDevice();
     void getFWVersion(int id);
@@ -60,6 +65,9 @@ public:
     bool saveRegisterValue(int address, int value);
 
 private:
+    // True when the library no longer has the board or the host; the program is then offline,
+    // without the host when the library forgot it.
+    bool followLostConnection();
     void rebuildDeviceList(const QMap<QString, bool>& bootloaderBySerial);
     bool isUploadableImage(const QString& path) const;
 

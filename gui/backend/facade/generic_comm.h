@@ -30,6 +30,7 @@ public:
     bool setLogLevel() { return dllComm.setLogLevel(); }
     bool initializeConnectionToHost(const QString& host) { return dllComm.initializeConnectionToHost(host); }
     bool disconnect() { return dllComm.disconnect(); }
+    bool getHostConnectionStatus() { return dllComm.getHostConnectionStatus(); }
     QString getFWVersion(int id) { return dllComm.getFWVersion(id); }
     bool initializeConnectionToMCU(int id) { return dllComm.initializeConnectionToMCU(id); }
     bool disconnectDevice() { return dllComm.disconnectDevice(); }

@@ -106,6 +106,9 @@ ConnectionView::ConnectionView(ConnectionViewModels models, ConnectionViewServic
     });
     auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
     layout->addWidget(statusRow_);
+    m_.connectionController.connectionLostListener = [self = QPointer<ConnectionView>(this)] {
+        if (self) self->onConnectionLost();
+    };
     refresh();
 }
 
@@ -406,6 +409,12 @@ void ConnectionView::onFwUpdatePressed() {
                                             });
     if (started != 0) showSnackBar(this, kUpdateFailed, true);
     m_.homePage.refreshConnection();
+}
+
+void ConnectionView::onConnectionLost() {
+    updateConnectedFlags();
+    // On the window, so that it shows while the bar is collapsed too.
+    showSnackBar(window(), kConnectivityError, true);
 }
 
 bool ConnectionView::eventFilter(QObject* watched, QEvent* event) {

@@ -84,6 +84,8 @@ public:
     void onSlotSelected(const std::optional<QString>& item);
     void onFirmwareFieldTapped();
     void onFwUpdatePressed();
+    // The settings poll found the board or the host gone.
+    void onConnectionLost();
 
     QToolButton* hideButton() const { return hide_; }
     QLineEdit* hostController() const { return hostController_; }

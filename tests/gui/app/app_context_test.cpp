@@ -151,6 +151,46 @@ private slots:
         QVERIFY(!context.connectionController.isDataExchGoingOn());
     }
 
+    // The settings poll asks the library whether the board and the host are still there and
+    // goes to the state the library is in, once.
+    void settingsPollFollowsALostConnection_data() {
+        QTest::addColumn<int>("online");
+        QTest::addColumn<int>("host");
+        QTest::addColumn<bool>("boardAfter");
+        QTest::addColumn<int>("entriesAfter");
+        QTest::newRow("board answers") << 1 << 1 << true << 2;
+        QTest::newRow("board gone, host kept") << 0 << 1 << false << 2;
+        QTest::newRow("board and host gone") << 0 << 0 << false << 1;
+    }
+    void settingsPollFollowsALostConnection() {
+        QFETCH(int, online);
+        QFETCH(int, host);
+        QFETCH(bool, boardAfter);
+        QFETCH(int, entriesAfter);
+        AppContext context(standInSetup());
+        QVERIFY(context.checkApiVersion());
+        ConnectionController& controller = context.connectionController;
+        const QString entry = QStringLiteral("Zemkor Tarvik Data Capture Board SN:SN1 ");
+        context.connectionModel.hostConnected = true;  // the stand-in has no host to connect through
+        context.connectionModel.mcuConnected = true;
+        controller.deviceList = QStringList{QStringLiteral("Offline"), entry};
+        controller.deviceIdBySerial.insert(QStringLiteral("SN1"), 1);
+        controller.selectedDevice = entry;
+        int lost = 0;
+        controller.connectionLostListener = [&] { ++lost; };
+        set_("device_online", online);
+        set_("host_connected", host);
+
+        controller.refreshSettings();
+        controller.refreshSettings();  // a poll queued before the first one stopped the timer
+        QCOMPARE(context.connectionModel.mcuConnected, boardAfter);
+        QCOMPARE(context.connectionModel.hostConnected, host != 0);
+        QCOMPARE(lost, boardAfter ? 0 : 1);
+        QCOMPARE(controller.deviceList.size(), entriesAfter);
+        QCOMPARE(controller.deviceIdBySerial.size(), entriesAfter - 1);
+        QCOMPARE(controller.selectedDevice, boardAfter ? entry : QStringLiteral("Offline"));
+    }
+
     // While the library changes the rate of a SAR part, the context's connection controller
     // counts a data exchange as going on; afterwards it does not.
     void sarRateChangeRaisesConfigChangeRunning() {

@@ -1,7 +1,8 @@
 // The connection bar through the real library against the simulator, driven by pointer and key
 // events: connecting the host (and its failures), the board list, boards of each kind, family,
 // part, mode and slot choices, what a data exchange blocks, an unknown serial, the firmware mode
-// with its picker and uploads, the notices and their form, and going offline.
+// with its picker and uploads, the notices and their form, going offline, and a board whose link
+// the service closes.
 #include <QtTest>
 
 #include <QAbstractItemView>
@@ -13,12 +14,15 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <functional>
+
 #include "gui/backend/connection/board_entry.h"
 #include "gui/screens/connection/connection_status_row.h"
 #include "gui/screens/controls/drop_down_custom_widget.h"
 #include "gui/screens/controls/notice_bar.h"
 #include "sim/sim_server.h"
 #include "tests/gui/connbar/connbar_rig.h"
+#include "tests/gui/support/event_loop_wait.h"
 
 using namespace vrlgui;
 using namespace vrlgui::test;
@@ -539,6 +543,84 @@ private slots:
         QCOMPARE(stateText(), QStringLiteral("Disconnected"));
         QCOMPARE(view()->boardList()->count(), 1);
         QVERIFY(!view()->modeToggle()->isEnabled());
+    }
+
+    // The service closes the board's link during a continuous analysis: the library drops the
+    // board and the host without telling the program. The settings poll finds it out within
+    // three polls of the library showing it, the bar goes to the state the library is in with an
+    // error notice, and the user connects again from the bar.
+    void lostBoardLinkIsFollowedByTheBar() {
+        typeHost(kSimHost);
+        clickConnect();
+        QVERIFY(model().hostConnected);
+        pickBoard(kSarSerial);
+        QVERIFY(model().mcuConnected);
+        QCOMPARE(stateText(), QStringLiteral("Connected to MCU"));
+
+        int polls = 0;
+        int pollsOfALostBoard = 0;
+        const std::function<void(int, int)> poll = model().settingsCallback;
+        model().settingsCallback = [&, poll](int timerId, int userValue) {
+            ++polls;
+            if (!context().genericComm.getConnectionStatus()) ++pollsOfALostBoard;
+            poll(timerId, userValue);
+        };
+        const auto restorePoll = qScopeGuard([&] { model().settingsCallback = poll; });
+        AnalysisController& analysis = context().analysisController;
+        analysis.setAnalysis(Analysis::codes);
+        analysis.continuous = true;
+        QVERIFY(analysis.startAnalysis());
+        const int before = notices();
+        QVERIFY(rig_->sim.armFault("board 1 close 0 on=p"));
+
+        QVERIFY(waitFor([&] { return !model().mcuConnected || pollsOfALostBoard > 3; }));
+        QVERIFY(!model().mcuConnected);
+        QVERIFY2(pollsOfALostBoard <= 3, qPrintable(QString::number(pollsOfALostBoard)));
+        QCOMPARE(notices(), before + 1);
+        QCOMPARE(notice(), QStringLiteral("Error occured! Please check connectivity and that the service is running!"));
+        QVERIFY(noticeIsError());
+        QCOMPARE(model().settingsTimerId, -1);
+        view()->refresh();
+        const bool host = model().hostConnected;
+        QCOMPARE(stateText(), host ? QStringLiteral("Connected to service") : QStringLiteral("Disconnected"));
+        QCOMPARE(view()->connectButton()->toolTip(), host ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
+        QCOMPARE(view()->boardList()->value().value_or(QString()), QStringLiteral("Offline"));
+        QCOMPARE(borderOf(view()->boardList()), redName());
+        QCOMPARE(borderOf(view()->opModeList()), redName());
+
+        // Connecting again, as usual; the polls then keep the board.
+        QVERIFY(waitFor([&] { return !controller().isDataExchGoingOn(); }));
+        view()->refresh();
+        QVERIFY(view()->serviceGroup()->isEnabled());
+        if (!model().hostConnected) clickConnect();
+        QVERIFY(model().hostConnected);
+        pickBoard(kSarSerial);
+        QVERIFY(model().mcuConnected);
+        QCOMPARE(stateText(), QStringLiteral("Connected to MCU"));
+        QCOMPARE(borderOf(view()->boardList()), greenName());
+        const int pollsBefore = polls;
+        QVERIFY(waitFor([&] { return polls >= pollsBefore + 2; }));
+        QVERIFY(model().mcuConnected);
+        QCOMPARE(notices(), before + 1);
+    }
+
+    // The board closes its link at the first metadata request of the connect: the poll that ends
+    // the connect finds it gone, and the list shows "Offline" as after a failed connect.
+    void boardLostDuringTheConnectIsAFailedConnect() {
+        if (!model().hostConnected) clickConnect();
+        QVERIFY(model().hostConnected);
+        QVERIFY(choose(view()->boardList(), QStringLiteral("Offline")));
+        QVERIFY(!model().mcuConnected);
+        const int before = notices();
+        QVERIFY(rig_->sim.armFault("board 1 close 0 on=m"));
+        pickBoard(kSarSerial);
+        QVERIFY(!model().mcuConnected);
+        QCOMPARE(controller().selectedDevice, QStringLiteral("Offline"));
+        QCOMPARE(view()->boardList()->value().value_or(QString()), QStringLiteral("Offline"));
+        QCOMPARE(borderOf(view()->boardList()), redName());
+        QCOMPARE(notices(), before + 1);
+        QCOMPARE(notice(), QStringLiteral("Error occured! Please check connectivity and that the service is running!"));
+        QVERIFY(!context().homePageController.mcuConnected);
     }
 };
 

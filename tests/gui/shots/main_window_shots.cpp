@@ -16,8 +16,10 @@
 #include "gui/backend/app/app_context.h"
 #include "gui/backend/app/licence_entries.h"
 #include "gui/screens/connection/connection_view.h"
+#include "gui/screens/controls/notice_bar.h"
 #include "gui/screens/mainwindow/main_window.h"
 #include "gui/screens/mainwindow/my_home_page.h"
+#include "tests/gui/support/event_loop_wait.h"
 #include "tests/gui/support/sim_rig.h"
 
 using namespace vrlgui;
@@ -194,6 +196,24 @@ private slots:
         context_->homePageController.toggleVisibleConnectionView();
         shoot(QStringLiteral("bar_collapsed"));
         context_->homePageController.toggleVisibleConnectionView();
+    }
+
+    // The service closes the board's link during a continuous analysis; the settings poll finds
+    // the board and the host gone, with the error notice.
+    void connectionLost() {
+        pickBoard(QStringLiteral("SNSAR1"));
+        AnalysisController& analysis = context_->analysisController;
+        analysis.setAnalysis(Analysis::codes);
+        analysis.continuous = true;
+        QVERIFY(analysis.startAnalysis());
+        QVERIFY(sim_->armFault("board 1 close 0 on=p"));
+        QVERIFY(vrlgui::test::waitFor([this] { return !context_->connectionModel.mcuConnected; }));
+        shoot(QStringLiteral("connection_lost"));
+        // The notice covers the bar until it goes.
+        auto* notice = window_->findChild<NoticeBar*>();
+        QVERIFY(notice);
+        QVERIFY(vrlgui::test::waitFor([notice] { return !notice->isVisible(); }));
+        shoot(QStringLiteral("connection_lost_notice_gone"));
     }
 };
 

@@ -11,7 +11,8 @@ using StandInResetFn = void (*)();
 // "type_id" 0, "op_mode" 2, "slot_fails" 0, "attr_multiplier_fails" 0, "noise_psd_fails" 0,
 // "fft_metrics_count" 10, "idnl_metrics_count" 8, "curve_count" 65536, "resolution" 16,
 // "psd_count" (entries of each spectrum) 2048, "harmonic_count" 6, "device_ids" 3,
-// "write_register_status" 0, "device_connected" 1, "device_online" 0, "continuous" 0.
+// "write_register_status" 0, "host_connected" 1, "device_connected" 1, "device_online" 0,
+// "continuous" 0.
 using StandInSetFn = void (*)(const char* key, int32_t value);
 // The statuses the next offline FFTs answer, in order, then 0 (up to 16).
 using StandInFftStatusesFn = void (*)(const int32_t* statuses, int32_t count);

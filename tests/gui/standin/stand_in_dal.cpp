@@ -60,6 +60,7 @@ void Defaults(State& s) {
                  {"harmonic_count", 6},
                  {"device_ids", 3},
                  {"write_register_status", 0},
+                 {"host_connected", 1},
                  {"device_connected", 1},
                  {"device_online", 0},
                  {"continuous", 0}};
@@ -421,6 +422,15 @@ STAND_IN_API ApiErrorCode QVTR_DAL_ReadRegister(uint32_t address, uint32_t width
 STAND_IN_API ApiErrorCode QVTR_DAL_FFT_SetActiveWindow(int32_t window) {
     Called("QVTR_DAL_FFT_SetActiveWindow");
     StandIn_Set("window", window);
+    return QVTR_API_OK;
+}
+
+// A host that is set or not ("host_connected"), without a text.
+STAND_IN_API ApiErrorCode QVTR_DAL_HostGetConnectionStatus(bool* connected, const char** host) {
+    Called("QVTR_DAL_HostGetConnectionStatus");
+    std::lock_guard<std::mutex> guard(Lock());
+    *connected = Number("host_connected") != 0;
+    *host = "";
     return QVTR_API_OK;
 }
 
