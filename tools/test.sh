@@ -54,8 +54,9 @@ else
 fi
 run_suite asan-ubsan "$root/build/asan" -LE bench -- -DCMAKE_BUILD_TYPE=Debug \
   -DVRL_SANITIZE=address,undefined -DVRL_BUILD_BENCH=OFF
+# Only the threaded test programs and what they run are built here.
 run_suite tsan "$root/build/tsan" -L threaded -- -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVRL_SANITIZE=thread -DVRL_BUILD_BENCH=OFF -DVRL_BUILD_GUI=OFF
+  -DVRL_SANITIZE=thread -DVRL_BUILD_BENCH=OFF -DVRL_BUILD_GUI=OFF --targets vrl_threaded_tests
 
 for entry in "${failed_names[@]}"; do
   echo "failed in $entry"
