@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "dal/core/qvtr_dal.h"
 #include "gui/backend/connection/connection_controller.h"
 #include "gui/backend/connection/connection_model.h"
 #include "gui/backend/results/fft_result.h"
@@ -29,6 +30,7 @@
 #include "gui/screens/mainwindow/main_window.h"
 #include "gui/screens/mainwindow/my_home_page.h"
 #include "panel_rig.h"
+#include "platform/shared_library.h"
 #include "tests/gui/support/event_loop_wait.h"
 
 using namespace vrlgui;
@@ -54,6 +56,18 @@ QByteArray readDownload(const QString& name) {
 
 bool anyNonZero(const std::vector<double>& values) {
     return std::any_of(values.begin(), values.end(), [](double v) { return v != 0.0; });
+}
+
+// No acquisition of any kind is going on in the real library, which the program has loaded.
+bool libraryIsIdle() {
+    static const auto library = vrl::platform::SharedLibrary::Open(VRL_QVTR_DAL_PATH);
+    if (!library) return false;
+    static const auto ongoing = library->Bind<ApiErrorCode (*)(bool*)>("QVTR_DAL_IsAcquisitionOngoing");
+    static const auto singleShot = library->Bind<ApiErrorCode (*)(bool*)>("QVTR_DAL_IsSingleShotAcquisition");
+    bool acquiring = true;
+    bool shooting = true;
+    return ongoing != nullptr && singleShot != nullptr && ongoing(&acquiring) == 0 && !acquiring &&
+           singleShot(&shooting) == 0 && !shooting;
 }
 
 }  // namespace
@@ -352,6 +366,9 @@ private slots:
 
     void continuousStartedAndStopped() {
         QVERIFY(rig_->connectionModel->mcuConnected);
+        // The single shots before may still be releasing the board in the library for a moment
+        // after the program took their results; a start then would be refused.
+        QVERIFY(waitFor([] { return libraryIsIdle(); }, 20000));
         tapTab(1);
         QCOMPARE(toolbar()->continuousButton()->toolTip(), QString("Start continuous acquisition"));
         QTest::mouseClick(toolbar()->continuousButton(), Qt::LeftButton);
