@@ -43,8 +43,8 @@ struct FakeLibrary {
 
 // The event loop ends as the application's does, with aboutToQuit.
 void runAndQuit() {
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    qApp->exec();
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
 }
 
 }  // namespace
@@ -355,18 +355,18 @@ private slots:
         HomePageController home(state, clock);
         FakeLibrary library;
         MyAppState app(home, library.hooks());
-        connect(qApp, &QCoreApplication::aboutToQuit, &app, &MyAppState::handleExit);
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &app, &MyAppState::handleExit);
         QVERIFY(app.handleExit());  // the window's close event
         runAndQuit();
         QCOMPARE(library.cleanups, 1);
-        disconnect(qApp, &QCoreApplication::aboutToQuit, &app, &MyAppState::handleExit);
+        disconnect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &app, &MyAppState::handleExit);
 
         MyAppState notClosed(home, library.hooks());
-        connect(qApp, &QCoreApplication::aboutToQuit, &notClosed, &MyAppState::handleExit);
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &notClosed, &MyAppState::handleExit);
         runAndQuit();
         QCOMPARE(library.cleanups, 2);
         QVERIFY(notClosed.hasExited());
-        disconnect(qApp, &QCoreApplication::aboutToQuit, &notClosed, &MyAppState::handleExit);
+        disconnect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &notClosed, &MyAppState::handleExit);
     }
 
     void fftZoomResetLeavesOtherKindsAlone() {

@@ -74,7 +74,8 @@ private slots:
             [&](int timerId, int userValue) {
                 ++ticks;
                 seenId = timerId;
-                if (QThread::currentThread() != qApp->thread() || userValue != 0) elsewhere = true;
+                if (QThread::currentThread() != QCoreApplication::instance()->thread() || userValue != 0)
+                    elsewhere = true;
             },
             30);
         QVERIFY(id >= 10000);  // a fast timer

@@ -34,7 +34,9 @@ public:
     void callbackINL(int s, int v) override { inl.push_back(Take(s, v)); }
     void callbackHistogram(int s, int v) override { histogram.push_back(Take(s, v)); }
     void callbackCleanup(int s, int v) override { cleanup.push_back(Take(s, v)); }
-    static Arrival Take(int s, int v) { return Arrival{s, v, QThread::currentThread() == qApp->thread()}; }
+    static Arrival Take(int s, int v) {
+        return Arrival{s, v, QThread::currentThread() == QCoreApplication::instance()->thread()};
+    }
     std::vector<Arrival> fft, inl, histogram, cleanup;
 };
 
