@@ -472,7 +472,8 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_GetMcuSimulatedWaveform(int32_t* waveform);
 /* Rate code of the last reported rate; QVTR_API_ERR_DATA_NOT_AVAILABLE, QVTR_API_ERR_INVALID_REQUEST,
  * QVTR_API_ERR_NOT_SUPPORTED rate without code. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetQvtrSampleRate(int32_t* rateCode);
-/* Last reported rate in ksps; QVTR_API_ERR_DATA_NOT_AVAILABLE none yet, QVTR_API_WARN_INACCURATE rounded. */
+/* Last reported rate in ksps (0 first); QVTR_API_ERR_DATA_NOT_AVAILABLE none yet, QVTR_API_WARN_INACCURATE
+ * rounded. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetKspsSampleRate(int32_t* ksps);
 /* Rates in ksps the part allows in the current mode, the export's own copy until it is called again;
  * QVTR_API_ERR_DATA_NOT_AVAILABLE mode not known, QVTR_API_ERR_INVALID_REQUEST none (both with count 0). */
