@@ -432,8 +432,9 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DeviceGetConnectionStatus(bool* connected, in
 
 /* ---- Board configuration (blocks while the board confirms) --------------------------------- */
 
-/* The setters of mode, slot, rate and board configuration refuse with QVTR_API_ERR_SAQ_RUNNING while a
- * single shot is accepted or runs; while one of them works, a single shot asked for gets the same code. */
+/* The setters of mode, slot, rate, simulated waveform and board configuration refuse with
+ * QVTR_API_ERR_SAQ_RUNNING while a single shot is accepted or runs; while one of them works, a single
+ * shot asked for gets the same code. */
 
 /* QVTR_API_ERR_NO_HOST, QVTR_API_ERR_NO_DEVICE, QVTR_API_ERR_SAQ_RUNNING, QVTR_API_ERR_ACQUISITION_ONGOING;
  * selects and activates the bridge of that QVTR_OperationMode. */
@@ -443,7 +444,8 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_SetDeviceOpMode(QVTR_OperationMode mode);
  * QVTR_API_ERR_INVALID_REQUEST in MCU simulation, QVTR_API_ERR_CONFIRMATION_TIMEOUT not confirmed. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetActiveMikrobusSlot(uint8_t slot);
 /* Blocks: QVTR_McuSimWaveform in MCU simulation; QVTR_API_ERR_NO_HOST, QVTR_API_ERR_NO_DEVICE,
- * QVTR_API_ERR_INCOMPATIBLE_OPMODE other modes, QVTR_API_ERR_INVALID_INPUT waveform 0. */
+ * QVTR_API_ERR_SAQ_RUNNING, QVTR_API_ERR_INCOMPATIBLE_OPMODE other modes, QVTR_API_ERR_INVALID_INPUT
+ * waveform 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_SetMcuSimulatedWaveform(int32_t waveform);
 /* Blocks: sets a SAR QVTR_SampleRateCode and waits for its confirmation; QVTR_API_ERR_NO_HOST,
  * QVTR_API_ERR_NO_DEVICE, QVTR_API_ERR_SAQ_RUNNING, QVTR_API_ERR_DATA_NOT_AVAILABLE mode not known,
@@ -470,7 +472,8 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_GetMcuSimulatedWaveform(int32_t* waveform);
 /* Rate code of the last reported rate; QVTR_API_ERR_DATA_NOT_AVAILABLE, QVTR_API_ERR_INVALID_REQUEST,
  * QVTR_API_ERR_NOT_SUPPORTED rate without code. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetQvtrSampleRate(int32_t* rateCode);
-/* Last reported rate in ksps; QVTR_API_ERR_DATA_NOT_AVAILABLE none yet, QVTR_API_WARN_INACCURATE rounded. */
+/* Last reported rate in ksps (0 first); QVTR_API_ERR_DATA_NOT_AVAILABLE none yet, QVTR_API_WARN_INACCURATE
+ * rounded. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetKspsSampleRate(int32_t* ksps);
 /* Rates in ksps the part allows in the current mode, the export's own copy until it is called again;
  * QVTR_API_ERR_DATA_NOT_AVAILABLE mode not known, QVTR_API_ERR_INVALID_REQUEST none (both with count 0). */

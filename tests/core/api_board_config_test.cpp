@@ -88,7 +88,10 @@ TEST_F(ApiBoardConfigTest, NothingIsReportedBeforeTheBoardAnswers) {
     EXPECT_EQ(slot, 0);
     EXPECT_EQ(DAL(QVTR_DAL_GetMcuSimulatedWaveform)(&value), QVTR_API_ERR_DATA_NOT_AVAILABLE);
     EXPECT_EQ(DAL(QVTR_DAL_GetQvtrSampleRate)(&value), QVTR_API_ERR_DATA_NOT_AVAILABLE);
+    // The rate getters leave no preset behind when no rate is known yet.
+    value = 77;
     EXPECT_EQ(DAL(QVTR_DAL_GetKspsSampleRate)(&value), QVTR_API_ERR_DATA_NOT_AVAILABLE);
+    EXPECT_EQ(value, 0);
     value = 77;
     EXPECT_LT(DAL(QVTR_DAL_GetSampleRate)(&value), 0);
     EXPECT_EQ(value, 0);

@@ -1,8 +1,10 @@
 // Single shots against the simulator: an accepted request keeps every setting it depends on
 // refused until its job has ended, a setting at work keeps single shots refused, and the job
 // always ends with a code, also on a dead link.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -65,6 +67,7 @@ protected:
             {"SetDeviceOpMode", DAL(QVTR_DAL_SetDeviceOpMode)(GetParam().mode)},
             {"SetQvtrSampleRate", DAL(QVTR_DAL_SetQvtrSampleRate)(1)},
             {"SetActiveMikrobusSlot", DAL(QVTR_DAL_SetActiveMikrobusSlot)(1)},
+            {"SetMcuSimulatedWaveform", DAL(QVTR_DAL_SetMcuSimulatedWaveform)(QVTR_MCU_SIM_S1SINE)},
             {"SetBoardConfig", DAL(QVTR_DAL_SetBoardConfig)(BoardConfig{GetParam().mode, 1, QVTR_MCU_SIM_S1SINE})},
             {"DoSingleShotAcquisition",
              DAL(QVTR_DAL_DoSingleShotAcquisition)(other.data(), kSamples, 90, CallbackLog::Result)},
@@ -118,8 +121,14 @@ protected:
         const int32_t mode = GetParam().mode;
         std::vector<Setter> setters{
             {"SetDeviceOpMode", [mode, f = DAL(QVTR_DAL_SetDeviceOpMode)] { return f(mode); }},
-            {"SetActiveMikrobusSlot", [f = DAL(QVTR_DAL_SetActiveMikrobusSlot)] { return f(1); }},
         };
+        // MCU simulation has a waveform to set and no slot.
+        if (mode == QVTR_DOP_MCU_SIM) {
+            setters.push_back({"SetMcuSimulatedWaveform",
+                               [f = DAL(QVTR_DAL_SetMcuSimulatedWaveform)] { return f(QVTR_MCU_SIM_S1SINE); }});
+        } else {
+            setters.push_back({"SetActiveMikrobusSlot", [f = DAL(QVTR_DAL_SetActiveMikrobusSlot)] { return f(1); }});
+        }
         if (IsDeltaSigma()) {
             int32_t rate = 0;
             EXPECT_EQ(DAL(QVTR_DAL_GetSampleRate)(&rate), QVTR_API_OK);
@@ -196,11 +205,63 @@ TEST_P(ApiSingleShotThreadsTest, ASingleShotAskedWhileASetterWorksIsServedOrRefu
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SarAndDeltaSigma, ApiSingleShotThreadsTest,
-                         ::testing::Values(PartCase{"Sar", nullptr, "TQS7430D-10", QVTR_DOP_FW_ACQ_SPI, "TQD824R"},
-                                           PartCase{"DeltaSigma", "id=1,part=TQD824R,mode=3", "TQD824R",
-                                                    QVTR_DOP_GEN_SPI, "TQS7430D-10"}),
-                         [](const ::testing::TestParamInfo<PartCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    BoardModes, ApiSingleShotThreadsTest,
+    ::testing::Values(PartCase{"Sar", nullptr, "TQS7430D-10", QVTR_DOP_FW_ACQ_SPI, "TQD824R"},
+                      PartCase{"McuSimulation", nullptr, "TQS7430D-10", QVTR_DOP_MCU_SIM, "TQD824R"},
+                      PartCase{"DeltaSigma", "id=1,part=TQD824R,mode=3", "TQD824R", QVTR_DOP_GEN_SPI, "TQS7430D-10"}),
+    [](const ::testing::TestParamInfo<PartCase>& info) { return info.param.name; });
+
+// The MCU's simple sine comes as signed or as unsigned 16-bit words (waveform 1 or 3): its steps
+// stay small only when the words are read in their own encoding; read in the other, they wrap.
+std::string SimpleSineWordsOf(const std::vector<uint8_t>& raw, uint32_t count) {
+    constexpr int kWrapStep = 0x8000;
+    int largestSignedStep = 0;
+    int largestUnsignedStep = 0;
+    for (uint32_t i = 1; i < count; ++i) {
+        const auto word = [&](uint32_t n) { return static_cast<uint16_t>(raw[2 * n] | raw[2 * n + 1] << 8); };
+        const uint16_t before = word(i - 1);
+        const uint16_t after = word(i);
+        largestUnsignedStep = std::max(largestUnsignedStep, std::abs(int{after} - int{before}));
+        largestSignedStep =
+            std::max(largestSignedStep, std::abs(int{static_cast<int16_t>(after)} - int{static_cast<int16_t>(before)}));
+    }
+    if (largestSignedStep < kWrapStep && largestUnsignedStep >= kWrapStep) return "signed";
+    if (largestUnsignedStep < kWrapStep && largestSignedStep >= kWrapStep) return "unsigned";
+    return "mixed";
+}
+
+class ApiMcuSimSingleShotThreadsTest : public ApiTest {
+protected:
+    void SetUp() override {
+        CallbackLog::Reset();
+        StartSim();
+        Load();
+        ConnectBoard(1, QVTR_DOP_MCU_SIM);
+    }
+};
+
+TEST_F(ApiMcuSimSingleShotThreadsTest, AShotAcceptedBeforeAWaveformChangeDeliversTheOldWaveform) {
+    constexpr size_t kMcuSimSampleBytes = 2;
+    std::vector<uint8_t> buffer(kRaceSamples * kMcuSimSampleBytes);
+    ASSERT_EQ(DAL(QVTR_DAL_SetMcuSimulatedWaveform)(QVTR_MCU_SIM_S1SINE), QVTR_API_OK);
+    ASSERT_EQ(Sim().Command(kHoldNextReply).rfind("ok", 0), 0u);
+    ASSERT_EQ(DAL(QVTR_DAL_DoSingleShotAcquisition)(buffer.data(), kRaceSamples, 6, CallbackLog::Result), QVTR_API_OK);
+    EXPECT_EQ(DAL(QVTR_DAL_SetMcuSimulatedWaveform)(QVTR_MCU_SIM_U1SINE), QVTR_API_ERR_SAQ_RUNNING);
+    int32_t result = -1;
+    ASSERT_TRUE(CallbackLog::WaitFor(6, result));
+    ASSERT_EQ(result, QVTR_API_OK);
+    EXPECT_EQ(SimpleSineWordsOf(buffer, kRaceSamples), "signed");
+
+    // Once the shot has ended the change is taken, and the next shot delivers it.
+    ASSERT_TRUE(WaitUntil([&] {
+        bool ongoing = true;
+        return DAL(QVTR_DAL_IsAcquisitionOngoing)(&ongoing) == QVTR_API_OK && !ongoing;
+    }));
+    ASSERT_EQ(DAL(QVTR_DAL_SetMcuSimulatedWaveform)(QVTR_MCU_SIM_U1SINE), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_GetSingleShotAcquisition)(buffer.data(), kRaceSamples), QVTR_API_OK);
+    EXPECT_EQ(SimpleSineWordsOf(buffer, kRaceSamples), "unsigned");
+}
 
 class ApiSingleShotDeadLinkThreadsTest : public ApiTest {
 protected:

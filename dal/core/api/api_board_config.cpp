@@ -185,6 +185,7 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_GetQvtrSampleRate(int32_t* rateCode) {
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetKspsSampleRate(int32_t* ksps) {
     Trace("QVTR_DAL_GetKspsSampleRate");
     if (ksps == nullptr) return RefuseNull("QVTR_DAL_GetKspsSampleRate");
+    *ksps = 0;
     return WithModel("QVTR_DAL_GetKspsSampleRate", [&](DeviceAccess&, DeviceModel& model) -> ApiErrorCode {
         int32_t value = 0;
         int32_t code = model.GetKspsSampleRate(value);

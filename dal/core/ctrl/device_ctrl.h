@@ -123,11 +123,11 @@ public:
     // API_ERR_SAQ_RUNNING (logged) while a single shot holds its flag, else 0: a part selection
     // tests it before its other guards.
     int32_t CheckNoSingleShot();
-    // Held by a setter of what a single shot reads (operation mode, slot, rates, board
-    // configuration) for as long as it works: an empty claim with API_ERR_SAQ_RUNNING (logged)
-    // while a single shot holds its flag; while any claim is held, single shots are refused with
-    // API_ERR_SAQ_RUNNING. Setters do not exclude one another, nor do they keep ring reads or a
-    // continuous start out.
+    // Held by a setter of what a single shot reads (operation mode, slot, rates, simulated
+    // waveform, board configuration) for as long as it works: an empty claim with
+    // API_ERR_SAQ_RUNNING (logged) while a single shot holds its flag; while any claim is held,
+    // single shots are refused with API_ERR_SAQ_RUNNING. Setters do not exclude one another, nor
+    // do they keep ring reads or a continuous start out.
     SettingClaim ClaimSetting(int32_t& code);
 
     bool IsAcquisitionOngoing();

@@ -53,9 +53,13 @@ int32_t DeviceCtrl::SetDeviceOpMode(int32_t mode) {
 }
 
 int32_t DeviceCtrl::SetMcuSimWaveform(int32_t waveform) {
+    // The waveform shapes the samples that a single shot in MCU simulation reads.
+    int32_t code = API_OK;
+    SettingClaim setting = ClaimSetting(code);
+    if (!setting) return code;
     AbstractBridge* bridge = ActiveBridge();
     if (bridge == nullptr) return API_ERR_OPMODE_NOT_INITIALIZED;
-    int32_t code = bridge->SetMcuSimWaveform(waveform);
+    code = bridge->SetMcuSimWaveform(waveform);
     if (code != API_OK) LogMessage(LOG_ERROR, "Request set mcu simulated waveform failed with code: %d", code);
     return code;
 }
