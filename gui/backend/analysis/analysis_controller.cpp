@@ -163,7 +163,8 @@ void AnalysisController::clearCodes() {
 }
 
 void AnalysisController::resetBitAnalysis() {
-    sampleBytes.assign(static_cast<size_t>(8 * std::max(0, settings_.getNoBytes())), 0);
+    // One sample of zeros: the bit view and its raw output show a single sample, as after a read.
+    sampleBytes.assign(static_cast<size_t>(std::max(0, settings_.getNoBytes())), 0);
 }
 
 bool AnalysisController::commonCompletionSteps(int sequenceNumber, int status) {

@@ -1,5 +1,6 @@
 #include "gui/backend/charts/axis_labels.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "gui/backend/charts/chart_number_text.h"
@@ -42,7 +43,13 @@ std::string axisFormatting(double v, const ChartView& data, const AxisLabelConte
         }
         if (2.0 * v == std::trunc(2.0 * v)) {
             const std::int64_t c = truncToInt(v + 0.5);
-            return c < data.resolution ? integerText(data.resolution - c - 1) : std::string{};
+            if (c >= data.resolution) {
+                return {};
+            }
+            const std::int64_t bit = data.resolution - c - 1;
+            // Thinned from the least significant bit up, so bit 0 always keeps its number.
+            const std::int64_t stride = std::max(1, axis.labelStride);
+            return bit % stride == 0 ? integerText(bit) : std::string{};
         }
     }
 

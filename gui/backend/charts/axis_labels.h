@@ -15,6 +15,7 @@ struct AxisLabelContext {
     double fullLo = 0.0;  // the axis's full range
     double fullHi = 0.0;
     double interval = 1.0;  // distance between grid positions
+    int labelStride = 1;    // bit plot: only bit numbers divisible by it are labelled
 };
 
 // Empty text: no label at v.

@@ -123,7 +123,8 @@ std::string MetricConverters::outputBitsText() const {
     for (int i = 0; i < n; ++i) {
         const int v = bytes[static_cast<size_t>(i)];
         for (int bit = 7; bit >= 0; --bit) out += ((v >> bit) & 1) ? '1' : '0';
-        if (b > 0 && i % b == 1 && i != n - b + 1) out += '\n';
+        // A line per sample: the break follows each sample's last byte, none after the last one.
+        if (b > 0 && i % b == b - 1 && i != n - 1) out += '\n';
     }
     return out;
 }

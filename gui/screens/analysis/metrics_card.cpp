@@ -1,5 +1,6 @@
 #include "gui/screens/analysis/metrics_card.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -108,6 +109,8 @@ void MetricsCard::addRow(QGridLayout* grid, int index, const QString& name) {
     row.extraBits->setHidden(name != kRawOutputName);
     if (name == kRawOutputName) {
         row.extraBits->setAccessibleDescription(name + QStringLiteral(", bits beyond the resolution"));
+        rawRow_ = index;
+        rawCell_ = valueRow;
     }
     valueRow->addStretch(1);
     valueRow->addWidget(row.value);
@@ -167,6 +170,36 @@ void MetricsCard::refresh() {
             row.unitLabel->setText(unitText);
         }
     }
+    fitRawOutput();
+}
+
+bool MetricsCard::viewportEvent(QEvent* event) {
+    // The room changes with the card's width and with its vertical scroll bar.
+    if (event->type() == QEvent::Resize) fitRawOutput();
+    return QScrollArea::viewportEvent(event);
+}
+
+void MetricsCard::fitRawOutput() {
+    if (rawRow_ < 0 || rawRow_ >= rowCount() || fitting_) return;
+    const Row& raw = rows_[rawRow_];
+    QFont font = body_->font();
+    const double normal = font.pointSizeF();
+    if (!(normal > 0.0)) return;  // a font sized in pixels is left as it is
+    // A new font can bring or take away a scroll bar, which resizes the viewport again.
+    fitting_ = true;
+    // From the card's own size down, so a wider card or a shorter value takes it back.
+    for (double size = normal;; size -= kRawFontStep) {
+        font.setPointSizeF(size);
+        if (raw.value->font() != font) {
+            raw.value->setFont(font);
+            raw.extraBits->setFont(font);
+        }
+        // The table takes the labels' new widths only once their own cell has let go of the old.
+        rawCell_->invalidate();
+        const bool fits = body_->minimumSizeHint().width() <= viewport()->width();
+        if (fits || size - kRawFontStep < kSmallestRawPointSize) break;
+    }
+    fitting_ = false;
 }
 
 void MetricsCard::changeUnit(const QString& displayName, const std::optional<QString>& unit) {

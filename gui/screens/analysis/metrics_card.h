@@ -1,7 +1,8 @@
 // The metrics card of an analysis tab: one row per metric with its name, its value and its unit,
 // a drop-down where the metric offers a choice of units. The raw digital output shows the bits
-// beyond the part's resolution in a second colour. A refresh recomputes the values of the
-// selected analysis and reads everything from the metrics model and controller.
+// beyond the part's resolution in a second colour, in a smaller font where a wide part's bits do
+// not fit the card otherwise. A refresh recomputes the values of the selected analysis and reads
+// everything from the metrics model and controller.
 #pragma once
 
 #include <QList>
@@ -14,6 +15,7 @@
 
 class QGridLayout;
 class QLabel;
+class QLayout;
 
 namespace vrlgui {
 
@@ -29,6 +31,9 @@ class MetricsCard : public QScrollArea {
 
 public:
     static constexpr int kRowHeight = 32;
+    // The raw output's font shrinks in these steps, to no less than this size, to fit the card.
+    static constexpr double kRawFontStep = 0.5;
+    static constexpr double kSmallestRawPointSize = 6.0;
 
     MetricsCard(Analysis analysis, MetricsModel& model, MetricsController& controller, const Device& device,
                 const AppColors& colors, HomePageController& homePage, QWidget* parent = nullptr);
@@ -49,6 +54,9 @@ public:
     QString unitText(int row) const;
     DropDownCustomWidget* unitDropDown(int row) const;
 
+protected:
+    bool viewportEvent(QEvent* event) override;
+
 private:
     struct Row {
         QString name;
@@ -60,6 +68,7 @@ private:
     };
 
     void addRow(QGridLayout* grid, int index, const QString& name);
+    void fitRawOutput();
 
     Analysis analysis_;
     MetricsModel& model_;
@@ -69,6 +78,9 @@ private:
     HomePageController& homePage_;
     QWidget* body_;
     QList<Row> rows_;
+    int rawRow_ = -1;
+    QLayout* rawCell_ = nullptr;  // the raw output's two labels side by side
+    bool fitting_ = false;
 };
 
 }  // namespace vrlgui

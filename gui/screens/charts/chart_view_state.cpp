@@ -1,5 +1,6 @@
 #include "gui/screens/charts/chart_view_state.h"
 
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QLabel>
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "gui/backend/charts/chart_palette.h"
 #include "gui/backend/charts/drawing_range.h"
 #include "gui/backend/charts/pixel_column_reduction.h"
+#include "gui/backend/charts/tick_label_stride.h"
 #include "gui/backend/charts/tooltip_text.h"
 #include "gui/screens/charts/chart_axis_ticker.h"
 #include "gui/screens/charts/vertical_title.h"
@@ -210,6 +212,7 @@ std::string ChartViewState::label(double v, double interval, bool valueAxis, boo
         axis.hi = window_.maxX;
         axis.fullLo = data_.minX;
         axis.fullHi = data_.maxX;
+        axis.labelStride = bitLabelStride_;
     }
     return axisFormatting(v, data_, axis);
 }
@@ -287,7 +290,14 @@ void ChartViewState::draw(QCustomPlot& plot, const ChartWindow& window) {
         }
     }
 
-    const int columns = std::max(1, static_cast<int>(chart_->logic().geometry().plotWidth()));
+    const double plotWidth = chart_->logic().geometry().plotWidth();
+    if (data_.isBitPlot()) {
+        // The widest bit number is the highest one; the labels are spaced for it.
+        const QFontMetricsF metrics(plot.xAxis->tickLabelFont(), &plot);
+        const double labelWidth = metrics.horizontalAdvance(QString::number(std::max(0, data_.resolution - 1)));
+        bitLabelStride_ = tickLabelStride(plotWidth, window.maxX - window.minX, 1.0, labelWidth);
+    }
+    const int columns = std::max(1, static_cast<int>(plotWidth));
     const std::size_t count = std::min(drawing_->graphs.size(), spots_.spots.seriesCount());
     for (std::size_t i = 0; i < count; ++i) {
         QCPGraph* graph = drawing_->graphs[i];

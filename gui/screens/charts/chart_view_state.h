@@ -57,6 +57,8 @@ private:
     std::vector<std::vector<double>> spareStorage_;
     int lineWidth_ = 1;
     ChartWindow window_;
+    // Every how many bits the bit plot's x axis carries a number, from the plot's width.
+    int bitLabelStride_ = 1;
     // The window the accessible description tells of; none after new data.
     std::optional<ChartWindow> describedWindow_;
     std::unique_ptr<Drawing> drawing_;

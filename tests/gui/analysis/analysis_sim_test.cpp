@@ -101,7 +101,9 @@ private slots:
     void singleShotBitAnalysis() {
         AnalysisController& c = *rig_->controller;
         c.resetBitAnalysis();
-        QCOMPARE(c.sampleBytes.size(), size_t{16});
+        // One sample of zeros, as a read of the last sample gives.
+        QCOMPARE(c.sampleBytes, std::vector<int>(2, 0));
+        c.sampleBytes.clear();
         c.setAnalysis(Analysis::byte);
         c.continuous = false;
         c.singleShot = true;

@@ -1,7 +1,9 @@
 // The metrics card: rows and units of each analysis, values read from the metrics model, unit
-// picks kept per analysis and metric, absent values, and the raw output's two colours.
+// picks kept per analysis and metric, absent values, and the raw output's two colours and its
+// fit in a narrow card.
 #include <QAccessible>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
@@ -196,6 +198,40 @@ private slots:
         QCOMPARE(card->extraBitsLabel(raw)->palette().color(QPalette::WindowText), QColor::fromRgba(argb::blueGrey));
         // Other rows have no second part.
         QVERIFY(!card->extraBitsLabel(rowOf(*card, "Code"))->isVisible());
+    }
+
+    // A 24-bit sample's raw output stays inside the card: in the card's own font where there is
+    // the room, in a smaller one on a narrow card, never behind a horizontal scroll bar; a card
+    // that grows again takes its own font back.
+    void rawOutputOfAWidePartFitsTheCard_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("smaller");
+        QTest::newRow("the left column's width") << 450 << false;
+        QTest::newRow("a narrow card") << 340 << true;
+    }
+    void rawOutputOfAWidePartFitsTheCard() {
+        QFETCH(int, width);
+        QFETCH(bool, smaller);
+        MetricsWorld w;
+        w.device.info.resolution = 24;
+        w.bytes = {0x80, 0x00, 0x01};
+        auto card = cardOf(w, Analysis::byte);
+        QVERIFY(w.shown.show(card.get(), QSize(width, 400)));
+        QTest::qWait(50);  // the scroll bars follow the layout from the event loop
+        const int raw = rowOf(*card, "Digital Output(raw)");
+        QCOMPARE(card->valueText(raw), QStringLiteral("100000000000000000000001"));
+        QLabel* value = card->valueLabel(raw);
+        QVERIFY(!card->horizontalScrollBar()->isVisible());
+        const QRect inViewport(value->mapTo(card->viewport(), QPoint(0, 0)), value->size());
+        QVERIFY(card->viewport()->rect().contains(inViewport));
+        QVERIFY(value->width() >= value->sizeHint().width());
+        QCOMPARE(value->font().pointSizeF() < card->font().pointSizeF(), smaller);
+        QCOMPARE(card->extraBitsLabel(raw)->font(), value->font());
+
+        w.shown.window.resize(600, 400);
+        QTest::qWait(50);
+        QCOMPARE(value->font().pointSizeF(), card->font().pointSizeF());
+        QVERIFY(!card->horizontalScrollBar()->isVisible());
     }
 
     // A screen reader reads the value itself, labelled by the metric's name, with the unit.

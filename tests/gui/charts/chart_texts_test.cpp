@@ -8,6 +8,7 @@
 #include "gui/backend/charts/chart_accessible_text.h"
 #include "gui/backend/charts/chart_number_text.h"
 #include "gui/backend/charts/chart_view_builders.h"
+#include "gui/backend/charts/tick_label_stride.h"
 #include "gui/backend/charts/tooltip_text.h"
 
 using namespace vrlgui;
@@ -189,6 +190,55 @@ private slots:
         QCOMPARE(q(axisFormatting(0.0, bits, value)), QString("0"));
         QCOMPARE(q(axisFormatting(1.0, bits, value)), QString("1"));
         QCOMPARE(q(axisFormatting(0.5, bits, value)), QString());
+    }
+
+    // Labels of 14 pixels need 20 pixels from centre to centre with their gap.
+    void tickLabelsThinnedWhenTheyDoNotFit_data() {
+        QTest::addColumn<double>("axisPixels");
+        QTest::addColumn<double>("span");
+        QTest::addColumn<double>("labelPixels");
+        QTest::addColumn<int>("stride");
+        QTest::newRow("12 bits on a wide plot") << 800.0 << 16.0 << 14.0 << 1;
+        QTest::newRow("24 bits on a wide plot") << 800.0 << 24.0 << 14.0 << 1;
+        QTest::newRow("24 bits, exactly fitting") << 480.0 << 24.0 << 14.0 << 1;
+        QTest::newRow("24 bits, a pixel short") << 479.0 << 24.0 << 14.0 << 2;
+        QTest::newRow("24 bits beside the register view") << 330.0 << 24.0 << 14.0 << 2;
+        QTest::newRow("16 bits beside the register view") << 330.0 << 16.0 << 14.0 << 1;
+        QTest::newRow("24 bits, narrow") << 150.0 << 24.0 << 14.0 << 4;
+        QTest::newRow("24 bits, very narrow") << 60.0 << 24.0 << 14.0 << 8;
+        QTest::newRow("never past the positions") << 2.0 << 24.0 << 14.0 << 32;
+        QTest::newRow("zoomed to 6 bits") << 150.0 << 6.0 << 14.0 << 1;
+        QTest::newRow("wider labels") << 330.0 << 24.0 << 30.0 << 4;
+        QTest::newRow("no width") << 0.0 << 24.0 << 14.0 << 1;
+        QTest::newRow("no span") << 330.0 << 0.0 << 14.0 << 1;
+    }
+    void tickLabelsThinnedWhenTheyDoNotFit() {
+        QFETCH(double, axisPixels);
+        QFETCH(double, span);
+        QFETCH(double, labelPixels);
+        QFETCH(int, stride);
+        QCOMPARE(tickLabelStride(axisPixels, span, 1.0, labelPixels), stride);
+    }
+
+    // A thinned bit axis keeps the numbers divisible by the stride, bit 0 among them.
+    void bitPlotNumbersThinnedFromBitZero() {
+        BytePlotInput input;
+        input.resolution = 24;
+        input.byteCount = 3;
+        input.defaultResolution = 24;
+        input.sampleBytes = {0, 0, 0};
+        const ChartView bits = makeByteChartView(input);
+        AxisLabelContext axis = xAxis(-0.5, 23.5, -0.5, 23.5, 1.0);
+        axis.labelStride = 4;
+        QStringList shown;
+        for (int i = 0; i < 24; ++i) {
+            const QString label = q(axisFormatting(i, bits, axis));
+            if (!label.isEmpty()) shown << label;
+        }
+        QCOMPARE(shown, (QStringList{"20", "16", "12", "8", "4", "0"}));
+        axis.labelStride = 1;
+        QCOMPARE(q(axisFormatting(0.0, bits, axis)), QString("23"));
+        QCOMPARE(q(axisFormatting(23.0, bits, axis)), QString("0"));
     }
 
     void notANumberHasNoLabel() {

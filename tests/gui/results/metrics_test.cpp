@@ -182,6 +182,31 @@ private slots:
                  QString("0000000000000101\n1111111111111111"));
     }
 
+    // One line per sample whatever its width: a three-byte sample is never split after its
+    // second byte.
+    void rawOutputBreaksAfterEachWholeSample_data() {
+        QTest::addColumn<int>("bytesPerSample");
+        QTest::addColumn<QList<int>>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one 24-bit sample") << 3 << QList<int>{0x80, 0x00, 0x01} << "100000000000000000000001";
+        QTest::newRow("two 24-bit samples") << 3 << QList<int>{0xFF, 0x00, 0x0F, 0x00, 0x00, 0x00}
+                                            << "111111110000000000001111\n000000000000000000000000";
+        QTest::newRow("two 16-bit samples")
+            << 2 << QList<int>{0x00, 0x05, 0xFF, 0xFF} << "0000000000000101\n1111111111111111";
+        QTest::newRow("a part sample after a whole one")
+            << 3 << QList<int>{0x00, 0x00, 0x00, 0xFF} << "000000000000000000000000\n11111111";
+    }
+    void rawOutputBreaksAfterEachWholeSample() {
+        QFETCH(int, bytesPerSample);
+        QFETCH(QList<int>, bytes);
+        QFETCH(QString, text);
+        Card card;
+        card.part.resolution = 8 * bytesPerSample;
+        card.part.bytesPerSample = bytesPerSample;
+        card.bytes.assign(bytes.begin(), bytes.end());
+        QCOMPARE(QString::fromStdString(card.value(Analysis::byte, "Digital Output(raw)", "")), text);
+    }
+
     void paddingRule() {
         QCOMPARE(QString::fromStdString(padMetricText("12345")), QString::fromStdString(blanks(10) + "12345"));
         QCOMPARE(QString::fromStdString(padMetricText("1234567890")), QString("1234567890"));

@@ -1,5 +1,7 @@
 // The main window against the simulator, in each connection state and both themes, saved as PNG
 // files in the build folder. The window is driven through the connection bar as the user would.
+// The bit analysis tab of a 12-, 16- and 24-bit part is shot with the register view open and
+// closed, and its raw output and bit numbers are checked to fit.
 #include <QtTest>
 
 #include <QAbstractButton>
@@ -9,12 +11,20 @@
 #include <QComboBox>
 #include <QTabBar>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <qcustomplot.h>
 
 #include <memory>
 
 #include "gui/backend/app/app_context.h"
 #include "gui/backend/app/licence_entries.h"
+#include "gui/screens/analysis/metrics_card.h"
+#include "gui/screens/analysis/panel/analysis_panel.h"
+#include "gui/screens/analysis/panel/analysis_tab_body.h"
+#include "gui/screens/charts/chart_view_state.h"
+#include "gui/screens/charts/zoomable_chart.h"
 #include "gui/screens/connection/connection_view.h"
 #include "gui/screens/controls/notice_bar.h"
 #include "gui/screens/mainwindow/main_window.h"
@@ -28,6 +38,29 @@ using vrlgui::test::SimRig;
 namespace {
 
 const QString kHost = QStringLiteral("127.0.0.2");  // not the local host: no start script
+constexpr int kBitTab = 3;
+
+// The labelled positions of an axis as drawn: each label's left and right pixel.
+struct DrawnLabel {
+    QString text;
+    double left = 0.0;
+    double right = 0.0;
+};
+
+QList<DrawnLabel> drawnLabels(QCPAxis& axis) {
+    const QFontMetricsF metrics(axis.tickLabelFont());
+    const QVector<double> ticks = axis.tickVector();
+    const QVector<QString> texts = axis.tickVectorLabels();
+    QList<DrawnLabel> labels;
+    for (qsizetype i = 0; i < ticks.size() && i < texts.size(); ++i) {
+        if (texts[i].isEmpty()) continue;
+        const double centre = axis.coordToPixel(ticks[i]);
+        const double half = metrics.horizontalAdvance(texts[i]) / 2;
+        labels.append({texts[i], centre - half, centre + half});
+    }
+    std::sort(labels.begin(), labels.end(), [](const DrawnLabel& a, const DrawnLabel& b) { return a.left < b.left; });
+    return labels;
+}
 
 }  // namespace
 
@@ -111,6 +144,73 @@ private:
         return {};
     }
 
+    AnalysisPanel* panel() const { return window_->findChild<AnalysisPanel*>(); }
+
+    void showTab(int index) {
+        AnalysisPanel* shown = panel();
+        QVERIFY(shown);
+        const QRect rect = shown->tabBar()->tabRect(index);
+        QTest::mouseClick(shown->tabBar(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        repaint();
+        QCOMPARE(shown->currentIndex(), index);
+    }
+
+    void setRegisterView(bool open) {
+        if (context_->homePageController.registerViewVisible != open) {
+            context_->homePageController.toggleVisibleRegisterView();
+        }
+        repaint();
+    }
+
+    // The bit tab of a `resolution`-bit part: the raw output on one line of 8 bits per byte,
+    // inside the card with no horizontal scroll bar, and bit numbers that stand apart.
+    void checkBitTab(int resolution, int bytesPerSample) {
+        AnalysisTabBody* tab = panel()->tab(kBitTab);
+        MetricsCard* card = tab->metricsCard();
+        QVERIFY(card && card->isVisible());
+        int raw = -1;
+        for (int row = 0; row < card->rowCount(); ++row) {
+            if (card->nameText(row) == QStringLiteral("Digital Output(raw)")) raw = row;
+        }
+        QVERIFY(raw >= 0);
+        QCOMPARE(card->valueText(raw).size(), 8 * bytesPerSample);
+        QVERIFY2(!card->valueText(raw).contains(QLatin1Char('\n')), qPrintable(card->valueText(raw)));
+        QVERIFY(!card->horizontalScrollBar()->isVisible());
+        for (QLabel* part : {card->valueLabel(raw), card->extraBitsLabel(raw)}) {
+            if (!part->isVisible() || part->text().isEmpty()) continue;
+            const QRect inViewport(part->mapTo(card->viewport(), QPoint(0, 0)), part->size());
+            QVERIFY2(card->viewport()->rect().contains(inViewport),
+                     qPrintable(QStringLiteral("%1 outside the card").arg(part->text())));
+            QVERIFY(part->width() >= part->sizeHint().width());
+        }
+
+        ZoomableChart* chart = tab->plot()->chart();
+        chart->replot(QCustomPlot::rpImmediateRefresh);
+        const QList<DrawnLabel> labels = drawnLabels(*chart->xAxis);
+        QVERIFY(!labels.isEmpty());
+        QCOMPARE(labels.back().text, QStringLiteral("0"));
+        for (qsizetype i = 1; i < labels.size(); ++i) {
+            QVERIFY2(labels[i].left - labels[i - 1].right >= 2.0,
+                     qPrintable(labels[i - 1].text + QStringLiteral(" runs into ") + labels[i].text));
+        }
+        // The most significant bit keeps its number where the plot has the room.
+        if (!context_->homePageController.registerViewVisible) {
+            QCOMPARE(labels.front().text, QString::number(resolution - 1));
+        }
+    }
+
+    // A part without registers has no ribbon button for the register view; its panel is opened
+    // all the same, as it narrows the plot as much.
+    void shootBitTab(const QString& name, int resolution, int bytesPerSample) {
+        for (const bool open : {false, true}) {
+            setRegisterView(open);
+            checkBitTab(resolution, bytesPerSample);
+            if (QTest::currentTestFailed()) break;
+            shoot(name + (open ? QStringLiteral("_registers_open") : QStringLiteral("_registers_closed")));
+        }
+        setRegisterView(false);
+    }
+
     void pickBoard(const QString& serial) {
         const QString entry = entryOf(serial);
         QVERIFY(!entry.isEmpty());
@@ -125,7 +225,8 @@ private slots:
             std::vector<std::string>{"--address", kHost.toStdString(), "--verbose", "0", "--fast", "--board",
                                      "id=1,part=TQS7430D-10,serial=SNSAR1,fw=25.05.001", "--board",
                                      "id=2,part=TQD824R,serial=SNDS2,fw=25.05.001,mode=3", "--board",
-                                     "id=3,part=TQV6KMB24,serial=SNDAC3,fw=25.05.001,mode=3"});
+                                     "id=3,part=TQV6KMB24,serial=SNDAC3,fw=25.05.001,mode=3", "--board",
+                                     "id=4,part=TQS7410D-10,serial=SNSAR12,fw=25.05.001"});
         QVERIFY2(sim_->ok(), sim_->error().c_str());
         context_ = std::make_unique<AppContext>(
             AppContextSetup{.paths = BindingPaths{VRL_QVTR_DAL_PATH, QStringLiteral(VRL_STAGE_DIR)}});
@@ -163,6 +264,51 @@ private slots:
         pickBoard(QStringLiteral("SNSAR1"));
         QCOMPARE(context_->device.info.family.deviceType, DeviceType::mdt_SAR_ADC);
         shoot(QStringLiteral("sar_part"));
+    }
+
+    // The part is picked while the bit tab is shown, so the tab first shows the reset sample,
+    // then a single shot's.
+    void bitAnalysisOfEachWidth_data() {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("part");  // empty: the family's default part
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<int>("bytesPerSample");
+        QTest::newRow("12-bit") << "SNSAR12"
+                                << "TQS7410D-10" << 12 << 2;
+        QTest::newRow("16-bit") << "SNSAR1"
+                                << "" << 16 << 2;
+        QTest::newRow("24-bit") << "SNDS2"
+                                << "" << 24 << 3;
+    }
+    void bitAnalysisOfEachWidth() {
+        QFETCH(QString, serial);
+        QFETCH(QString, part);
+        QFETCH(int, resolution);
+        QFETCH(int, bytesPerSample);
+        showTab(kBitTab);
+        pickBoard(serial);
+        if (!part.isEmpty()) {
+            bar()->onPartSelected(part);
+            repaint();
+        }
+        QCOMPARE(context_->device.info.resolution, resolution);
+        const QString name = QStringLiteral("bits_%1").arg(resolution);
+        shootBitTab(name + QStringLiteral("_reset"), resolution, bytesPerSample);
+        if (QTest::currentTestFailed()) return;
+
+        AnalysisController& analysis = context_->analysisController;
+        analysis.continuous = false;
+        analysis.singleShot = true;
+        QVERIFY(analysis.startAnalysis());
+        // The completion has run once its listener is gone.
+        QVERIFY(vrlgui::test::waitFor([this, &analysis] {
+            return !analysis.singleShot && context_->genericComm.dllComm.listeners().openRequestCount() == 0;
+        }));
+        repaint();
+        QCOMPARE(int(analysis.sampleBytes.size()), bytesPerSample);
+        shootBitTab(name, resolution, bytesPerSample);
+        if (QTest::currentTestFailed()) return;
+        showTab(0);
     }
 
     void deltaSigmaPartWithRegisters() {
