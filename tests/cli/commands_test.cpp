@@ -400,11 +400,11 @@ TEST_F(CommandsTest, SarRatesMustBeInTheBoardsList) {
 
 // A SAR rate is an integer argument like every other: a leading 0 reads as octal.
 TEST_F(CommandsTest, SarRatesReadLikeEveryIntegerArgument) {
-    Fake().supportedKsps = {8, 320, 500};
+    Fake().supportedKsps = {8, 320, 500, 1000};
     const struct {
         const char* value;
         uint32_t ksps;
-    } cases[] = {{"0500", 320}, {"010", 8}, {"500.9", 500}, {"500", 500}};
+    } cases[] = {{"0500", 320}, {"010", 8}, {"500.9", 500}, {"500", 500}, {"1000.", 1000}, {"8.", 8}};
     for (const auto& c : cases) {
         LineRun run = Run(std::string("setdev sr ") + c.value);
         EXPECT_EQ(run.output, "  Sample rate successfully set to: " + std::to_string(c.ksps) + " ksps\n") << c.value;
@@ -427,11 +427,13 @@ TEST_F(CommandsTest, DeltaSigmaRatesAreDecimalKsps) {
     EXPECT_EQ(Fake().lastDsRequest, 2500u);
     Run("setdev sr 1.001");
     EXPECT_EQ(Fake().lastDsRequest, 1001u);  // exact, not 1000.999...
+    EXPECT_EQ(Run("setdev sr 5.").output, "  Sample rate successfully set to: 5.000 ksps\n");
+    EXPECT_EQ(Fake().lastDsRequest, 5000u);
 
     Fake().dsSetStatus = -301;
     EXPECT_EQ(Run("setdev sr 500").output, "  The requested sample rate is not supported by this device\n");
 
-    for (const char* bad : {"1.2.3", "5.", "99999999999"}) {
+    for (const char* bad : {"1.2.3", ".", "99999999999"}) {
         LineRun run = Run(std::string("setdev sr ") + bad);
         EXPECT_EQ(run.result, CLI_RESULT_USAGE_ERROR) << bad;
         EXPECT_EQ(run.output.rfind(std::string("Error: The parameter '") + bad +
