@@ -216,24 +216,30 @@ void CommandInterpreter_dal::PollCaq() {
             std::shared_ptr<DeviceAttr> attr = catalogue_.GetActiveAttr();
             if (attr && WriteSamples(readBuffer_.data(), samples, caqFormat_, *attr, *caqFile_)) return;
             // A file that takes no more data ends the acquisition; the stop reports the file.
+            // Each block below prints its lines and the prompt after them with no other output
+            // between them.
+            ConsoleOutputBlock block;
             if (!ClaimCaqStop()) return;
             FinishCaqStop(false, kTaskIndent);
             console_.PrintPrompt();
             return;
         }
         if (status == QVTR_API_ERR_CAQ_NOT_RUNNING) {
+            ConsoleOutputBlock block;
             if (!ClaimCaqStop()) return;
             ConsolePrintLine(kTaskIndent, "Continuous acquisition is not running or was automatically stopped");
             FinishCaqStop(false, kTaskIndent);
             console_.PrintPrompt();
             return;
         }
+        ConsoleOutputBlock block;
         LogDalFailure(&DalApiTable::QVTR_DAL_GetRingAvailableSamples, status);
         ConsolePrintLine(kTaskIndent, "Get continuous acquisition failed with error: %d: %s", status,
                          ErrorText(status).c_str());
         console_.PrintPrompt();
         return;
     }
+    ConsoleOutputBlock block;
     if (!ClaimCaqStop()) return;
     ConsolePrint("\n");
     ConsolePrintLine(kTaskIndent, "Time duration of %d seconds for continuous acquisition expired...",

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "cli/command_interpreter_dal.h"
+#include "cli/console_output.h"
 #include "tests/cli/fake_dal.h"
 #include "tests/cli/temp_folder.h"
 #include "tests/support/wait_until.h"
@@ -208,6 +210,34 @@ TEST_F(ContinuousAcquisitionTest, RefusedStartKeepsTheOldFile) {
     Capture();
     EXPECT_EQ(Execute("start caq new.csv"), CLI_RESULT_FAILED);
     EXPECT_FALSE(fs::exists("new.csv"));
+}
+
+// The task's lines for one event and the prompt after them come out as one block: the console
+// loop's own prompt, printed while the block is under way, comes after it.
+TEST_F(ContinuousAcquisitionTest, PromptOfTheConsoleLoopNeverBreaksIntoTheTasksLines) {
+    std::thread loop;
+    std::atomic<bool> printed{false};
+    {
+        std::lock_guard<std::mutex> guard(Fake().lock);
+        // Inside the library's stop, which the task calls between its first line and the stop
+        // lines: the console loop prints its prompt now, and the stop goes on once that prompt is
+        // out or held.
+        Fake().duringStop = [&] {
+            loop = std::thread([&] {
+                console_.PrintPrompt();
+                printed.store(true);
+            });
+            EXPECT_TRUE(WaitUntil([&] { return printed.load() || ConsoleOutputWaiters() > 0; }));
+        };
+    }
+    SetRing({{0, Words({7})}, {-330, {}}});
+    ASSERT_EQ(Execute("start caq y.csv"), CLI_RESULT_DONE);
+    ASSERT_TRUE(WaitForTheTaskToStopIt());
+    loop.join();
+    EXPECT_THAT(Output(), HasSubstr("  Continuous acquisition is not running or was automatically stopped\n"
+                                    "  Continuous acquisition successfully stopped for device id: 1\n"
+                                    "  Continuous acquisition samples saved in file: y.csv\n"
+                                    "> > "));
 }
 
 TEST_F(ContinuousAcquisitionTest, OtherWorkIsRefusedWhileItRuns) {
