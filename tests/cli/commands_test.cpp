@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/command_interpreter_dal.h"
 #include "cli/sample_count.h"
+#include "platform/file_size_limit.h"
 #include "tests/cli/fake_dal.h"
 #include "tests/cli/temp_folder.h"
 
@@ -369,6 +371,49 @@ TEST_F(CommandsTest, AnalysisResultFilesAreCheckedBeforeAcquiring) {
     LineRun failed = Run("compute fft 8192 r.csv");
     EXPECT_THAT(failed.output, HasSubstr("  Warning: A file with the specified name 'r.csv' already exists.\n"));
     EXPECT_EQ(ReadFileBytes("r.csv"), "old");
+}
+
+// A disk that fills up while a file is written: the command fails with its error line, no part
+// of the file is left under its name or a temporary one, and an existing file keeps its bytes.
+TEST_F(CommandsTest, FileThatTheDiskCanNotTakeWholeIsNotSaved) {
+    FillFftResults();
+    auto& s = Fake();
+    constexpr size_t kEntries = 20000;  // every result file below is far larger than the disk
+    for (auto* curve :
+         {&s.frequency, &s.inputPsd, &s.signalPsd, &s.noisePsd, &s.inl, &s.dnl, &s.histogramCodes, &s.histogramCounts})
+        curve->assign(kEntries, -12345678);
+    const struct {
+        const char* line;
+        const char* file;
+    } cases[] = {
+        {"do saq f.csv -s 500ks", "f.csv"},    {"do saq f.bin -bin -s 500ks", "f.bin"},
+        {"compute fft 8192 f.csv", "f.csv"},   {"compute hist 1Ms f.csv", "f.csv"},
+        {"compute inldnl 1Ms f.csv", "f.csv"},
+    };
+    const std::string old = "earlier results\r\n";
+    for (const auto& c : cases) {
+        for (const bool existing : {false, true}) {
+            SCOPED_TRACE(std::string(c.line) + (existing ? ", over a file" : ""));
+            for (const fs::directory_entry& entry : fs::directory_iterator(dir_.Path())) fs::remove_all(entry.path());
+            if (existing) test::WriteFileBytes(c.file, old);
+            LineRun run;
+            {
+                vrl::platform::FileSizeLimit disk(64 * 1024);
+                ASSERT_TRUE(disk.Active());
+                run = Run(c.line);
+            }
+            EXPECT_EQ(run.result, CLI_RESULT_FAILED);
+            EXPECT_THAT(run.output, HasSubstr(std::string("Error: Unable to write file '") + c.file + "'\n"));
+            EXPECT_THAT(run.output, Not(HasSubstr("saved")));
+            std::vector<std::string> left;
+            for (const fs::directory_entry& entry : fs::directory_iterator(dir_.Path()))
+                left.push_back(entry.path().filename().string());
+            EXPECT_EQ(left, existing ? std::vector<std::string>{c.file} : std::vector<std::string>{});
+            if (existing) {
+                EXPECT_EQ(ReadFileBytes(c.file), old);
+            }
+        }
+    }
 }
 
 TEST_F(CommandsTest, AnalysesNeedAConnectionAndAValidConfiguration) {
