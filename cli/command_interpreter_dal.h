@@ -210,7 +210,7 @@ private:
     SampleFileFormat caqFormat_ = SampleFileFormat::kCsv;
     std::string caqFileName_;
     std::unique_ptr<OutputFile> caqFile_;
-    uint64_t caqTotalSamples_ = 0;
+    uint64_t caqSavedSamples_ = 0;  // samples of the passes that reached the file whole
     std::vector<uint8_t> readBuffer_;
 
     // Declared last: destroyed (and its thread joined) before the state its task uses.

@@ -47,7 +47,12 @@ std::string CommandLineInterface::GetPrompt() const {
     return prompt_ + suffix_ + " ";
 }
 
-void CommandLineInterface::PrintPrompt() const { ConsolePrint("%s", GetPrompt().c_str()); }
+void CommandLineInterface::PrintPrompt() const {
+    // Read under the output's lock: a prompt never shows a suffix that a block of the acquisition
+    // task changed before the prompt came out.
+    ConsoleOutputBlock block;
+    ConsolePrint("%s", GetPrompt().c_str());
+}
 
 void CommandLineInterface::SetLineCallback(LineCallback callback) { callback_ = std::move(callback); }
 

@@ -112,9 +112,8 @@ CommandLineResult CommandInterpreter_dal::HandleDoSaq() {
     std::unique_ptr<OutputFile> file = reserved->Open();
     if (!file) return CLI_RESULT_FAILED;
     WarnIfCodesTruncated(format, *attr, GetIndentLevel());
-    bool written = WriteSamples(buffer.get(), count, format, *attr, *file);
-    written = file->Close() && written;
-    if (!written) {
+    // A file that could not be written whole is not saved at all: the name keeps what it held.
+    if (!(WriteSamples(buffer.get(), count, format, *attr, *file) && file->Save())) {
         PrintWriteFailure(*file);
         return CLI_RESULT_FAILED;
     }
@@ -182,7 +181,7 @@ CommandLineResult CommandInterpreter_dal::HandleStartCaq() {
     caqFileName_ = fileName;
     caqFormat_ = format;
     caqDurationSeconds_ = duration;
-    caqTotalSamples_ = 0;
+    caqSavedSamples_ = 0;
     caqDeviceId_.store(deviceId);
     caqStartMs_.store(vrl::platform::SteadyMilliseconds());
     caqState_.store(kCaqRunning);
@@ -212,28 +211,38 @@ void CommandInterpreter_dal::PollCaq() {
         if (status == 0) {
             // Never more than the buffer holds, whatever the count says.
             const uint32_t samples = read <= 0 ? 0 : static_cast<uint32_t>(std::min(read, kCaqReadSamples));
-            caqTotalSamples_ += samples;
             std::shared_ptr<DeviceAttr> attr = catalogue_.GetActiveAttr();
-            if (attr && WriteSamples(readBuffer_.data(), samples, caqFormat_, *attr, *caqFile_)) return;
+            // Each pass ends on whole samples in the file, which a later failed write keeps.
+            if (attr && WriteSamples(readBuffer_.data(), samples, caqFormat_, *attr, *caqFile_) &&
+                caqFile_->Checkpoint()) {
+                caqSavedSamples_ += samples;
+                return;
+            }
             // A file that takes no more data ends the acquisition; the stop reports the file.
+            // Each block below prints its lines and the prompt after them with no other output
+            // between them.
+            ConsoleOutputBlock block;
             if (!ClaimCaqStop()) return;
             FinishCaqStop(false, kTaskIndent);
             console_.PrintPrompt();
             return;
         }
         if (status == QVTR_API_ERR_CAQ_NOT_RUNNING) {
+            ConsoleOutputBlock block;
             if (!ClaimCaqStop()) return;
             ConsolePrintLine(kTaskIndent, "Continuous acquisition is not running or was automatically stopped");
             FinishCaqStop(false, kTaskIndent);
             console_.PrintPrompt();
             return;
         }
+        ConsoleOutputBlock block;
         LogDalFailure(&DalApiTable::QVTR_DAL_GetRingAvailableSamples, status);
         ConsolePrintLine(kTaskIndent, "Get continuous acquisition failed with error: %d: %s", status,
                          ErrorText(status).c_str());
         console_.PrintPrompt();
         return;
     }
+    ConsoleOutputBlock block;
     if (!ClaimCaqStop()) return;
     ConsolePrint("\n");
     ConsolePrintLine(kTaskIndent, "Time duration of %d seconds for continuous acquisition expired...",
@@ -269,12 +278,25 @@ CommandLineResult CommandInterpreter_dal::FinishCaqStop(bool wait, int indentLev
     }
     timer_.Stop(wait);
 
-    const bool saved = caqFile_ != nullptr && caqFile_->Close();
+    // After a failed write the samples of the passes written whole are kept: they are the
+    // acquisition up to the failure, as a stop at that moment would have saved it. With none
+    // the name keeps what stood there.
+    const bool writeFailed = caqFile_ != nullptr && caqFile_->Failed();
+    bool saved = false;
+    bool kept = false;
+    if (caqFile_ != nullptr && !writeFailed) saved = caqFile_->Save();
+    if (writeFailed && caqSavedSamples_ > 0) kept = caqFile_->SaveUpToCheckpoint();
     ConsolePrintLine(indentLevel, "Continuous acquisition successfully stopped for device id: %d", caqDeviceId_.load());
-    if (saved)
+    if (saved) {
         ConsolePrintLine(indentLevel, "Continuous acquisition samples saved in file: %s", caqFileName_.c_str());
-    else if (caqFile_ != nullptr)
+    } else if (caqFile_ != nullptr) {
         PrintWriteFailure(*caqFile_);
+        if (kept)
+            ConsolePrintLine(
+                indentLevel,
+                "Continuous acquisition kept the %llu whole samples written before the failure in file: %s",
+                static_cast<unsigned long long>(caqSavedSamples_), caqFileName_.c_str());
+    }
     caqFile_.reset();
     console_.SetPromptSuffix("");
     caqDeviceId_.store(-1);

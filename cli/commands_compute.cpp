@@ -159,8 +159,7 @@ CommandLineResult CommandInterpreter_dal::HandleComputeFft() {
     if (!fileName.empty()) {
         std::unique_ptr<OutputFile> file = reserved->Open();
         if (!file) return CLI_RESULT_FAILED;
-        bool written = WriteFftResultFile(data, *file);
-        if (!(file->Close() && written)) {
+        if (!(WriteFftResultFile(data, *file) && file->Save())) {
             PrintWriteFailure(*file);
             return CLI_RESULT_FAILED;
         }
@@ -229,8 +228,7 @@ CommandLineResult CommandInterpreter_dal::HandleComputeHist() {
     if (!fileName.empty()) {
         std::unique_ptr<OutputFile> file = reserved->Open();
         if (!file) return CLI_RESULT_FAILED;
-        bool written = WriteHistogramFile(LibraryArray(codes, entries), LibraryArray(counts, entries), *file);
-        if (!(file->Close() && written)) {
+        if (!(WriteHistogramFile(LibraryArray(codes, entries), LibraryArray(counts, entries), *file) && file->Save())) {
             PrintWriteFailure(*file);
             return CLI_RESULT_FAILED;
         }
@@ -317,8 +315,7 @@ CommandLineResult CommandInterpreter_dal::HandleComputeInlDnl() {
     if (!fileName.empty()) {
         std::unique_ptr<OutputFile> file = reserved->Open();
         if (!file) return CLI_RESULT_FAILED;
-        bool written = WriteInlDnlFile(data, *file);
-        if (!(file->Close() && written)) {
+        if (!(WriteInlDnlFile(data, *file) && file->Save())) {
             PrintWriteFailure(*file);
             return CLI_RESULT_FAILED;
         }

@@ -1,6 +1,7 @@
 #include "cli/console_output.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -11,9 +12,26 @@
 namespace qvtr {
 namespace {
 
-std::mutex& ConsoleLock() {
+// Recursive: a block holds it around print routines that take it again.
+class ConsoleLock {
+public:
+    void lock() {
+        if (mutex_.try_lock()) return;
+        waiters_.fetch_add(1);
+        mutex_.lock();
+        waiters_.fetch_sub(1);
+    }
+    void unlock() { mutex_.unlock(); }
+    int Waiters() const { return waiters_.load(); }
+
+private:
+    std::recursive_mutex mutex_;
+    std::atomic<int> waiters_{0};
+};
+
+ConsoleLock& TheConsoleLock() {
     // Never destroyed: the timer thread may still print while the process exits.
-    static std::mutex* lock = new std::mutex();
+    static ConsoleLock* lock = new ConsoleLock();
     return *lock;
 }
 
@@ -30,7 +48,7 @@ void AppendFormatted(std::string& out, const char* format, va_list args) {
 }
 
 void Write(const char* lead, int indentLevel, bool lineEnd, const char* format, va_list args) {
-    std::lock_guard<std::mutex> guard(ConsoleLock());
+    std::lock_guard<ConsoleLock> guard(TheConsoleLock());
     std::string text(static_cast<size_t>(ClampIndentLevel(indentLevel)) * 2, ' ');
     text += lead;
     AppendFormatted(text, format, args);
@@ -41,6 +59,12 @@ void Write(const char* lead, int indentLevel, bool lineEnd, const char* format, 
 }  // namespace
 
 int ClampIndentLevel(int level) { return std::clamp(level, 0, kConsoleIndentMax); }
+
+ConsoleOutputBlock::ConsoleOutputBlock() { TheConsoleLock().lock(); }
+
+ConsoleOutputBlock::~ConsoleOutputBlock() { TheConsoleLock().unlock(); }
+
+int ConsoleOutputWaiters() { return TheConsoleLock().Waiters(); }
 
 void ConsolePrint(const char* format, ...) {
     va_list args;

@@ -18,4 +18,20 @@ void ConsolePrintError(const char* format, ...) __attribute__((format(printf, 1,
 
 int ClampIndentLevel(int level);
 
+// Keeps the console's output to one thread while it prints lines that belong together (the lines
+// the acquisition task prints for one event and the prompt after them): what other threads print
+// waits until the block ends. The print routines take the same lock, so they work inside a block;
+// blocks nest. A block must not wait for another thread that prints.
+class ConsoleOutputBlock {
+public:
+    ConsoleOutputBlock();
+    ~ConsoleOutputBlock();
+    ConsoleOutputBlock(const ConsoleOutputBlock&) = delete;
+    ConsoleOutputBlock& operator=(const ConsoleOutputBlock&) = delete;
+};
+
+// How many threads wait at this moment to print, held by another thread's block: tests look at it
+// to know that a print is being held.
+int ConsoleOutputWaiters();
+
 }  // namespace qvtr

@@ -13,6 +13,7 @@
 #include "dal/core/log/log.h"
 #include "platform/console.h"
 #include "platform/shared_library.h"
+#include "platform/temporary_file.h"
 
 namespace qvtr {
 namespace {
@@ -53,6 +54,8 @@ void PrintCannotContinue() {
 }  // namespace
 
 int RunConsoleProgram(std::istream& input) {
+    // Ctrl-C still ends the program at once; the files it was writing go with it.
+    vrl::platform::RemoveTemporaryFilesOnInterrupt();
     PrintBanner();
     EnableConsoleLogging(true);
     SetLogLevel(LOG_ERROR);

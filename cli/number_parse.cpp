@@ -57,11 +57,12 @@ std::optional<double> ParseDecimal(std::string_view text) {
         return true;
     };
     if (!digitsOnly(whole) || !digitsOnly(fraction)) return std::nullopt;
-    if (dot != std::string_view::npos && fraction.empty()) return std::nullopt;
     if (whole.empty() && fraction.empty()) return std::nullopt;
+    // A point with nothing after it ends the number as written ("1000." is 1000).
+    const std::string_view number = fraction.empty() ? whole : text;
     double value = 0.0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::fixed);
+    if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
     return value;
 }
 

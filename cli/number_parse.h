@@ -17,8 +17,8 @@ std::optional<int64_t> ParseInteger(std::string_view text);
 // when no digit comes first or the value does not fit uint32_t.
 std::optional<uint32_t> ParseLeadingInteger(std::string_view text);
 
-// Reads the whole text as an unsigned decimal number: digits with at most one '.', and at least
-// one digit after a '.' ("2.5", "500", ".5"). Anything else gives nullopt ("1.2.3", "5.", ".").
+// Reads the whole text as an unsigned decimal number: digits with at most one '.' and at least one
+// digit ("2.5", "500", ".5", "1000."). Anything else gives nullopt ("1.2.3", ".", "").
 std::optional<double> ParseDecimal(std::string_view text);
 
 }  // namespace qvtr

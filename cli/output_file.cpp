@@ -1,12 +1,14 @@
 #include "cli/output_file.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
 #include "cli/console_output.h"
 #include "platform/files.h"
+#include "platform/temporary_file.h"
 
 namespace qvtr {
 namespace {
@@ -14,28 +16,72 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t kFileBufferBytes = 1u << 20;
+constexpr int kMaxLinkDepth = 40;
+
+// The file a name stands for. Absolute, so that a later change of the current folder (setcli
+// wkdir while a continuous acquisition runs) still saves where the command was told to; a link in
+// the last place is followed to the file it names, which is the file that gets replaced, as
+// writing through the link would have changed it.
+std::string ResolveTarget(const std::string& path) {
+    std::error_code error;
+    fs::path target = fs::absolute(path, error);
+    if (error) return path;
+    for (int depth = 0; depth < kMaxLinkDepth && fs::is_symlink(fs::symlink_status(target, error)); ++depth) {
+        fs::path next = fs::read_symlink(target, error);
+        if (error) break;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return target.string();
+}
+
+std::string FolderOf(const std::string& target) {
+    fs::path folder = fs::path(target).parent_path();
+    return folder.empty() ? std::string(".") : folder.string();
+}
 
 }  // namespace
 
-OutputFile::OutputFile(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {
-    std::setvbuf(file_, nullptr, _IOFBF, kFileBufferBytes);
+OutputFile::OutputFile(std::string path, std::string target) : path_(std::move(path)), target_(std::move(target)) {
+    buffer_.reserve(kFileBufferBytes);
 }
 
-OutputFile::~OutputFile() {
-    if (file_ != nullptr) std::fclose(file_);
-}
+OutputFile::~OutputFile() { Drop(); }
 
 std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path) {
-    // Binary mode on every platform: the CSV forms write their CR LF line ends themselves.
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return nullptr;
-    return std::unique_ptr<OutputFile>(new OutputFile(file, path));
+    std::unique_ptr<OutputFile> file(new OutputFile(path, ResolveTarget(path)));
+    if (!file->Open()) return nullptr;
+    return file;
+}
+
+bool OutputFile::Open() {
+    std::error_code error;
+    const fs::file_status status = fs::status(target_, error);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        // Binary mode on every platform: the CSV forms write their CR LF line ends themselves.
+        inPlace_ = std::fopen(target_.c_str(), "wb");
+        return inPlace_ != nullptr;
+    }
+    file_ = vrl::platform::TemporaryFile::CreateIn(FolderOf(target_));
+    return file_ != nullptr;
+}
+
+bool OutputFile::Take(const void* data, size_t size) {
+    const size_t taken = inPlace_ != nullptr ? std::fwrite(data, 1, size, inPlace_)
+                         : file_             ? file_->Write(data, size)
+                                             : 0;
+    written_ += taken;
+    if (taken != size) failed_ = true;
+    return !failed_;
 }
 
 bool OutputFile::Write(const void* data, size_t size) {
-    if (failed_ || file_ == nullptr) return false;
-    if (size > 0 && std::fwrite(data, 1, size, file_) != size) failed_ = true;
-    return !failed_;
+    if (failed_ || saved_) return false;
+    if (size == 0) return true;
+    if (buffer_.size() + size > kFileBufferBytes && !Flush()) return false;
+    if (size >= kFileBufferBytes) return Take(data, size);
+    const auto* bytes = static_cast<const char*>(data);
+    buffer_.insert(buffer_.end(), bytes, bytes + size);
+    return true;
 }
 
 bool OutputFile::Print(const char* format, ...) {
@@ -51,28 +97,80 @@ bool OutputFile::Print(const char* format, ...) {
     return Write(text, static_cast<size_t>(n));
 }
 
-bool OutputFile::Close() {
-    if (file_ == nullptr) return !failed_;
-    if (std::fflush(file_) != 0) failed_ = true;
-    if (std::ferror(file_) != 0) failed_ = true;
-    if (std::fclose(file_) != 0) failed_ = true;
-    file_ = nullptr;
+bool OutputFile::Flush() {
+    if (failed_ || saved_) return false;
+    const bool taken = Take(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    if (taken && inPlace_ != nullptr && std::fflush(inPlace_) != 0) failed_ = true;
     return !failed_;
+}
+
+bool OutputFile::Checkpoint() {
+    if (!Flush()) return false;
+    checkpoint_ = written_;
+    return true;
+}
+
+bool OutputFile::Publish() {
+    bool published = false;
+    if (inPlace_ != nullptr) {
+        published = std::fclose(inPlace_) == 0;
+        inPlace_ = nullptr;
+    } else if (file_) {
+        // Synced before it is renamed: after a crash the name shows the old file or the whole
+        // new one.
+        published = file_->TakePermissionsOf(target_) && file_->SyncToStorage() && file_->CloseAndRenameTo(target_);
+        file_.reset();  // removes the temporary file unless it now has its name
+    }
+    saved_ = published;
+    return published;
+}
+
+void OutputFile::Drop() {
+    if (inPlace_ != nullptr) std::fclose(inPlace_);
+    inPlace_ = nullptr;
+    file_.reset();
+    buffer_.clear();
+}
+
+bool OutputFile::Save() {
+    if (saved_) return *saved_;
+    if (!Flush()) {
+        Drop();
+        saved_ = false;
+        return false;
+    }
+    return Publish();
+}
+
+bool OutputFile::SaveUpToCheckpoint() {
+    if (saved_) return *saved_;
+    buffer_.clear();
+    // The file holds exactly the bytes it took, so cutting it at the checkpoint leaves whole
+    // records only. A device or a pipe has taken what it took.
+    if (file_ && !file_->Truncate(checkpoint_)) {
+        Drop();
+        saved_ = false;
+        return false;
+    }
+    return Publish();
 }
 
 ReservedOutputFile::ReservedOutputFile(std::string path) : path_(std::move(path)) {}
 
 std::unique_ptr<ReservedOutputFile> ReservedOutputFile::Reserve(const std::string& path, const char* overwriteNotice,
                                                                 int indentLevel) {
+    const std::string target = ResolveTarget(path);
     std::error_code error;
-    const fs::file_status status = fs::status(path, error);
+    const fs::file_status status = fs::status(target, error);
     if (fs::is_directory(status)) {
         ConsolePrintError("'%s' is a directory", path.c_str());
         return nullptr;
     }
     // Asked, not tried: a probe file would stay behind when the program is interrupted before the
-    // data is there.
-    if (!vrl::platform::MayWriteFile(path)) {
+    // data is there. A device or a pipe is written in place.
+    const bool inPlace = fs::exists(status) && !fs::is_regular_file(status);
+    if (!(inPlace ? vrl::platform::MayWriteFile(target) : vrl::platform::MayReplaceFile(target))) {
         ConsolePrintError("Unable to create file '%s'", path.c_str());
         return nullptr;
     }

@@ -1,6 +1,6 @@
 // File operations that the standard library does not offer: a second name for a file that never
 // replaces what stands under that name, flushing a file's bytes to its storage, and asking whether
-// a file may be written without making it.
+// a file may be written, or put under a name, without making it.
 #pragma once
 
 #include <string>
@@ -24,5 +24,11 @@ bool SyncToStorage(int fileDescriptor);
 // there, the name is one its folder can hold and the folder takes new files. Asks the system's own
 // rights check and creates, opens and changes nothing.
 bool MayWriteFile(const std::string& path);
+
+// Whether this process may put a new file under `path` as TemporaryFile does it (made in the same
+// folder, then renamed over the name): the name is one its folder can hold, the folder takes new
+// files, and a file that already stands there takes writes (a write-protected file is not
+// replaced behind its owner's back). Asks as MayWriteFile does and changes nothing.
+bool MayReplaceFile(const std::string& path);
 
 }  // namespace vrl::platform

@@ -130,17 +130,20 @@ TEST(ArgumentChecksTest, SizesNumbersAndRatesMustFitWhatTheyAreUsedFor) {
     for (const char* bad : {"2147483648", "99999999999999999999", "08", "-1", "1a", ""})
         EXPECT_FALSE(IsValidInt32Number(bad)) << bad;
 
-    for (const char* good : {"500", "2.5", ".5", "0", "4294967", "153.6"}) EXPECT_TRUE(IsValidKspsText(good)) << good;
-    for (const char* bad : {"1.2.3", "5.", ".", "", "4294968", "99999999999999999999999999999999", "1e3", "-1"})
+    for (const char* good : {"500", "2.5", ".5", "0", "4294967", "153.6", "1000.", "4294967."})
+        EXPECT_TRUE(IsValidKspsText(good)) << good;
+    for (const char* bad :
+         {"1.2.3", ".", "..", "", "4294968", "4294968.", "99999999999999999999999999999999", "1e3", "-1"})
         EXPECT_FALSE(IsValidKspsText(bad)) << bad;
 }
 
-TEST(ParseDecimalTest, DigitsWithOneInnerDot) {
+TEST(ParseDecimalTest, DigitsWithAtMostOnePoint) {
     EXPECT_EQ(ParseDecimal("2.5"), 2.5);
     EXPECT_EQ(ParseDecimal(".25"), 0.25);
     EXPECT_EQ(ParseDecimal("007"), 7.0);  // decimal, not octal
     EXPECT_EQ(ParseDecimal("1.2.3"), std::nullopt);
-    EXPECT_EQ(ParseDecimal("2."), std::nullopt);
+    EXPECT_EQ(ParseDecimal("2."), 2.0);  // a point with nothing after it ends the number
+    EXPECT_EQ(ParseDecimal("."), std::nullopt);
     EXPECT_EQ(ParseDecimal("+2"), std::nullopt);
     EXPECT_EQ(ParseDecimal(" 2"), std::nullopt);
 }

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/command_interpreter_dal.h"
 #include "cli/sample_count.h"
+#include "platform/file_size_limit.h"
 #include "tests/cli/fake_dal.h"
 #include "tests/cli/temp_folder.h"
 
@@ -371,6 +373,49 @@ TEST_F(CommandsTest, AnalysisResultFilesAreCheckedBeforeAcquiring) {
     EXPECT_EQ(ReadFileBytes("r.csv"), "old");
 }
 
+// A disk that fills up while a file is written: the command fails with its error line, no part
+// of the file is left under its name or a temporary one, and an existing file keeps its bytes.
+TEST_F(CommandsTest, FileThatTheDiskCanNotTakeWholeIsNotSaved) {
+    FillFftResults();
+    auto& s = Fake();
+    constexpr size_t kEntries = 20000;  // every result file below is far larger than the disk
+    for (auto* curve :
+         {&s.frequency, &s.inputPsd, &s.signalPsd, &s.noisePsd, &s.inl, &s.dnl, &s.histogramCodes, &s.histogramCounts})
+        curve->assign(kEntries, -12345678);
+    const struct {
+        const char* line;
+        const char* file;
+    } cases[] = {
+        {"do saq f.csv -s 500ks", "f.csv"},    {"do saq f.bin -bin -s 500ks", "f.bin"},
+        {"compute fft 8192 f.csv", "f.csv"},   {"compute hist 1Ms f.csv", "f.csv"},
+        {"compute inldnl 1Ms f.csv", "f.csv"},
+    };
+    const std::string old = "earlier results\r\n";
+    for (const auto& c : cases) {
+        for (const bool existing : {false, true}) {
+            SCOPED_TRACE(std::string(c.line) + (existing ? ", over a file" : ""));
+            for (const fs::directory_entry& entry : fs::directory_iterator(dir_.Path())) fs::remove_all(entry.path());
+            if (existing) test::WriteFileBytes(c.file, old);
+            LineRun run;
+            {
+                vrl::platform::FileSizeLimit disk(64 * 1024);
+                ASSERT_TRUE(disk.Active());
+                run = Run(c.line);
+            }
+            EXPECT_EQ(run.result, CLI_RESULT_FAILED);
+            EXPECT_THAT(run.output, HasSubstr(std::string("Error: Unable to write file '") + c.file + "'\n"));
+            EXPECT_THAT(run.output, Not(HasSubstr("saved")));
+            std::vector<std::string> left;
+            for (const fs::directory_entry& entry : fs::directory_iterator(dir_.Path()))
+                left.push_back(entry.path().filename().string());
+            EXPECT_EQ(left, existing ? std::vector<std::string>{c.file} : std::vector<std::string>{});
+            if (existing) {
+                EXPECT_EQ(ReadFileBytes(c.file), old);
+            }
+        }
+    }
+}
+
 TEST_F(CommandsTest, AnalysesNeedAConnectionAndAValidConfiguration) {
     Fake().verdict = QVTR_CONFIG_RATE_UNSUPPORTED;
     LineRun run = Run("compute fft 8192");
@@ -400,11 +445,11 @@ TEST_F(CommandsTest, SarRatesMustBeInTheBoardsList) {
 
 // A SAR rate is an integer argument like every other: a leading 0 reads as octal.
 TEST_F(CommandsTest, SarRatesReadLikeEveryIntegerArgument) {
-    Fake().supportedKsps = {8, 320, 500};
+    Fake().supportedKsps = {8, 320, 500, 1000};
     const struct {
         const char* value;
         uint32_t ksps;
-    } cases[] = {{"0500", 320}, {"010", 8}, {"500.9", 500}, {"500", 500}};
+    } cases[] = {{"0500", 320}, {"010", 8}, {"500.9", 500}, {"500", 500}, {"1000.", 1000}, {"8.", 8}};
     for (const auto& c : cases) {
         LineRun run = Run(std::string("setdev sr ") + c.value);
         EXPECT_EQ(run.output, "  Sample rate successfully set to: " + std::to_string(c.ksps) + " ksps\n") << c.value;
@@ -427,11 +472,13 @@ TEST_F(CommandsTest, DeltaSigmaRatesAreDecimalKsps) {
     EXPECT_EQ(Fake().lastDsRequest, 2500u);
     Run("setdev sr 1.001");
     EXPECT_EQ(Fake().lastDsRequest, 1001u);  // exact, not 1000.999...
+    EXPECT_EQ(Run("setdev sr 5.").output, "  Sample rate successfully set to: 5.000 ksps\n");
+    EXPECT_EQ(Fake().lastDsRequest, 5000u);
 
     Fake().dsSetStatus = -301;
     EXPECT_EQ(Run("setdev sr 500").output, "  The requested sample rate is not supported by this device\n");
 
-    for (const char* bad : {"1.2.3", "5.", "99999999999"}) {
+    for (const char* bad : {"1.2.3", ".", "99999999999"}) {
         LineRun run = Run(std::string("setdev sr ") + bad);
         EXPECT_EQ(run.result, CLI_RESULT_USAGE_ERROR) << bad;
         EXPECT_EQ(run.output.rfind(std::string("Error: The parameter '") + bad +

@@ -61,10 +61,14 @@ protected:
     }
 
     // Runs the program in <dir>/work with the input piped in; environment settings go first. Its
-    // work folder is made under <dir>/appdata.
-    ProgramRun RunProgram(const fs::path& program, const std::string& input, const std::string& env = "") {
+    // work folder is made under <dir>/appdata. With `inputEnd` the input stays open after the text
+    // until that file exists.
+    ProgramRun RunProgram(const fs::path& program, const std::string& input, const std::string& env = "",
+                          const fs::path& inputEnd = {}) {
         std::ofstream(dir_ / "input.txt", std::ios::binary) << input;
-        std::string command = "cd " + Quoted(dir_ / "work") + " && cat " + Quoted(dir_ / "input.txt") + " | " +
+        std::string feed = "cat " + Quoted(dir_ / "input.txt");
+        if (!inputEnd.empty()) feed = "{ " + feed + "; until [ -e " + Quoted(inputEnd) + " ]; do sleep 0.05; done; }";
+        std::string command = "cd " + Quoted(dir_ / "work") + " && " + feed + " | " +
                               "env LOCALAPPDATA=" + Quoted(dir_ / "appdata") + " " + env + " " + Quoted(program) +
                               " > " + Quoted(dir_ / "output.txt") + " 2>&1; echo $? > " + Quoted(dir_ / "rc.txt");
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
@@ -204,19 +208,22 @@ TEST_F(ConsoleProgramTest, LongSingleShotSpeaksAtOnceAndLeavesItsBufferToTheSamp
     EXPECT_FALSE(fs::exists(dir_ / "appdata" / "Quelmor" / "Varnello" / "Data" / "big.bin"));
 }
 
-// An acquisition that fails, or that Ctrl-C interrupts while the library works on it (the console
-// then ends with 130), leaves the data folder as it was: no new file, and an existing file with
-// its bytes.
+// An acquisition that fails, or that Ctrl-C interrupts while the library works on it or while its
+// samples are being written (the console then ends with 130), leaves the data folder as it was:
+// no new file, no temporary one, and an existing file with its bytes.
 TEST_F(ConsoleProgramTest, FailedOrInterruptedAcquisitionLeavesTheFolderAsItWas) {
     struct Case {
         const char* command;
-        const char* hold;  // the stand-in's variable that holds the call; none: the shot fails at once
-        const char* call;  // the held call as the stand-in names it
+        const char* hold;            // the stand-in's variable that holds the call; none: the shot fails at once
+        const char* call;            // the held call as the stand-in names it
+        bool onTimerThread = false;  // the console reads on meanwhile, so its input stays open
     };
     const Case cases[] = {
         {"do saq x.bin -bin -s 4096", nullptr, nullptr},
         {"do saq x.bin -bin -s 4096", "STAND_IN_DAL_SINGLE_SHOT_RELEASE", "QVTR_DAL_GetSingleShotAcquisition(4096)"},
         {"start caq x.bin -bin", "STAND_IN_DAL_CAQ_START_RELEASE", "QVTR_DAL_StartContinuousAcquisition"},
+        // Held in the task's second pass, after the first pass's samples went to the file.
+        {"start caq x.bin -bin -t 60", "STAND_IN_DAL_RING_READ_RELEASE", "QVTR_DAL_GetRingAvailableSamples", true},
     };
     const std::string old = "earlier samples\r\n";
     const std::string warning = "Warning: A file with the specified name 'x.bin' already exists.\n";
@@ -234,8 +241,11 @@ TEST_F(ConsoleProgramTest, FailedOrInterruptedAcquisitionLeavesTheFolderAsItWas)
             const std::string env = c.hold != nullptr ? std::string(c.hold) + "=" + Quoted(dir_ / "never") : "";
             ProgramRun run;
             std::atomic<bool> ended{false};
+            const fs::path inputEnd = dir_ / "input_end";
+            fs::remove(inputEnd);
             std::thread console([&] {
-                run = RunProgram(program, std::string(c.command) + "\nquit\n", env);
+                run = c.onTimerThread ? RunProgram(program, std::string(c.command) + "\n", env, inputEnd)
+                                      : RunProgram(program, std::string(c.command) + "\nquit\n", env);
                 ended.store(true);
             });
             std::string during;
@@ -246,6 +256,7 @@ TEST_F(ConsoleProgramTest, FailedOrInterruptedAcquisitionLeavesTheFolderAsItWas)
                     EXPECT_EQ(std::system(("kill -INT " + std::to_string(pid)).c_str()), 0);
                 }
             }
+            std::ofstream(inputEnd) << "end\n";
             console.join();
 
             if (c.hold != nullptr) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_size_limit.h"
 #include "platform/tcp_server.h"
 #include "tests/cli/console_session.h"
 
@@ -447,6 +448,65 @@ TEST_F(ConsoleSessionTest, RefusalsEndTheirLineAndLeaveTheSessionUsable) {
     EXPECT_TRUE(fs::exists(session.WorkFolder() / "run.csv"));
     EXPECT_FALSE(fs::exists(session.WorkFolder() / "f.csv"));
     EXPECT_FALSE(fs::exists(session.WorkFolder() / "c.csv"));
+}
+
+// A disk that fills up while the console writes: every command that writes a file fails with its
+// error line and leaves no part of it, an existing file keeps its bytes, and a continuous
+// acquisition stops by itself and keeps the whole samples it had written, as many as it says.
+TEST_F(ConsoleSessionTest, FullDiskLeavesNoCutFile) {
+    auto sim = StartSimulator({"--board", "id=1,part=TQS7430D-10,noise_dbfs=-60"});
+    ASSERT_TRUE(sim->Started());
+    ConsoleSession session(sim->ControlPort(), sim->HttpPort());
+    fs::create_directories(session.WorkFolder());
+    const std::string old = "earlier samples\r\n";
+    test::WriteFileBytes((session.WorkFolder() / "keep.csv").string(), old);
+    const std::vector<CommandCase> cases = {
+        {"connect host localhost", "Successfully connected to Host", ""},
+        {"connect device 1", "Successfully connected to Device ID: 1\n", ""},
+        {"setdev opmode fw-spi", "Operation mode successfully set to", ""},
+        {"setdev sr 1000.", "Sample rate successfully set to: 1000 ksps\n", ""},
+        {"do saq big.csv -s 500ks", "Error: Unable to write file 'big.csv'\n", "saved in file"},
+        {"do saq keep.csv -s 500ks", "Error: Unable to write file 'keep.csv'\n", "saved in file"},
+        {"do saq big.bin -bin -s 500ks", "Error: Unable to write file 'big.bin'\n", "saved in file"},
+        {"compute fft 131072 fft.csv", "Error: Unable to write file 'fft.csv'\n", "FFT Metrics:"},
+        {"compute inldnl 1Ms keep.csv", "Error: Unable to write file 'keep.csv'\n", "INL/DNL Metrics:"},
+        // Slow enough that the first passes fit whatever the machine's load makes of them.
+        {"setdev sr 50", "Sample rate successfully set to: 50 ksps\n", ""},
+        {"start caq run.csv -t 30", "Continuous acquisition successfully started for device id: 1\n", ""},
+    };
+    SessionRun run;
+    {
+        // The files above are each larger than this; the session's own output is far smaller.
+        vrl::platform::FileSizeLimit disk(512 * 1024);
+        ASSERT_TRUE(disk.Active());
+        run = Run(session, {InputOf(cases), "status caq\nquit\n"}, 0.0, {"whole samples written before the failure"});
+    }
+    ExpectEachCommandsOutput(run, cases);
+    const std::string& out = run.output;
+    EXPECT_CONTAINS(out,
+                    "  Continuous acquisition successfully stopped for device id: 1\n"
+                    "Error: Unable to write file 'run.csv'\n"
+                    "  Continuous acquisition kept the ");
+    EXPECT_CONTAINS(out, "adc>   Continuous acquisition is not running.\n");
+
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(session.WorkFolder()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"keep.csv", "run.csv"}));
+    EXPECT_TRUE(test::ReadFileBytes((session.WorkFolder() / "keep.csv").string()) == old) << "keep.csv changed";
+
+    // Whole lines only, as many as the console said, and a stretch of the board's stream.
+    const std::string kept = test::ReadFileBytes((session.WorkFolder() / "run.csv").string());
+    ASSERT_FALSE(kept.empty());
+    ASSERT_EQ(kept.substr(kept.size() - 2), "\r\n") << "the last line is cut";
+    const std::vector<int32_t> codes = test::ReadCsvCodes((session.WorkFolder() / "run.csv").string());
+    const std::optional<double> said = PrintedValue(out, "Continuous acquisition kept the ");
+    ASSERT_TRUE(said.has_value());
+    EXPECT_EQ(codes.size(), static_cast<size_t>(*said));
+    auto model = sim->StreamModel(1);
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(FindInStream(*model, codes, sim->FindBoard(1)->NextSampleIndex()).has_value());
 }
 
 // A 24-bit delta-sigma part: rates in decimal ksps, and binary files that keep the low 16 bits.

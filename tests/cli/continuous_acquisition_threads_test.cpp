@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "cli/command_interpreter_dal.h"
+#include "cli/console_output.h"
+#include "platform/file_size_limit.h"
 #include "tests/cli/fake_dal.h"
 #include "tests/cli/temp_folder.h"
 #include "tests/support/wait_until.h"
@@ -208,6 +211,101 @@ TEST_F(ContinuousAcquisitionTest, RefusedStartKeepsTheOldFile) {
     Capture();
     EXPECT_EQ(Execute("start caq new.csv"), CLI_RESULT_FAILED);
     EXPECT_FALSE(fs::exists("new.csv"));
+}
+
+// The disk fills up while the acquisition runs: the task stops it with the error line and keeps
+// the samples of the passes that reached the file whole, saying how many; a pass that never
+// reached it whole leaves nothing under the name, and an existing file keeps its bytes.
+TEST_F(ContinuousAcquisitionTest, FileThatFillsTheDiskKeepsItsWholeSamples) {
+    // A pass of 1000 lines "1" and 1000 lines "-32768" is 11000 bytes in CSV, 4000 in binary.
+    std::vector<int16_t> codes;
+    for (int k = 0; k < 1000; ++k) codes.insert(codes.end(), {1, -32768});
+    std::vector<uint8_t> pass;
+    for (int16_t code : codes)
+        pass.insert(pass.end(), {static_cast<uint8_t>(code & 0xFF), static_cast<uint8_t>(code >> 8)});
+    std::string csvPass;
+    for (int16_t code : codes) csvPass += std::to_string(code) + "\r\n";
+    const std::string binaryPass(pass.begin(), pass.end());
+    const std::string old = "earlier samples\r\n";
+    const struct {
+        const char* line;
+        const char* file;
+        uint64_t disk;
+        std::string kept;  // the passes the disk took whole
+        int samples;
+    } cases[] = {
+        {"start caq x.csv -t 60", "x.csv", 64 * 1024, csvPass + csvPass + csvPass + csvPass + csvPass, 10000},
+        {"start caq x.bin -bin -t 60", "x.bin", 10000, binaryPass + binaryPass, 4000},
+        {"start caq x.csv -t 60", "x.csv", 5000, "", 0},
+    };
+    for (const auto& c : cases) {
+        for (const bool existing : {false, true}) {
+            SCOPED_TRACE(std::string(c.line) + " on " + std::to_string(c.disk) + " bytes" +
+                         (existing ? ", over a file" : ""));
+            for (const fs::directory_entry& entry : fs::directory_iterator(dir_.Path())) fs::remove_all(entry.path());
+            if (existing) test::WriteFileBytes(c.file, old);
+            test::ResetFake();
+            SetRing(std::vector<FakeDalState::RingStep>(20, {0, pass}));
+            Capture();
+            {
+                vrl::platform::FileSizeLimit disk(c.disk);
+                ASSERT_TRUE(disk.Active());
+                ASSERT_EQ(Execute(c.line), CLI_RESULT_DONE);
+                ASSERT_TRUE(WaitForTheTaskToStopIt());
+            }
+            const std::string output = Output();
+            const std::string stopped =
+                "  Continuous acquisition successfully stopped for device id: 1\n"
+                "Error: Unable to write file '" +
+                std::string(c.file) + "'\n";
+            if (c.samples > 0) {
+                EXPECT_THAT(output,
+                            HasSubstr(stopped + "  Continuous acquisition kept the " + std::to_string(c.samples) +
+                                      " whole samples written before the failure in file: " + c.file + "\n> "));
+            } else {
+                EXPECT_THAT(output, HasSubstr(stopped + "> "));
+                EXPECT_THAT(output, Not(HasSubstr("kept")));
+            }
+            EXPECT_THAT(output, Not(HasSubstr("saved in file")));
+            EXPECT_EQ(CallCount("StopContinuousAcquisition"), 1u);
+            std::vector<std::string> left;
+            for (const fs::directory_entry& entry : fs::directory_iterator(dir_.Path()))
+                left.push_back(entry.path().filename().string());
+            const bool named = existing || c.samples > 0;
+            EXPECT_EQ(left, named ? std::vector<std::string>{c.file} : std::vector<std::string>{});
+            if (named) {
+                EXPECT_EQ(ReadFileBytes(c.file), c.samples > 0 ? c.kept : old);
+            }
+        }
+    }
+}
+
+// The task's lines for one event and the prompt after them come out as one block: the console
+// loop's own prompt, printed while the block is under way, comes after it.
+TEST_F(ContinuousAcquisitionTest, PromptOfTheConsoleLoopNeverBreaksIntoTheTasksLines) {
+    std::thread loop;
+    std::atomic<bool> printed{false};
+    {
+        std::lock_guard<std::mutex> guard(Fake().lock);
+        // Inside the library's stop, which the task calls between its first line and the stop
+        // lines: the console loop prints its prompt now, and the stop goes on once that prompt is
+        // out or held.
+        Fake().duringStop = [&] {
+            loop = std::thread([&] {
+                console_.PrintPrompt();
+                printed.store(true);
+            });
+            EXPECT_TRUE(WaitUntil([&] { return printed.load() || ConsoleOutputWaiters() > 0; }));
+        };
+    }
+    SetRing({{0, Words({7})}, {-330, {}}});
+    ASSERT_EQ(Execute("start caq y.csv"), CLI_RESULT_DONE);
+    ASSERT_TRUE(WaitForTheTaskToStopIt());
+    loop.join();
+    EXPECT_THAT(Output(), HasSubstr("  Continuous acquisition is not running or was automatically stopped\n"
+                                    "  Continuous acquisition successfully stopped for device id: 1\n"
+                                    "  Continuous acquisition samples saved in file: y.csv\n"
+                                    "> > "));
 }
 
 TEST_F(ContinuousAcquisitionTest, OtherWorkIsRefusedWhileItRuns) {

@@ -63,6 +63,7 @@ void ResetFake() {
     RESET(caqRunning);
     RESET(startStatus);
     RESET(duringStart);
+    RESET(duringStop);
     RESET(stopStatuses);
     RESET(ringFailsWhenStopped);
     RESET(supportedKsps);
@@ -255,6 +256,7 @@ DalApiTable FakeDalTable() {
     };
     t.QVTR_DAL_StopContinuousAcquisition = [](void) -> int32_t {
         FAKE_CALL("StopContinuousAcquisition");
+        if (s.duringStop) s.duringStop();
         int32_t status = 0;
         if (!s.stopStatuses.empty()) {
             status = s.stopStatuses.front();

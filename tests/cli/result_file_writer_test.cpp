@@ -19,7 +19,7 @@ std::string Written(Write write) {
     TempFolder dir;
     auto file = OutputFile::Create(dir / "result.csv");
     EXPECT_TRUE(write(*file));
-    EXPECT_TRUE(file->Close());
+    EXPECT_TRUE(file->Save());
     return ReadFileBytes(dir / "result.csv");
 }
 

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/output_file.h"
 #include "dal/core/catalog/device_manager.h"
+#include "platform/file_size_limit.h"
 #include "tests/cli/temp_folder.h"
 
 namespace qvtr {
@@ -24,7 +26,7 @@ std::string Written(const char* partNo, const std::vector<uint8_t>& raw, SampleF
     auto file = OutputFile::Create(dir / "samples");
     const auto count = static_cast<uint32_t>(raw.size() / attr->GetBytesPerSample());
     EXPECT_TRUE(WriteSamples(raw.data(), count, format, *attr, *file));
-    EXPECT_TRUE(file->Close());
+    EXPECT_TRUE(file->Save());
     return ReadFileBytes(dir / "samples");
 }
 
@@ -72,18 +74,26 @@ TEST(WriteSamplesTest, LongAcquisitionIsWrittenWhole) {
     TempFolder dir;
     auto file = OutputFile::Create(dir / "long.csv");
     ASSERT_TRUE(WriteSamples(raw.data(), kCount, SampleFileFormat::kCsv, *attr, *file));
-    ASSERT_TRUE(file->Close());
+    ASSERT_TRUE(file->Save());
     EXPECT_EQ(ReadFileBytes(dir / "long.csv"), expected);
 }
 
-TEST(WriteSamplesTest, FailsOnAFileThatTakesNoData) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+// A disk that fills up while the samples are written: the write fails and nothing is saved.
+TEST(WriteSamplesTest, FailsOnAFileThatTakesNoMoreData) {
     std::unique_ptr<DeviceAttr> attr = DeviceManager::FindPartAttr("TQS7430D-10");
     std::vector<uint8_t> raw(2u << 20, 0x11);
-    auto file = OutputFile::Create("/dev/full");
-    bool written =
-        WriteSamples(raw.data(), static_cast<uint32_t>(raw.size() / 2), SampleFileFormat::kCsv, *attr, *file);
-    EXPECT_FALSE(file->Close() && written);
+    TempFolder dir;
+    auto file = OutputFile::Create(dir / "full.csv");
+    ASSERT_NE(file, nullptr);
+    bool written = false;
+    {
+        vrl::platform::FileSizeLimit limit(64 * 1024);
+        ASSERT_TRUE(limit.Active());
+        written = WriteSamples(raw.data(), static_cast<uint32_t>(raw.size() / 2), SampleFileFormat::kCsv, *attr, *file);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(file->Save());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
 }  // namespace

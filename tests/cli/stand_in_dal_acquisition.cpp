@@ -3,7 +3,9 @@
 // Starts and stops are announced on standard output. A single shot waits until the file that
 // STAND_IN_DAL_SINGLE_SHOT_RELEASE names exists (at most a minute) and then fails without
 // writing a sample, so tests can look at the console while the shot is under way; a continuous
-// acquisition's start waits in the same way for STAND_IN_DAL_CAQ_START_RELEASE and then starts.
+// acquisition's start waits in the same way for STAND_IN_DAL_CAQ_START_RELEASE and then starts,
+// and with STAND_IN_DAL_RING_READ_RELEASE the second ring read waits, once the first one's
+// samples are the console's to write.
 
 #include <atomic>
 #include <chrono>
@@ -20,6 +22,7 @@
 namespace {
 
 std::atomic<bool> g_running{false};  // the console reads it from its timer thread too
+std::atomic<int> g_ringReads{0};
 
 void Announce(const char* call) {
     std::printf("stand-in: %s\n", call);
@@ -89,6 +92,10 @@ ApiErrorCode QVTR_DAL_GetRingAvailableSamples(void* buffer, int32_t count, int32
     *read = 0;
     *available = 0;
     if (!g_running) return -330;
+    if (const char* release = std::getenv("STAND_IN_DAL_RING_READ_RELEASE"); release != nullptr && ++g_ringReads == 2) {
+        AnnounceWait("QVTR_DAL_GetRingAvailableSamples");
+        WaitForRelease(release);
+    }
     if (count < 2) return 0;
     const unsigned char words[] = {0x01, 0x00, 0xFE, 0xFF};
     std::memcpy(buffer, words, sizeof words);
