@@ -73,6 +73,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
         return result;
     }
     result.started = true;
+    if (options.started) options.started(static_cast<long>(pid));
 
     int readFd = options.captureOutput ? pipeFds[0] : -1;
     if (readFd >= 0) fcntl(readFd, F_SETFL, fcntl(readFd, F_GETFL) | O_NONBLOCK);

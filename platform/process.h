@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct ProgramResult {
 struct ProgramOptions {
     std::chrono::milliseconds timeout{10000};
     bool captureOutput = false;  // otherwise its output goes to ours
+    // Called with the program's process id once it runs, before the wait, on the calling thread.
+    std::function<void(long pid)> started;
 };
 
 // Runs program with the arguments (argv[0] is the program itself). A program name without a

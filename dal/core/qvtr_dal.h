@@ -272,25 +272,33 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_GetErrorMessage(ApiErrorCode code, const char
  * socket error, QVTR_API_ERR_RX_TOO_LONG too long, QVTR_API_ERR_OUT_OF_SYNC not a JSON board list,
  * QVTR_API_ERR_REQUEST_DENIED the service reports failure. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HostConnect(const char* host);
-/* Disconnects device and HTTP, stops acquisition, forgets the host; QVTR_API_ERR_HOST_BUSY_CAQ while
- * continuous acquisition runs and force is 0 (nothing disconnected). */
+/* Disconnects device and HTTP, stops acquisition, forgets the host and empties the lists;
+ * QVTR_API_ERR_HOST_BUSY_CAQ while continuous acquisition runs and force is 0 (nothing disconnected). */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HostDisconnect(int32_t force);
 /* connected: a host is set; host: the export's own copy, empty when none, valid until this
- * export is called again; 0. */
+ * export is called again; 0. The library forgets the host by itself when it loses its link to the
+ * service: a board link found dead, or an HTTP link whose service takes no new connection (see
+ * QVTR_DAL_FindAttachedDevices). */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HostGetConnectionStatus(bool* connected, const char** host);
 /* on: device disconnect, then HTTP connect, whose code it returns; off: HTTP disconnect's code. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HostActivateHttpConnection(int32_t on);
 /* Blocks: opens the service's HTTP link (QVTR_DAL_HTTP_PORT, default 12110) for bootloader work;
- * QVTR_API_ERR_NO_HOST, QVTR_API_ERR_DEVICE_CONNECTED device connected, QVTR_API_ERR_HTTP_CONNECT,
+ * QVTR_API_ERR_NO_HOST (also after the library forgot the host with a lost link: connect it again
+ * first), QVTR_API_ERR_DEVICE_CONNECTED device connected, QVTR_API_ERR_HTTP_CONNECT,
  * QVTR_API_ERR_NOT_SUPPORTED. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HttpConnect(void);
 /* Closes the HTTP link, waiting for its keep-alive thread; always 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HttpDisconnect(void);
-/* open: the HTTP link is open; port: the HTTP port used (12110 unless QVTR_DAL_HTTP_PORT); 0. */
+/* open: the HTTP link is open and usable: from the moment its connection is found broken until a new
+ * one is in its place it reads closed, and after the library let it go (service gone) it stays closed;
+ * port: the HTTP port used (12110 unless QVTR_DAL_HTTP_PORT); 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HttpGetConnectionStatus(bool* open, int32_t* port);
 /* Asynchronous: uploads the firmware file to the board with that serial; callback on the upload thread
  * (QVTR_API_ERR_INVALID_INPUT there for an empty or unreadable file); QVTR_API_ERR_INCOMPATIBLE_OPMODE
- * HTTP link not open, QVTR_API_ERR_SAME_OPERATION_RUNNING an upload runs. The texts are copied; the
+ * HTTP link not open (QVTR_DAL_HttpGetConnectionStatus), QVTR_API_ERR_SAME_OPERATION_RUNNING an upload
+ * runs. An upload whose connection breaks gives the HTTP link up: the callback gets the link code
+ * (QVTR_API_ERR_CONNECTION_SHUTDOWN, QVTR_API_ERR_CONNECTION_ABORTED, QVTR_API_ERR_RX_TIMEOUT) once the
+ * library has closed the link and forgotten the host, keeping the lists. The texts are copied; the
  * callback may not clean the library up. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FirmwareUpload(const char* boardSerial, const char* firmwareFile,
                                                   ResultCallback callback, int32_t userValue);
@@ -380,8 +388,13 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcSetSampleRate(uint32_t sampleRate, int32
  * exchange that brings no board list keeps the previous lists and returns the link code that says why
  * (as QVTR_DAL_HostConnect: QVTR_API_ERR_CONNECTION_SHUTDOWN, QVTR_API_ERR_CONNECTION_ABORTED,
  * QVTR_API_ERR_RX_TIMEOUT, QVTR_API_ERR_HOST_ISSUES, QVTR_API_ERR_RX_TOO_LONG, QVTR_API_ERR_OUT_OF_SYNC,
- * QVTR_API_ERR_REQUEST_DENIED); so does the periodic rescan. A broken HTTP connection forgets neither
- * the host nor the HTTP link: the next scan goes out on a new connection. */
+ * QVTR_API_ERR_REQUEST_DENIED); so does the periodic rescan. A broken HTTP connection (met by a scan or
+ * by the link's keep-alive) forgets neither the host nor the HTTP link while the service takes a new
+ * connection: the next scan goes out on it. When the service takes none (it is gone), the library
+ * closes the HTTP link and forgets the host, and keeps the lists: the scan that met the loss, or else
+ * the first scan after it, returns the code the connection ended with. Without a host (none connected
+ * yet, or forgotten) QVTR_API_ERR_HOST_NOT_AVAILABLE and the lists are emptied: connect the host, and
+ * the HTTP link, again. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FindAttachedDevices(int32_t* count);
 /* Rescans the board list every periodSeconds on a library timer; QVTR_API_ERR_INVALID_INPUT outside 1 to
  * 4294967. */

@@ -257,10 +257,14 @@ int32_t ControlPath::CloseDeviceSocket() {
 int32_t ControlPath::DisconnectHost() {
     if (!HasHost()) return COMM_OK;
     CloseDeviceSocket();
-    SetHost("");
-    lastPort_.store(0);
+    ForgetHost();
     dataPath_->ClearDeviceLists();
     return COMM_OK;
+}
+
+void ControlPath::ForgetHost() {
+    SetHost("");
+    lastPort_.store(0);
 }
 
 }  // namespace qvtr

@@ -74,6 +74,8 @@ public:
     static bool IsBrokenListReply(int32_t code);
     int32_t CloseDeviceSocket();  // 0
     int32_t DisconnectHost();     // 0
+    // The host and its port only: sockets and lists stay as they are.
+    void ForgetHost();
 
 private:
     // Sends the command text; 0 or the code of SocketFailureCode.

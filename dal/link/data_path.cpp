@@ -152,6 +152,13 @@ void DataPath::TakeSocketLocked(vrl::platform::TcpSocket socket) {
     linkOpen_ = true;
     linkAlive_ = true;
     deathCode_ = 0;
+    httpLossUntold_ = false;
+}
+
+void DataPath::DieLocked(int32_t code) {
+    linkAlive_ = false;
+    deathCode_ = code;
+    httpLossUntold_ = httpLink_.load();
 }
 
 int32_t DataPath::CloseSocket() {
@@ -190,9 +197,21 @@ int32_t DataPath::DeathCode() const {
     return linkAlive_ ? 0 : deathCode_;
 }
 
-void DataPath::MarkLinkDead() {
+void DataPath::MarkLinkDead(int32_t code) {
     std::lock_guard<std::mutex> guard(linkLock_);
-    linkAlive_ = false;
+    if (linkAlive_) DieLocked(code);  // a transaction that found it dead keeps its code
+}
+
+int32_t DataPath::TakeHttpLossCode() {
+    std::lock_guard<std::mutex> guard(linkLock_);
+    if (!httpLossUntold_) return 0;
+    httpLossUntold_ = false;
+    return deathCode_;
+}
+
+bool DataPath::IsLinkUsable() const {
+    std::lock_guard<std::mutex> guard(linkLock_);
+    return linkOpen_ && linkAlive_;
 }
 
 bool DataPath::TryBeginPump() {
@@ -443,10 +462,7 @@ int32_t DataPath::ExecuteRequest(void* destination, int32_t length) {
     status_.state = state_;
     if (upper != nullptr) upper->RequestComplete(&status_);
     std::lock_guard<std::mutex> guard(linkLock_);
-    if (dead) {
-        linkAlive_ = false;
-        deathCode_ = lastCode_;
-    }
+    if (dead && linkAlive_) DieLocked(lastCode_);
     transactionRunning_ = false;
     return result;
 }

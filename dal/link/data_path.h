@@ -72,8 +72,14 @@ public:
     // The code of the transaction that found the link dead; 0 while it lives or when it was
     // marked dead without one.
     int32_t DeathCode() const;
-    // Gives the link up after an exchange that left the connection out of step.
-    void MarkLinkDead();
+    // Open and alive, read as one.
+    bool IsLinkUsable() const;
+    // Gives the link up after an exchange that left the connection out of step; code says why
+    // (a link that is dead already keeps the code it died with).
+    void MarkLinkDead(int32_t code);
+    // The code the HTTP link died with, once: 0 when it did not die since it was opened, or
+    // when that was told already. A new connection (OpenLink, ReopenLink) forgets it.
+    int32_t TakeHttpLossCode();
     void SetHttpLink(bool on) { httpLink_.store(on); }
     bool IsHttpLink() const { return httpLink_.load(); }
     // The pump's test at the start of a pass: true (and pump busy set) only when the link is
@@ -153,6 +159,8 @@ private:
     bool IsBoardSocket() const { return !httpLink_.load(); }
     // The socket and a fresh link state; the link lock is held.
     void TakeSocketLocked(vrl::platform::TcpSocket socket);
+    // The link is dead from now on; the link lock is held.
+    void DieLocked(int32_t code);
     bool IsSilenced(int32_t code) const;
     int32_t OverrideFor(int32_t code) const;
     void ReportOffline();
@@ -188,6 +196,7 @@ private:
     bool linkOpen_ = false;
     bool linkAlive_ = false;
     int32_t deathCode_ = 0;
+    bool httpLossUntold_ = false;  // the HTTP link died and nobody was told its code yet
 
     // Written by the pump, read by the single-shot loop on a job thread.
     std::atomic<uint32_t> previousDropped_{0};

@@ -123,39 +123,57 @@ bool DeviceComm::RunOneRequest() {
     }
 
     const int32_t type = current_.type;
-    if (IsExecutableRequestType(type)) {
-        int32_t result = 0;
+    const bool executable = IsExecutableRequestType(type);
+    int32_t result = 0;
+    if (executable) {
         if (current_.executor != nullptr) {
             result = current_.executor->ProcessRequest(current_);
         }
         if (result == API_OK) {
             result = dataPath.LastCode();
         }
-        if (current_.done != nullptr) {
-            current_.done(result, current_.user);
-        }
-        {
-            std::lock_guard<std::mutex> guard(resultsLock_);
-            HistoryRow& row = history_[static_cast<size_t>(type)];
-            row.entries[static_cast<size_t>(row.next)] = HistoryEntry{current_.id, result};
-            row.next = (row.next + 1) % static_cast<int32_t>(kHistoryDepth);
-            KeepForWaiters(type, current_.id, result);
-            ++historyGeneration_;
-        }
-        historyChanged_.notify_all();
+    }
+    const bool alive = dataPath.IsLinkAlive();
+    const bool httpLink = dataPath.IsHttpLink();
+    // Whoever reads the result of the request that lost the HTTP link finds the library without
+    // that link: the root lets it go first.
+    const bool publishAfterLoss = executable && !alive && httpLink;
+    if (executable && !publishAfterLoss) {
+        Publish(current_, result);
     }
 
     dataPath.EndPump();
-    if (dataPath.IsLinkAlive()) {
-        return IsExecutableRequestType(type);
+    if (alive) {
+        return executable;
     }
     NotifyHistoryWaiters();  // requests queued behind a dead link will never run
     if (TcpBridgeUpperLayerInterface* upper = serviceClient_->UpperLayer()) {
         upper->ConnectionLost();
     }
-    serviceClient_->GetControlPath().DisconnectHost();
-    LogMessage(LOG_WARNING, "Host disconnected due to %s", dataPath.GetErrorMessage(dataPath.Status().result));
+    // The root lets an HTTP link go together with the host; a board's host goes here.
+    if (!httpLink) {
+        serviceClient_->GetControlPath().DisconnectHost();
+        LogMessage(LOG_WARNING, "Host disconnected due to %s", dataPath.GetErrorMessage(dataPath.Status().result));
+    }
+    if (publishAfterLoss) {
+        Publish(current_, result);
+    }
     return false;
+}
+
+void DeviceComm::Publish(const TxRequest& request, int32_t result) {
+    if (request.done != nullptr) {
+        request.done(result, request.user);
+    }
+    {
+        std::lock_guard<std::mutex> guard(resultsLock_);
+        HistoryRow& row = history_[static_cast<size_t>(request.type)];
+        row.entries[static_cast<size_t>(row.next)] = HistoryEntry{request.id, result};
+        row.next = (row.next + 1) % static_cast<int32_t>(kHistoryDepth);
+        KeepForWaiters(request.type, request.id, result);
+        ++historyGeneration_;
+    }
+    historyChanged_.notify_all();
 }
 
 void DeviceComm::OnReply(const TransactionStatus& status) {
@@ -476,7 +494,9 @@ int32_t DeviceComm::WaitAsWaiter(int32_t type, uint32_t id) {
                            RequestTypeName(type));
                 return API_ERR_COMM_UNKNOWN;
             }
-            if (!inProgress && !IsLinkUsable()) {
+            // While the pass that found the link dead still runs, it may put a new connection in
+            // place of the broken one.
+            if (!inProgress && !IsLinkUsable() && !IsPumpPassRunning()) {
                 // Queued behind a closed or lost link: the next connect empties the queue, so it
                 // never runs.
                 LogMessage(LOG_WARNING,
@@ -510,11 +530,11 @@ int32_t DeviceComm::WaitAsWaiter(int32_t type, uint32_t id) {
 // Transactions.
 
 bool DeviceComm::IsLinkUsable() const {
-    if (serviceClient_ == nullptr) {
-        return false;
-    }
-    DataPath& dataPath = serviceClient_->GetDataPath();
-    return dataPath.IsLinkOpen() && dataPath.IsLinkAlive();
+    return serviceClient_ != nullptr && serviceClient_->GetDataPath().IsLinkUsable();
+}
+
+bool DeviceComm::IsPumpPassRunning() const {
+    return serviceClient_ != nullptr && serviceClient_->GetDataPath().IsPumpBusy();
 }
 
 int32_t DeviceComm::SendAscii(char letter, void* destination) {

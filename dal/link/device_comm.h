@@ -165,6 +165,10 @@ private:
     static void PumpTask(uint32_t id, void* user);
     // True when it executed a request and the link is still alive.
     bool RunOneRequest();
+    // Calls the request's done function and records its result for the waiters.
+    void Publish(const TxRequest& request, int32_t result);
+    // A pass holds the link for a request (it may still replace a broken connection).
+    bool IsPumpPassRunning() const;
     bool FindInHistory(int32_t type, uint32_t id, int32_t& result) const;
     // Under resultsLock_: the request's entry in its type's history row, or nullptr.
     const HistoryEntry* HistoryEntryOf(int32_t type, uint32_t id) const;

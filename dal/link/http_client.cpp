@@ -348,9 +348,7 @@ int32_t HTTPClient::ProcessRequest(TxRequest& request) {
             listCode_ = API_OK;
             int32_t code = SendGet(scan ? http_text::kScanPath : http_text::kStatusPath);
             if (code != API_OK) {
-                if (scan) {
-                    ReplaceBrokenConnection();
-                }
+                ReplaceBrokenConnection();
                 return code;  // the previous lists stay
             }
             if (!ReplyIsOk()) {
@@ -419,9 +417,10 @@ int32_t HTTPClient::OpenConnection(ControlPath& control, vrl::platform::TcpSocke
     return control.OpenSocket(socket, static_cast<uint16_t>(HttpPort()), HttpReceiveTimeoutMs);
 }
 
-// A connection that broke during a scan says nothing about the host, whose control port is
-// reached on connections of their own: the next request goes out on a new connection. Only when
-// the service takes none does the link stay dead, and the pump report it lost.
+// A connection that broke during a list request (a scan, or the keep-alive's status request)
+// says nothing about the host, whose control port is reached on connections of their own: the
+// next request goes out on a new connection. Only when the service takes none does the link stay
+// dead, and the pump report it lost.
 void HTTPClient::ReplaceBrokenConnection() {
     DataPath& link = Link();
     if (link.IsLinkAlive()) {
@@ -429,11 +428,11 @@ void HTTPClient::ReplaceBrokenConnection() {
     }
     vrl::platform::TcpSocket socket;
     if (OpenConnection(comm_.ServiceClient()->GetControlPath(), socket) != 0) {
-        LogMessage(LOG_ERROR, "HTTP connection could not be opened again after the failed scan");
+        LogMessage(LOG_ERROR, "HTTP connection could not be opened again after the failed request");
         return;
     }
     if (link.ReopenLink(std::move(socket))) {
-        LogMessage(LOG_INFO, "HTTP connection opened again after the failed scan");
+        LogMessage(LOG_INFO, "HTTP connection opened again after the failed request");
     }
 }
 
@@ -556,7 +555,7 @@ int32_t HTTPClient::UploadMultipart(const std::string& path, const std::string& 
     // leaves the connection out of step, so the link is given up.
     auto fail = [&link](int32_t code) {
         link.ClearTransactionOptions();
-        link.MarkLinkDead();
+        link.MarkLinkDead(code);
         return code;
     };
 

@@ -118,7 +118,7 @@ private:
     DataPath& Link();
     int32_t PostPath(int32_t type, PathPayload* payload, uint32_t& id, bool awaited);
     int32_t SendGet(const char* path);
-    // After a scan that found the connection broken: a new connection in its place.
+    // After a list request that found the connection broken: a new connection in its place.
     void ReplaceBrokenConnection();
     int32_t bootloader_mode(const PathPayload& payload);
     int32_t firmware_upload(const PathPayload& payload);

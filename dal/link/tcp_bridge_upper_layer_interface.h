@@ -7,7 +7,8 @@ namespace qvtr {
 
 class TcpBridgeUpperLayerInterface {
 public:
-    // The request pump found the link dead.
+    // The request pump found the link dead. After a board link the pump forgets host and device
+    // itself; a lost HTTP link is let go by the upper layer, together with the host.
     virtual void ConnectionLost() = 0;
     // After each send and each receive of a transaction; nothing needs them by default.
     virtual void TxStatus(const TransactionStatus* /*status*/) {}

@@ -155,10 +155,17 @@ TEST_P(HttpUploadBroken, GivesUpTheLink) {
     ASSERT_EQ(http->EnterBootloader(kSerial), API_OK);
     const std::string file = WriteFile("app.zip", Image(20000));
     ASSERT_EQ(sim.Command(std::string("fault http ") + GetParam() + " on=upload").rfind("ok", 0), 0u);
-    EXPECT_NE(http->FirmwareUpload(kSerial, file), API_OK);
+    const int32_t code = http->FirmwareUpload(kSerial, file);
+    EXPECT_LT(code, -99);
     EXPECT_FALSE(data().IsLinkAlive());
-    // The pump reports the dead link and the host is forgotten.
-    EXPECT_TRUE(WaitUntil([this] { return !control().HasHost(); }));
+    // The root let the link go with the host before the upload heard its result; the lists
+    // stay, and the code the link ended with is told once.
+    EXPECT_FALSE(control().HasHost());
+    EXPECT_FALSE(data().IsHttpLink());
+    EXPECT_FALSE(ctrl().IsKeepAliveServing());
+    EXPECT_TRUE(Listed(true));
+    EXPECT_EQ(data().TakeHttpLossCode(), code);
+    EXPECT_EQ(data().TakeHttpLossCode(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, HttpUploadBroken, ::testing::Values("close", "nolength"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 
 namespace vrl::platform {
 namespace {
@@ -34,6 +35,16 @@ TEST(RunProgramTest, ReportsExitCodes) {
         EXPECT_EQ(r.exitCode, c.exitCode) << c.program;
         EXPECT_EQ(r.signal, 0) << c.program;
     }
+}
+
+TEST(RunProgramTest, TellsTheProgramsProcessIdWhileItRuns) {
+    ProgramOptions options = Captured();
+    long told = 0;
+    options.started = [&told](long pid) { told = pid; };
+    ProgramResult r = RunProgram("sh", {"-c", "echo $$"}, options);
+    ASSERT_TRUE(r.started);
+    EXPECT_GT(told, 0);
+    EXPECT_EQ(r.output, std::to_string(told) + "\n");
 }
 
 TEST(RunProgramTest, AMissingProgramIsNotStarted) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/tcp_listener.h"
+#include "platform/tcp_socket.h"
 
 namespace qvtr::test {
 namespace {
@@ -63,6 +64,31 @@ TEST(SimProcessRun, ComesUpAnswersAndStops) {
     EXPECT_FALSE(sim.Started());
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_EQ(sim.Command("ports").rfind("error: ", 0), 0u);
+}
+
+TEST(SimProcessRun, AKilledSimulatorDropsItsConnectionsAndComesBackOnItsPorts) {
+    SimProcess sim(BoardOptions({"id=4,serial=QVB-FOUR"}));
+    ASSERT_TRUE(sim.Started()) << sim.Error();
+    const uint16_t control = sim.ControlPort();
+    const uint16_t http = sim.HttpPort();
+    vrl::platform::SocketAddress address;
+    ASSERT_TRUE(vrl::platform::ParseIpLiteral("127.0.0.1", http, address));
+    vrl::platform::TcpSocket open;
+    ASSERT_TRUE(open.Connect(address, 5000, 2000).ok());
+
+    sim.Kill();
+    EXPECT_FALSE(sim.Started());
+    char byte = 0;
+    const auto ended = open.Receive(&byte, 1, 5000);
+    EXPECT_FALSE(ended.ok());
+    EXPECT_NE(ended.kind, vrl::platform::SocketErrorKind::kTimedOut) << "the connection outlived the simulator";
+    vrl::platform::TcpSocket refused;
+    EXPECT_FALSE(refused.Connect(address, 1000, 1000).ok());
+
+    ASSERT_TRUE(sim.Restart()) << sim.Error();
+    EXPECT_EQ(sim.ControlPort(), control);
+    EXPECT_EQ(sim.HttpPort(), http);
+    EXPECT_NE(sim.Command("list").find("QVB-FOUR"), std::string::npos) << sim.Command("list");
 }
 
 TEST(SimProcessRun, ReportsASimulatorThatEndedAtOnce) {

@@ -131,6 +131,8 @@ bool SimProcess::Start(const std::vector<std::string>& options, const Settings& 
     error_.clear();
     ports_ = {};
     runnerDone_ = false;
+    options_ = options;
+    settings_ = settings;
 #ifndef VRL_PONTAVO_SIM_PATH
     (void)options;
     (void)settings;
@@ -153,8 +155,10 @@ bool SimProcess::Start(const std::vector<std::string>& options, const Settings& 
     vrl::platform::ProgramOptions run;
     run.timeout = settings.lifetime;
     run.captureOutput = true;  // its ports line, not the test's output
+    run.started = [this](long pid) { pid_ = pid; };
     runner_ = std::thread([this, program, args, run] {
         exitCode_ = vrl::platform::RunProgram(program, args, run).exitCode;
+        pid_ = 0;
         runnerDone_ = true;
     });
     // The simulator writes the ready file aside and renames it: once it is there, it is whole.
@@ -186,6 +190,23 @@ void SimProcess::Stop() {
     // The ports stay readable; a stopped simulator answers nothing on them.
     ports_.command = 0;
     started_ = false;
+}
+
+void SimProcess::Kill() {
+    // The runner reaps the simulator, so its pid is not reused before the kill.
+    if (const long pid = pid_.load(); pid > 0 && !runnerDone_) {
+        vrl::platform::RunProgram("kill", {"-KILL", std::to_string(pid)});
+    }
+    ports_.command = 0;  // nothing answers there any more
+    Stop();
+}
+
+bool SimProcess::Restart() {
+    Settings settings = settings_;
+    settings.controlPort = ports_.control;
+    settings.httpPort = ports_.http;
+    const std::vector<std::string> options = options_;
+    return Start(options, settings);
 }
 
 uint16_t SimProcess::BoardPort(int32_t id) const {

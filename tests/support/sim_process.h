@@ -54,6 +54,12 @@ public:
     bool Start(const std::vector<std::string>& options, const Settings& settings);
     // Asks the simulator to quit, waits for it and removes its folder.
     void Stop();
+    // Ends the simulator with SIGKILL, as a crash would: the system drops its connections and
+    // nothing is said on them. Waits for it and removes its folder.
+    void Kill();
+    // Starts a fresh simulator with the options of the last start, on the same control and HTTP
+    // ports (board ports are new); false when it did not come up.
+    bool Restart();
 
     bool Started() const { return started_; }
     const std::string& Error() const { return error_; }
@@ -74,7 +80,10 @@ private:
     bool Fail(const std::string& error);
 
     std::filesystem::path folder_;  // ready file, uploads and log
+    std::vector<std::string> options_;
+    Settings settings_;
     std::thread runner_;
+    std::atomic<long> pid_{0};  // while the runner runs it
     std::atomic<bool> runnerDone_{false};
     int exitCode_ = -1;  // written by the runner before runnerDone_
     bool started_ = false;

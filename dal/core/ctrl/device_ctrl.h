@@ -232,7 +232,7 @@ public:
     void ReleaseUpload() { uploadRunning_.store(false); }
     bool IsUploadRunning() const { return uploadRunning_.load(); }
     JobThreads& Jobs() { return jobs_; }
-    // The HTTP link to the service is open.
+    // The HTTP link to the service is open and usable.
     bool IsHttpOpen();
     // Starts the upload job, which calls back (user, code): API_ERR_INCOMPATIBLE_OPMODE without
     // the HTTP link, API_ERR_SAME_OPERATION_RUNNING while an upload runs, API_ERR_INVALID_REQUEST

@@ -19,7 +19,8 @@ bool DeviceCtrl::IsHttpOpen() {
     TcpBridge* client = comm_.ServiceClient();
     if (client == nullptr) return false;
     DataPath& path = client->GetDataPath();
-    return path.IsHttpLink() && path.IsLinkOpen();
+    // A link that died is no HTTP connection any more, also before the root has let it go.
+    return path.IsHttpLink() && path.IsLinkUsable();
 }
 
 int32_t DeviceCtrl::UploadFirmware(const std::string& serial, const std::string& file) {

@@ -71,8 +71,19 @@ int32_t DeviceAccess::StopDeviceActivity() {
 
 // The service client forgets host and device after this, so the model starts afresh.
 void DeviceAccess::ConnectionLost() {
+    if (serviceClient_->GetDataPath().IsHttpLink()) LetLostHttpLinkGo();
     if (StopDeviceActivity() != API_OK) return;
     SaveAndResetModel();
+}
+
+void DeviceAccess::LetLostHttpLinkGo() {
+    DataPath& data = serviceClient_->GetDataPath();
+    std::lock_guard<std::mutex> guard(httpLinkLock_);
+    if (!data.IsHttpLink() || data.IsLinkUsable()) return;
+    const int32_t code = data.DeathCode();
+    CloseHttpLinkLocked();
+    serviceClient_->GetControlPath().ForgetHost();
+    LogMessage(LOG_WARNING, "Host disconnected due to %s", data.GetErrorMessage(code));
 }
 
 int32_t DeviceAccess::ConnectDevice(int32_t deviceId) {
@@ -130,8 +141,14 @@ int32_t DeviceAccess::DisconnectDevice(bool force) {
 }
 
 int32_t DeviceAccess::DisconnectHttp() {
+    std::lock_guard<std::mutex> guard(httpLinkLock_);
+    CloseHttpLinkLocked();
+    return API_OK;
+}
+
+void DeviceAccess::CloseHttpLinkLocked() {
     DataPath& data = serviceClient_->GetDataPath();
-    if (!data.IsHttpLink()) return API_OK;
+    if (!data.IsHttpLink()) return;
     ctrl_->StopConnectionTimers(false, false);
     LogMessage(LOG_INFO, "Waiting device connection threads to finish...");
     LogEmptyLine(LOG_INFO);
@@ -145,7 +162,6 @@ int32_t DeviceAccess::DisconnectHttp() {
     logAdapter_->LogLine(LOG_INFO, "HTTP socket closed");
     logAdapter_->LogLine(LOG_INFO, "------------------");
     logAdapter_->EndLine(LOG_INFO);
-    return API_OK;
 }
 
 void DeviceAccess::RequestComplete(const TransactionStatus* status) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
     DeviceAccess(const DeviceAccess&) = delete;
     DeviceAccess& operator=(const DeviceAccess&) = delete;
 
+    // Stops what ran on the lost link and resets the model; a lost HTTP link is let go with the
+    // host in one act (see LetLostHttpLinkGo).
     void ConnectionLost() override;
     // The reply belongs to the request layer.
     void RequestComplete(const TransactionStatus* status) override;
@@ -42,20 +45,23 @@ public:
     // that is no IP literal and no plain name, API_ERR_HOST_NOT_AVAILABLE when it does not answer;
     // a reply that is no board list forgets the host and gives the control port's code.
     int32_t ConnectHost(const std::string& host);
-    // Disconnects device and HTTP, stops continuous acquisition and forgets the host;
-    // API_ERR_HOST_BUSY_CAQ while continuous acquisition runs unless forced.
+    // Disconnects device and HTTP, stops continuous acquisition, forgets the host and empties the
+    // lists; API_ERR_HOST_BUSY_CAQ while continuous acquisition runs unless forced.
     int32_t DisconnectHost(bool force);
     // Empty without a host.
     std::string HostName();
     bool HasHost();
     bool IsDeviceConnected();
+    // The HTTP link is open and usable; read as one with its opening and closing.
     bool IsHttpOpen();
     // Opens the service's HTTP link and makes the HTTP client the active bridge: API_ERR_NO_HOST,
     // API_ERR_DEVICE_CONNECTED, API_ERR_HTTP_CONNECT, API_ERR_NOT_SUPPORTED, the bridge's codes.
     int32_t ConnectHttp();
     // The configured HTTP port of the service.
     static uint16_t HttpPort();
-    // Rescans the boards (over HTTP the bootloaders) and counts what the lists hold.
+    // Rescans the boards (over HTTP the bootloaders) and counts what the lists hold. After the
+    // HTTP link was lost with the host, the first rescan gives the code the link died with and
+    // leaves the lists as they are.
     int32_t FindAttachedDevices(int32_t& count);
     std::vector<int32_t> DeviceIds();
     bool IsBootloaderId(int32_t id);
@@ -95,6 +101,12 @@ public:
 private:
     void RunServiceStartScript();
     void SaveAndResetModel();
+    // On the pump's thread: an HTTP link that died and could not be replaced is closed and the
+    // host forgotten as one act; the lists stay, as after any exchange that brought none. Nothing
+    // happens when a caller closed or opened the link meanwhile.
+    void LetLostHttpLinkGo();
+    // The HTTP link's close; httpLinkLock_ is held.
+    void CloseHttpLinkLocked();
     // A stopped link also ends the acquisition and the signal injection that ran on it.
     int32_t StopDeviceActivity();
 
@@ -106,6 +118,9 @@ private:
     std::string installFolder_;
     std::string binFolder_;
     std::string serviceStartCommand_;
+    // Held for each opening and closing of the HTTP link (the pump's included) and for the reads
+    // that must agree with them; never while waiting for a request.
+    std::mutex httpLinkLock_;
 };
 
 }  // namespace qvtr

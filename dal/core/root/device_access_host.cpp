@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cinttypes>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -56,7 +57,10 @@ bool DeviceAccess::HasHost() { return serviceClient_->GetControlPath().HasHost()
 
 bool DeviceAccess::IsDeviceConnected() { return serviceClient_->GetControlPath().DeviceId() >= 0; }
 
-bool DeviceAccess::IsHttpOpen() { return ctrl_->IsHttpOpen(); }
+bool DeviceAccess::IsHttpOpen() {
+    std::lock_guard<std::mutex> guard(httpLinkLock_);
+    return ctrl_->IsHttpOpen();
+}
 
 std::string DeviceAccess::HostName() { return serviceClient_->GetControlPath().GetHost(); }
 
@@ -93,6 +97,7 @@ int32_t DeviceAccess::ConnectHost(const std::string& host) {
     const bool local = IsLocalHostName(host);
     if (local) RunServiceStartScript();
     ControlPath& control = serviceClient_->GetControlPath();
+    (void)serviceClient_->GetDataPath().TakeHttpLossCode();  // a loss before this host is no news of it
     control.SetHost(local ? std::string(kLocalAddress) : host);
     if (const int32_t code = control.RefreshDeviceList(); code != 0) {
         control.SetHost("");
@@ -113,6 +118,11 @@ int32_t DeviceAccess::DisconnectHost(bool force) {
         if (int32_t code = ctrl_->StopContinuousAcquisition(); code != API_OK) return code;
     }
     if (int32_t code = serviceClient_->GetControlPath().DisconnectHost(); code != API_OK) return code;
+    // Also the lists kept from a host the library forgot when it lost the HTTP link, and the news
+    // of that loss.
+    DataPath& data = serviceClient_->GetDataPath();
+    data.ClearDeviceLists();
+    (void)data.TakeHttpLossCode();
     SaveAndResetModel();
     return API_OK;
 }
@@ -128,7 +138,9 @@ int32_t DeviceAccess::ConnectHttp() {
     }
     ControlPath& control = serviceClient_->GetControlPath();
     DataPath& data = serviceClient_->GetDataPath();
-    if (!IsHttpOpen()) {
+    std::lock_guard<std::mutex> guard(httpLinkLock_);
+    // A link that died and is not let go yet is replaced.
+    if (!ctrl_->IsHttpOpen()) {
         vrl::platform::TcpSocket socket;
         if (HTTPClient::OpenConnection(control, socket) != 0) {
             LogMessage(LOG_ERROR, "HTTP connection failed...");
@@ -163,10 +175,32 @@ int32_t DeviceAccess::ConnectHttp() {
 }
 
 int32_t DeviceAccess::FindAttachedDevices(int32_t& count) {
+    DataPath& data = serviceClient_->GetDataPath();
+    AbstractBridge* http = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(httpLinkLock_);
+        if (data.IsHttpLink()) {
+            if (!data.IsLinkUsable()) {
+                // Lost a moment ago, and being let go: the lists stay as they are.
+                const int32_t lost = data.TakeHttpLossCode();
+                return lost != 0 ? lost : comm_->DeadLinkCode();
+            }
+            http = comm_->Bridges().GetActiveBridge();
+            if (http == nullptr) return API_ERR_INVALID_REQUEST;
+        } else if (!HasHost()) {
+            // The host was forgotten with the lost HTTP link: the first scan after says why.
+            if (const int32_t lost = data.TakeHttpLossCode(); lost != 0) return lost;
+        }
+    }
     int32_t code = API_OK;
-    if (IsHttpOpen()) {
-        AbstractBridge* bridge = comm_->Bridges().GetActiveBridge();
-        code = bridge != nullptr ? bridge->BootloaderScan() : API_ERR_INVALID_REQUEST;
+    if (http != nullptr) {
+        code = http->BootloaderScan();
+        if (code != API_OK) {
+            // Told now, so that the next scan does not tell it again; a scan that waited behind
+            // the request that lost the link gives that request's link code.
+            const int32_t lost = data.TakeHttpLossCode();
+            if (code == API_ERR_COMM_UNKNOWN && lost != 0) code = lost;
+        }
     } else {
         code = serviceClient_->GetControlPath().RefreshDeviceList();
     }

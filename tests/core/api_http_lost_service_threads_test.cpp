@@ -1,0 +1,148 @@
+// The service killed under an open HTTP link, idle and while it holds an upload's reply, and
+// started again on the same ports: what the exports report, through the loaded library.
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "tests/core/api_test_support.h"
+#include "tests/support/wait_until.h"
+
+namespace qvtr::test {
+namespace {
+
+// What the one socket-failure mapping gives for a connection the system dropped.
+const std::set<int32_t> kLinkCodes = {QVTR_API_ERR_CONNECTION_ABORTED, QVTR_API_ERR_CONNECTION_SHUTDOWN,
+                                      QVTR_API_ERR_RX_TIMEOUT};
+
+class ApiHttpLostServiceThreadsTest : public ApiTest {
+protected:
+    void SetUp() override {
+        CallbackLog::Reset();
+        StartSim({"id=1,serial=QVB-ONE", "id=3,serial=QVB-BOOT,state=bootloader"}, {"--reboot-ms", "100"});
+        Load();
+        ConnectHost();
+        ASSERT_EQ(DAL(QVTR_DAL_HttpConnect)(), QVTR_API_OK);
+        int32_t count = -1;
+        ASSERT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), QVTR_API_OK);
+        ASSERT_EQ(count, 2);
+        image_ = (Home().Path() / "image.bin").string();
+        std::ofstream(image_, std::ios::binary) << std::string(20000, '\x5a');
+    }
+
+    bool HostConnected() {
+        bool connected = true;
+        const char* host = nullptr;
+        EXPECT_EQ(DAL(QVTR_DAL_HostGetConnectionStatus)(&connected, &host), QVTR_API_OK);
+        return connected;
+    }
+
+    bool HttpOpen() {
+        bool open = true;
+        int32_t port = 0;
+        EXPECT_EQ(DAL(QVTR_DAL_HttpGetConnectionStatus)(&open, &port), QVTR_API_OK);
+        return open;
+    }
+
+    // The library let the lost link go as one: no host, no HTTP link, an upload refused at once;
+    // the lists are those of the last scan that brought one.
+    void ExpectLinkLetGo() {
+        // When the keep-alive found the loss a moment before the scan, the library may still be
+        // letting the link go.
+        EXPECT_TRUE(WaitUntil([&] { return !HostConnected(); }, 2000));
+        EXPECT_FALSE(HttpOpen());
+        const char* serial = nullptr;
+        EXPECT_EQ(DAL(QVTR_DAL_GetDeviceSN)(1, &serial), QVTR_API_OK);
+        EXPECT_STREQ(serial, "QVB-ONE");
+        bool bootloader = false;
+        EXPECT_EQ(DAL(QVTR_DAL_IsBootloaderMode)(10001, &bootloader), QVTR_API_OK);
+        EXPECT_TRUE(bootloader);
+        EXPECT_EQ(DAL(QVTR_DAL_FirmwareUpload)("QVB-BOOT", image_.c_str(), CallbackLog::Result, 9),
+                  QVTR_API_ERR_INCOMPATIBLE_OPMODE);
+        EXPECT_EQ(CallbackLog::Count(9), 0);
+    }
+
+    // Back on the same ports, the scans say to connect again until the caller does.
+    void ExpectConnectAgainOnceTheServiceIsBack() {
+        ASSERT_TRUE(Sim().Restart()) << Sim().Error();
+        int32_t count = -1;
+        EXPECT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), QVTR_API_ERR_HOST_NOT_AVAILABLE);
+        EXPECT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), QVTR_API_ERR_HOST_NOT_AVAILABLE);
+        EXPECT_EQ(count, -1);
+        EXPECT_EQ(DAL(QVTR_DAL_HttpConnect)(), QVTR_API_ERR_NO_HOST);
+        ConnectHost();
+        ASSERT_EQ(DAL(QVTR_DAL_HttpConnect)(), QVTR_API_OK);
+        EXPECT_TRUE(HttpOpen());
+        ASSERT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), QVTR_API_OK);
+        EXPECT_EQ(count, 2);
+        ASSERT_EQ(DAL(QVTR_DAL_FirmwareUpload)("QVB-BOOT", image_.c_str(), CallbackLog::Result, 5), QVTR_API_OK);
+        int32_t result = -1;
+        ASSERT_TRUE(CallbackLog::WaitFor(5, result));
+        EXPECT_EQ(result, QVTR_API_OK) << LogText();
+        EXPECT_EQ(DAL(QVTR_DAL_HttpDisconnect)(), QVTR_API_OK);
+    }
+
+    std::string image_;
+};
+
+// Killed while idle: either the next scan meets the loss, or the keep-alive meets it first.
+class ApiHttpLostServiceIdleThreadsTest : public ApiHttpLostServiceThreadsTest,
+                                          public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ApiHttpLostServiceIdleThreadsTest, TheNextScanGivesTheLinkCodeAndTheLibraryLetsTheLinkGo) {
+    const bool keepAliveFirst = GetParam();
+    Sim().Kill();
+    if (keepAliveFirst) {
+        // Its status request goes out every 3 s.
+        ASSERT_TRUE(WaitUntil([&] { return !HostConnected(); }, 10000));
+    }
+    int32_t count = -1;
+    const int32_t code = DAL(QVTR_DAL_FindAttachedDevices)(&count);
+    EXPECT_EQ(kLinkCodes.count(code), 1u) << code;
+    EXPECT_EQ(count, -1);
+    ExpectLinkLetGo();
+    // The loss was told; with the service still gone there is no host to scan.
+    EXPECT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), QVTR_API_ERR_HOST_NOT_AVAILABLE);
+    ExpectConnectAgainOnceTheServiceIsBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(WhoMeetsTheLoss, ApiHttpLostServiceIdleThreadsTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "TheKeepAlive" : "TheScan";
+                         });
+
+TEST_F(ApiHttpLostServiceThreadsTest, KilledWhileItHoldsAnUploadTheUploadAndTheNextScanGiveTheLinkCode) {
+    ASSERT_EQ(Sim().Command("fault http delay 5000 on=upload").rfind("ok", 0), 0u);
+    ASSERT_EQ(DAL(QVTR_DAL_FirmwareUpload)("QVB-BOOT", image_.c_str(), CallbackLog::Result, 1), QVTR_API_OK);
+    // The service stores the image before it holds the reply back.
+    ASSERT_TRUE(WaitUntil([&] { return Sim().Command("uploads").rfind("ok 1 ", 0) == 0; }, 10000));
+    Sim().Kill();
+    int32_t result = 0;
+    ASSERT_TRUE(CallbackLog::WaitFor(1, result));
+    EXPECT_EQ(kLinkCodes.count(result), 1u) << result;
+    // The library let the link go before it told the upload's result.
+    EXPECT_FALSE(HostConnected());
+    EXPECT_FALSE(HttpOpen());
+    int32_t count = -1;
+    const int32_t code = DAL(QVTR_DAL_FindAttachedDevices)(&count);
+    EXPECT_EQ(code, result);
+    EXPECT_EQ(count, -1);
+    ExpectLinkLetGo();
+    ExpectConnectAgainOnceTheServiceIsBack();
+}
+
+// A connection that breaks under the keep-alive while the service lives is replaced at once: the
+// library keeps host, HTTP link and lists.
+TEST_F(ApiHttpLostServiceThreadsTest, AKeepAliveThatMeetsABrokenConnectionOfALiveServicePutsANewOneInItsPlace) {
+    ASSERT_EQ(Sim().Command("fault http close 0 on=status").rfind("ok", 0), 0u);
+    ASSERT_TRUE(WaitUntil([&] { return LogHas("HTTP connection opened again after the failed request"); }, 10000));
+    EXPECT_TRUE(HostConnected());
+    EXPECT_TRUE(HttpOpen());
+    int32_t count = -1;
+    ASSERT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), QVTR_API_OK);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(DAL(QVTR_DAL_HttpDisconnect)(), QVTR_API_OK);
+}
+
+}  // namespace
+}  // namespace qvtr::test
