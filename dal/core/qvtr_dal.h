@@ -477,7 +477,8 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_SetBoardConfig(BoardConfig config);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetActiveMikrobusSlot(uint8_t* slot);
 /* 2; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetSupportedMikrobusSlots(uint8_t* count);
-/* QVTR_OperationMode the board reported; QVTR_API_ERR_DATA_NOT_AVAILABLE when none yet. */
+/* QVTR_OperationMode the board reported (a board that a generic SPI stop left in the temporary mode reads
+ * QVTR_DOP_GEN_SPI when no other mode is known); QVTR_API_ERR_DATA_NOT_AVAILABLE when none yet. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetDeviceOpMode(int32_t* mode);
 /* QVTR_McuSimWaveform; QVTR_API_ERR_DATA_NOT_AVAILABLE mode unknown, QVTR_API_ERR_INVALID_REQUEST not in
  * MCU simulation. */

@@ -200,7 +200,7 @@ void DeviceComm::OnReply(const TransactionStatus& status) {
     model->StoreMetadata(copy);
 
     const uint8_t modeByte = block[kMetaActiveModule];
-    model->SetRawOpMode(modeByte);
+    model->SetReportedOpMode(modeByte);
     if (modeByte == kBoardOpmodeMcuSim || modeByte == kBoardOpmodeFwAcqSpi) {
         const auto ksps = static_cast<int32_t>(ReadLe32(block + kMetaSampleRate)) / 1000;
         if (ksps != 0) {

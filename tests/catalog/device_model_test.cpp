@@ -36,6 +36,23 @@ TEST(DeviceModel, RawOperationModeAndItsMeaning) {
     EXPECT_EQ(model.GetOpMode(), 2);
 }
 
+// What a board reports: a board left in the temporary mode, the generic SPI bridges' resting
+// state between shots, reads as generic SPI while no mode is known and keeps a known one.
+TEST(DeviceModel, ReportedOperationMode) {
+    struct Row {
+        uint32_t known;
+        uint32_t reported;
+        uint32_t stored;
+    };
+    const Row rows[] = {{0, 0x61, 3}, {3, 0x61, 3}, {5, 0x61, 5}, {1, 0x61, 1}, {0, 5, 5}, {3, 1, 1}, {5, 0, 0}};
+    for (const Row& row : rows) {
+        DevModel_74x0 model;
+        model.SetRawOpMode(row.known);
+        model.SetReportedOpMode(row.reported);
+        EXPECT_EQ(model.GetRawOpMode(), row.stored) << row.known << " then " << row.reported;
+    }
+}
+
 TEST(DeviceModel, MetadataRate) {
     DevModel_74x0 model;
     uint32_t ksps = 99;

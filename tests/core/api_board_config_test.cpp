@@ -1,10 +1,12 @@
 // The board configuration exports against the simulator, through the loaded library.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/core/api_test_support.h"
+#include "tests/support/wait_until.h"
 
 namespace qvtr::test {
 namespace {
@@ -268,6 +270,29 @@ TEST_F(ApiSpiConfigTest, SpiClockAndChipRegistersInGenericSpiMode) {
     ASSERT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQD822R"), QVTR_API_OK);
     ASSERT_EQ(DAL(QVTR_DAL_GetSpiBaudrate)(&clock), QVTR_API_OK);
     EXPECT_EQ(clock, 2000000);
+}
+
+// A shot leaves the board in the temporary mode; connected again, the board reads as the generic
+// SPI board it was left as, and takes the next shot in that mode.
+TEST_F(ApiSpiConfigTest, ABoardLeftInTheTemporaryModeReadsGenericSpiAtTheNextConnect) {
+    std::vector<uint8_t> samples(3 * 64);
+    ASSERT_EQ(DAL(QVTR_DAL_GetSingleShotAcquisition)(samples.data(), 64), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceDisconnect)(0), QVTR_API_OK);
+    ASSERT_NE(Sim().Command("status 1").find(" mode=97 "), std::string::npos) << Sim().Command("status 1");
+
+    ASSERT_EQ(DAL(QVTR_DAL_DeviceConnect)(1), QVTR_API_OK);
+    const auto getMode = DAL(QVTR_DAL_GetDeviceOpMode);
+    int32_t mode = 0;
+    EXPECT_TRUE(WaitUntil([&] { return getMode(&mode) == QVTR_API_OK; }, 8000)) << "the mode never read";
+    EXPECT_EQ(mode, QVTR_DOP_GEN_SPI);
+    int32_t verdict = -1;
+    ASSERT_EQ(DAL(QVTR_DAL_ValidateDeviceConfiguration)(&verdict), QVTR_API_OK);
+    EXPECT_EQ(verdict, QVTR_CONFIG_VALID);
+
+    ASSERT_EQ(DAL(QVTR_DAL_SetDeviceOpMode)(QVTR_DOP_GEN_SPI), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_GetSingleShotAcquisition)(samples.data(), 64), QVTR_API_OK);
+    ASSERT_EQ(DAL(QVTR_DAL_GetDeviceOpMode)(&mode), QVTR_API_OK);
+    EXPECT_EQ(mode, QVTR_DOP_GEN_SPI);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ namespace qvtr {
 namespace {
 
 constexpr uint32_t kTemporaryOpMode = 0x61;
+constexpr uint32_t kGenericSpiOpMode = 3;
 constexpr size_t kActiveModuleByte = 10;
 constexpr size_t kSampleRateByte = 12;
 
@@ -56,6 +57,15 @@ void DeviceModel::SetRawOpMode(uint32_t raw) {
     if (raw == kTemporaryOpMode) return;
     std::lock_guard<std::mutex> guard(stateLock_);
     state_.rawOpMode = raw;
+}
+
+void DeviceModel::SetReportedOpMode(uint32_t raw) {
+    std::lock_guard<std::mutex> guard(stateLock_);
+    if (raw != kTemporaryOpMode) {
+        state_.rawOpMode = raw;
+    } else if (state_.rawOpMode == 0) {
+        state_.rawOpMode = kGenericSpiOpMode;
+    }
 }
 
 uint32_t DeviceModel::GetRawOpMode() const {

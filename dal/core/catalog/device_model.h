@@ -39,6 +39,10 @@ public:
 
     // The board's mode byte; the temporary mode 0x61 is ignored.
     void SetRawOpMode(uint32_t raw);
+    // The mode byte a board reports in its metadata. As SetRawOpMode, except that a board in the
+    // temporary mode while no mode is known reads as generic SPI (3): only the generic SPI bridges
+    // leave a board there, and it goes on executing generic SPI commands.
+    void SetReportedOpMode(uint32_t raw);
     uint32_t GetRawOpMode() const;
     // OperationMode: raw 1 -> 1, 5 -> 2, 3 -> 3, anything else 0.
     int32_t GetOpMode() const;

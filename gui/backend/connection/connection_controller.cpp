@@ -85,7 +85,11 @@ void ConnectionController::rebuildDeviceList(const QMap<QString, bool>& bootload
 bool ConnectionController::onConnectMCU(int id) {
     if (id == model_.deviceId && model_.mcuConnected) return true;
     if (!model_.onConnectMCU(id)) return false;
-    model_.setOpMode(comm_.getDefaultOpMode(device_.info.family.name));
+    // The model leaves dop_unknown for a board whose mode it could not read: that board keeps its
+    // mode until the user picks one.
+    if (device_.info.family.opMode != OperationMode::dop_unknown) {
+        model_.setOpMode(comm_.getDefaultOpMode(device_.info.family.name));
+    }
     refreshSettings();
     return model_.mcuConnected;
 }

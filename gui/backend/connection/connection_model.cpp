@@ -73,7 +73,8 @@ void ConnectionModel::refreshOpMode() {
     }
 }
 
-bool ConnectionModel::createDeviceAndSettings(const QString& part, OperationMode currentMode) {
+bool ConnectionModel::createDeviceAndSettings(const QString& part, OperationMode currentMode,
+                                              BoardModeSwitch modeSwitch) {
     const QString previousPart = device_.info.partNumber;
     if (!comm_.selectPartNumber(part)) return false;
     settings_.vref = comm_.getVref();
@@ -92,7 +93,7 @@ bool ConnectionModel::createDeviceAndSettings(const QString& part, OperationMode
         return false;
     }
     DeviceInfo info(*twosComplement, family, part, channels, *resolution, {});
-    if (currentMode != defaultMode) setOpMode(defaultMode);
+    if (modeSwitch == BoardModeSwitch::toFamilyDefault && currentMode != defaultMode) setOpMode(defaultMode);
     device_.info = std::move(info);
     peers_.deviceRebuilt(*resolution);
 
@@ -165,7 +166,11 @@ bool ConnectionModel::onConnectMCU(qint64 id) {
     }
     setDeviceFamilyName(family);
     settings_.deviceName = getDefaultDeviceName(family);
-    createDeviceAndSettings(settings_.deviceName, boardMode);
+    // The first family stands in for a board whose mode is not known; its default mode may
+    // belong to another kind of converter than the board carries.
+    createDeviceAndSettings(
+        settings_.deviceName, boardMode,
+        boardMode == OperationMode::dop_unknown ? BoardModeSwitch::keep : BoardModeSwitch::toFamilyDefault);
     peers_.resetBitAnalysis();
 
     mcuConnected = true;

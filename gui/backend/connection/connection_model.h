@@ -49,10 +49,15 @@ public:
     bool setOpMode(OperationMode mode);
     void refreshOpMode();
 
+    // Whether a rebuild may move the board to the family's default mode when `currentMode` is
+    // another one.
+    enum class BoardModeSwitch { toFamilyDefault, keep };
+
     // Selects the part in the library and rebuilds the device description, the rate settings and
     // the register map. On failure after the library selected the part, the previous part is
     // selected again, so the library and the description agree.
-    bool createDeviceAndSettings(const QString& part, OperationMode currentMode);
+    bool createDeviceAndSettings(const QString& part, OperationMode currentMode,
+                                 BoardModeSwitch modeSwitch = BoardModeSwitch::toFamilyDefault);
 
     QString getDefaultDeviceName(const QString& family);
     bool setDeviceFamilyName(const QString& family);
@@ -60,6 +65,8 @@ public:
     QStringList getDeviceFamilies();
     bool onListDevices(QMap<QString, int>& idBySerial, QMap<QString, bool>& bootloaderBySerial);
 
+    // Connects the board and describes it by the family of the mode it reports. A board whose
+    // mode cannot be read is shown as the first family with no mode, and its mode is left alone.
     bool onConnectMCU(qint64 id);
     // No board: the poll stops and the library disconnects the board.
     void disconnectDevice();

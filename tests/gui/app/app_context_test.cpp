@@ -222,6 +222,32 @@ private slots:
         QVERIFY(!context.connectionController.isDataExchGoingOn());
     }
 
+    // A board whose mode still cannot be read after the wait: the program shows the first family
+    // without a mode, sends the board no mode of that family, and sends the one the user picks.
+    void boardWhoseModeCannotBeReadKeepsItUntilTheUserPicksOne() {
+        set_("known_families", 1);  // the first, "Known", defaults to the firmware mode
+        set_("op_mode", 0);
+        set_("device_online", 1);
+        AppContext context(standInSetup());
+        QVERIFY(context.checkApiVersion());
+        context.connectionModel.hostConnected = true;  // the stand-in has no host to connect through
+        QVERIFY(context.connectionController.onConnectMCU(1));
+        QVERIFY(context.connectionModel.mcuConnected);
+        QCOMPARE(context.settingsModel.familyName, QStringLiteral("Known"));
+        QCOMPARE(context.device.info.family.name, QStringLiteral("Known"));
+        QCOMPARE(context.device.info.family.opMode, OperationMode::dop_unknown);
+        QCOMPARE(calls_("QVTR_DAL_SetDeviceOpMode"), 0);
+        context.connectionController.refreshSettings();
+        QCOMPARE(calls_("QVTR_DAL_SetDeviceOpMode"), 0);
+
+        QVERIFY(context.connectionModel.setOpMode(OperationMode::dop_gen_spi));
+        QCOMPARE(calls_("QVTR_DAL_SetDeviceOpMode"), 1);
+        QCOMPARE(number_("set_op_mode"), static_cast<int>(OperationMode::dop_gen_spi));
+        context.connectionController.refreshSettings();
+        QCOMPARE(context.device.info.family.opMode, OperationMode::dop_gen_spi);
+        QVERIFY(context.appState.handleExit());
+    }
+
     void contextHoldsOneOfEachWithItsDefaults() {
         AppContext context(standInSetup());
         QCOMPARE(context.version.getVersionString(), QStringLiteral("Version:1.0.0"));

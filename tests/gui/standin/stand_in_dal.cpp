@@ -63,7 +63,8 @@ void Defaults(State& s) {
                  {"host_connected", 1},
                  {"device_connected", 1},
                  {"device_online", 0},
-                 {"continuous", 0}};
+                 {"continuous", 0},
+                 {"known_families", 0}};
     s.calls.clear();
     s.registers.clear();
     s.rateHook = nullptr;
@@ -93,6 +94,8 @@ State& Called(const char* name) {
 // 150 bytes of module name, a family name of 40 bytes and one with a byte above 127.
 const std::string kLongName(150, 'M');
 const char* const kFamilies[] = {"FamilyNameOfFortyBytesXXXXXXXXXXXXXXXXXX", "Fam\xE9"};
+// Families whose modes the stand-in knows, for the connection flow ("known_families").
+const char* const kKnownFamilies[] = {"Known", "Odd"};
 const char* const kSerials[] = {"SN-A", "SN-B", "SN-A"};
 
 const int32_t* Values(State& s, int32_t count, int32_t scale) {
@@ -171,7 +174,7 @@ STAND_IN_API ApiErrorCode QVTR_DAL_GetServiceVersion(uint8_t* major, uint8_t* mi
 
 STAND_IN_API ApiErrorCode QVTR_DAL_DeviceGetSupportedFamilies(const char* const** families, int32_t* count) {
     Called("QVTR_DAL_DeviceGetSupportedFamilies");
-    *families = kFamilies;
+    *families = Number("known_families") != 0 ? kKnownFamilies : kFamilies;
     *count = 2;
     return QVTR_API_OK;
 }
@@ -192,6 +195,39 @@ STAND_IN_API ApiErrorCode QVTR_DAL_DeviceGetActiveTypeId(int32_t* type) {
 STAND_IN_API ApiErrorCode QVTR_DAL_GetDeviceOpMode(int32_t* mode) {
     Called("QVTR_DAL_GetDeviceOpMode");
     *mode = Number("op_mode");
+    return *mode == 0 ? QVTR_API_ERR_DATA_NOT_AVAILABLE : QVTR_API_OK;  // no mode known
+}
+
+// The mode asked for, for the tests to read back ("set_op_mode"); the board then reports it.
+STAND_IN_API ApiErrorCode QVTR_DAL_SetDeviceOpMode(int32_t mode) {
+    Called("QVTR_DAL_SetDeviceOpMode");
+    StandIn_Set("set_op_mode", mode);
+    StandIn_Set("op_mode", mode);
+    return QVTR_API_OK;
+}
+
+// Any board connects and disconnects; any part is taken.
+STAND_IN_API ApiErrorCode QVTR_DAL_DeviceConnect(int32_t id) {
+    Called("QVTR_DAL_DeviceConnect");
+    (void)id;
+    return QVTR_API_OK;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_DeviceDisconnect(int32_t force) {
+    Called("QVTR_DAL_DeviceDisconnect");
+    (void)force;
+    return QVTR_API_OK;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_DeviceSelectPartNo(const char* part) {
+    Called("QVTR_DAL_DeviceSelectPartNo");
+    (void)part;
+    return QVTR_API_OK;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_DeviceAttrGetEncodingScheme(int32_t* scheme) {
+    Called("QVTR_DAL_DeviceAttrGetEncodingScheme");
+    *scheme = QVTR_ENCODING_TWOS_COMPLEMENT;
     return QVTR_API_OK;
 }
 
