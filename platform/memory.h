@@ -1,4 +1,4 @@
-// How much memory the machine can still give a process.
+// How much memory the machine can still give a process, and how much this process holds.
 #pragma once
 
 #include <cstdint>
@@ -10,5 +10,9 @@ namespace vrl::platform {
 // available memory (free memory plus what caches can give back), else the free physical pages.
 // nullopt when the system tells neither.
 std::optional<uint64_t> AvailableMemoryBytes();
+
+// Bytes of this process that sit in physical memory now (its resident set); nullopt when the
+// system does not tell.
+std::optional<uint64_t> ResidentMemoryBytes();
 
 }  // namespace vrl::platform

@@ -191,6 +191,42 @@ private slots:
         QCOMPARE(QString::fromStdString(app().analysisModel.statusText), status);
     }
 
+    // Repaints keep the icons of the panel's buttons. An icon made afresh at every repaint takes
+    // a new entry in the process's pixmap cache each time it is drawn: over a long continuous
+    // analysis that grows the program by half a megabyte a minute.
+    void repaintsKeepTheButtonIcons() {
+        AnalysisController& analysis = app().analysisController;
+        QVERIFY(!analysis.continuous);
+        const auto iconKeys = [this] {
+            QMap<const QAbstractButton*, qint64> keys;
+            for (const QAbstractButton* button : panel()->findChildren<QAbstractButton*>())
+                keys.insert(button, button->icon().cacheKey());
+            return keys;
+        };
+        rig_->repaint();
+        const auto idle = iconKeys();
+        for (int i = 0; i < 3; ++i) {
+            rig_->repaint();
+            QCOMPARE(iconKeys(), idle);
+        }
+        // The continuous button's two icons, play and stop, are each made once.
+        analysis.continuous = true;
+        rig_->repaint();
+        const auto running = iconKeys();
+        QCOMPARE(running.size(), idle.size());
+        QVERIFY(running.value(toolbar()->continuousButton()) != idle.value(toolbar()->continuousButton()));
+        rig_->repaint();
+        QCOMPARE(iconKeys(), running);
+        analysis.continuous = false;
+        rig_->repaint();
+        QCOMPARE(iconKeys(), idle);
+        analysis.continuous = true;
+        rig_->repaint();
+        QCOMPARE(iconKeys(), running);
+        analysis.continuous = false;
+        rig_->repaint();
+    }
+
     void tappingATabSwitchesTheAnalysis_data() {
         QTest::addColumn<int>("index");
         QTest::addColumn<int>("analysis");

@@ -1,5 +1,6 @@
 #include "gui/screens/analysis/panel/analysis_toolbar.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QStyle>
 #include <QToolButton>
@@ -33,9 +34,8 @@ AnalysisToolbar::AnalysisToolbar(AnalysisPanelState& actions, QWidget* parent) :
     continuous_ = makeButton(this, QStringLiteral("continuousButton"));
     single_ = makeButton(this, QStringLiteral("singleButton"));
     save_ = makeButton(this, QStringLiteral("saveButton"));
-    single_->setIcon(style()->standardIcon(QStyle::SP_MediaSkipForward));
+    takeStyleIcons();
     setTip(single_, QStringLiteral("Single acquisition"));
-    save_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(continuous_);
@@ -48,8 +48,24 @@ AnalysisToolbar::AnalysisToolbar(AnalysisPanelState& actions, QWidget* parent) :
     refresh({});
 }
 
+void AnalysisToolbar::takeStyleIcons() {
+    playIcon_ = style()->standardIcon(QStyle::SP_MediaPlay);
+    stopIcon_ = style()->standardIcon(QStyle::SP_MediaStop);
+    single_->setIcon(style()->standardIcon(QStyle::SP_MediaSkipForward));
+    save_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    if (showsStop_) continuous_->setIcon(*showsStop_ ? stopIcon_ : playIcon_);
+}
+
+void AnalysisToolbar::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange && continuous_ != nullptr) takeStyleIcons();
+}
+
 void AnalysisToolbar::refresh(const AnalysisToolbarState& state) {
-    continuous_->setIcon(style()->standardIcon(state.continuous ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+    if (showsStop_ != state.continuous) {
+        showsStop_ = state.continuous;
+        continuous_->setIcon(state.continuous ? stopIcon_ : playIcon_);
+    }
     setTip(continuous_, continuousButtonTooltip(state.continuous));
     continuous_->setEnabled(!state.exchangeWithoutContinuous);
     single_->setEnabled(!state.exchange);

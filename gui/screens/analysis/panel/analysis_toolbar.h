@@ -2,7 +2,10 @@
 // The acquisition toolbar above a plot: continuous start or stop, single acquisition, save. A
 // control disabled for the moment ignores pointer input; its action tests again when reached.
 
+#include <QIcon>
 #include <QWidget>
+
+#include <optional>
 
 class QToolButton;
 
@@ -32,10 +35,20 @@ public:
     QToolButton* singleButton() const { return single_; }
     QToolButton* saveButton() const { return save_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
-    QToolButton* continuous_;
-    QToolButton* single_;
-    QToolButton* save_;
+    void takeStyleIcons();
+
+    // Made once per style: an icon made at each refresh would take a new entry in the pixmap
+    // cache each time it is drawn.
+    QIcon playIcon_;
+    QIcon stopIcon_;
+    std::optional<bool> showsStop_;
+    QToolButton* continuous_ = nullptr;
+    QToolButton* single_ = nullptr;
+    QToolButton* save_ = nullptr;
 };
 
 }  // namespace vrlgui
