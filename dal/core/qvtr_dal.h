@@ -432,7 +432,8 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_GetDeviceName(int32_t id, const char** name);
 
 /* ---- Device connection --------------------------------------------------------------------- */
 
-/* Blocks: connects the board with that id and starts its timers; QVTR_API_ERR_NO_HOST no host,
+/* Blocks: connects the board with that id and starts its timers, whose first keep-alive asks the board for
+ * its mode and rate at once; QVTR_API_ERR_NO_HOST no host,
  * QVTR_API_ERR_HOST_NOT_AVAILABLE/QVTR_API_ERR_CONTROL_CONNECT control port,
  * QVTR_API_ERR_REQUEST_DEVICE_CONNECTION no data port for the board, QVTR_API_ERR_DEVICE_CONNECT data port
  * not reachable. */

@@ -97,7 +97,11 @@ AbstractBridge* BridgeManager::SlotBridgeFor(int32_t mode) {
     }
 }
 
-int32_t BridgeManager::select_active_bridge(int32_t mode) {
+int32_t BridgeManager::select_active_bridge(int32_t mode) { return Select(mode, true); }
+
+int32_t BridgeManager::FollowActivePart(int32_t mode) { return Select(mode, false); }
+
+int32_t BridgeManager::Select(int32_t mode, bool byCaller) {
     if (mode == dop_unknown) {
         return API_ERR_OPMODE_NOT_INITIALIZED;
     }
@@ -111,7 +115,7 @@ int32_t BridgeManager::select_active_bridge(int32_t mode) {
     comm_.ClearQueue();
     std::lock_guard<std::mutex> guard(lock_);
     active_ = bridge;
-    callerSelected_ = true;
+    if (byCaller) callerSelected_ = true;
     return API_OK;
 }
 

@@ -23,6 +23,9 @@ public:
     // A caller's choice of mode: 0, API_ERR_OPMODE_NOT_INITIALIZED (no mode) or API_ERR_NOT_SUPPORTED (no
     // bridge serves it). Empties the queue.
     int32_t select_active_bridge(int32_t mode);
+    // The same mode served by the bridge of a newly selected part's family. Not a choice of mode:
+    // until the board's first metadata report, that report may still choose the bridge.
+    int32_t FollowActivePart(int32_t mode);
     // The board's mode from its first metadata report. Ignored once a caller chose a bridge since
     // the last connect; keeps what callers queued.
     void SelectFromFirstMetadata(int32_t mode);
@@ -49,6 +52,7 @@ private:
     AbstractBridge* GetOrCreate(int32_t mode, int32_t key, AbstractBridge*& slot);
     // Fills the slot of the mode for the active family; the slot, or null when no class serves it.
     AbstractBridge* SlotBridgeFor(int32_t mode);
+    int32_t Select(int32_t mode, bool byCaller);
 
     DeviceComm& comm_;
     DeviceManager& catalogue_;

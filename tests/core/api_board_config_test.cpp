@@ -108,6 +108,23 @@ TEST_F(ApiBoardConfigTest, NothingIsReportedBeforeTheBoardAnswers) {
     EXPECT_EQ(high, 100000000);
 }
 
+// A board connected again soon after its last connection tells its mode with its first metadata
+// at once, not a keep-alive period after the last one of the earlier connection.
+TEST_F(ApiBoardConfigTest, AReconnectedBoardTellsItsModeAtOnce) {
+    ConnectHost();
+    const auto getMode = DAL(QVTR_DAL_GetDeviceOpMode);
+    int32_t mode = 0;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(DAL(QVTR_DAL_DeviceConnect)(1), QVTR_API_OK);
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(WaitUntil([&] { return getMode(&mode) == QVTR_API_OK; }, 8000)) << "round " << round;
+        // The keep-alive period is 3 s; the old wait after a reconnect was nearly all of it.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000)) << "round " << round;
+        EXPECT_EQ(mode, QVTR_DOP_FW_ACQ_SPI);
+        ASSERT_EQ(DAL(QVTR_DAL_DeviceDisconnect)(0), QVTR_API_OK);
+    }
+}
+
 TEST_F(ApiBoardConfigTest, FirmwareAcquisitionModeRatesAndSlots) {
     ConnectBoard();
     int32_t value = 0;

@@ -105,7 +105,9 @@ TEST_F(LogTest, LongMessagesAreCutTo999Characters) {
     SetLogLevel(LOG_NONE);
     std::string text(2000, 'x');
     LogMessage(LOG_NONE, "%s", text.c_str());
-    EXPECT_EQ(Take(), std::string(999, 'x') + "\n");
+    std::string expected(999, 'x');
+    expected.push_back('\n');  // appended, not added: g++ 12 warns falsely on a temporary's operator+
+    EXPECT_EQ(Take(), expected);
 }
 
 TEST_F(LogTest, ThePrefixShowsTheUtcTimeOfDay) {

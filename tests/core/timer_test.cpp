@@ -64,6 +64,40 @@ TEST(TimerTest, ChangedPeriodAppliesFromTheNextPass) {
     EXPECT_EQ(n, 2);
 }
 
+struct SelfRearm {
+    Timer* timer = nullptr;
+    int fired = 0;
+};
+
+void RearmOwnEntry(uint32_t id, void* user) {
+    auto* r = static_cast<SelfRearm*>(user);
+    ++r->fired;
+    if (r->fired == 1) r->timer->FireOnNextPass(id);
+}
+
+TEST(TimerTest, ARearmedEntryFiresOnTheNextPassThenWaitsForItsPeriod) {
+    Timer timer;
+    int n = 0;
+    uint32_t id = timer.AddTimer(3000, Count, &n);
+    timer.RunPass();
+    timer.RunPass();
+    EXPECT_EQ(n, 1);
+    EXPECT_TRUE(timer.FireOnNextPass(id));
+    timer.RunPass();
+    timer.RunPass();
+    EXPECT_EQ(n, 2);
+    EXPECT_FALSE(timer.FireOnNextPass(99));
+
+    // A re-arm made while the entry's own callback runs holds for the pass after it.
+    Timer other;
+    SelfRearm rearm{&other};
+    other.AddTimer(3000, RearmOwnEntry, &rearm);
+    other.RunPass();
+    other.RunPass();
+    other.RunPass();
+    EXPECT_EQ(rearm.fired, 2);
+}
+
 struct Edits {
     Timer* timer = nullptr;
     uint32_t other = 0;

@@ -82,6 +82,23 @@ TEST_F(BridgeSelection, FirstMetadataChoosesOnlyUntilACallerChoseAndKeepsTheQueu
     EXPECT_EQ(Manager().GetActiveBridge(), mcuSim);
 }
 
+// A part picked before a new board's first report keeps the earlier board's mode for its family,
+// and the report still puts the board's own mode in its place.
+TEST_F(BridgeSelection, APartFollowedBeforeTheFirstMetadataLeavesTheChoiceToIt) {
+    ASSERT_EQ(rig.Catalogue().SelectPartNo("TQD824R"), API_OK);
+    ASSERT_EQ(Manager().select_active_bridge(dop_gen_spi), API_OK);
+
+    rig.Comm().OnDeviceConnected();
+    ASSERT_EQ(rig.Catalogue().SelectPartNo("TQS7430D-10"), API_OK);
+    ASSERT_EQ(Manager().FollowActivePart(dop_gen_spi), API_OK);
+    EXPECT_EQ(Manager().GetActiveBridge()->OperationModeOf(), dop_gen_spi);
+
+    Manager().SelectFromFirstMetadata(dop_fw_acq_spi);
+    AbstractBridge& active = rig.Active();
+    EXPECT_EQ(typeid(active), typeid(FwBridge_74x0));
+    EXPECT_EQ(active.OperationModeOf(), dop_fw_acq_spi);
+}
+
 TEST_F(BridgeSelection, HttpSessionGivesBackTheBridgeActiveBeforeIt) {
     ASSERT_EQ(Manager().select_active_bridge(dop_mcu_sim), API_OK);
     AbstractBridge* board = Manager().GetActiveBridge();

@@ -136,6 +136,9 @@ void DeviceCtrl::StartConnectionTimers(bool withDataTimer) {
     if (withDataTimer) {
         dataTimer_.Start(kDataTickMs);
     }
+    // A new connection learns the board's mode and rate from its first metadata: ask for it at
+    // the first pass, not a whole period after the last keep-alive of an earlier connection.
+    keepAliveTimer_.FireOnNextPass(keepAliveTaskId_);
     keepAliveTimer_.EnableTimer(keepAliveTaskId_);
 }
 

@@ -137,7 +137,7 @@ int32_t DeviceCtrl::SelectPartNo(const char* partNo) {
     BridgeManager& bridges = comm_.Bridges();
     AbstractBridge* active = bridges.GetActiveBridge();
     if (active == nullptr || active == bridges.GetHttpClient()) return API_OK;
-    code = bridges.select_active_bridge(active->OperationModeOf());
+    code = bridges.FollowActivePart(active->OperationModeOf());
     if (code != API_OK) {
         LogMessage(LOG_ERROR, "select_active_bridge failed with code: %d", code);
         return code;

@@ -73,6 +73,13 @@ bool Timer::DisableTimer(uint32_t id) {
     return slot != nullptr;
 }
 
+bool Timer::FireOnNextPass(uint32_t id) {
+    std::lock_guard<std::mutex> guard(entriesLock_);
+    Slot* slot = Find(id);
+    if (slot != nullptr) slot->entry.dueOnNextPass = true;
+    return slot != nullptr;
+}
+
 bool Timer::SetTimerPeriod(uint32_t id, uint32_t periodMs) {
     std::lock_guard<std::mutex> guard(entriesLock_);
     Slot* slot = Find(id);
@@ -195,10 +202,11 @@ void Timer::RunPass() {
             Slot* slot = Find(id);
             if (slot == nullptr || slot->serial != serial || !slot->entry.enabled) continue;
             TimerEntry& e = slot->entry;
-            if (!e.neverFired && static_cast<uint32_t>(now - e.lastFire) < e.period) continue;
+            if (!e.dueOnNextPass && static_cast<uint32_t>(now - e.lastFire) < e.period) continue;
             callback = e.callback;
             user = e.user;
             e.inCallback = true;
+            e.dueOnNextPass = false;  // cleared before the call, so that a re-arm during it holds
         }
         if (callback != nullptr) {
             try {
@@ -213,7 +221,6 @@ void Timer::RunPass() {
         Slot* slot = Find(id);
         if (slot == nullptr || slot->serial != serial) continue;  // removed by its callback
         slot->entry.lastFire = static_cast<uint32_t>(vrl::platform::SteadyMilliseconds());
-        slot->entry.neverFired = false;
         slot->entry.inCallback = false;
     }
 }

@@ -35,6 +35,8 @@ public:
     bool EnableTimer(uint32_t id);
     bool DisableTimer(uint32_t id);
     bool SetTimerPeriod(uint32_t id, uint32_t periodMs);
+    // The entry fires on the next pass, as a newly added one does, and keeps its period after.
+    bool FireOnNextPass(uint32_t id);
     bool HasTimer(uint32_t id) const;
     bool IsInCallback(uint32_t id) const;
     size_t TimerCount() const;

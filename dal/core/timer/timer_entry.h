@@ -13,7 +13,7 @@ struct TimerEntry {
     void* user = nullptr;
     TimerCallback callback = nullptr;  // may be null
     uint32_t lastFire = 0;             // steady clock (ms, low 32 bits) at the end of the last firing
-    bool neverFired = true;            // fires on the first pass after it was added
+    bool dueOnNextPass = true;         // fires on the next pass: newly added, or re-armed
     bool enabled = true;
     bool inCallback = false;
 };
