@@ -14,9 +14,12 @@ if(TARGET vrl_gui)
   install(TARGETS vrl_gui RUNTIME DESTINATION bin)
 endif()
 # What a user runs, staged as installed here (the start script is staged at configure time): all
-# that tools/run.sh builds, leaving the tests and benchmarks to tools/test.sh.
+# that tools/run.sh builds, leaving the tests and benchmarks to tools/test.sh. It builds the console
+# programs first and runs its session before it builds the desktop program, which takes longest.
+add_custom_target(vrl_console_programs)
+add_dependencies(vrl_console_programs qvtr_dal vrl_cli pontavo_sim vrl_guides vrl_device_maps)
 add_custom_target(vrl_programs)
-add_dependencies(vrl_programs qvtr_dal vrl_cli pontavo_sim vrl_guides vrl_device_maps)
+add_dependencies(vrl_programs vrl_console_programs)
 if(TARGET vrl_gui)
   add_dependencies(vrl_programs vrl_gui)
 endif()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The main job: sets up and builds, then runs one console session against the board-service
-# simulator. "connect host localhost" makes the library run the install folder's start script,
-# which starts pontavo_sim; the session selects a part, acquires a tone, computes the FFT and the
-# INL/DNL, writes their files and prints the metrics.
+# The main job: sets up and builds the console programs, runs one console session against the
+# board-service simulator, then builds the desktop program. "connect host localhost" makes the
+# library run the install folder's start script, which starts pontavo_sim; the session selects a
+# part, acquires a tone, computes the FFT and the INL/DNL, writes their files and prints the
+# metrics.
 # Usage: tools/run.sh [build-dir]
 set -euo pipefail
 unset QVTR_DAL_CONTROL_PORT QVTR_DAL_HTTP_PORT  # the service's default ports
@@ -10,8 +11,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/release}
 
 # Only what the session and a user run: the library, the programs, the guides and register maps.
-# tools/test.sh builds the tests and benchmarks in the same folder.
-bash "$root/tools/setup.sh" "$build" --targets vrl_programs
+# tools/test.sh builds the tests and benchmarks in the same folder. The desktop program, which
+# takes most of the build, is built after the session.
+bash "$root/tools/setup.sh" "$build" --targets vrl_console_programs
 
 program="$build/stage/bin/vrl_cli"
 if [ ! -x "$program" ]; then
@@ -71,4 +73,8 @@ for f in tone.csv fft.csv inldnl.csv; do
     missing=1
   fi
 done
+
+echo
+echo "Building the desktop program $build/stage/bin/vrl_gui:"
+cmake --build "$build" -j "$(nproc)" --target vrl_programs
 exit $missing
