@@ -10,9 +10,10 @@
 //                            [--max-growth-mb MB] [--library PATH]
 //
 // Prints the resident memory after the first minute (--first) and at the end, the growth
-// between them, and the memory after the stop. Exit 0 when the analysis ran throughout (and the
-// growth stayed under --max-growth-mb when given), 1 when it did not run, 2 on bad options or a
-// failed set-up, 3 when the growth was over the limit.
+// between them and how much of it the library's ring buffer took as it was first written, and the
+// memory after the stop. Exit 0 when the analysis ran throughout (and the growth beyond the ring's
+// first fill stayed under --max-growth-mb when given), 1 when it did not run, 2 on bad options or
+// a failed set-up, 3 when that growth was over the limit.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,7 @@
 #include <string>
 
 #include "gui/backend/app/app_context.h"
+#include "gui/backend/device/device_info.h"
 #include "gui/screens/analysis/panel/analysis_panel.h"
 #include "gui/screens/analysis/panel/analysis_tab_body.h"
 #include "gui/screens/analysis/panel/analysis_toolbar.h"
@@ -128,6 +131,18 @@ bool parseOptions(int argc, char** argv, Options& o) {
 double residentMb() {
     const std::optional<uint64_t> bytes = vrl::platform::ResidentMemoryBytes();
     return bytes ? static_cast<double>(*bytes) / (1024.0 * 1024.0) : -1.0;
+}
+
+// The library's ring buffer of continuous data holds 100,000,000 bytes and takes its memory pages
+// as the acquisition first writes them. At a low data rate (a few ksps of a 24-bit part) that first
+// fill goes on for hours, so the resident memory grows by the data rate until the ring has wrapped:
+// the pages the ring took between the two measurements, in MB.
+double ringFirstFillMb(const vrlgui::DeviceInfo& info, long long firstSeconds, long long seconds) {
+    constexpr double kRingBytes = 100000000.0;
+    const double bytesPerSecond = info.getSampleRateForMath() * 1000.0 * vrlgui::bytesPerSample(info.resolution);
+    const double before = std::min(kRingBytes, bytesPerSecond * static_cast<double>(firstSeconds));
+    const double after = std::min(kRingBytes, bytesPerSecond * static_cast<double>(seconds));
+    return (after - before) / (1024.0 * 1024.0);
 }
 
 // Runs the event loop until the condition holds or the time is up.
@@ -290,12 +305,16 @@ int main(int argc, char** argv) {
         std::printf("RSS at the start: %.1f MB\n", atStart);
         std::printf("RSS after %lld s: %.1f MB\n", o.firstSeconds, afterFirst);
         std::printf("RSS at the end (%lld s): %.1f MB\n", o.seconds, atEnd);
-        std::printf("growth after the first %lld s: %.2f MB\n", o.firstSeconds, atEnd - afterFirst);
+        const double growth = atEnd - afterFirst;
+        const double ringFill = ringFirstFillMb(context.device.info, o.firstSeconds, o.seconds);
+        std::printf("growth after the first %lld s: %.2f MB\n", o.firstSeconds, growth);
+        std::printf("  of which the ring buffer's first fill: %.2f MB, the rest: %.2f MB\n", ringFill,
+                    growth - ringFill);
         std::printf("RSS after the stop: %.1f MB\n", afterStop);
         std::printf("requests after the first %lld s: %d\n", o.firstSeconds, requests);
         if (!ran || requests <= 0) {
             rc = 1;
-        } else if (o.maxGrowthMb && atEnd - afterFirst > *o.maxGrowthMb) {
+        } else if (o.maxGrowthMb && growth - ringFill > *o.maxGrowthMb) {
             std::printf("growth over the limit of %.2f MB\n", *o.maxGrowthMb);
             rc = 3;
         }
