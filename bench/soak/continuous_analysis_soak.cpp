@@ -30,6 +30,7 @@
 #include <optional>
 #include <string>
 
+#include "dal/link/device_comm.h"
 #include "gui/backend/app/app_context.h"
 #include "gui/backend/device/device_info.h"
 #include "gui/screens/analysis/panel/analysis_panel.h"
@@ -133,12 +134,12 @@ double residentMb() {
     return bytes ? static_cast<double>(*bytes) / (1024.0 * 1024.0) : -1.0;
 }
 
-// The library's ring buffer of continuous data holds 100,000,000 bytes and takes its memory pages
-// as the acquisition first writes them. At a low data rate (a few ksps of a 24-bit part) that first
-// fill goes on for hours, so the resident memory grows by the data rate until the ring has wrapped:
-// the pages the ring took between the two measurements, in MB.
+// The library's ring buffer of continuous data takes its memory pages as the acquisition first
+// writes them. At a low data rate (a few ksps of a 24-bit part) that first fill goes on for hours,
+// so the resident memory grows by the data rate until the ring has wrapped: the pages the ring
+// took between the two measurements, in MB.
 double ringFirstFillMb(const vrlgui::DeviceInfo& info, long long firstSeconds, long long seconds) {
-    constexpr double kRingBytes = 100000000.0;
+    constexpr double kRingBytes = qvtr::kRingBufferCapacity;
     const double bytesPerSecond = info.getSampleRateForMath() * 1000.0 * vrlgui::bytesPerSample(info.resolution);
     const double before = std::min(kRingBytes, bytesPerSecond * static_cast<double>(firstSeconds));
     const double after = std::min(kRingBytes, bytesPerSecond * static_cast<double>(seconds));
@@ -315,7 +316,7 @@ int main(int argc, char** argv) {
         if (!ran || requests <= 0) {
             rc = 1;
         } else if (o.maxGrowthMb && growth - ringFill > *o.maxGrowthMb) {
-            std::printf("growth over the limit of %.2f MB\n", *o.maxGrowthMb);
+            std::printf("growth beyond the ring buffer's first fill over the limit of %.2f MB\n", *o.maxGrowthMb);
             rc = 3;
         }
         window.close();
