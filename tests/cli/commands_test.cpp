@@ -11,7 +11,7 @@
 
 #include "cli/command_interpreter_dal.h"
 #include "cli/sample_count.h"
-#include "platform/file_size_limit.h"
+#include "platform/testing/file_size_limit.h"
 #include "tests/cli/fake_dal.h"
 #include "tests/cli/temp_folder.h"
 

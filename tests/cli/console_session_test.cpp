@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_size_limit.h"
+#include "platform/testing/file_size_limit.h"
 #include "platform/tcp_server.h"
 #include "tests/cli/console_session.h"
 

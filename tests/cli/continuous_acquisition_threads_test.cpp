@@ -14,7 +14,7 @@
 
 #include "cli/command_interpreter_dal.h"
 #include "cli/console_output.h"
-#include "platform/file_size_limit.h"
+#include "platform/testing/file_size_limit.h"
 #include "tests/cli/fake_dal.h"
 #include "tests/cli/temp_folder.h"
 #include "tests/support/wait_until.h"
@@ -280,35 +280,42 @@ TEST_F(ContinuousAcquisitionTest, FileThatFillsTheDiskKeepsItsWholeSamples) {
     }
 }
 
-// The task's lines for one event and the prompt after them come out as one block: the console
-// loop's own prompt, printed while the block is under way, comes after it.
+// The task's lines for one event and the prompt after them come out as one block, whatever the
+// console loop prints meanwhile; the library's stop and the file's save run outside that block, so
+// the console's own output never waits for them.
 TEST_F(ContinuousAcquisitionTest, PromptOfTheConsoleLoopNeverBreaksIntoTheTasksLines) {
     std::thread loop;
     std::atomic<bool> printed{false};
+    std::atomic<bool> printedDuringStop{false};
+    std::atomic<bool> done{false};
     {
         std::lock_guard<std::mutex> guard(Fake().lock);
-        // Inside the library's stop, which the task calls between its first line and the stop
-        // lines: the console loop prints its prompt now, and the stop goes on once that prompt is
-        // out or held.
+        // Inside the library's stop: the console loop prints a prompt, which must come out while
+        // the stop still runs, and then goes on printing prompts until the task's block is out.
         Fake().duringStop = [&] {
             loop = std::thread([&] {
                 console_.PrintPrompt();
                 printed.store(true);
+                while (!done.load()) console_.PrintPrompt();
             });
-            EXPECT_TRUE(WaitUntil([&] { return printed.load() || ConsoleOutputWaiters() > 0; }));
+            printedDuringStop.store(WaitUntil([&] { return printed.load(); }, 3000));
         };
     }
     SetRing({{0, Words({7})}, {-330, {}}});
     ASSERT_EQ(Execute("start caq y.csv"), CLI_RESULT_DONE);
     ASSERT_TRUE(WaitForTheTaskToStopIt());
+    done.store(true);
     loop.join();
+    EXPECT_TRUE(printedDuringStop.load()) << "the console's output waited for the library's stop";
     EXPECT_THAT(Output(), HasSubstr("  Continuous acquisition is not running or was automatically stopped\n"
                                     "  Continuous acquisition successfully stopped for device id: 1\n"
                                     "  Continuous acquisition samples saved in file: y.csv\n"
-                                    "> > "));
+                                    "> "));
+    EXPECT_EQ(ReadFileBytes("y.csv"), "7\r\n");
 }
 
 TEST_F(ContinuousAcquisitionTest, OtherWorkIsRefusedWhileItRuns) {
+    SetRing({{0, Words({4})}});
     ASSERT_EQ(Execute("start caq x.csv -t 60"), CLI_RESULT_DONE);
     Output();
     const struct {
@@ -335,6 +342,7 @@ TEST_F(ContinuousAcquisitionTest, OtherWorkIsRefusedWhileItRuns) {
     EXPECT_EQ(CallCount("SetKspsSampleRate"), 0u);
 
     // The program's end stops it as stop caq does.
+    ASSERT_TRUE(WaitUntil([] { return RingReads() == 1; }));
     Capture();
     interpreter_.StopContinuousAcquisitionForExit();
     EXPECT_EQ(Output(),

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_size_limit.h"
+#include "platform/testing/file_size_limit.h"
 #include "platform/process.h"
 #include "tests/cli/temp_folder.h"
 
