@@ -17,9 +17,7 @@ std::unique_ptr<OutputFile> TemporaryOutputFile::Open(const std::string& path, c
     return std::unique_ptr<OutputFile>(new TemporaryOutputFile(path, std::move(file)));
 }
 
-size_t TemporaryOutputFile::AppendToFile(const void* data, size_t size) {
-    return file_ ? file_->Write(data, size) : 0;
-}
+size_t TemporaryOutputFile::AppendToFile(const void* data, size_t size) { return file_ ? file_->Write(data, size) : 0; }
 
 void TemporaryOutputFile::MarkWholeUpTo(uint64_t bytes) {
     if (file_) file_->KeepWholeBytesOnInterrupt(bytes);

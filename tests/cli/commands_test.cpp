@@ -373,6 +373,27 @@ TEST_F(CommandsTest, AnalysisResultFilesAreCheckedBeforeAcquiring) {
     EXPECT_EQ(ReadFileBytes("r.csv"), "old");
 }
 
+// A folder whose rights allow a new file but where the system makes none (the superuser may write
+// to /proc by its rights; no file can be made there): every command that writes a file says so
+// before the board is asked for anything.
+TEST_F(CommandsTest, FileThatTheSystemWillNotMakeIsRefusedBeforeAcquiring) {
+    const struct {
+        const char* line;
+        const char* acquisition;
+    } cases[] = {
+        {"do saq /proc/vrl_none.csv -s 2", "GetSingleShotAcquisition"},
+        {"compute fft 8192 /proc/vrl_none.csv", "FFT_SingleShotAcqCalculate"},
+        {"compute hist 1Ms /proc/vrl_none.csv", "IDNL_SingleShotAcqCalculateHistogram"},
+        {"compute inldnl 1Ms /proc/vrl_none.csv", "IDNL_SingleShotAcqCalculateHistogramInlDnl"},
+    };
+    for (const auto& c : cases) {
+        LineRun run = Run(c.line);
+        EXPECT_EQ(run.result, CLI_RESULT_FAILED) << c.line;
+        EXPECT_EQ(run.output, "Error: Unable to create file '/proc/vrl_none.csv'\n") << c.line;
+        EXPECT_EQ(CallCount(c.acquisition), 0u) << c.line;
+    }
+}
+
 // A disk that fills up while a file is written: the command fails with its error line, no part
 // of the file is left under its name or a temporary one, and an existing file keeps its bytes.
 TEST_F(CommandsTest, FileThatTheDiskCanNotTakeWholeIsNotSaved) {

@@ -150,6 +150,88 @@ TEST_F(ContinuousAcquisitionTest, AcquisitionEndsByItselfWhenItsTimeIsUp) {
     EXPECT_EQ(CallCount("StopContinuousAcquisition"), 1u);
 }
 
+// The board's link breaks under a recording: the library ends it, and the console says it ended on
+// the lost link with the link's error line. Samples before the break are saved; a recording that
+// never received one saves nothing (no empty file under the name, an older file left as it was),
+// as does a stop typed at once after the start.
+TEST_F(ContinuousAcquisitionTest, RecordingOnALostLinkSaysSoAndAnEmptyOneSavesNothing) {
+    const struct {
+        const char* what;
+        std::vector<FakeDalState::RingStep> ring;
+        bool lost;  // else: stopped by the console at once
+        const char* fileLine;
+    } cases[] = {
+        {"lost after samples", {{0, Words({3, 4})}}, true, "  Continuous acquisition samples saved in file: c.csv\n"},
+        {"lost before samples",
+         {},
+         true,
+         "  Continuous acquisition received no samples: file 'c.csv' was not written\n"},
+        {"stopped at once", {}, false, "  Continuous acquisition received no samples: file 'c.csv' was not written\n"},
+    };
+    for (const auto& c : cases) {
+        for (const bool existing : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (existing ? ", over a file" : ""));
+            for (const fs::directory_entry& entry : fs::directory_iterator(dir_.Path())) fs::remove_all(entry.path());
+            if (existing) test::WriteFileBytes("c.csv", "older\r\n");
+            test::ResetFake();
+            SetRing(c.ring);
+            Capture();
+            ASSERT_EQ(Execute("start caq c.csv -t 60"), CLI_RESULT_DONE);
+            if (c.lost) {
+                ASSERT_TRUE(WaitUntil([&] { return RingReads() >= c.ring.size(); }));
+                {
+                    // What the library does when the board's link breaks: it ends the acquisition and
+                    // forgets the host.
+                    std::lock_guard<std::mutex> guard(Fake().lock);
+                    Fake().caqRunning = false;
+                    Fake().hostConnected = false;
+                    Fake().deviceConnected = false;
+                }
+                ASSERT_TRUE(WaitForTheTaskToStopIt());
+            } else {
+                ASSERT_EQ(Execute("stop caq"), CLI_RESULT_DONE);
+            }
+            const std::string output = Output();
+            const std::string lost =
+                c.lost ? "  Continuous acquisition ended on a lost link with error: -125: Fake failure\n" : "";
+            EXPECT_THAT(output, HasSubstr(lost + "  Continuous acquisition successfully stopped for device id: 1\n" +
+                                          c.fileLine));
+            EXPECT_THAT(output, Not(HasSubstr("not running or was automatically stopped")));
+            const bool samples = !c.ring.empty();
+            std::vector<std::string> left;
+            for (const fs::directory_entry& entry : fs::directory_iterator(dir_.Path()))
+                left.push_back(entry.path().filename().string());
+            EXPECT_EQ(left, samples || existing ? std::vector<std::string>{"c.csv"} : std::vector<std::string>{});
+            if (samples) {
+                EXPECT_EQ(ReadFileBytes("c.csv"), "3\r\n4\r\n");
+            } else if (existing) {
+                EXPECT_EQ(ReadFileBytes("c.csv"), "older\r\n");
+            }
+        }
+    }
+}
+
+// The name can not be taken when the recording ends (a folder was put there meanwhile): the
+// samples stay whole under the temporary file's name, which the console prints.
+TEST_F(ContinuousAcquisitionTest, RecordingWhoseNameCanNotBeTakenSaysWhereItsSamplesAre) {
+    SetRing({{0, Words({5, 6})}});
+    ASSERT_EQ(Execute("start caq r.csv -t 60"), CLI_RESULT_DONE);
+    ASSERT_TRUE(WaitUntil([] { return RingReads() == 1; }));
+    fs::create_directories("r.csv/planted");
+    ASSERT_EQ(Execute("stop caq"), CLI_RESULT_DONE);
+    const std::string output = Output();
+    const std::string saved = "  Continuous acquisition samples saved in file: ";
+    const size_t at = output.find(saved);
+    ASSERT_NE(at, std::string::npos) << output;
+    const std::string kept = output.substr(at + saved.size(), output.find('\n', at) - at - saved.size());
+    EXPECT_THAT(output,
+                HasSubstr("  Warning: The file could not take the name 'r.csv'; it keeps its temporary name.\n" +
+                          saved + kept + "\n"));
+    EXPECT_EQ(fs::path(kept).parent_path(), dir_.Path());
+    EXPECT_EQ(fs::path(kept).filename().string().rfind("r.csv.", 0), 0u) << kept;
+    EXPECT_EQ(ReadFileBytes(kept), "5\r\n6\r\n");
+}
+
 TEST_F(ContinuousAcquisitionTest, FailedStopKeepsTheAcquisitionRunning) {
     {
         std::lock_guard<std::mutex> guard(Fake().lock);
