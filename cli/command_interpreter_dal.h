@@ -169,6 +169,23 @@ private:
     // With wait (console thread): the task is disabled and waited for before the library stops,
     // and the timer thread is joined. Without (the task itself): nothing is waited for.
     CommandLineResult FinishCaqStop(bool wait, int indentLevel);
+    // What ended a recording that the task stops.
+    enum class CaqEnd { kTimeUp, kLibraryStopped, kFileFailed };
+    struct CaqStopOutcome {
+        int32_t stopStatus = 0;      // the library's stop
+        bool stopped = false;        // the library's acquisition is over (else it goes on)
+        int32_t lostLinkStatus = 0;  // not 0: the library had ended it on a lost link
+        uint64_t samples = 0;        // of the passes that reached the file whole
+        bool writeFailed = false;
+        bool saved = false;  // the file is whole on its storage
+        bool kept = false;   // after a failed write, the passes before it were saved
+    };
+    // FinishCaqStop's two halves: the library's stop and the file's save, which print nothing,
+    // and their lines, after which the state is idle again (or running, when the stop failed).
+    CaqStopOutcome EndCaq(bool wait);
+    CommandLineResult ReportCaqStop(const CaqStopOutcome& outcome, int indentLevel);
+    // QVTR_API_ERR_NO_HOST or QVTR_API_ERR_NO_DEVICE when the link is gone, else 0.
+    int32_t LostLinkStatus() const;
     void PrintCaqStatus(int indentLevel) const;
     void PrintConnectionStatus();
     bool WarnIfCodesTruncated(SampleFileFormat format, const DeviceAttr& attr, int indentLevel) const;

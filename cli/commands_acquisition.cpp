@@ -92,6 +92,9 @@ CommandLineResult CommandInterpreter_dal::HandleDoSaq() {
     std::unique_ptr<ReservedOutputFile> reserved =
         ReservedOutputFile::Reserve(fileName, kOverwriteAcquisition, GetIndentLevel());
     if (!reserved) return CLI_RESULT_FAILED;
+    // Made before the shot: a folder that takes no file refuses before anything is acquired.
+    std::unique_ptr<OutputFile> file = reserved->Open();
+    if (!file) return CLI_RESULT_FAILED;
     PrintLine("Acquiring the requested number of %s samples, please wait...", sizeText.c_str());
     // Left uninitialised: a successful single shot has written all of it, and filling gigabytes
     // first would keep the user waiting in silence. Only a successful shot's buffer is read.
@@ -109,15 +112,14 @@ CommandLineResult CommandInterpreter_dal::HandleDoSaq() {
         return CLI_RESULT_FAILED;
     }
 
-    std::unique_ptr<OutputFile> file = reserved->Open();
-    if (!file) return CLI_RESULT_FAILED;
     WarnIfCodesTruncated(format, *attr, GetIndentLevel());
     // A file that could not be written whole is not saved at all: the name keeps what it held.
     if (!(WriteSamples(buffer.get(), count, format, *attr, *file) && file->Save())) {
-        PrintWriteFailure(*file);
+        PrintWriteFailure(*file, GetIndentLevel());
         return CLI_RESULT_FAILED;
     }
-    PrintLine("Singleshot acquisition samples saved in file: %s", fileName.c_str());
+    PrintSavedAside(*file, GetIndentLevel());
+    PrintLine("Singleshot acquisition samples saved in file: %s", file->SavedName().c_str());
     return CLI_RESULT_DONE;
 }
 
@@ -203,6 +205,7 @@ void CommandInterpreter_dal::OnAcquisitionTimer(uint32_t id, void* user) {
 void CommandInterpreter_dal::PollCaq() {
     if (caqState_.load() != kCaqRunning) return;
     const uint64_t elapsedMs = vrl::platform::SteadyMilliseconds() - caqStartMs_.load();
+    CaqEnd end = CaqEnd::kTimeUp;
     if (elapsedMs < static_cast<uint64_t>(caqDurationSeconds_) * 1000) {
         std::memset(readBuffer_.data(), 0, readBuffer_.size());
         int32_t read = 0;
@@ -219,36 +222,38 @@ void CommandInterpreter_dal::PollCaq() {
                 return;
             }
             // A file that takes no more data ends the acquisition; the stop reports the file.
-            // Each block below prints its lines and the prompt after them with no other output
-            // between them.
+            end = CaqEnd::kFileFailed;
+        } else if (status == QVTR_API_ERR_CAQ_NOT_RUNNING) {
+            end = CaqEnd::kLibraryStopped;
+        } else {
             ConsoleOutputBlock block;
-            if (!ClaimCaqStop()) return;
-            FinishCaqStop(false, kTaskIndent);
+            LogDalFailure(&DalApiTable::QVTR_DAL_GetRingAvailableSamples, status);
+            ConsolePrintLine(kTaskIndent, "Get continuous acquisition failed with error: %d: %s", status,
+                             ErrorText(status).c_str());
             console_.PrintPrompt();
             return;
         }
-        if (status == QVTR_API_ERR_CAQ_NOT_RUNNING) {
-            ConsoleOutputBlock block;
-            if (!ClaimCaqStop()) return;
-            ConsolePrintLine(kTaskIndent, "Continuous acquisition is not running or was automatically stopped");
-            FinishCaqStop(false, kTaskIndent);
-            console_.PrintPrompt();
-            return;
-        }
-        ConsoleOutputBlock block;
-        LogDalFailure(&DalApiTable::QVTR_DAL_GetRingAvailableSamples, status);
-        ConsolePrintLine(kTaskIndent, "Get continuous acquisition failed with error: %d: %s", status,
-                         ErrorText(status).c_str());
-        console_.PrintPrompt();
-        return;
     }
-    ConsoleOutputBlock block;
     if (!ClaimCaqStop()) return;
-    ConsolePrint("\n");
-    ConsolePrintLine(kTaskIndent, "Time duration of %d seconds for continuous acquisition expired...",
-                     caqDurationSeconds_);
-    ConsolePrintLine(kTaskIndent, "Continuous acquisition will be automatically stopped now.");
-    FinishCaqStop(false, kTaskIndent);
+    // The library's stop and the file's sync and rename take their time (seconds after a large
+    // recording): the console prints meanwhile. The event's lines and the prompt after them come
+    // out as one block, with no other output between them.
+    const CaqStopOutcome outcome = EndCaq(false);
+    ConsoleOutputBlock block;
+    switch (end) {
+        case CaqEnd::kTimeUp:
+            ConsolePrint("\n");
+            ConsolePrintLine(kTaskIndent, "Time duration of %d seconds for continuous acquisition expired...",
+                             caqDurationSeconds_);
+            ConsolePrintLine(kTaskIndent, "Continuous acquisition will be automatically stopped now.");
+            break;
+        case CaqEnd::kLibraryStopped:
+            if (outcome.lostLinkStatus == 0)
+                ConsolePrintLine(kTaskIndent, "Continuous acquisition is not running or was automatically stopped");
+            break;
+        case CaqEnd::kFileFailed: break;
+    }
+    ReportCaqStop(outcome, kTaskIndent);
     console_.PrintPrompt();
 }
 
@@ -257,7 +262,8 @@ bool CommandInterpreter_dal::ClaimCaqStop() {
     return caqState_.compare_exchange_strong(expected, kCaqStopping);
 }
 
-CommandLineResult CommandInterpreter_dal::FinishCaqStop(bool wait, int indentLevel) {
+CommandInterpreter_dal::CaqStopOutcome CommandInterpreter_dal::EndCaq(bool wait) {
+    CaqStopOutcome outcome;
     // The task goes first: once it is out of its pass nothing reads the ring or writes the file,
     // and a library stop can no longer make it report a stopped acquisition.
     timer_.DisableTimer(caqTaskId_);
@@ -265,44 +271,93 @@ CommandLineResult CommandInterpreter_dal::FinishCaqStop(bool wait, int indentLev
         LogMessage(LOG_INFO, "Waiting data acquisition task to finish...");
         timer_.WaitWhileInCallback(caqTaskId_);
     }
-    int32_t status = api_->QVTR_DAL_StopContinuousAcquisition();
+    outcome.stopStatus = api_->QVTR_DAL_StopContinuousAcquisition();
     LogMessage(LOG_DEBUG, "QVTR_DAL_StopContinuousAcquisition done.");
     // Not running: the library ended it by itself; the file is closed all the same.
-    if (status != 0 && status != QVTR_API_ERR_CAQ_NOT_RUNNING) {
-        LogDalFailure(&DalApiTable::QVTR_DAL_StopContinuousAcquisition, status);
-        ConsolePrintLine(indentLevel, "Stop continuous acquisition failed with error: %d: %s", status,
-                         ErrorText(status).c_str());
+    if (outcome.stopStatus != 0 && outcome.stopStatus != QVTR_API_ERR_CAQ_NOT_RUNNING) {
+        LogDalFailure(&DalApiTable::QVTR_DAL_StopContinuousAcquisition, outcome.stopStatus);
+        return outcome;
+    }
+    outcome.stopped = true;
+    timer_.Stop(wait);
+    // The library ends an acquisition by itself when it loses its link to the board.
+    if (outcome.stopStatus == QVTR_API_ERR_CAQ_NOT_RUNNING) outcome.lostLinkStatus = LostLinkStatus();
+
+    // After a failed write the samples of the passes written whole are kept: they are the
+    // acquisition up to the failure, as a stop at that moment would have saved it. With none
+    // the name keeps what stood there, and a recording that received no samples is no file.
+    outcome.samples = caqSavedSamples_;
+    if (caqFile_ == nullptr) return outcome;
+    outcome.writeFailed = caqFile_->Failed();
+    if (outcome.samples == 0) {
+        caqFile_.reset();
+    } else if (!outcome.writeFailed) {
+        // Every pass ended on a checkpoint, so nothing is left to write: a failure here is the
+        // storage's at the sync or the close, and the file is then kept under its temporary name.
+        outcome.saved = caqFile_->Save();
+    } else {
+        outcome.kept = caqFile_->SaveUpToCheckpoint();
+    }
+    return outcome;
+}
+
+int32_t CommandInterpreter_dal::LostLinkStatus() const {
+    bool hostConnected = false;
+    const char* host = nullptr;
+    if (api_->QVTR_DAL_HostGetConnectionStatus(&hostConnected, &host) == 0 && !hostConnected)
+        return QVTR_API_ERR_NO_HOST;
+    bool deviceConnected = false;
+    bool online = false;
+    int32_t id = -1;
+    if (api_->QVTR_DAL_DeviceGetConnectionStatus(&deviceConnected, &id, &online) == 0 && (!deviceConnected || !online))
+        return QVTR_API_ERR_NO_DEVICE;
+    return 0;
+}
+
+CommandLineResult CommandInterpreter_dal::ReportCaqStop(const CaqStopOutcome& outcome, int indentLevel) {
+    if (!outcome.stopped) {
+        ConsolePrintLine(indentLevel, "Stop continuous acquisition failed with error: %d: %s", outcome.stopStatus,
+                         ErrorText(outcome.stopStatus).c_str());
         caqState_.store(kCaqRunning);
         timer_.EnableTimer(caqTaskId_);
         return CLI_RESULT_FAILED;
     }
-    timer_.Stop(wait);
-
-    // After a failed write the samples of the passes written whole are kept: they are the
-    // acquisition up to the failure, as a stop at that moment would have saved it. With none
-    // the name keeps what stood there.
-    const bool writeFailed = caqFile_ != nullptr && caqFile_->Failed();
-    bool saved = false;
-    bool kept = false;
-    if (caqFile_ != nullptr && !writeFailed) saved = caqFile_->Save();
-    if (writeFailed && caqSavedSamples_ > 0) kept = caqFile_->SaveUpToCheckpoint();
+    if (outcome.lostLinkStatus != 0)
+        ConsolePrintLine(indentLevel, "Continuous acquisition ended on a lost link with error: %d: %s",
+                         outcome.lostLinkStatus, ErrorText(outcome.lostLinkStatus).c_str());
     ConsolePrintLine(indentLevel, "Continuous acquisition successfully stopped for device id: %d", caqDeviceId_.load());
-    if (saved) {
-        ConsolePrintLine(indentLevel, "Continuous acquisition samples saved in file: %s", caqFileName_.c_str());
-    } else if (caqFile_ != nullptr) {
-        PrintWriteFailure(*caqFile_);
-        if (kept)
+    CommandLineResult result = CLI_RESULT_DONE;
+    if (caqFile_ == nullptr && !outcome.writeFailed) {
+        ConsolePrintLine(indentLevel, "Continuous acquisition received no samples: file '%s' was not written",
+                         caqFileName_.c_str());
+    } else if (outcome.saved) {
+        PrintSavedAside(*caqFile_, indentLevel);
+        ConsolePrintLine(indentLevel, "Continuous acquisition samples saved in file: %s",
+                         caqFile_->SavedName().c_str());
+    } else {
+        result = CLI_RESULT_FAILED;
+        if (caqFile_ != nullptr) {
+            PrintWriteFailure(*caqFile_, indentLevel);
+        } else {
+            ConsolePrintError("Unable to write file '%s'", caqFileName_.c_str());
+        }
+        if (outcome.kept)
             ConsolePrintLine(
                 indentLevel,
                 "Continuous acquisition kept the %llu whole samples written before the failure in file: %s",
-                static_cast<unsigned long long>(caqSavedSamples_), caqFileName_.c_str());
+                static_cast<unsigned long long>(outcome.samples), caqFile_->SavedName().c_str());
     }
     caqFile_.reset();
     console_.SetPromptSuffix("");
     caqDeviceId_.store(-1);
     caqStartMs_.store(0);
     caqState_.store(kCaqIdle);
-    return saved ? CLI_RESULT_DONE : CLI_RESULT_FAILED;
+    return result;
+}
+
+CommandLineResult CommandInterpreter_dal::FinishCaqStop(bool wait, int indentLevel) {
+    const CaqStopOutcome outcome = EndCaq(wait);
+    return ReportCaqStop(outcome, indentLevel);
 }
 
 CommandLineResult CommandInterpreter_dal::HandleStopCaq() {

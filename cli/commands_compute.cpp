@@ -95,9 +95,9 @@ CommandLineResult CommandInterpreter_dal::HandleComputeFft() {
         return CLI_RESULT_FAILED;
     }
 
-    // The result file is made sure of before the board is asked for anything.
-    std::unique_ptr<ReservedOutputFile> reserved;
-    if (!fileName.empty() && !(reserved = ReservedOutputFile::Reserve(fileName, kOverwriteFft, GetIndentLevel())))
+    // The result file is made before the board is asked for anything.
+    std::unique_ptr<OutputFile> file;
+    if (!fileName.empty() && !(file = OpenOutputFile(fileName, kOverwriteFft, GetIndentLevel())))
         return CLI_RESULT_FAILED;
     PrintLine("Acquiring the requested number of %s samples and performing FFT computation, please wait...",
               sizeText.c_str());
@@ -156,14 +156,13 @@ CommandLineResult CommandInterpreter_dal::HandleComputeFft() {
     data.harmonicTones = curves[6].values;
     data.metrics = CopyMetrics(block, fields);
 
-    if (!fileName.empty()) {
-        std::unique_ptr<OutputFile> file = reserved->Open();
-        if (!file) return CLI_RESULT_FAILED;
+    if (file) {
         if (!(WriteFftResultFile(data, *file) && file->Save())) {
-            PrintWriteFailure(*file);
+            PrintWriteFailure(*file, GetIndentLevel());
             return CLI_RESULT_FAILED;
         }
-        PrintLine("FFT results saved in file: %s", fileName.c_str());
+        PrintSavedAside(*file, GetIndentLevel());
+        PrintLine("FFT results saved in file: %s", file->SavedName().c_str());
     }
 
     const double m = data.multiplier;
@@ -204,9 +203,9 @@ CommandLineResult CommandInterpreter_dal::HandleComputeHist() {
         PrintLine("Histogram calculation in continuous acquisition mode is not supported...");
         return CLI_RESULT_DONE;
     }
-    // The result file is made sure of before the board is asked for anything.
-    std::unique_ptr<ReservedOutputFile> reserved;
-    if (!fileName.empty() && !(reserved = ReservedOutputFile::Reserve(fileName, kOverwriteHistogram, GetIndentLevel())))
+    // The result file is made before the board is asked for anything.
+    std::unique_ptr<OutputFile> file;
+    if (!fileName.empty() && !(file = OpenOutputFile(fileName, kOverwriteHistogram, GetIndentLevel())))
         return CLI_RESULT_FAILED;
     PrintLine("Acquiring the requested number of %s samples and performing Histogram calculation, please wait...",
               sizeText.c_str());
@@ -225,14 +224,13 @@ CommandLineResult CommandInterpreter_dal::HandleComputeHist() {
         ReportDalFailure(&DalApiTable::QVTR_DAL_IDNL_GetHistogram, status);
         return CLI_RESULT_FAILED;
     }
-    if (!fileName.empty()) {
-        std::unique_ptr<OutputFile> file = reserved->Open();
-        if (!file) return CLI_RESULT_FAILED;
+    if (file) {
         if (!(WriteHistogramFile(LibraryArray(codes, entries), LibraryArray(counts, entries), *file) && file->Save())) {
-            PrintWriteFailure(*file);
+            PrintWriteFailure(*file, GetIndentLevel());
             return CLI_RESULT_FAILED;
         }
-        PrintLine("Histogram saved in file: %s", fileName.c_str());
+        PrintSavedAside(*file, GetIndentLevel());
+        PrintLine("Histogram saved in file: %s", file->SavedName().c_str());
     }
     PrintLine("Histogram calculation successfully performed over %s samples", sizeText.c_str());
     return CLI_RESULT_DONE;
@@ -256,9 +254,9 @@ CommandLineResult CommandInterpreter_dal::HandleComputeInlDnl() {
         PrintLine("INL/DNL calculation in continuous acquisition mode is not supported...");
         return CLI_RESULT_DONE;
     }
-    // The result file is made sure of before the board is asked for anything.
-    std::unique_ptr<ReservedOutputFile> reserved;
-    if (!fileName.empty() && !(reserved = ReservedOutputFile::Reserve(fileName, kOverwriteInlDnl, GetIndentLevel())))
+    // The result file is made before the board is asked for anything.
+    std::unique_ptr<OutputFile> file;
+    if (!fileName.empty() && !(file = OpenOutputFile(fileName, kOverwriteInlDnl, GetIndentLevel())))
         return CLI_RESULT_FAILED;
     PrintLine("Acquiring the requested number of %s samples and performing INL/DNL calculation, please wait...",
               sizeText.c_str());
@@ -312,14 +310,13 @@ CommandLineResult CommandInterpreter_dal::HandleComputeInlDnl() {
             data.firstCode = -(int32_t{1} << (bits - 1));
     }
 
-    if (!fileName.empty()) {
-        std::unique_ptr<OutputFile> file = reserved->Open();
-        if (!file) return CLI_RESULT_FAILED;
+    if (file) {
         if (!(WriteInlDnlFile(data, *file) && file->Save())) {
-            PrintWriteFailure(*file);
+            PrintWriteFailure(*file, GetIndentLevel());
             return CLI_RESULT_FAILED;
         }
-        PrintLine("INL/DNL saved in file: %s", fileName.c_str());
+        PrintSavedAside(*file, GetIndentLevel());
+        PrintLine("INL/DNL saved in file: %s", file->SavedName().c_str());
     }
 
     const double m = data.multiplier;

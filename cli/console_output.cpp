@@ -1,7 +1,6 @@
 #include "cli/console_output.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -13,25 +12,9 @@ namespace qvtr {
 namespace {
 
 // Recursive: a block holds it around print routines that take it again.
-class ConsoleLock {
-public:
-    void lock() {
-        if (mutex_.try_lock()) return;
-        waiters_.fetch_add(1);
-        mutex_.lock();
-        waiters_.fetch_sub(1);
-    }
-    void unlock() { mutex_.unlock(); }
-    int Waiters() const { return waiters_.load(); }
-
-private:
-    std::recursive_mutex mutex_;
-    std::atomic<int> waiters_{0};
-};
-
-ConsoleLock& TheConsoleLock() {
+std::recursive_mutex& TheConsoleLock() {
     // Never destroyed: the timer thread may still print while the process exits.
-    static ConsoleLock* lock = new ConsoleLock();
+    static auto* lock = new std::recursive_mutex();
     return *lock;
 }
 
@@ -48,7 +31,7 @@ void AppendFormatted(std::string& out, const char* format, va_list args) {
 }
 
 void Write(const char* lead, int indentLevel, bool lineEnd, const char* format, va_list args) {
-    std::lock_guard<ConsoleLock> guard(TheConsoleLock());
+    std::lock_guard<std::recursive_mutex> guard(TheConsoleLock());
     std::string text(static_cast<size_t>(ClampIndentLevel(indentLevel)) * 2, ' ');
     text += lead;
     AppendFormatted(text, format, args);
@@ -63,8 +46,6 @@ int ClampIndentLevel(int level) { return std::clamp(level, 0, kConsoleIndentMax)
 ConsoleOutputBlock::ConsoleOutputBlock() { TheConsoleLock().lock(); }
 
 ConsoleOutputBlock::~ConsoleOutputBlock() { TheConsoleLock().unlock(); }
-
-int ConsoleOutputWaiters() { return TheConsoleLock().Waiters(); }
 
 void ConsolePrint(const char* format, ...) {
     va_list args;

@@ -21,7 +21,8 @@ int ClampIndentLevel(int level);
 // Keeps the console's output to one thread while it prints lines that belong together (the lines
 // the acquisition task prints for one event and the prompt after them): what other threads print
 // waits until the block ends. The print routines take the same lock, so they work inside a block;
-// blocks nest. A block must not wait for another thread that prints.
+// blocks nest. A block must not wait for another thread that prints, nor for anything slow (the
+// library's stop, a file's sync): the console's other output waits for it.
 class ConsoleOutputBlock {
 public:
     ConsoleOutputBlock();
@@ -29,9 +30,5 @@ public:
     ConsoleOutputBlock(const ConsoleOutputBlock&) = delete;
     ConsoleOutputBlock& operator=(const ConsoleOutputBlock&) = delete;
 };
-
-// How many threads wait at this moment to print, held by another thread's block: tests look at it
-// to know that a print is being held.
-int ConsoleOutputWaiters();
 
 }  // namespace qvtr

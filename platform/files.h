@@ -1,6 +1,7 @@
 // File operations that the standard library does not offer: a second name for a file that never
-// replaces what stands under that name, flushing a file's bytes to its storage, and asking whether
-// a file may be written, or put under a name, without making it.
+// replaces what stands under that name, flushing a file's bytes or a folder's entries to their
+// storage, and asking whether a file may be written, a link followed or a name replaced, without
+// making or changing anything.
 #pragma once
 
 #include <string>
@@ -25,10 +26,20 @@ bool SyncToStorage(int fileDescriptor);
 // rights check and creates, opens and changes nothing.
 bool MayWriteFile(const std::string& path);
 
-// Whether this process may put a new file under `path` as TemporaryFile does it (made in the same
-// folder, then renamed over the name): the name is one its folder can hold, the folder takes new
-// files, and a file that already stands there takes writes (a write-protected file is not
-// replaced behind its owner's back). Asks as MayWriteFile does and changes nothing.
-bool MayReplaceFile(const std::string& path);
+// Writes a folder's entries (a file just renamed into it) to its storage; false on failure. A file
+// system that can not sync a folder (it says so) counts as done.
+bool SyncFolderToStorage(const std::string& folder);
+
+// Whether a link at `path` may be followed by the rule the kernel applies to links
+// (fs.protected_symlinks): in a folder that others may write and that keeps its entries to their
+// owners (sticky and world-writable, such as /tmp), only a link of this process's user or of the
+// folder's owner is followed, so that no other user can point this process's writes elsewhere.
+// True for a link elsewhere and for a name that is no link.
+bool LinkMayBeFollowed(const std::string& path);
+
+// Whether a file renamed over `path` can take its name: not when the file there is a mount point
+// (a file bind-mounted over the name), nor in a sticky folder when it belongs to another user than
+// this one and the folder's owner. True when nothing stands there.
+bool MayRenameOver(const std::string& path);
 
 }  // namespace vrl::platform

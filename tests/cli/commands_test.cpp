@@ -11,7 +11,7 @@
 
 #include "cli/command_interpreter_dal.h"
 #include "cli/sample_count.h"
-#include "platform/file_size_limit.h"
+#include "platform/testing/file_size_limit.h"
 #include "tests/cli/fake_dal.h"
 #include "tests/cli/temp_folder.h"
 
@@ -371,6 +371,27 @@ TEST_F(CommandsTest, AnalysisResultFilesAreCheckedBeforeAcquiring) {
     LineRun failed = Run("compute fft 8192 r.csv");
     EXPECT_THAT(failed.output, HasSubstr("  Warning: A file with the specified name 'r.csv' already exists.\n"));
     EXPECT_EQ(ReadFileBytes("r.csv"), "old");
+}
+
+// A folder whose rights allow a new file but where the system makes none (the superuser may write
+// to /proc by its rights; no file can be made there): every command that writes a file says so
+// before the board is asked for anything.
+TEST_F(CommandsTest, FileThatTheSystemWillNotMakeIsRefusedBeforeAcquiring) {
+    const struct {
+        const char* line;
+        const char* acquisition;
+    } cases[] = {
+        {"do saq /proc/vrl_none.csv -s 2", "GetSingleShotAcquisition"},
+        {"compute fft 8192 /proc/vrl_none.csv", "FFT_SingleShotAcqCalculate"},
+        {"compute hist 1Ms /proc/vrl_none.csv", "IDNL_SingleShotAcqCalculateHistogram"},
+        {"compute inldnl 1Ms /proc/vrl_none.csv", "IDNL_SingleShotAcqCalculateHistogramInlDnl"},
+    };
+    for (const auto& c : cases) {
+        LineRun run = Run(c.line);
+        EXPECT_EQ(run.result, CLI_RESULT_FAILED) << c.line;
+        EXPECT_EQ(run.output, "Error: Unable to create file '/proc/vrl_none.csv'\n") << c.line;
+        EXPECT_EQ(CallCount(c.acquisition), 0u) << c.line;
+    }
 }
 
 // A disk that fills up while a file is written: the command fails with its error line, no part

@@ -145,20 +145,25 @@ TEST_F(ConsoleProgramTest, RunningAcquisitionIsStoppedAndSavedBeforeTheEnd) {
         EXPECT_NE(run.output.find("  Continuous acquisition successfully started for device id: 1\nadc>~ "),
                   std::string::npos)
             << run.output;
-        const std::string end =
-            "stand-in: QVTR_DAL_StopContinuousAcquisition\n"
-            "  Continuous acquisition successfully stopped for device id: 1\n"
-            "  Continuous acquisition samples saved in file: x.csv\n"
-            "stand-in: QVTR_DAL_Cleanup(0)\n";
+        // Whatever the task drained before the stop, in whole reads of the codes 1 and -2; a stop
+        // before the first read saves no empty file.
+        const bool drained = run.output.find("samples saved in file: x.csv") != std::string::npos;
+        const std::string end = std::string(
+                                    "stand-in: QVTR_DAL_StopContinuousAcquisition\n"
+                                    "  Continuous acquisition successfully stopped for device id: 1\n") +
+                                (drained ? "  Continuous acquisition samples saved in file: x.csv\n"
+                                         : "  Continuous acquisition received no samples: file 'x.csv' was not "
+                                           "written\n") +
+                                "stand-in: QVTR_DAL_Cleanup(0)\n";
         ASSERT_GE(run.output.size(), end.size());
         EXPECT_EQ(run.output.substr(run.output.size() - end.size()), end) << run.output;
         EXPECT_EQ(CountOf(run.output, "QVTR_DAL_StopContinuousAcquisition"), 1u);
-        // Whatever the task drained before the stop, in whole reads of the codes 1 and -2.
-        ASSERT_TRUE(fs::exists(work / "x.csv"));
-        const std::string samples = test::ReadFileBytes((work / "x.csv").string());
-        EXPECT_EQ(samples.size() % 7, 0u);
-        if (!samples.empty()) {
+        ASSERT_EQ(fs::exists(work / "x.csv"), drained);
+        if (drained) {
+            const std::string samples = test::ReadFileBytes((work / "x.csv").string());
+            EXPECT_EQ(samples.size() % 7, 0u);
             EXPECT_EQ(samples.rfind("1\r\n-2\r\n", 0), 0u);
+            fs::remove(work / "x.csv");
         }
         EXPECT_FALSE(fs::exists(dir_ / "work" / "x.csv"));
     }
@@ -208,9 +213,9 @@ TEST_F(ConsoleProgramTest, LongSingleShotSpeaksAtOnceAndLeavesItsBufferToTheSamp
     EXPECT_FALSE(fs::exists(dir_ / "appdata" / "Quelmor" / "Varnello" / "Data" / "big.bin"));
 }
 
-// An acquisition that fails, or that Ctrl-C interrupts while the library works on it or while its
-// samples are being written (the console then ends with 130), leaves the data folder as it was:
-// no new file, no temporary one, and an existing file with its bytes.
+// An acquisition that fails, or that Ctrl-C interrupts while the library works on it before it has
+// samples (the console then ends with 130), leaves the data folder as it was: no new file, no
+// temporary one, and an existing file with its bytes.
 TEST_F(ConsoleProgramTest, FailedOrInterruptedAcquisitionLeavesTheFolderAsItWas) {
     struct Case {
         const char* command;
@@ -222,8 +227,6 @@ TEST_F(ConsoleProgramTest, FailedOrInterruptedAcquisitionLeavesTheFolderAsItWas)
         {"do saq x.bin -bin -s 4096", nullptr, nullptr},
         {"do saq x.bin -bin -s 4096", "STAND_IN_DAL_SINGLE_SHOT_RELEASE", "QVTR_DAL_GetSingleShotAcquisition(4096)"},
         {"start caq x.bin -bin", "STAND_IN_DAL_CAQ_START_RELEASE", "QVTR_DAL_StartContinuousAcquisition"},
-        // Held in the task's second pass, after the first pass's samples went to the file.
-        {"start caq x.bin -bin -t 60", "STAND_IN_DAL_RING_READ_RELEASE", "QVTR_DAL_GetRingAvailableSamples", true},
     };
     const std::string old = "earlier samples\r\n";
     const std::string warning = "Warning: A file with the specified name 'x.bin' already exists.\n";
@@ -276,6 +279,54 @@ TEST_F(ConsoleProgramTest, FailedOrInterruptedAcquisitionLeavesTheFolderAsItWas)
             if (existing) {
                 EXPECT_EQ(test::ReadFileBytes((data / "x.bin").string()), old);
             }
+        }
+    }
+}
+
+// A recording that an interrupt, a terminate request or a closed terminal ends keeps the whole
+// samples of the passes written before it under its name, and the console ends as the signal asks
+// (a shell's 128 + its number). Held in the task's second pass, after the first pass's two
+// samples went to the file.
+TEST_F(ConsoleProgramTest, SignalledRecordingKeepsTheWholeSamplesOfItsPasses) {
+    const struct {
+        const char* name;
+        int number;
+    } signals[] = {{"INT", 2}, {"TERM", 15}, {"HUP", 1}};
+    const fs::path data = dir_ / "appdata" / "Quelmor" / "Varnello" / "Data";
+    const fs::path program = InstallProgram(VRL_STAND_IN_DAL_PATH);
+    const std::string firstPass("\x01\x00\xFE\xFF", 4);  // the codes 1 and -2
+    for (const auto& signal : signals) {
+        for (const bool existing : {false, true}) {
+            SCOPED_TRACE(std::string("SIG") + signal.name + (existing ? ", over a file" : ""));
+            fs::remove_all(data);
+            fs::create_directories(data);
+            if (existing) test::WriteFileBytes((data / "x.bin").string(), "earlier samples, longer than the pass\r\n");
+            fs::remove(dir_ / "output.txt");
+            const fs::path inputEnd = dir_ / "input_end";
+            fs::remove(inputEnd);
+            ProgramRun run;
+            std::atomic<bool> ended{false};
+            std::thread console([&] {
+                run = RunProgram(program, "start caq x.bin -bin -t 60\n",
+                                 "STAND_IN_DAL_RING_READ_RELEASE=" + Quoted(dir_ / "never"), inputEnd);
+                ended.store(true);
+            });
+            std::string during;
+            const long pid =
+                WaitForHeldCall("stand-in: QVTR_DAL_GetRingAvailableSamples waits in process ", ended, during);
+            if (pid != 0) {
+                EXPECT_EQ(std::system(("kill -" + std::string(signal.name) + " " + std::to_string(pid)).c_str()), 0);
+            }
+            std::ofstream(inputEnd) << "end\n";
+            console.join();
+
+            ASSERT_NE(pid, 0) << during;
+            EXPECT_EQ(run.exitCode, 128 + signal.number) << run.output;
+            std::vector<std::string> left;
+            for (const fs::directory_entry& entry : fs::directory_iterator(data))
+                left.push_back(entry.path().filename().string());
+            EXPECT_EQ(left, std::vector<std::string>{"x.bin"});
+            EXPECT_EQ(test::ReadFileBytes((data / "x.bin").string()), firstPass);
         }
     }
 }

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_size_limit.h"
+#include "platform/testing/file_size_limit.h"
 #include "platform/tcp_server.h"
 #include "tests/cli/console_session.h"
 
@@ -286,23 +286,27 @@ TEST_F(ConsoleSessionTest, ContinuousAcquisitionRunsItsTimeOrUntilStopped) {
     EXPECT_TRUE(FindInStream(*model, d, next, true).has_value()) << "the acquisition lost or changed samples";
 }
 
-// Every data reply of the board ends its connection: the library gives the acquisition up, and the
-// console still closes its file and says so.
-TEST_F(ConsoleSessionTest, AcquisitionThatTheLibraryEndsStillClosesItsFile) {
+// Every data reply of the board ends its connection: the library gives the acquisition up and
+// forgets the host. The console says the recording ended on the lost link, with the link's error
+// line, and saves no empty file: an older file under the name stays as it was.
+TEST_F(ConsoleSessionTest, AcquisitionThatTheLibraryEndsOnALostLinkSaysSo) {
     auto sim = StartSimulator({"--fault", "board 1 reset on=p count=1000000"});
     ASSERT_TRUE(sim->Started());
     ConsoleSession session(sim->ControlPort(), sim->HttpPort());
+    fs::create_directories(session.WorkFolder());
+    test::WriteFileBytes((session.WorkFolder() / "x.csv").string(), "older\r\n");
     SessionRun run = Run(session, {std::string(kConnect) + "start caq x.csv -t 30\n", "status caq\nquit\n"}, 0.0,
-                         {"samples saved in file: x.csv"});
+                         {"Continuous acquisition received no samples"});
     const std::string& out = run.output;
     EXPECT_CONTAINS(out, "  Continuous acquisition successfully started for device id: 1\n");
     EXPECT_CONTAINS(out,
-                    "  Continuous acquisition is not running or was automatically stopped\n"
+                    "  Continuous acquisition ended on a lost link with error: -125: Not connected to Host\n"
                     "  Continuous acquisition successfully stopped for device id: 1\n"
-                    "  Continuous acquisition samples saved in file: x.csv\n"
+                    "  Continuous acquisition received no samples: file 'x.csv' was not written\n"
                     "adc> ");
     EXPECT_CONTAINS(out, "adc>   Continuous acquisition is not running.\n");
-    EXPECT_TRUE(fs::exists(session.WorkFolder() / "x.csv"));
+    EXPECT_EQ(out.find("saved in file"), std::string::npos);
+    EXPECT_EQ(test::ReadFileBytes((session.WorkFolder() / "x.csv").string()), "older\r\n");
 }
 
 TEST_F(ConsoleSessionTest, FftMetricsOfTheSimulatedTone) {
@@ -429,23 +433,23 @@ TEST_F(ConsoleSessionTest, RefusalsEndTheirLineAndLeaveTheSessionUsable) {
          "Acquiring"},
         {"run test benchmark", "  Cannot run a test while continuous acquisition is running...\n", "Running"},
         {"start caq run2.csv", "  Continuous acquisition is already runnning...\n", ""},
-        {"stop caq",
-         "  Continuous acquisition successfully stopped for device id: 1\n"
-         "  Continuous acquisition samples saved in file: run.csv\n",
-         ""},
+        // Saved when the task drained samples before the stop; no empty file otherwise.
+        {"stop caq", "  Continuous acquisition successfully stopped for device id: 1\n", ""},
         {"printadc", "  Active ADC device: TQS7430D-10\n", ""},
         {"start caq last.csv -t 30", "  Continuous acquisition successfully started for device id: 1\n", ""},
         // The program stops a running acquisition before it ends.
-        {"quit",
-         "Continuous acquisition successfully stopped for device id: 1\n"
-         "  Continuous acquisition samples saved in file: last.csv\n",
-         ""},
+        {"quit", "Continuous acquisition successfully stopped for device id: 1\n", ""},
     };
     SessionRun run = Run(session, InputOf(cases));
     EXPECT_EQ(run.exitCode, 0);
     ExpectEachCommandsOutput(run, cases);
     EXPECT_EQ(test::ReadCsvCodes((session.WorkFolder() / "after.csv").string()).size(), 100u);
-    EXPECT_TRUE(fs::exists(session.WorkFolder() / "run.csv"));
+    for (const char* name : {"run.csv", "last.csv"}) {
+        const bool saved = run.output.find(std::string("samples saved in file: ") + name) != std::string::npos;
+        EXPECT_NE(saved, run.output.find(std::string("received no samples: file '") + name) != std::string::npos)
+            << name;
+        EXPECT_EQ(fs::exists(session.WorkFolder() / name), saved) << name;
+    }
     EXPECT_FALSE(fs::exists(session.WorkFolder() / "f.csv"));
     EXPECT_FALSE(fs::exists(session.WorkFolder() / "c.csv"));
 }

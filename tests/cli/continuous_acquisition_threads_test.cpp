@@ -14,7 +14,7 @@
 
 #include "cli/command_interpreter_dal.h"
 #include "cli/console_output.h"
-#include "platform/file_size_limit.h"
+#include "platform/testing/file_size_limit.h"
 #include "tests/cli/fake_dal.h"
 #include "tests/cli/temp_folder.h"
 #include "tests/support/wait_until.h"
@@ -150,6 +150,88 @@ TEST_F(ContinuousAcquisitionTest, AcquisitionEndsByItselfWhenItsTimeIsUp) {
     EXPECT_EQ(CallCount("StopContinuousAcquisition"), 1u);
 }
 
+// The board's link breaks under a recording: the library ends it, and the console says it ended on
+// the lost link with the link's error line. Samples before the break are saved; a recording that
+// never received one saves nothing (no empty file under the name, an older file left as it was),
+// as does a stop typed at once after the start.
+TEST_F(ContinuousAcquisitionTest, RecordingOnALostLinkSaysSoAndAnEmptyOneSavesNothing) {
+    const struct {
+        const char* what;
+        std::vector<FakeDalState::RingStep> ring;
+        bool lost;  // else: stopped by the console at once
+        const char* fileLine;
+    } cases[] = {
+        {"lost after samples", {{0, Words({3, 4})}}, true, "  Continuous acquisition samples saved in file: c.csv\n"},
+        {"lost before samples",
+         {},
+         true,
+         "  Continuous acquisition received no samples: file 'c.csv' was not written\n"},
+        {"stopped at once", {}, false, "  Continuous acquisition received no samples: file 'c.csv' was not written\n"},
+    };
+    for (const auto& c : cases) {
+        for (const bool existing : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (existing ? ", over a file" : ""));
+            for (const fs::directory_entry& entry : fs::directory_iterator(dir_.Path())) fs::remove_all(entry.path());
+            if (existing) test::WriteFileBytes("c.csv", "older\r\n");
+            test::ResetFake();
+            SetRing(c.ring);
+            Capture();
+            ASSERT_EQ(Execute("start caq c.csv -t 60"), CLI_RESULT_DONE);
+            if (c.lost) {
+                ASSERT_TRUE(WaitUntil([&] { return RingReads() >= c.ring.size(); }));
+                {
+                    // What the library does when the board's link breaks: it ends the acquisition and
+                    // forgets the host.
+                    std::lock_guard<std::mutex> guard(Fake().lock);
+                    Fake().caqRunning = false;
+                    Fake().hostConnected = false;
+                    Fake().deviceConnected = false;
+                }
+                ASSERT_TRUE(WaitForTheTaskToStopIt());
+            } else {
+                ASSERT_EQ(Execute("stop caq"), CLI_RESULT_DONE);
+            }
+            const std::string output = Output();
+            const std::string lost =
+                c.lost ? "  Continuous acquisition ended on a lost link with error: -125: Fake failure\n" : "";
+            EXPECT_THAT(output, HasSubstr(lost + "  Continuous acquisition successfully stopped for device id: 1\n" +
+                                          c.fileLine));
+            EXPECT_THAT(output, Not(HasSubstr("not running or was automatically stopped")));
+            const bool samples = !c.ring.empty();
+            std::vector<std::string> left;
+            for (const fs::directory_entry& entry : fs::directory_iterator(dir_.Path()))
+                left.push_back(entry.path().filename().string());
+            EXPECT_EQ(left, samples || existing ? std::vector<std::string>{"c.csv"} : std::vector<std::string>{});
+            if (samples) {
+                EXPECT_EQ(ReadFileBytes("c.csv"), "3\r\n4\r\n");
+            } else if (existing) {
+                EXPECT_EQ(ReadFileBytes("c.csv"), "older\r\n");
+            }
+        }
+    }
+}
+
+// The name can not be taken when the recording ends (a folder was put there meanwhile): the
+// samples stay whole under the temporary file's name, which the console prints.
+TEST_F(ContinuousAcquisitionTest, RecordingWhoseNameCanNotBeTakenSaysWhereItsSamplesAre) {
+    SetRing({{0, Words({5, 6})}});
+    ASSERT_EQ(Execute("start caq r.csv -t 60"), CLI_RESULT_DONE);
+    ASSERT_TRUE(WaitUntil([] { return RingReads() == 1; }));
+    fs::create_directories("r.csv/planted");
+    ASSERT_EQ(Execute("stop caq"), CLI_RESULT_DONE);
+    const std::string output = Output();
+    const std::string saved = "  Continuous acquisition samples saved in file: ";
+    const size_t at = output.find(saved);
+    ASSERT_NE(at, std::string::npos) << output;
+    const std::string kept = output.substr(at + saved.size(), output.find('\n', at) - at - saved.size());
+    EXPECT_THAT(output,
+                HasSubstr("  Warning: The file could not take the name 'r.csv'; it keeps its temporary name.\n" +
+                          saved + kept + "\n"));
+    EXPECT_EQ(fs::path(kept).parent_path(), dir_.Path());
+    EXPECT_EQ(fs::path(kept).filename().string().rfind("r.csv.", 0), 0u) << kept;
+    EXPECT_EQ(ReadFileBytes(kept), "5\r\n6\r\n");
+}
+
 TEST_F(ContinuousAcquisitionTest, FailedStopKeepsTheAcquisitionRunning) {
     {
         std::lock_guard<std::mutex> guard(Fake().lock);
@@ -280,35 +362,42 @@ TEST_F(ContinuousAcquisitionTest, FileThatFillsTheDiskKeepsItsWholeSamples) {
     }
 }
 
-// The task's lines for one event and the prompt after them come out as one block: the console
-// loop's own prompt, printed while the block is under way, comes after it.
+// The task's lines for one event and the prompt after them come out as one block, whatever the
+// console loop prints meanwhile; the library's stop and the file's save run outside that block, so
+// the console's own output never waits for them.
 TEST_F(ContinuousAcquisitionTest, PromptOfTheConsoleLoopNeverBreaksIntoTheTasksLines) {
     std::thread loop;
     std::atomic<bool> printed{false};
+    std::atomic<bool> printedDuringStop{false};
+    std::atomic<bool> done{false};
     {
         std::lock_guard<std::mutex> guard(Fake().lock);
-        // Inside the library's stop, which the task calls between its first line and the stop
-        // lines: the console loop prints its prompt now, and the stop goes on once that prompt is
-        // out or held.
+        // Inside the library's stop: the console loop prints a prompt, which must come out while
+        // the stop still runs, and then goes on printing prompts until the task's block is out.
         Fake().duringStop = [&] {
             loop = std::thread([&] {
                 console_.PrintPrompt();
                 printed.store(true);
+                while (!done.load()) console_.PrintPrompt();
             });
-            EXPECT_TRUE(WaitUntil([&] { return printed.load() || ConsoleOutputWaiters() > 0; }));
+            printedDuringStop.store(WaitUntil([&] { return printed.load(); }, 3000));
         };
     }
     SetRing({{0, Words({7})}, {-330, {}}});
     ASSERT_EQ(Execute("start caq y.csv"), CLI_RESULT_DONE);
     ASSERT_TRUE(WaitForTheTaskToStopIt());
+    done.store(true);
     loop.join();
+    EXPECT_TRUE(printedDuringStop.load()) << "the console's output waited for the library's stop";
     EXPECT_THAT(Output(), HasSubstr("  Continuous acquisition is not running or was automatically stopped\n"
                                     "  Continuous acquisition successfully stopped for device id: 1\n"
                                     "  Continuous acquisition samples saved in file: y.csv\n"
-                                    "> > "));
+                                    "> "));
+    EXPECT_EQ(ReadFileBytes("y.csv"), "7\r\n");
 }
 
 TEST_F(ContinuousAcquisitionTest, OtherWorkIsRefusedWhileItRuns) {
+    SetRing({{0, Words({4})}});
     ASSERT_EQ(Execute("start caq x.csv -t 60"), CLI_RESULT_DONE);
     Output();
     const struct {
@@ -335,6 +424,7 @@ TEST_F(ContinuousAcquisitionTest, OtherWorkIsRefusedWhileItRuns) {
     EXPECT_EQ(CallCount("SetKspsSampleRate"), 0u);
 
     // The program's end stops it as stop caq does.
+    ASSERT_TRUE(WaitUntil([] { return RingReads() == 1; }));
     Capture();
     interpreter_.StopContinuousAcquisitionForExit();
     EXPECT_EQ(Output(),

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_size_limit.h"
+#include "platform/testing/file_size_limit.h"
 #include "platform/process.h"
 #include "tests/cli/temp_folder.h"
 
@@ -111,18 +111,145 @@ TEST(ReservedOutputFileTest, NamesThatCanNotBeCreatedAreRefused) {
     EXPECT_EQ(ReadFileBytes(dir / "plain.csv"), "1\r\n");
 }
 
-// The new file is made beside the old one and renamed over it, so a folder that takes no new
-// files refuses even a writable file in it. Rights do not bind the superuser.
-TEST(ReservedOutputFileTest, FolderThatTakesNoNewFilesIsRefused) {
-    if (vrl::platform::CurrentUserId() == 0) GTEST_SKIP() << "rights do not bind the superuser";
+// Runs a shell command quietly; true when it succeeded.
+bool Shell(const std::string& command) { return std::system((command + " > /dev/null 2>&1").c_str()) == 0; }
+
+// A folder that takes no new files (no write right; for the superuser, whom rights do not bind,
+// an immutable folder) and an existing writable file in it: the file is written in place.
+TEST(ReservedOutputFileTest, FolderThatTakesNoNewFilesWritesAnExistingFileInPlace) {
     TempFolder dir;
     fs::create_directory(dir / "locked");
-    WriteFileBytes(dir / "locked/kept.csv", "1\r\n");
-    fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    WriteFileBytes(dir / "locked/kept.csv", "older and longer content\r\n");
+    const bool superuser = vrl::platform::CurrentUserId() == 0;
+    if (superuser) {
+        if (!Shell("chattr +i '" + (dir / "locked") + "'")) GTEST_SKIP() << "no immutable folders here (chattr)";
+    } else {
+        fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    }
     CaptureStdout();
-    EXPECT_EQ(ReservedOutputFile::Reserve(dir / "locked/kept.csv", kNotice, 1), nullptr);
-    EXPECT_EQ(GetCapturedStdout(), "Error: Unable to create file '" + (dir / "locked/kept.csv") + "'\n");
-    fs::permissions(dir / "locked", fs::perms::owner_all);
+    auto file = OpenOutputFile(dir / "locked/kept.csv", kNotice, 1);
+    const std::string output = GetCapturedStdout();
+    bool saved = false;
+    if (file) {
+        file->WriteText("new\r\n");
+        saved = file->Save();
+    }
+    // A new name in the folder is still refused before anything is acquired.
+    CaptureStdout();
+    EXPECT_EQ(ReservedOutputFile::Reserve(dir / "locked/new.csv", kNotice, 1), nullptr);
+    EXPECT_EQ(GetCapturedStdout(), "Error: Unable to create file '" + (dir / "locked/new.csv") + "'\n");
+    if (superuser) {
+        Shell("chattr -i '" + (dir / "locked") + "'");
+    } else {
+        fs::permissions(dir / "locked", fs::perms::owner_all);
+    }
+    ASSERT_NE(file, nullptr) << output;
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(file->SavedName(), dir / "locked/kept.csv");
+    EXPECT_EQ(ReadFileBytes(dir / "locked/kept.csv"), "new\r\n");
+    EXPECT_EQ(Names(dir / "locked"), std::vector<std::string>{"kept.csv"});
+}
+
+// In a folder that others may write (sticky, world-writable), a link that another user planted
+// under the name is not followed, whether it points at a file or nowhere: the name is refused
+// before anything is acquired, saying why, and the file it points at is untouched. Needs the
+// superuser, who can give the link to a second user.
+TEST(ReservedOutputFileTest, LinkOfAnotherUserInASharedFolderIsRefused) {
+    if (vrl::platform::CurrentUserId() != 0) GTEST_SKIP() << "only the superuser can make another user's link";
+    TempFolder dir;
+    fs::create_directory(dir / "shared");
+    fs::create_directory(dir / "victim");
+    fs::permissions(dir / "shared", fs::perms::all | fs::perms::sticky_bit);
+    WriteFileBytes(dir / "victim/precious.txt", "precious\n");
+    fs::create_symlink("../victim/precious.txt", dir / "shared/out.csv");
+    fs::create_symlink("../victim/new.txt", dir / "shared/dangling.csv");
+    fs::create_symlink("../victim/precious.txt", dir / "shared/mine.csv");
+    if (!Shell("chown -h 65534:65534 '" + (dir / "shared/out.csv") + "' '" + (dir / "shared/dangling.csv") + "'"))
+        GTEST_SKIP() << "links can not be given to a second user here (chown -h)";
+    for (const char* name : {"out.csv", "dangling.csv"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir / (std::string("shared/") + name);
+        CaptureStdout();
+        EXPECT_EQ(ReservedOutputFile::Reserve(path, kNotice, 1), nullptr);
+        EXPECT_EQ(GetCapturedStdout(), "Error: '" + path +
+                                           "' is a link of another user in a folder that others may write; it is not "
+                                           "followed, so nothing is written where it points\n");
+        EXPECT_EQ(OutputFile::Create(path), nullptr);
+    }
+    EXPECT_EQ(ReadFileBytes(dir / "victim/precious.txt"), "precious\n");
+    EXPECT_EQ(Names(dir / "victim"), std::vector<std::string>{"precious.txt"});
+    // The user's own link there is followed as anywhere else.
+    CaptureStdout();
+    auto own = OpenOutputFile(dir / "shared/mine.csv", kNotice, 1);
+    GetCapturedStdout();
+    ASSERT_NE(own, nullptr);
+    own->WriteText("mine\n");
+    EXPECT_TRUE(own->Save());
+    EXPECT_EQ(ReadFileBytes(dir / "victim/precious.txt"), "mine\n");
+}
+
+// A write that fails at once (/dev/full) is a failed save, never a saved file.
+TEST(OutputFileTest, DeviceThatTakesNoDataFailsTheSave) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    CaptureStdout();
+    auto file = OpenOutputFile("/dev/full", kNotice, 1);
+    GetCapturedStdout();
+    ASSERT_NE(file, nullptr);
+    file->WriteText("1\r\n");
+    EXPECT_FALSE(file->Save());
+    EXPECT_TRUE(file->Failed());
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+// A file bind-mounted over the name takes no rename: it is written in place, through the mount.
+// Needs the right to mount.
+TEST(OutputFileTest, MountPointIsWrittenInPlace) {
+    TempFolder dir;
+    WriteFileBytes(dir / "source.csv", "older and longer content\r\n");
+    WriteFileBytes(dir / "mounted.csv", "");
+    if (!Shell("mount --bind '" + (dir / "source.csv") + "' '" + (dir / "mounted.csv") + "'"))
+        GTEST_SKIP() << "no bind mounts here";
+    CaptureStdout();
+    auto file = OpenOutputFile(dir / "mounted.csv", kNotice, 1);
+    GetCapturedStdout();
+    bool saved = false;
+    if (file) {
+        file->WriteText("through the mount\r\n");
+        saved = file->Save();
+    }
+    const std::string names = [&] {
+        std::string all;
+        for (const std::string& name : Names(dir.Path())) all += name + " ";
+        return all;
+    }();
+    Shell("umount '" + (dir / "mounted.csv") + "'");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(file->SavedName(), dir / "mounted.csv");
+    EXPECT_EQ(ReadFileBytes(dir / "source.csv"), "through the mount\r\n");
+    EXPECT_EQ(names, "mounted.csv source.csv ");
+}
+
+// A name that can not be taken when the file is whole (a folder stands there now): the data stays
+// whole under the temporary file's own name, which the file names, and the console says so.
+TEST(OutputFileTest, NameThatCanNotBeTakenKeepsTheDataUnderItsTemporaryName) {
+    TempFolder dir;
+    auto file = OutputFile::Create(dir / "late.csv");
+    ASSERT_NE(file, nullptr);
+    file->WriteText("1\r\n2\r\n");
+    fs::create_directories(dir / "late.csv/planted");
+    EXPECT_TRUE(file->Save());
+    EXPECT_FALSE(file->SavedUnderItsName());
+    const std::string kept = file->SavedName();
+    EXPECT_EQ(fs::path(kept).parent_path(), dir.Path());
+    EXPECT_EQ(fs::path(kept).filename().string().rfind("late.csv.", 0), 0u) << kept;
+    EXPECT_EQ(ReadFileBytes(kept), "1\r\n2\r\n");
+    CaptureStdout();
+    PrintSavedAside(*file, 1);
+    EXPECT_EQ(GetCapturedStdout(), "  Warning: The file could not take the name '" + (dir / "late.csv") +
+                                       "'; it keeps its temporary name.\n");
+    file.reset();
+    EXPECT_TRUE(fs::exists(kept));
 }
 
 // A disk that fills up halfway: the write fails, nothing is saved, the temporary file goes and an

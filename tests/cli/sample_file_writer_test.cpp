@@ -9,7 +9,7 @@
 
 #include "cli/output_file.h"
 #include "dal/core/catalog/device_manager.h"
-#include "platform/file_size_limit.h"
+#include "platform/testing/file_size_limit.h"
 #include "tests/cli/temp_folder.h"
 
 namespace qvtr {

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/file_size_limit.h"
+#include "platform/testing/file_size_limit.h"
 
 namespace vrl::platform {
 namespace {
@@ -35,46 +35,91 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(TemporaryFileTest, FreshHiddenNamesInTheFolderThatGoUnlessRenamed) {
-    auto first = TemporaryFile::CreateIn(dir_.string());
-    auto second = TemporaryFile::CreateIn(dir_.string());
+// Named after the target, so that a file left by a crash shows what it was meant to become.
+TEST_F(TemporaryFileTest, FreshVisibleNamesBesideTheTargetThatGoUnlessRenamedOrKept) {
+    const std::string target = (dir_ / "rec.csv").string();
+    auto first = TemporaryFile::CreateFor(target);
+    auto second = TemporaryFile::CreateFor(target);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first->Path(), second->Path());
     EXPECT_EQ(fs::path(first->Path()).parent_path(), dir_);
-    EXPECT_EQ(fs::path(first->Path()).filename().string().front(), '.');
+    const std::string name = fs::path(first->Path()).filename().string();
+    EXPECT_EQ(name.rfind("rec.csv.", 0), 0u) << name;
+    EXPECT_EQ(name.substr(name.size() - 5), ".part") << name;
     EXPECT_EQ(Entries(), 2u);
+    second->Keep();
+    const std::string kept = second->Path();
     first.reset();
     second.reset();
-    EXPECT_EQ(Entries(), 0u);
-    EXPECT_EQ(TemporaryFile::CreateIn((dir_ / "missing").string()), nullptr);
+    EXPECT_EQ(Entries(), 1u);
+    EXPECT_TRUE(fs::exists(kept));
+    EXPECT_EQ(TemporaryFile::CreateFor((dir_ / "missing" / "x.csv").string()), nullptr);
+    // A name as long as a folder entry may be still gets a temporary file beside it.
+    auto longest = TemporaryFile::CreateFor((dir_ / std::string(255, 'n')).string());
+    ASSERT_NE(longest, nullptr);
+    EXPECT_LE(fs::path(longest->Path()).filename().string().size(), 255u);
 }
 
 TEST_F(TemporaryFileTest, RenameReplacesTheTargetInOneStepWithItsRights) {
     const fs::path target = dir_ / "result.csv";
     std::ofstream(target) << "old";
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
-    auto file = TemporaryFile::CreateIn(dir_.string());
+    auto file = TemporaryFile::CreateFor(target.string());
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->Write("new data", 8), 8u);
-    EXPECT_TRUE(file->TakePermissionsOf(target.string()));
+    EXPECT_TRUE(file->TakePermissionsOfTarget());
     EXPECT_TRUE(file->SyncToStorage());
     EXPECT_EQ(Read(target), "old");
-    EXPECT_TRUE(file->CloseAndRenameTo(target.string()));
+    EXPECT_EQ(file->CloseAndRename(), TemporaryFile::RenameResult::renamed);
     file.reset();
     EXPECT_EQ(Read(target), "new data");
     EXPECT_EQ(fs::status(target).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
     EXPECT_EQ(Entries(), 1u);
     // No file under the name: nothing to take.
-    auto other = TemporaryFile::CreateIn(dir_.string());
+    auto other = TemporaryFile::CreateFor((dir_ / "none").string());
     ASSERT_NE(other, nullptr);
-    EXPECT_TRUE(other->TakePermissionsOf((dir_ / "none").string()));
+    EXPECT_TRUE(other->TakePermissionsOfTarget());
+}
+
+// The temporary file of a private file is private from its first moment, and a new file gets the
+// rights the process's mask leaves, as the finished file will have them.
+TEST_F(TemporaryFileTest, RightsAreThoseOfTheFinishedFileFromTheStart) {
+    const fs::path secret = dir_ / "secret.csv";
+    std::ofstream(secret) << "private";
+    fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+    auto file = TemporaryFile::CreateFor(secret.string());
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(fs::status(file->Path()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+    const fs::path fresh = dir_ / "fresh.csv";
+    auto created = TemporaryFile::CreateFor(fresh.string());
+    ASSERT_NE(created, nullptr);
+    ASSERT_EQ(created->CloseAndRename(), TemporaryFile::RenameResult::renamed);
+    const fs::perms expected = fs::status(fresh).permissions();
+    std::ofstream(dir_ / "plain") << "";  // what the mask makes of a file made the ordinary way
+    EXPECT_EQ(expected, fs::status(dir_ / "plain").permissions());
+}
+
+// A name that can not be taken (a folder stands there now) leaves the whole file under its own name.
+TEST_F(TemporaryFileTest, FailedRenameKeepsTheFileUnderItsOwnName) {
+    const fs::path target = dir_ / "taken";
+    auto file = TemporaryFile::CreateFor(target.string());
+    ASSERT_NE(file, nullptr);
+    fs::create_directories(target / "inside");
+    EXPECT_EQ(file->Write("whole", 5), 5u);
+    EXPECT_EQ(file->CloseAndRename(), TemporaryFile::RenameResult::renameFailed);
+    const std::string path = file->Path();
+    file->Keep();
+    file.reset();
+    EXPECT_EQ(Read(path), "whole");
+    EXPECT_TRUE(fs::is_directory(target));
 }
 
 // On a full disk the file holds exactly the bytes it took, and cuts back to a size.
 TEST_F(TemporaryFileTest, FailedWriteCountsTheBytesTheFileTookAndTruncateCutsBack) {
-    auto file = TemporaryFile::CreateIn(dir_.string());
+    auto file = TemporaryFile::CreateFor((dir_ / "cut.bin").string());
     ASSERT_NE(file, nullptr);
     const std::string bytes(100000, 'b');
     size_t taken = 0;

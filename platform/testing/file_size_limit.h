@@ -1,3 +1,4 @@
+// For tests only: the product never links it.
 // A limit on the size of the files this process writes, as tests set it to meet a full disk: a
 // write past the limit fails with an error, as it would on a full disk, because the signal that
 // would otherwise end the process is ignored while the limit holds. Programs this process starts

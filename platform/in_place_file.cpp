@@ -1,0 +1,77 @@
+#include "platform/in_place_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/interrupted_files.h"
+
+namespace vrl::platform {
+
+InPlaceFile::InPlaceFile(int fd, bool regular, int entry) : fd_(fd), regular_(regular), entry_(entry) {}
+
+std::unique_ptr<InPlaceFile> InPlaceFile::Open(const std::string& path) {
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return nullptr;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    const bool regular = S_ISREG(status.st_mode);
+    const int entry = regular ? ListInterruptedFile(fd, "", path) : -1;
+    return std::unique_ptr<InPlaceFile>(new InPlaceFile(fd, regular, entry));
+}
+
+InPlaceFile::~InPlaceFile() {
+    const bool ours = ClaimInterruptedFile(entry_);
+    if (ours && fd_ >= 0) ::close(fd_);
+    if (ours) UnlistInterruptedFile(entry_);
+}
+
+size_t InPlaceFile::Write(const void* data, size_t size) {
+    if (fd_ < 0) return 0;
+    const auto* bytes = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::write(fd_, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    length_ += done;
+    return done;
+}
+
+bool InPlaceFile::Truncate(uint64_t size) {
+    if (fd_ < 0) return false;
+    if (!regular_) return true;
+    const auto length = static_cast<off_t>(size);
+    if (::ftruncate(fd_, length) != 0 || ::lseek(fd_, length, SEEK_SET) != length) return false;
+    length_ = size;
+    return true;
+}
+
+void InPlaceFile::KeepWholeBytesOnInterrupt(uint64_t bytes) {
+    SetInterruptedFileWholeBytes(entry_, static_cast<int64_t>(bytes));
+}
+
+bool InPlaceFile::Finish() {
+    if (fd_ < 0) return false;
+    if (!ClaimInterruptedFile(entry_)) return false;  // an interrupt has it: the process is ending
+    bool finished = true;
+    if (regular_) finished = ::ftruncate(fd_, static_cast<off_t>(length_)) == 0 && ::fsync(fd_) == 0;
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) finished = false;
+    UnlistInterruptedFile(entry_);
+    entry_ = -1;
+    return finished;
+}
+
+}  // namespace vrl::platform
