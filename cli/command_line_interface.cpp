@@ -1,7 +1,10 @@
 #include "cli/command_line_interface.h"
 
+#include <memory>
+
 #include "cli/console_output.h"
 #include "dal/core/log/log.h"
+#include "platform/terminal/line_editor.h"
 
 namespace qvtr {
 namespace {
@@ -57,11 +60,33 @@ void CommandLineInterface::PrintPrompt() const {
 void CommandLineInterface::SetLineCallback(LineCallback callback) { callback_ = std::move(callback); }
 
 void CommandLineInterface::Run(std::istream& input) {
+    RunLoop([&](std::string& line, bool& tooLong) { return ReadLine(input, line, tooLong); }, false);
+}
+
+bool CommandLineInterface::RunWithLineEditor() {
+    std::unique_ptr<vrl::platform::LineEditor> editor =
+        vrl::platform::LineEditor::OpenOnStandardStreams([this] { return GetPrompt(); });
+    if (!editor) return false;
+    RunLoop(
+        [&](std::string& line, bool& tooLong) {
+            if (!editor->ReadLine(line)) return false;
+            // The same limit as a line read from a pipe; the history keeps it for mending.
+            editor->AddToHistory(line);
+            tooLong = line.size() > kCommandLineMax;
+            if (tooLong) line.clear();
+            return true;
+        },
+        true);
+    return true;
+}
+
+void CommandLineInterface::RunLoop(const std::function<bool(std::string& line, bool& tooLong)>& read,
+                                   bool readerShowsPrompt) {
     std::string line;
     bool tooLong = false;
     for (;;) {
-        PrintPrompt();
-        if (!ReadLine(input, line, tooLong)) {
+        if (!readerShowsPrompt) PrintPrompt();
+        if (!read(line, tooLong)) {
             ConsolePrint("\n");  // end the prompt's line before the program ends
             return;
         }

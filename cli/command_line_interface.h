@@ -32,8 +32,15 @@ public:
     // Prints the prompt, reads and hands over lines until the callback answers 1 or the input
     // ends. A line longer than kCommandLineMax characters is refused with an error line.
     void Run(std::istream& input);
+    // As Run, on a terminal: the lines are read with line editing and a history of the lines
+    // typed, and the editor draws the prompt. False at once, with nothing read, when standard
+    // input or output is no terminal.
+    bool RunWithLineEditor();
 
 private:
+    // The loop of both forms: read answers false at the end of the input.
+    void RunLoop(const std::function<bool(std::string& line, bool& tooLong)>& read, bool readerShowsPrompt);
+
     mutable std::mutex lock_;  // prompt text and suffix
     std::string prompt_ = ">";
     std::string suffix_;

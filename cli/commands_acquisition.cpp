@@ -40,7 +40,7 @@ bool CommandInterpreter_dal::WarnIfCodesTruncated(SampleFileFormat format, const
 CommandLineResult CommandInterpreter_dal::HandleDoSaq() {
     IndentScope indent(*this);
     if (HasFlag("-csv") && HasFlag("-bin")) {
-        LogMessage(LOG_ERROR, "Please specify only one format of the acquisition file");
+        ConsolePrintError("Please specify only one format of the acquisition file");
         return CLI_RESULT_FAILED;
     }
     const SampleFileFormat format = HasFlag("-bin") ? SampleFileFormat::kBinary16 : SampleFileFormat::kCsv;
@@ -126,7 +126,7 @@ CommandLineResult CommandInterpreter_dal::HandleDoSaq() {
 CommandLineResult CommandInterpreter_dal::HandleStartCaq() {
     IndentScope indent(*this);
     if (HasFlag("-csv") && HasFlag("-bin")) {
-        LogMessage(LOG_ERROR, "Please specify only one format of the acquisition file");
+        ConsolePrintError("Please specify only one format of the acquisition file");
         return CLI_RESULT_FAILED;
     }
     const SampleFileFormat format = HasFlag("-bin") ? SampleFileFormat::kBinary16 : SampleFileFormat::kCsv;
@@ -134,7 +134,7 @@ CommandLineResult CommandInterpreter_dal::HandleStartCaq() {
     const auto duration =
         static_cast<int32_t>(HasOption("-t") ? ParseInteger(GetOptionValue("-t")).value_or(0) : kDefaultCaqSeconds);
     if (duration == 0) {
-        LogMessage(LOG_ERROR, "Acquisition time duration cannot be zero");
+        ConsolePrintError("Acquisition time duration cannot be zero");
         return CLI_RESULT_FAILED;
     }
     const std::string fileName = GetPositional(0);

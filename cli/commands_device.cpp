@@ -179,6 +179,11 @@ CommandLineResult CommandInterpreter_dal::HandleSetdevSr() {
 CommandLineResult CommandInterpreter_dal::HandleSetdevOpmode() {
     IndentScope indent(*this);
     const std::string word = GetPositional(0);
+    // The mode decides how the recording's samples are read; the library refuses the change.
+    if (IsContinuousAcquisitionRunning()) {
+        PrintLine("Cannot change the operation mode while continuous acquisition is running...");
+        return CLI_RESULT_DONE;
+    }
     if (CheckConnected(nullptr) != 0) return CLI_RESULT_DONE;
     const NamedValue* mode = FindWord(kOpModes, word);
     if (mode == nullptr) {

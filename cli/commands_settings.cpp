@@ -18,6 +18,21 @@ constexpr const char* kUserGuide = "Varnello-CLI-User-Guide.pdf";
 constexpr const char* kQuickReferenceGuide = "Varnello-CLI-Quick-Reference-Guide.pdf";
 constexpr const char* kDataCaptureBoardPage = "https://www.quelmor.com/data-capture-board";
 
+// Opens the document; when it does not open, says why and where it is, so that it can be opened
+// by hand. `what` names it on that line ("Document", "Folder", "Page").
+void OpenDocument(const CommandInterpreter& interpreter, const char* what, const std::string& target) {
+    switch (OpenWithDefaultApplication(target)) {
+        case OpenResult::kOpened: return;
+        case OpenResult::kNoOpener:
+            interpreter.PrintLine("There is no program to open documents (xdg-open was not found).");
+            break;
+        case OpenResult::kFailed:
+            interpreter.PrintLine("The program to open documents (xdg-open) could not open it.");
+            break;
+    }
+    interpreter.PrintLine("%s: %s", what, target.c_str());
+}
+
 }  // namespace
 
 void CommandInterpreter_dal::InitWorkFolder(const std::string& base) {
@@ -125,7 +140,7 @@ CommandLineResult CommandInterpreter_dal::HandleShow() {
         const fs::path path = documents / name;
         std::error_code error;
         if (fs::is_regular_file(path, error))
-            OpenWithDefaultApplication(path.string());
+            OpenDocument(*this, "Document", path.string());
         else
             PrintLine("User document %s not found. Try to reinstall the %s tools.", name, "Varnello");
         return CLI_RESULT_DONE;
@@ -134,11 +149,11 @@ CommandLineResult CommandInterpreter_dal::HandleShow() {
         PrintLine("The following user documentation is available in local path:");
         PrintLine("   ADC CLI User Guide");
         PrintLine("   ADC CLI Quick Reference Guide");
-        OpenWithDefaultApplication(documents.string());
+        OpenDocument(*this, "Folder", documents.string());
         return CLI_RESULT_DONE;
     }
     if (doc == "dcb") {
-        OpenWithDefaultApplication(kDataCaptureBoardPage);
+        OpenDocument(*this, "Page", kDataCaptureBoardPage);
         return CLI_RESULT_DONE;
     }
     PrintLine("The requested document ID '%s' was not identified. The following documentation IDs are available:",

@@ -53,7 +53,7 @@ void PrintCannotContinue() {
 
 }  // namespace
 
-int RunConsoleProgram(std::istream& input) {
+int RunConsoleProgram(std::istream& input, bool lineEditing) {
     // Ctrl-C still ends the program at once; the files it was writing go with it.
     vrl::platform::RemoveTemporaryFilesOnInterrupt();
     PrintBanner();
@@ -86,7 +86,7 @@ int RunConsoleProgram(std::istream& input) {
         console->SetLineCallback(
             [&](const std::string& line) { return interpreter->ExecuteLine(line) == CLI_RESULT_QUIT ? 1 : 0; });
         console->SetPrompt("adc>");
-        console->Run(input);
+        if (!lineEditing || !console->RunWithLineEditor()) console->Run(input);
         // After quit or the end of input: the acquisition's file is closed before anything goes.
         interpreter->StopContinuousAcquisitionForExit();
     }

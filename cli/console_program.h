@@ -13,7 +13,8 @@ using vrl::client::kDalLibraryFileName;
 
 // Prints the banner, loads and binds the library, checks its version and runs the command loop
 // over the input until quit or the end of input. Returns the process exit code: 1 when the
-// library can not be loaded, else 0.
-int RunConsoleProgram(std::istream& input);
+// library can not be loaded, else 0. With lineEditing, when standard input and output are a
+// terminal, the lines are read there with line editing and a history instead.
+int RunConsoleProgram(std::istream& input, bool lineEditing = false);
 
 }  // namespace qvtr

@@ -7,9 +7,14 @@
 
 namespace qvtr {
 
+enum class OpenResult {
+    kOpened,    // the opener ran and reported success
+    kNoOpener,  // there is no opener to run (xdg-open is not installed)
+    kFailed,    // it ran and failed, or did not end in time
+};
+
 // Opens a document, folder or web address with the desktop's default application (xdg-open).
-// True when the opener ran and reported success.
-bool OpenWithDefaultApplication(const std::string& target);
+OpenResult OpenWithDefaultApplication(const std::string& target);
 
 // "ping -c 4 -w 10 <address>"; true when it exited with status 0.
 bool PingHost(const std::string& address);

@@ -2,4 +2,5 @@
 
 #include "cli/console_program.h"
 
-int main() { return qvtr::RunConsoleProgram(std::cin); }
+// Standard input: a terminal gets line editing, a pipe or a file is read as it comes.
+int main() { return qvtr::RunConsoleProgram(std::cin, true); }

@@ -22,8 +22,8 @@ if [ ! -x "$program" ]; then
 fi
 
 # The start script leaves the simulator running and keeps its pid; one that this run started is
-# stopped again at the end, by a script that first checks that the pid is still that simulator.
-# A service that already answered is left alone.
+# stopped again right after the session (or on an early exit), by a script that first checks that
+# the pid is still that simulator. A service that already answered is left alone.
 control_port=12120
 stop_at_end=0
 if ! (exec 3<>"/dev/tcp/127.0.0.1/$control_port") 2>/dev/null; then
@@ -31,6 +31,7 @@ if ! (exec 3<>"/dev/tcp/127.0.0.1/$control_port") 2>/dev/null; then
 fi
 stop_started_service() {
   if [ "$stop_at_end" = 1 ]; then
+    stop_at_end=0
     bash "$root/tools/stop_service" "$build/stage/bin" || true
   fi
 }
@@ -61,6 +62,8 @@ compute inldnl 1Ms inldnl.csv
 status
 quit
 SESSION
+# The simulator holds the service's default ports; the desktop build does not need it.
+stop_started_service
 
 echo
 echo "Files of the session in $work:"

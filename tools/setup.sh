@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev gemmi-dev
           iputils-ping pkgconf qt6-base-dev libqcustomplot-dev libgl-dev xvfb xauth groff perl clang
-          libclang-rt-14-dev clang-format locales lld)
+          libclang-rt-14-dev clang-format locales lld libedit-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
