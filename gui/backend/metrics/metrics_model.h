@@ -46,6 +46,9 @@ public:
 
     // Refreshes the held values for `analysis`; the card runs it at every repaint.
     void calculateOrGetValues();
+    // The same for a card's own analysis, which becomes `analysis`: the linearity tab's two cards
+    // share this model, and the tab may change analysis with the board's mode without a tap.
+    void calculateOrGetValues(Analysis shown);
 
     double get(Model model) const;
 

@@ -134,7 +134,8 @@ void MetricsCard::addRow(QGridLayout* grid, int index, const QString& name) {
 }
 
 void MetricsCard::refresh() {
-    model_.calculateOrGetValues();
+    // The card's own analysis, whatever was selected last: its values and units are read below.
+    model_.calculateOrGetValues(analysis_);
     const QColor text = QColor::fromRgba(colors_.textColor);
     const QColor extra = QColor::fromRgba(argb::blueGrey);
     // The border is the scroll area's own, so it frames the visible part of a long table.

@@ -103,6 +103,24 @@ private slots:
         }
     }
 
+    // A 24-bit part's ranges run past 2^20 codes; a count of codes stays a whole number.
+    void wideRangesInCodesAreWholeNumbers() {
+        Card card;
+        card.part.resolution = 24;
+        card.part.vref = 4.096;
+        card.part.twosComplement = true;
+        card.histogram.range = 14952567;
+        QCOMPARE(QString::fromStdString(card.value(Analysis::histogram, "Data Range", "Codes")),
+                 QString::fromStdString(blanks(4) + "14952567"));
+        card.inl.range = 16777216;
+        QCOMPARE(QString::fromStdString(card.value(Analysis::inl, "Data Range", "Codes")),
+                 QString::fromStdString(blanks(4) + "16777216"));
+        // The same range in millivolts keeps the rule for large values.
+        card.part.vref = 4096;
+        QCOMPARE(QString::fromStdString(card.value(Analysis::histogram, "Data Range", "mV")).trimmed(),
+                 QString("7.3e+6"));
+    }
+
     void noiseFloorUnits() {
         Card card;
         card.part.resolution = 16;
