@@ -126,6 +126,32 @@ private slots:
         view.refresh();
         QCOMPARE(view.sampleRate()->rateDropDown()->value().value_or(""), QString::number(other));
     }
+
+    // Leakages set on the SAR board, where they are harmless, cannot stay when a board whose
+    // rate cannot take them is picked: the settings poll brings them to that rate's default.
+    void leakagesTheNewBoardCannotTakeGoToItsDefault() {
+        ConnectionController& controller = *w_->connection.controller;
+        QVERIFY(controller.onConnectMCU(controller.deviceIdBySerial.value(QStringLiteral("SNSAR1"), -1)));
+        QTRY_COMPARE_WITH_TIMEOUT(w_->connection.device.info.family.deviceType, DeviceType::mdt_SAR_ADC, 3000);
+        controller.refreshSettings();
+        QVERIFY(w_->connection.model->setDCLeakage(1.5));
+        QVERIFY(w_->connection.model->setSpectralLeakage(1.5));
+        QVERIFY(w_->connection.settings.leakagesFitRate());
+
+        QVERIFY(controller.onConnectMCU(controller.deviceIdBySerial.value(QStringLiteral("SNDS3"), -1)));
+        QTRY_COMPARE_WITH_TIMEOUT(w_->connection.device.info.family.deviceType, DeviceType::mdt_DS_ADC, 3000);
+        if (!w_->connection.device.info.family.isGenericSpi()) {
+            QVERIFY(w_->connection.model->setOpMode(OperationMode::dop_gen_spi));
+        }
+        controller.refreshSettings();
+        const DeviceInfo& info = w_->connection.device.info;
+        QVERIFY(info.family.isGenericSpi());
+        QVERIFY2(info.sampleRate > 0 && info.sampleRate <= 3000, qPrintable(QString::number(info.sampleRate)));
+        const double expected = info.sampleRate * 0.01 / 1000;  // 1 % of the rate, in kHz
+        QCOMPARE(w_->connection.settings.dcLeakage, expected);
+        QCOMPARE(w_->connection.settings.spectralLeakage, expected);
+        QVERIFY(w_->connection.settings.leakagesFitRate());
+    }
 };
 
 QTEST_MAIN(CardsSimTest)
