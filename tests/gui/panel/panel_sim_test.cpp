@@ -703,6 +703,40 @@ private slots:
         QCOMPARE(panel()->currentTab()->plot()->data().yValues[0].size(), std::size_t{65536});
     }
 
+    // A spectral shot that fails says so in a notice and leaves the card empty and marked,
+    // not with the earlier shot's metrics.
+    void failedSpectralShotIsToldAndLeavesTheCardEmpty() {
+        if (!rig_->connectionModel->mcuConnected) QVERIFY(rig_->connectBoard());
+        QVERIFY(rig_->pickBoard(PanelRig::kSarSerial));
+        tapTab(1);
+        QVERIFY(singleShot());
+        QVERIFY(!metricTexts().contains(QString()));
+        MetricsCard* card = panel()->currentTab()->metricsCard();
+        QVERIFY(card->failedMark()->isHidden());
+        // A leakage that no rate can take, as the fields once let through.
+        app().settingsModel.spectralLeakage = 100000;
+        QVERIFY(app().genericComm.setSpectralLeakage());
+        QVERIFY(singleShot());
+        QVERIFY2(QString::fromStdString(app().analysisModel.statusText).startsWith("Error on FFT Analysis."),
+                 app().analysisModel.statusText.c_str());
+        QCOMPARE(rig_->lastNotice(), QString("Error on FFT Analysis. No metrics for this shot."));
+        QVERIFY(rig_->lastNoticeWasError());
+        for (const QString& text : metricTexts()) QVERIFY2(text.trimmed().isEmpty(), qPrintable(text));
+        QVERIFY(!card->failedMark()->isHidden());
+        saveShot("tab1_failed_dark");
+        setTheme(1);
+        saveShot("tab1_failed_light");
+        setTheme(0);
+        const int notices = rig_->noticeCount();
+        app().connectionModel.setSpectralLeakage(2);
+        app().settingsModel.spectralLeakage = 2;
+        QVERIFY(app().genericComm.setSpectralLeakage());
+        QVERIFY(singleShot());
+        QVERIFY(!metricTexts().contains(QString()));
+        QVERIFY(card->failedMark()->isHidden());
+        QCOMPARE(rig_->noticeCount(), notices);
+    }
+
     // The linearity tab's INL and histogram cards share one metrics model, and a board change
     // switches the tab's analysis without a tap: each card must still show its own analysis's
     // last shot, in either order, and the histogram plot must not take the INL plot's zoom.

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct Card {
     FFTResult fft;
     INL inl{12};
     Histogram histogram;
+    std::set<Analysis> failed;
     Formulas formulas{[this] { return part; }};
     MetricsModel model{
         MetricsSources{[this] { return codes; }, [this]() -> const FFTResult& { return fft; }, [this] { return bytes; },
@@ -33,7 +35,8 @@ struct Card {
                                code |= -(std::int64_t{1} << part.resolution);
                            }
                            return code;
-                       }},
+                       },
+                       [this](Analysis which) { return failed.count(which) != 0; }},
         formulas, inl, histogram};
     MetricsController controller{model};
 
