@@ -268,21 +268,20 @@ private slots:
         w.connection.settings.spectralLeakage = 0.01;
         SettingsFFTView view(w.context);
         w.shown.show(&view);
-        const QString spectral =
-            QStringLiteral("Spectral Leakage should be greater than 0 and below half the sample rate (0.5 kHz)!");
+        const QString spectral = QStringLiteral("Spectral Leakage should be below half the sample rate (0.5 kHz)!");
         for (const QString& typed : {QStringLiteral("0.5"), QStringLiteral("2"), QStringLiteral("0")}) {
             type(view.spectralLeakageField(), typed);
             QTest::keyClick(view.spectralLeakageField(), Qt::Key_Return);
             QCOMPARE(w.connection.settings.spectralLeakage, 0.01);
-            QCOMPARE(w.shown.lastNotice(), spectral);
+            QCOMPARE(w.shown.lastNotice(),
+                     typed == "0" ? QStringLiteral("Spectral Leakage should be greater than 0!") : spectral);
             QVERIFY(w.shown.lastWasError());
             QCOMPARE(view.spectralLeakageField()->text(), QStringLiteral("0.01"));
         }
         type(view.dcLeakageField(), QStringLiteral("0.6"));
         w.shown.other->setFocus();
         QCOMPARE(w.connection.settings.dcLeakage, 0.01);
-        QCOMPARE(w.shown.lastNotice(),
-                 QStringLiteral("DC Leakage should be greater than 0 and below half the sample rate (0.5 kHz)!"));
+        QCOMPARE(w.shown.lastNotice(), QStringLiteral("DC Leakage should be below half the sample rate (0.5 kHz)!"));
         QCOMPARE(view.dcLeakageField()->text(), QStringLiteral("0.01"));
         const int notices = w.shown.noticeCount();
         type(view.spectralLeakageField(), QStringLiteral("0.4999"));

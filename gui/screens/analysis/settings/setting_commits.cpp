@@ -46,10 +46,10 @@ void commitVref(const AnalysisSettingsContext& context, DecimalField* field, dou
     context.repaintMainPanel();
 }
 
-QString leakageRefusalText(const QString& name, const AnalysisSettingsContext& context) {
+QString leakageRefusalText(const QString& name, double kHz, const AnalysisSettingsContext& context) {
     const std::optional<double> limit = context.settings.leakageLimitKHz();
-    if (!limit) return name + QStringLiteral(" should be greater than 0!");
-    return name + QStringLiteral(" should be greater than 0 and below half the sample rate (") +
+    if (!(kHz > 0) || !limit) return name + QStringLiteral(" should be greater than 0!");
+    return name + QStringLiteral(" should be below half the sample rate (") +
            QString::fromStdString(doubleText(*limit)) + QStringLiteral(" kHz)!");
 }
 
@@ -59,7 +59,7 @@ namespace {
 bool refuseUnusableLeakage(const AnalysisSettingsContext& context, DecimalField* field, const QString& name,
                            double stored, double kHz) {
     if (context.settings.isUsableLeakage(kHz)) return false;
-    showSnackBar(field, leakageRefusalText(name, context), true);
+    showSnackBar(field, leakageRefusalText(name, kHz, context), true);
     field->showValue(stored);
     return true;
 }

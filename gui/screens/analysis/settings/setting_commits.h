@@ -18,9 +18,9 @@ void commitVref(const AnalysisSettingsContext& context, DecimalField* field, dou
 void commitDCLeakage(const AnalysisSettingsContext& context, DecimalField* field, double kHz);
 void commitSpectralLeakage(const AnalysisSettingsContext& context, DecimalField* field, double kHz);
 
-// The notice of a refused leakage: "Spectral Leakage should be above 0 and below half the
-// sample rate (0.5 kHz)!"; without a known rate only the first condition.
-QString leakageRefusalText(const QString& name, const AnalysisSettingsContext& context);
+// The notice of a refused leakage: "Spectral Leakage should be below half the sample rate
+// (0.5 kHz)!", or "... should be greater than 0!" for 0 (or any refusal without a known rate).
+QString leakageRefusalText(const QString& name, double kHz, const AnalysisSettingsContext& context);
 
 // Shows the busy refusal and answers true while a data exchange runs.
 bool refuseWhileBusy(const AnalysisSettingsContext& context, QWidget* caller);
