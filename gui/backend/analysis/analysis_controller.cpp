@@ -64,6 +64,15 @@ void AnalysisController::repaint(bool mainPanel) {
 
 void AnalysisController::setErrorStatus() { model_.setStatusText(analysisErrorText(analysis)); }
 
+void AnalysisController::markFailed(Analysis which) {
+    // A continuous run that keeps failing is told once, not at every chunk.
+    if (!continuous || failed_.count(which) == 0) {
+        ++failureNotices_;
+        lastFailure_ = which;
+    }
+    failed_.insert(which);
+}
+
 bool AnalysisController::startPollTimer() {
     timerId = model_.addExternalTimer([this](int id, int value) { callbackContAcq(id, value); },
                                       analysisPollPeriodMs(analysis));
@@ -83,6 +92,7 @@ bool AnalysisController::startAnalysis() {
         model_.resetGapReport();
         if (!model_.startContinuousAquisition()) {
             continuous = false;
+            markFailed(analysis);
             setErrorStatus();
             repaint(true);
             return false;
@@ -92,6 +102,7 @@ bool AnalysisController::startAnalysis() {
             // Without its poll the acquisition would run unread.
             model_.stopContinuousAquisition();
             continuous = false;
+            markFailed(analysis);
             setErrorStatus();
             repaint(true);
             return false;
@@ -100,6 +111,7 @@ bool AnalysisController::startAnalysis() {
     }
     const int status = getData();
     if (status != 0) {
+        if (analysis != Analysis::byte) markFailed(analysis);
         refresh();
         setErrorStatus();
         repaint(true);
@@ -194,6 +206,11 @@ void AnalysisController::callbackCodes(int sequenceNumber, int status) {
         return;
     }
     getCodesFromDllCommBuffer();
+    if (status == 0 || status == kStopped) {
+        markSucceeded(Analysis::codes);
+    } else {
+        markFailed(Analysis::codes);
+    }
     model_.setStatusText(status == 0 || status == kStopped ? "Sucessfully completed Code Acq." : "Error on Codes ACq.");
     refresh();
 }
@@ -209,10 +226,15 @@ void AnalysisController::callbackFFT(int sequenceNumber, int status) {
         errors_.removeFirst(Errors::kNoiseFloorTooLow);
         errors_.clearFlagWhenEmpty();
     }
-    if (fftResultStatus(status)) model_.fillFFT();
+    // A result that could not be copied out is no result either.
+    const bool filled = fftResultStatus(status) && model_.fillFFT();
+    if (filled) {
+        markSucceeded(Analysis::fft);
+    } else {
+        markFailed(Analysis::fft);
+    }
     if (!continuous) {
-        model_.setStatusText(fftResultStatus(status) ? "Sucessfully completed FFT Analysis."
-                                                     : "Error on FFT Analysis.");
+        model_.setStatusText(filled ? "Sucessfully completed FFT Analysis." : "Error on FFT Analysis.");
     }
     if (fftResultStatus(status)) {
         model_.getCodesForFFT();
@@ -227,6 +249,9 @@ void AnalysisController::callbackINL(int sequenceNumber, int status) {
         model_.fillINL();
         model_.fillDNL();
         model_.getINLMetrics();
+        markSucceeded(Analysis::inl);
+    } else {
+        markFailed(Analysis::inl);
     }
     if (!continuous) {
         model_.setStatusText(status == 0 ? "Sucessfully completed INL Analysis." : "Error on INL Analysis.");
@@ -239,6 +264,9 @@ void AnalysisController::callbackHistogram(int sequenceNumber, int status) {
     if (status == 0) {
         model_.fillHistogram();
         model_.getHistogramMetrics();
+        markSucceeded(Analysis::histogram);
+    } else {
+        markFailed(Analysis::histogram);
     }
     if (!continuous) {
         model_.setStatusText(status == 0 ? "Sucessfully completed Histogram." : "Error on Histogram.");

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace vrlgui {
@@ -46,6 +47,14 @@ public:
     // The release listener's installation status (0 installed).
     int cleanupInstallStatus() const { return cleanupInstallStatus_; }
 
+    // The analysis's last shot or chunk failed, so no result of it is held: its card shows no
+    // metrics (those of an earlier shot, or zeros, would read as measured).
+    bool resultFailed(Analysis which) const { return failed_.count(which) != 0; }
+    // Counts the failures the user is told of (every single-shot failure, the first of a
+    // continuous run), and the analysis of the last one; the panel shows a notice per count.
+    std::uint64_t failureNotices() const { return failureNotices_; }
+    Analysis lastFailure() const { return lastFailure_; }
+
     // Answers false when the library refused the request or the continuous start.
     bool startAnalysis();
     void stopAnalysis();
@@ -78,6 +87,8 @@ private:
     // The first steps of every completion; false when the completion ends there.
     bool commonCompletionSteps(int sequenceNumber, int status);
     void setErrorStatus();
+    void markFailed(Analysis which);
+    void markSucceeded(Analysis which) { failed_.erase(which); }
     void repaint(bool mainPanel);
 
     AnalysisModel& model_;
@@ -89,6 +100,9 @@ private:
     std::optional<std::int64_t> markContGap_;
     std::uint64_t codesCompletions_ = 0;
     int cleanupInstallStatus_ = -1;
+    std::set<Analysis> failed_;
+    std::uint64_t failureNotices_ = 0;
+    Analysis lastFailure_ = Analysis::codes;
 };
 
 // The error status text of each analysis.

@@ -33,7 +33,7 @@ void AnalysisModel::resetGapReport() { comm_.resetGapReport(); }
 void AnalysisModel::deleteListener(int sequenceNumber) { comm_.deleteListener(sequenceNumber); }
 void AnalysisModel::fillCodes(std::vector<int>& list) { comm_.fillCodes(list); }
 std::vector<int> AnalysisModel::fillBytes() { return comm_.fillBytes(); }
-void AnalysisModel::fillFFT() { comm_.fillFFT(); }
+bool AnalysisModel::fillFFT() { return comm_.fillFFT(); }
 void AnalysisModel::fillINL() { comm_.fillINL(); }
 void AnalysisModel::fillDNL() { comm_.fillDNL(); }
 void AnalysisModel::getINLMetrics() { comm_.getINLMetrics(); }

@@ -50,7 +50,7 @@ public:
     void deleteListener(int sequenceNumber);
     void fillCodes(std::vector<int>& list);
     std::vector<int> fillBytes();
-    void fillFFT();
+    bool fillFFT();  // false when the result could not be copied out whole
     void fillINL();
     void fillDNL();
     void getINLMetrics();

@@ -47,7 +47,8 @@ AppContext::AppContext(AppContextSetup setup)
       metricsModel(MetricsSources{[this] { return analysisController.displayedCodes; },
                                   [this]() -> const FFTResult& { return analysisController.getFFT(); },
                                   [this] { return analysisController.sampleBytes; },
-                                  [this](std::int64_t raw) { return device.info.codeOf(raw); }},
+                                  [this](std::int64_t raw) { return device.info.codeOf(raw); },
+                                  [this](Analysis which) { return analysisController.resultFailed(which); }},
                    formulas, inl, histogram),
       registerController(
           device, registerAccess, errors,

@@ -8,6 +8,7 @@ bool ChartController::set(int kind, int slot, Bound maxYValue, Bound minYValue, 
     minY[slot] = savedMinY[kind][slot] = minYValue;
     maxX[slot] = savedMaxX[kind][slot] = maxXValue;
     minX[slot] = savedMinX[kind][slot] = minXValue;
+    currentKind = kind;
     return true;
 }
 
@@ -17,11 +18,13 @@ bool ChartController::restoreTabZoom(int kind) {
     minY = savedMinY[kind];
     maxX = savedMaxX[kind];
     minX = savedMinX[kind];
+    currentKind = kind;
     return true;
 }
 
 bool ChartController::resetTabZoom(int kind) {
     if (!validKind(kind)) return false;
+    if (kind == chartKindLinearity) resetTabZoom(chartKindHistogram);
     savedMaxY[kind] = {};
     savedMinY[kind] = {};
     savedMaxX[kind] = {};

@@ -11,13 +11,14 @@ namespace vrlgui {
 enum ChartKind : int {
     chartKindCodes = 0,
     chartKindFft = 1,
-    chartKindLinearity = 2,  // INL and DNL, or the histogram
+    chartKindLinearity = 2,  // INL and DNL
     chartKindBits = 3,
+    chartKindHistogram = 4,  // the linearity tab's histogram in generic-SPI mode
 };
 
 class ChartController {
 public:
-    static constexpr int kKinds = 4;
+    static constexpr int kKinds = 5;
     static constexpr int kSlots = 2;  // slot 1 is the DNL plot's, slot 0 every other plot's
 
     using Bound = std::optional<double>;  // none: not zoomed
@@ -31,6 +32,8 @@ public:
     SlotBounds minY{};
     SlotBounds maxX{};
     SlotBounds minX{};
+    // The kind whose window the current one is: the last one set or restored.
+    int currentKind = chartKindCodes;
 
     // Stores the window as the slot's current one and as the saved one of the kind and slot;
     // false, changing nothing, for a kind or slot out of range.
@@ -38,6 +41,7 @@ public:
     // Current window (both slots) = the kind's saved one; false for a kind out of range.
     bool restoreTabZoom(int kind);
     // The kind's saved windows and the current window become none; false for a kind out of range.
+    // The linearity tab's reset takes its histogram's windows along.
     bool resetTabZoom(int kind);
 
 private:

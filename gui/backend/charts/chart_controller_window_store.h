@@ -11,6 +11,7 @@ public:
     explicit ChartControllerWindowStore(ChartController& controller) : controller_(controller) {}
 
     SlotWindow currentWindow(int slot) const override;
+    SlotWindow windowOf(int kind, int slot) const override;
     void set(int kind, int slot, double maxY, double minY, double maxX, double minX) override;
     void setCurrentX(int slot, double maxX, double minX) override;
 

@@ -15,6 +15,7 @@ inline constexpr int codesZoomKind = 0;
 inline constexpr int fftZoomKind = 1;
 inline constexpr int linearityZoomKind = 2;
 inline constexpr int bitsZoomKind = 3;
+inline constexpr int histogramZoomKind = 4;  // its own windows beside the INL plot's on the same tab
 
 using Argb = std::uint32_t;
 

@@ -195,7 +195,7 @@ ChartView makeDNLChartView(const LinearityPlotInput& input) {
 ChartView makeHistogramChartView(const HistogramPlotInput& input) {
     ChartView data;
     data.analysis = PlotKind::histogram;
-    data.zoomKind = linearityZoomKind;
+    data.zoomKind = histogramZoomKind;
     data.yTitle = "Qty.";
     data.xTitle = "Code";
     data.xUnit = "Code";

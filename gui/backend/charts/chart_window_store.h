@@ -18,6 +18,9 @@ class ChartWindowStore {
 public:
     virtual ~ChartWindowStore() = default;
     virtual SlotWindow currentWindow(int slot) const = 0;
+    // What a plot of the kind shows in the slot: the current window while it is that kind's, else
+    // the kind's saved one, so plots of one tab (INL and the histogram) keep their own windows.
+    virtual SlotWindow windowOf(int kind, int slot) const = 0;
     // Current window of the slot and saved window of the kind and slot.
     virtual void set(int kind, int slot, double maxY, double minY, double maxX, double minX) = 0;
     // Current x window of a slot only; its saved window stays.

@@ -1,9 +1,15 @@
 #include "gui/backend/charts/memory_chart_window_store.h"
 
+#include "gui/backend/charts/chart_view.h"
+
 namespace vrlgui {
 
 SlotWindow MemoryChartWindowStore::currentWindow(int slot) const {
     return validSlot(slot) ? current_[slot] : SlotWindow{};
+}
+
+SlotWindow MemoryChartWindowStore::windowOf(int kind, int slot) const {
+    return kind == currentKind_ ? currentWindow(slot) : savedWindow(kind, slot);
 }
 
 void MemoryChartWindowStore::set(int kind, int slot, double maxY, double minY, double maxX, double minX) {
@@ -13,6 +19,7 @@ void MemoryChartWindowStore::set(int kind, int slot, double maxY, double minY, d
     const SlotWindow window{maxY, minY, maxX, minX};
     current_[slot] = window;
     saved_[kind][slot] = window;
+    currentKind_ = kind;
 }
 
 void MemoryChartWindowStore::setCurrentX(int slot, double maxX, double minX) {
@@ -30,11 +37,13 @@ SlotWindow MemoryChartWindowStore::savedWindow(int kind, int slot) const {
 void MemoryChartWindowStore::restoreTabZoom(int kind) {
     if (validKind(kind)) {
         current_ = saved_[kind];
+        currentKind_ = kind;
     }
 }
 
 void MemoryChartWindowStore::resetTabZoom(int kind) {
     if (validKind(kind)) {
+        if (kind == linearityZoomKind) saved_[histogramZoomKind] = {};
         saved_[kind] = {};
         current_ = {};
     }

@@ -1,5 +1,5 @@
 #pragma once
-// Zoom windows held in memory: four plot kinds with two slots each, and the current window of the
+// Zoom windows held in memory: five plot kinds with two slots each, and the current window of the
 // visible tab. Lets the charts run beside any owner of the windows (tests, benchmarks, previews).
 
 #include <array>
@@ -10,10 +10,11 @@ namespace vrlgui {
 
 class MemoryChartWindowStore : public ChartWindowStore {
 public:
-    static constexpr int kindCount = 4;
+    static constexpr int kindCount = 5;
     static constexpr int slotCount = 2;
 
     SlotWindow currentWindow(int slot) const override;
+    SlotWindow windowOf(int kind, int slot) const override;
     void set(int kind, int slot, double maxY, double minY, double maxX, double minX) override;
     void setCurrentX(int slot, double maxX, double minX) override;
 
@@ -29,6 +30,7 @@ private:
 
     std::array<std::array<SlotWindow, slotCount>, kindCount> saved_{};
     std::array<SlotWindow, slotCount> current_{};
+    int currentKind_ = 0;  // whose window the current one is
 };
 
 }  // namespace vrlgui

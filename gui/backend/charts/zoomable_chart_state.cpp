@@ -34,7 +34,7 @@ void ZoomableChartState::setBox(double width, double height) {
 }
 
 void ZoomableChartState::rebuild() {
-    const SlotWindow stored = store_.currentWindow(config_.zoomSlot);
+    const SlotWindow stored = store_.windowOf(config_.zoomKind, config_.zoomSlot);
     window_.minX = stored.minX.value_or(config_.fullMinX);
     window_.maxX = stored.maxX.value_or(config_.fullMaxX);
     window_.minY = stored.minY.value_or(config_.fullMinY);

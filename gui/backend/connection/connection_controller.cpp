@@ -17,8 +17,6 @@ namespace vrlgui {
 namespace {
 
 // One per cent of the rate (samples per second in generic-SPI mode), in kHz.
-constexpr double kGenericSpiLeakageShare = 0.01 / 1000;
-constexpr double kDefaultLeakageKHz = 2;
 
 }  // namespace
 
@@ -203,9 +201,10 @@ void ConnectionController::refreshSettings() {
     if (injecting != peers_.injectionRunning()) changed = connectionChanged = true;
     peers_.setInjectionRunning(injecting);
 
-    if (changed) {
-        const double leakage =
-            device_.info.family.isGenericSpi() ? device_.info.sampleRate * kGenericSpiLeakageShare : kDefaultLeakageKHz;
+    // Leakages that the rate now in force cannot take (set for another board, mode or rate) would
+    // fail every FFT: they go to the rate's default as after a detected change.
+    if (changed || !settings_.leakagesFitRate()) {
+        const double leakage = settings_.defaultLeakageKHz();
         model_.setDCLeakage(leakage);
         model_.setSpectralLeakage(leakage);
         peers_.refreshMainPanel();

@@ -94,7 +94,7 @@ public:
     void resetBufferLength(int samples) { dllComm.resetBufferLength(samples); }
     void fillCodes(std::vector<int>& list) { dllComm.fillCodes(list); }
     void fillCommwithBuffer(const std::vector<int>& list) { dllComm.fillCommwithBuffer(list); }
-    void fillFFT() { dllComm.fillFFT(); }
+    bool fillFFT() { return dllComm.fillFFT(); }
     void fillHistogram() { dllComm.fillHistogram(); }
     void getHistogramMetrics() { dllComm.getHistogramMetrics(); }
     void fillINL() { dllComm.fillINL(); }

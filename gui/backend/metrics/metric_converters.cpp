@@ -19,8 +19,9 @@ std::string truncatedText(double value) {
 }  // namespace
 
 std::string rangeRuleText(double value, const std::string& unit, int decimals) {
-    if (value < -kRangeRuleLimit || value > kRangeRuleLimit) return exponentText(value, 2);
+    // A count of codes is a whole number at any size: a 24-bit part's range is about 1.5e7.
     if (integerUMs().count(unit) != 0) return truncatedText(value);
+    if (value < -kRangeRuleLimit || value > kRangeRuleLimit) return exponentText(value, 2);
     return fixedText(value, decimals);
 }
 

@@ -16,6 +16,8 @@ std::string MetricsController::getValue(const std::string& displayName, const st
     const auto& names = modelByName();
     const auto it = names.find(displayName);
     const Model model = it != names.end() ? it->second : Model::unknown;
+    // No value of an earlier shot, nor a zero, may stand beside a failed analysis.
+    if (model_.failed()) return "";
     const double x = model_.get(model);
     const double mark = static_cast<double>(kAbsentValueMark);
     if (x >= mark || x <= -mark) return "NaN";

@@ -16,7 +16,8 @@ public:
     // Called when the user switches analysis tabs.
     void selectCard(Analysis analysis) { model_.analysis = analysis; }
 
-    // The padded value text of one metric by display name and unit.
+    // The padded value text of one metric by display name and unit; empty while the selected
+    // analysis's last shot failed.
     std::string getValue(const std::string& displayName, const std::string& unit) const;
 
     // The unit a card shows for a metric: the card's last pick, else the metric's first unit

@@ -11,6 +11,11 @@ namespace vrlgui {
 MetricsModel::MetricsModel(MetricsSources sources, const Formulas& formulas, const INL& inl, const Histogram& histogram)
     : sources_(std::move(sources)), formulas_(formulas), inl_(inl), histogram_(histogram) {}
 
+void MetricsModel::calculateOrGetValues(Analysis shown) {
+    analysis = shown;
+    calculateOrGetValues();
+}
+
 void MetricsModel::calculateOrGetValues() {
     switch (analysis) {
         case Analysis::codes: {

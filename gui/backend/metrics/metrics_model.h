@@ -20,6 +20,8 @@ struct MetricsSources {
     std::function<const FFTResult&()> currentFft;      // AnalysisController.getFFT
     std::function<std::vector<int>()> sampleBytes;     // AnalysisController.sampleBytes
     RawToCode rawToCode;                               // DeviceInfo.getCodes
+    // The analysis's last shot failed (AnalysisController.resultFailed); none: never.
+    std::function<bool(Analysis)> resultFailed;
 };
 
 // The values of the metrics card for the selected analysis.
@@ -46,8 +48,13 @@ public:
 
     // Refreshes the held values for `analysis`; the card runs it at every repaint.
     void calculateOrGetValues();
+    // The same for a card's own analysis, which becomes `analysis`: the linearity tab's two cards
+    // share this model, and the tab may change analysis with the board's mode without a tap.
+    void calculateOrGetValues(Analysis shown);
 
     double get(Model model) const;
+    // The selected analysis's last shot failed: the card shows no values for it.
+    bool failed() const { return sources_.resultFailed && sources_.resultFailed(analysis); }
 
     const MetricsSources& sources() const { return sources_; }
     const Formulas& formulas() const { return formulas_; }

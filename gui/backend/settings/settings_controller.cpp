@@ -20,6 +20,7 @@ void SettingsController::repaint() {
 }
 
 bool SettingsController::setVref(double volts) {
+    if (!SettingsModel::isUsableVref(volts)) return false;
     settings_.vref = volts;
     return true;
 }

@@ -16,6 +16,7 @@ public:
     SettingsController(SettingsModel& settings, Device& device, ConnectionModel& connection, GenericComm& comm,
                        std::function<void()> refreshMainPanel);
 
+    // Refuses, changing nothing, a reference that SettingsModel::isUsableVref refuses.
     bool setVref(double volts);
     bool setSpectralLeakage(double kHz);
     bool setDCLeakage(double kHz);

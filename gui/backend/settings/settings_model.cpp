@@ -4,16 +4,21 @@
 
 #include <bit>
 #include <climits>
+#include <cmath>
 
 namespace vrlgui {
 namespace {
 
 constexpr int kFallbackCacheSize = 2048;
 constexpr int kMissingRate = 1000;
+constexpr double kDefaultLeakageKHz = 2;
+constexpr double kLeakageShareOfRate = 0.01;
 
 }  // namespace
 
 SettingsModel::SettingsModel(const Device& device) : device_(device) {}
+
+bool SettingsModel::isUsableVref(double volts) { return std::isfinite(volts) && volts > 0 && volts <= kMaxVrefVolts; }
 
 QMap<int, int> SettingsModel::defaultCacheBufferSizes() {
     return {{50, 16384},   {100, 32768},   {200, 65536},   {250, 65536},    {400, 131072},   {500, 131072},
@@ -43,6 +48,24 @@ std::optional<int> SettingsModel::getINLLength() const {
     const qint64 length = qint64{samplesPerBin} << resolution;
     if (length > INT_MAX) return std::nullopt;
     return static_cast<int>(length);
+}
+
+std::optional<double> SettingsModel::leakageLimitKHz() const {
+    const double rateKHz = device_.info.getSampleRateForMath();
+    if (!(rateKHz > 0) || !std::isfinite(rateKHz)) return std::nullopt;
+    return rateKHz / 2;
+}
+
+bool SettingsModel::isUsableLeakage(double kHz) const {
+    if (!std::isfinite(kHz) || !(kHz > 0)) return false;
+    const std::optional<double> limit = leakageLimitKHz();
+    return !limit || kHz < *limit;
+}
+
+double SettingsModel::defaultLeakageKHz() const {
+    const double onePercent = device_.info.getSampleRateForMath() * kLeakageShareOfRate;
+    if (device_.info.family.isGenericSpi()) return onePercent;
+    return isUsableLeakage(kDefaultLeakageKHz) || !(onePercent > 0) ? kDefaultLeakageKHz : onePercent;
 }
 
 void SettingsModel::setPeriodoOptions(const DeviceFamily& family, std::optional<int> rate) {

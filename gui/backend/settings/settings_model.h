@@ -54,6 +54,23 @@ public:
     // their options.
     void setPeriodoOptions(const DeviceFamily& family, std::optional<int> rate);
 
+    // The highest reference voltage taken, in volts: far above any converter's reference (the
+    // parts run at 2.4 to 5 V) and far inside the library's millivolt attribute (int32).
+    static constexpr double kMaxVrefVolts = 100.0;
+    // A reference above 0 and at most kMaxVrefVolts: every LSB, voltage and measurement of the
+    // program scales by it, so anything else would show as NaN or absurd axes.
+    static bool isUsableVref(double volts);
+
+    // Half the active sample rate in kHz: a leakage zone that wide leaves the spectrum no bins to
+    // analyse, so every FFT fails. None while the rate is unknown (no board).
+    std::optional<double> leakageLimitKHz() const;
+    // A leakage above 0 and below the limit (any leakage above 0 while the rate is unknown).
+    bool isUsableLeakage(double kHz) const;
+    bool leakagesFitRate() const { return isUsableLeakage(dcLeakage) && isUsableLeakage(spectralLeakage); }
+    // The leakage that a board, mode or rate change brings: 1 % of the rate in generic-SPI mode,
+    // else 2 kHz, or 1 % of the rate where 2 kHz does not fit it.
+    double defaultLeakageKHz() const;
+
     static QMap<int, int> defaultCacheBufferSizes();
     static std::set<int> defaultSampleCountOptions();
     static constexpr int kDefaultSampleCount = 16384;

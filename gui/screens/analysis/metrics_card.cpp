@@ -19,6 +19,7 @@ namespace vrlgui {
 namespace {
 
 const QString kRawOutputName = QStringLiteral("Digital Output(raw)");
+const QString kFailedText = QStringLiteral("No metrics: the last analysis failed.");
 
 QString analysisTitle(Analysis analysis) {
     return QStringLiteral("Metrics ") + QString::fromStdString(analysisStatusName(analysis));
@@ -79,6 +80,12 @@ MetricsCard::MetricsCard(Analysis analysis, MetricsModel& model, MetricsControll
         const auto name = names.find(metric);
         addRow(grid, index++, name != names.end() ? QString::fromStdString(name->second) : QString());
     }
+    // Below the rows, whose values are empty then, while the card's analysis failed.
+    failedMark_ = new QLabel(kFailedText, box);
+    failedMark_->setObjectName(QStringLiteral("failedMark"));
+    failedMark_->setFixedHeight(kRowHeight);
+    failedMark_->hide();
+    grid->addWidget(failedMark_, index++, 0, 1, 3, Qt::AlignLeft | Qt::AlignVCenter);
     // Three columns as wide as their widest cell; the spare room goes right and below.
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(index, 1);
@@ -134,7 +141,8 @@ void MetricsCard::addRow(QGridLayout* grid, int index, const QString& name) {
 }
 
 void MetricsCard::refresh() {
-    model_.calculateOrGetValues();
+    // The card's own analysis, whatever was selected last: its values and units are read below.
+    model_.calculateOrGetValues(analysis_);
     const QColor text = QColor::fromRgba(colors_.textColor);
     const QColor extra = QColor::fromRgba(argb::blueGrey);
     // The border is the scroll area's own, so it frames the visible part of a long table.
@@ -142,11 +150,14 @@ void MetricsCard::refresh() {
                               "QScrollArea#metricsCard { border: 1px solid %1; border-radius: 4px; } "
                               "QWidget#metricsBox { background: transparent; } "
                               "QWidget#metricsBox QLabel { color: %1; } "
-                              "QWidget#metricsBox QLabel#extraBits { color: %2; }")
-                              .arg(text.name(), extra.name());
+                              "QWidget#metricsBox QLabel#extraBits { color: %2; } "
+                              "QWidget#metricsBox QLabel#failedMark { color: %3; font-weight: bold; }")
+                              .arg(text.name(), extra.name(), QColor(0xF4, 0x43, 0x36).name());
     if (styleSheet() != style) {
         setStyleSheet(style);
     }
+    const bool failed = model_.failed();
+    if (failedMark_->isHidden() == failed) failedMark_->setVisible(failed);
     const int resolution = device_.info.resolution;
     for (Row& row : rows_) {
         const Model model = modelOf(row.name);

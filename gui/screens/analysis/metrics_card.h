@@ -53,6 +53,8 @@ public:
     // The unit shown as text, or the drop-down's value.
     QString unitText(int row) const;
     DropDownCustomWidget* unitDropDown(int row) const;
+    // Shown while the card's analysis failed: its values are empty then.
+    QLabel* failedMark() const { return failedMark_; }
 
 protected:
     bool viewportEvent(QEvent* event) override;
@@ -80,6 +82,7 @@ private:
     QList<Row> rows_;
     int rawRow_ = -1;
     QLayout* rawCell_ = nullptr;  // the raw output's two labels side by side
+    QLabel* failedMark_ = nullptr;
     bool fitting_ = false;
 };
 

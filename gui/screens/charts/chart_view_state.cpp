@@ -145,7 +145,7 @@ void ChartViewState::setData(ChartView data) {
 }
 
 void ChartViewState::rebuild() {
-    const SlotWindow window = context_.store.currentWindow(data_.zoomSlot);
+    const SlotWindow window = context_.store.windowOf(data_.zoomKind, data_.zoomSlot);
     const SpotLayout layout{isVisible(), static_cast<double>(this->window()->width())};
     if (spareStorage_.empty()) {
         spareStorage_ = spots_.spots.releaseStorage();

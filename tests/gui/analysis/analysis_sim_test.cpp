@@ -6,6 +6,9 @@
 #include "dal/core/qvtr_dal.h"
 #include "gui/backend/registers/register_access.h"
 #include "gui/backend/registers/register_controller.h"
+#include "gui/backend/metrics/formulas.h"
+#include "gui/backend/metrics/metrics_controller.h"
+#include "gui/backend/metrics/metrics_model.h"
 #include "gui/backend/results/fft_result.h"
 #include "tests/gui/support/event_loop_wait.h"
 
@@ -76,6 +79,51 @@ private slots:
         QVERIFY(fft.fundPower > -3 && fft.fundPower < 0);
         QCOMPARE(static_cast<int>(fft.inputPSD.size()), rig_->settings.sampleCount / 2);
         QVERIFY(!rig_->controller->displayedCodes.empty());
+    }
+
+    // A spectral analysis that fails (here: a leakage no rate can take, as one set for another
+    // board was) leaves no metrics of the earlier shot on the card, and is told once.
+    void failedSpectralShotLeavesNoStaleMetrics() {
+        AnalysisController& c = *rig_->controller;
+        Formulas formulas([this] {
+            PartFigures part;
+            part.resolution = rig_->device.info.resolution;
+            part.vref = rig_->settings.vref;
+            return part;
+        });
+        MetricsModel metrics(
+            MetricsSources{[&c] { return c.displayedCodes; }, [&c]() -> const FFTResult& { return c.getFFT(); },
+                           [&c] { return c.sampleBytes; }, [](std::int64_t raw) { return raw; },
+                           [&c](Analysis which) { return c.resultFailed(which); }},
+            formulas, rig_->inl, rig_->histogram);
+        MetricsController card(metrics);
+        const auto values = [&] {
+            metrics.calculateOrGetValues(Analysis::fft);
+            QStringList texts;
+            for (const auto& [model, unit] : metricsByAnalysis(Analysis::fft))
+                texts << QString::fromStdString(card.getValue(reversedModelMap().at(model), unit)).trimmed();
+            return texts;
+        };
+        QVERIFY(runSingle(Analysis::fft));
+        QVERIFY(!c.resultFailed(Analysis::fft));
+        QVERIFY2(!values().contains(QString()), qPrintable(values().join(" | ")));
+        const std::uint64_t told = c.failureNotices();
+
+        rig_->settings.spectralLeakage = 100000;  // kHz
+        QVERIFY(rig_->comm->setSpectralLeakage());
+        QVERIFY(runSingle(Analysis::fft));
+        QCOMPARE(QString::fromStdString(rig_->model->statusText), QString("Error on FFT Analysis. 9:5:3"));
+        QVERIFY(c.resultFailed(Analysis::fft));
+        QCOMPARE(values(), QStringList(QVector<QString>(values().size(), QString())));
+        QCOMPARE(c.failureNotices(), told + 1);
+        QCOMPARE(c.lastFailure(), Analysis::fft);
+
+        rig_->settings.spectralLeakage = 2;
+        QVERIFY(rig_->comm->setSpectralLeakage());
+        QVERIFY(runSingle(Analysis::fft));
+        QVERIFY(!c.resultFailed(Analysis::fft));
+        QVERIFY2(!values().contains(QString()), qPrintable(values().join(" | ")));
+        QCOMPARE(c.failureNotices(), told + 1);
     }
 
     void offlineFftOfTheBufferedSamples() {

@@ -394,10 +394,10 @@ private slots:
 
     void chartKindAndSlotOutOfRangeChangeNothing() {
         ChartController chart;
-        QVERIFY(!chart.set(4, 0, 1, 0, 1, 0));
+        QVERIFY(!chart.set(ChartController::kKinds, 0, 1, 0, 1, 0));
         QVERIFY(!chart.set(-1, 0, 1, 0, 1, 0));
         QVERIFY(!chart.set(0, 2, 1, 0, 1, 0));
-        QVERIFY(!chart.restoreTabZoom(4));
+        QVERIFY(!chart.restoreTabZoom(ChartController::kKinds));
         QVERIFY(!chart.resetTabZoom(-1));
         QVERIFY(!chart.maxY[0] && !chart.maxY[1]);
         for (int kind = 0; kind < ChartController::kKinds; ++kind) QVERIFY(!chart.savedMaxY[kind][0]);

@@ -68,7 +68,8 @@ MetricsWorld::MetricsWorld()
           return part;
       }),
       model(MetricsSources{[this] { return codes; }, [this]() -> const FFTResult& { return fft; },
-                           [this] { return bytes; }, [this](std::int64_t raw) { return codeOfRaw(device, raw); }},
+                           [this] { return bytes; }, [this](std::int64_t raw) { return codeOfRaw(device, raw); },
+                           [this](Analysis which) { return failed.count(which) != 0; }},
             formulas, inl, histogram) {
     fft.clear(16, 1000);
 }

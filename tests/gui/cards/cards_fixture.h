@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <set>
 #include <vector>
 
 #include "connection_fixture.h"
@@ -68,6 +69,7 @@ struct MetricsWorld {
     std::vector<int> codes;
     std::vector<int> bytes;
     FFTResult fft;
+    std::set<Analysis> failed;  // the analyses whose last shot failed
     INL inl{16};
     Histogram histogram;
     Formulas formulas;

@@ -9,6 +9,7 @@
 
 #include "cards_fixture.h"
 #include "gui/screens/analysis/metrics_card.h"
+#include "gui/screens/analysis/settings/decimal_field.h"
 #include "gui/screens/analysis/settings/settings_byte_view.h"
 #include "gui/screens/analysis/settings/settings_codes_view.h"
 #include "gui/screens/analysis/settings/settings_fft_view.h"
@@ -97,6 +98,69 @@ private slots:
         QDir().mkpath(QStringLiteral(VRL_SCREENSHOT_DIR));
         const QString name = QString::fromLatin1(QTest::currentDataTag());
         QVERIFY(column.grab().save(QStringLiteral(VRL_SCREENSHOT_DIR "/") + name + QStringLiteral(".png")));
+    }
+
+    // A refused Vref and a refused leakage with their notices, and the card of a failed spectral
+    // analysis, in both themes.
+    void refusalsAndAFailedCard_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("light");
+        for (const bool light : {false, true}) {
+            for (const char* state : {"vref_refused", "leakage_refused", "fft_failed"}) {
+                QTest::addRow("%s_%s", state, light ? "light" : "dark") << QString::fromLatin1(state) << light;
+            }
+        }
+    }
+    void refusalsAndAFailedCard() {
+        QFETCH(QString, state);
+        QFETCH(bool, light);
+        ViewsWorld views;
+        MetricsWorld metrics;
+        const int theme = light ? AppColors::kLightTheme : 0;
+        views.colors.setTheme(theme);
+        metrics.colors.setTheme(theme);
+        applyTheme(views.colors, light ? argb::white : argb::grey800);
+        metrics.device.info.resolution = 16;
+        metrics.fillTypicalResults();
+        const Analysis tab = state == "vref_refused" ? Analysis::codes : Analysis::fft;
+        if (state == "leakage_refused") {
+            views.setGenericSpi(true);
+            views.connection.device.info.sampleRate = 1000;
+            views.connection.settings.dcLeakage = views.connection.settings.spectralLeakage = 0.01;
+        }
+        if (state == "fft_failed") metrics.failed.insert(Analysis::fft);
+        metrics.controller.selectCard(tab);
+
+        auto* column = new QWidget;
+        auto* layout = new QVBoxLayout(column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        std::unique_ptr<SettingsTable> view = makeView(tab, views);
+        auto* card =
+            new MetricsCard(tab, metrics.model, metrics.controller, metrics.device, metrics.colors, metrics.homePage);
+        layout->addWidget(view.get(), 0);
+        layout->addWidget(card, 1);
+        QVERIFY(views.shown.show(column, QSize(450, 820)));
+        view->refresh();
+        card->refresh();
+        if (state != "fft_failed") {
+            auto* field = state == "vref_refused" ? view->findChild<DecimalField*>()
+                                                  : static_cast<SettingsFFTView*>(view.get())->spectralLeakageField();
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Delete);
+            QTest::keyClicks(field,
+                             state == "vref_refused" ? QStringLiteral("99999999999999999999") : QStringLiteral("0.5"));
+            QTest::keyClick(field, Qt::Key_Return);
+            QVERIFY(views.shown.lastWasError());
+        } else {
+            QVERIFY(!card->failedMark()->isHidden());
+        }
+        QApplication::processEvents();
+        QDir().mkpath(QStringLiteral(VRL_SCREENSHOT_DIR));
+        const QString name = QString::fromLatin1(QTest::currentDataTag());
+        QVERIFY(views.shown.window.grab().save(QStringLiteral(VRL_SCREENSHOT_DIR "/") + name + QStringLiteral(".png")));
+        layout->removeWidget(view.get());
+        view->setParent(nullptr);
     }
 };
 

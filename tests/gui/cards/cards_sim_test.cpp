@@ -50,7 +50,8 @@ private slots:
         sim_ = std::make_unique<SimRig>(
             std::vector<std::string>{"--address", kHost.toStdString(), "--verbose", "0", "--fast", "--board",
                                      "id=1,part=TQS7430D-10,serial=SNSAR1,fw=25.05.001", "--board",
-                                     "id=3,part=TQD824R,serial=SNDS3,fw=25.05.001"});
+                                     "id=3,part=TQD824R,serial=SNDS3,fw=25.05.001", "--board",
+                                     "id=4,part=TQS7440D-05,serial=SNSAR4,fw=25.05.001"});
         QVERIFY2(sim_->ok(), sim_->error().c_str());
         w_ = std::make_unique<ViewsWorld>(VRL_QVTR_DAL_PATH, QStringLiteral(VRL_STAGE_DIR));
         QVERIFY(w_->connection.comm->dllComm.isLibraryCompatible());
@@ -125,6 +126,69 @@ private slots:
         w_->connection.controller->refreshSettings();
         view.refresh();
         QCOMPARE(view.sampleRate()->rateDropDown()->value().value_or(""), QString::number(other));
+    }
+
+    // Leakages set on the SAR board, where they are harmless, cannot stay when a board whose
+    // rate cannot take them is picked: the settings poll brings them to that rate's default.
+    void leakagesTheNewBoardCannotTakeGoToItsDefault() {
+        ConnectionController& controller = *w_->connection.controller;
+        QVERIFY(controller.onConnectMCU(controller.deviceIdBySerial.value(QStringLiteral("SNSAR1"), -1)));
+        QTRY_COMPARE_WITH_TIMEOUT(w_->connection.device.info.family.deviceType, DeviceType::mdt_SAR_ADC, 3000);
+        controller.refreshSettings();
+        QVERIFY(w_->connection.model->setDCLeakage(1.5));
+        QVERIFY(w_->connection.model->setSpectralLeakage(1.5));
+        QVERIFY(w_->connection.settings.leakagesFitRate());
+
+        QVERIFY(controller.onConnectMCU(controller.deviceIdBySerial.value(QStringLiteral("SNDS3"), -1)));
+        QTRY_COMPARE_WITH_TIMEOUT(w_->connection.device.info.family.deviceType, DeviceType::mdt_DS_ADC, 3000);
+        if (!w_->connection.device.info.family.isGenericSpi()) {
+            QVERIFY(w_->connection.model->setOpMode(OperationMode::dop_gen_spi));
+        }
+        controller.refreshSettings();
+        const DeviceInfo& info = w_->connection.device.info;
+        QVERIFY(info.family.isGenericSpi());
+        QVERIFY2(info.sampleRate > 0 && info.sampleRate <= 3000, qPrintable(QString::number(info.sampleRate)));
+        const double expected = info.sampleRate * 0.01 / 1000;  // 1 % of the rate, in kHz
+        QCOMPARE(w_->connection.settings.dcLeakage, expected);
+        QCOMPARE(w_->connection.settings.spectralLeakage, expected);
+        QVERIFY(w_->connection.settings.leakagesFitRate());
+    }
+
+    // A part picked on a board that runs faster than the part's own rates (TQS7440D-05 tops at
+    // 500 ksps on a board left at 1000): the rate drop-down still shows the rate in force, before
+    // and after a round trip through generic-SPI mode, instead of a blank.
+    void rateInForceShownWhenThePartDoesNotListIt() {
+        ConnectionController& controller = *w_->connection.controller;
+        QVERIFY(controller.onConnectMCU(controller.deviceIdBySerial.value(QStringLiteral("SNSAR1"), -1)));
+        QTRY_COMPARE_WITH_TIMEOUT(w_->connection.device.info.family.deviceType, DeviceType::mdt_SAR_ADC, 3000);
+        controller.refreshSettings();
+        DeviceInfo& info = w_->connection.device.info;
+        SettingsCodesView view(w_->context);
+        w_->shown.show(&view);
+        DropDownCustomWidget* rates = view.sampleRate()->rateDropDown();
+        pick(rates, QStringLiteral("1000"));
+        QCOMPARE(info.sampleRate, 1000);
+        QVERIFY(w_->connection.model->createDeviceAndSettings(QStringLiteral("TQS7440D-05"), info.family.opMode));
+        QCOMPARE(info.sampleRate, 1000);
+        QVERIFY(info.sampleRateOptions.count(1000) == 0);
+        view.refresh();
+        QCOMPARE(rates->value().value_or("<blank>"), QStringLiteral("1000"));
+        for (const OperationMode mode : {OperationMode::dop_gen_spi, OperationMode::dop_fw_acq_spi}) {
+            info.family.opMode = mode;  // as the mode pick of the connection bar
+            QVERIFY(w_->connection.model->setOpMode(mode));
+            view.refresh();
+            controller.refreshSettings();
+            view.refresh();
+        }
+        QVERIFY(!view.sampleRate()->fieldFormShown());
+        QCOMPARE(rates->value().value_or("<blank>"), QString::number(info.sampleRate));
+        // The part's own rates stay offered and picked as before.
+        QVERIFY(rates->findText(QStringLiteral("500")) >= 0);
+        pick(rates, QStringLiteral("500"));
+        QCOMPARE(info.sampleRate, 500);
+        view.refresh();
+        QCOMPARE(rates->value().value_or("<blank>"), QStringLiteral("500"));
+        QVERIFY(w_->connection.model->createDeviceAndSettings(QStringLiteral("TQS7430D-10"), info.family.opMode));
     }
 };
 

@@ -192,6 +192,19 @@ private slots:
         QTest::newRow("zero with decimals") << "byte"
                                             << "0.0000"
                                             << "focus" << 4.096 << refused;
+        const QString tooHigh = QString::fromLatin1(kVrefTooHighText);
+        QTest::newRow("huge") << "codes"
+                              << "99999999999999999999"
+                              << "enter" << 4.096 << tooHigh;
+        QTest::newRow("past 32 bits") << "byte"
+                                      << "4294967297"
+                                      << "focus" << 4.096 << tooHigh;
+        QTest::newRow("just above the bound") << "codes"
+                                              << "100.0001"
+                                              << "tab" << 4.096 << tooHigh;
+        QTest::newRow("the bound") << "codes"
+                                   << "100"
+                                   << "enter" << 100.0 << "";
         QTest::newRow("empty") << "codes"
                                << ""
                                << "enter" << 4.096 << "";
@@ -219,7 +232,11 @@ private slots:
         }
         QCOMPARE(w.connection.settings.vref, stored);
         QCOMPARE(w.shown.lastNotice(), notice);
-        if (!notice.isEmpty()) QVERIFY(w.shown.lastWasError());
+        if (!notice.isEmpty()) {
+            QVERIFY(w.shown.lastWasError());
+            // A refused value does not stay in the field: it shows the value in force at once.
+            QCOMPARE(field->text(), DecimalField::valueText(stored));
+        }
         view->refresh();
         QCOMPARE(field->text(), DecimalField::valueText(stored));
     }
@@ -238,6 +255,44 @@ private slots:
         QTest::keyClick(view.dcLeakageField(), Qt::Key_Return);
         QCOMPARE(w.connection.settings.dcLeakage, 1.5);
         QCOMPARE(w.shown.noticeCount(), 0);
+    }
+
+    // A leakage of half the rate or more leaves the FFT no bins: refused where it is typed, with
+    // the field's notice, and the field shows the value in force again.
+    void leakagesThatTheRateCannotTakeAreRefused() {
+        ViewsWorld w;
+        DeviceInfo& info = w.connection.device.info;
+        info.family.opMode = OperationMode::dop_gen_spi;
+        info.sampleRate = 1000;  // samples per second: the limit is 0.5 kHz
+        w.connection.settings.dcLeakage = 0.01;
+        w.connection.settings.spectralLeakage = 0.01;
+        SettingsFFTView view(w.context);
+        w.shown.show(&view);
+        const QString spectral = QStringLiteral("Spectral Leakage should be below half the sample rate (0.5 kHz)!");
+        for (const QString& typed : {QStringLiteral("0.5"), QStringLiteral("2"), QStringLiteral("0")}) {
+            type(view.spectralLeakageField(), typed);
+            QTest::keyClick(view.spectralLeakageField(), Qt::Key_Return);
+            QCOMPARE(w.connection.settings.spectralLeakage, 0.01);
+            QCOMPARE(w.shown.lastNotice(),
+                     typed == "0" ? QStringLiteral("Spectral Leakage should be greater than 0!") : spectral);
+            QVERIFY(w.shown.lastWasError());
+            QCOMPARE(view.spectralLeakageField()->text(), QStringLiteral("0.01"));
+        }
+        type(view.dcLeakageField(), QStringLiteral("0.6"));
+        w.shown.other->setFocus();
+        QCOMPARE(w.connection.settings.dcLeakage, 0.01);
+        QCOMPARE(w.shown.lastNotice(), QStringLiteral("DC Leakage should be below half the sample rate (0.5 kHz)!"));
+        QCOMPARE(view.dcLeakageField()->text(), QStringLiteral("0.01"));
+        const int notices = w.shown.noticeCount();
+        type(view.spectralLeakageField(), QStringLiteral("0.4999"));
+        QTest::keyClick(view.spectralLeakageField(), Qt::Key_Return);
+        QCOMPARE(w.connection.settings.spectralLeakage, 0.4999);
+        QCOMPARE(w.shown.noticeCount(), notices);
+        // Outside generic-SPI mode the rate is in ksps: 2 kHz is well within 1000 ksps.
+        info.family.opMode = OperationMode::dop_fw_acq_spi;
+        type(view.spectralLeakageField(), QStringLiteral("2"));
+        QTest::keyClick(view.spectralLeakageField(), Qt::Key_Return);
+        QCOMPARE(w.connection.settings.spectralLeakage, 2.0);
     }
 
     // A refresh leaves a focused, edited field alone; once committed or left it shows the store.

@@ -105,6 +105,27 @@ private slots:
         QVERIFY(rig.refreshes > 0);
     }
 
+    // The INL plot and the histogram share a tab: a zoom of the one is not the other's view.
+    void histogramKeepsItsOwnWindowBesideTheInlPlot() {
+        Rig rig;
+        rig.store.set(linearityZoomKind, 0, 10, -10, 2000, -2000);
+        auto bars = shownView(rig, makeHistogramChartView(synthetic::histogram()));
+        const ChartView& data = bars->data();
+        QCOMPARE(bars->chart()->xAxis->range().lower, data.minX);
+        QCOMPARE(bars->chart()->xAxis->range().upper, data.maxX);
+        QCOMPARE(bars->chart()->yAxis->range().upper, data.maxY);
+        // Its own zoom holds when the INL plot zooms again, and the INL plot keeps its own.
+        rig.store.set(histogramZoomKind, 0, 60, 0, 40, -40);
+        rig.store.set(linearityZoomKind, 0, 5, -5, 1000, -1000);
+        bars->rebuild();
+        QCOMPARE(bars->chart()->xAxis->range().lower, -40.0);
+        QCOMPARE(bars->chart()->xAxis->range().upper, 40.0);
+        QCOMPARE(*rig.store.windowOf(linearityZoomKind, 0).maxX, 1000.0);
+        // Resetting the linearity tab takes the histogram's window along.
+        rig.store.resetTabZoom(linearityZoomKind);
+        QVERIFY(!rig.store.windowOf(histogramZoomKind, 0).maxX.has_value());
+    }
+
     // The plot is named by what it plots; its description follows the data and the window drawn.
     void plotsAreNamedAndDescribed() {
         Rig rig;
@@ -224,7 +245,7 @@ private slots:
 
         // A zoomed histogram with a tooltip, and a selection band being dragged on the codes.
         Rig rig;
-        rig.store.set(linearityZoomKind, 0, 60, 0, 40, -40);
+        rig.store.set(histogramZoomKind, 0, 60, 0, 40, -40);
         auto zoomed = shownView(rig, makeHistogramChartView(synthetic::histogram()));
         zoomed->touchAt({zoomed->chart()->xAxis->coordToPixel(3.0), 200});
         zoomed->chart()->replot(QCustomPlot::rpImmediateRefresh);

@@ -4,6 +4,9 @@
 
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
+
 using namespace vrlgui;
 
 namespace {
@@ -47,6 +50,62 @@ private slots:
         QCOMPARE(settings.cacheBufferSizeByRate.value(50), 16384);
         QCOMPARE(settings.cacheBufferSizeByRate.value(800), 262144);
         QCOMPARE(settings.cacheBufferSizeByRate.value(10000), 2097152);
+    }
+
+    void referenceVoltageBounds_data() {
+        QTest::addColumn<double>("volts");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("typical") << 4.096 << true;
+        QTest::newRow("smallest typed") << 0.0001 << true;
+        QTest::newRow("the bound") << SettingsModel::kMaxVrefVolts << true;
+        QTest::newRow("zero") << 0.0 << false;
+        QTest::newRow("negative") << -1.0 << false;
+        QTest::newRow("above the bound") << 100.0001 << false;
+        QTest::newRow("past 32 bits") << 4294967297.0 << false;
+        QTest::newRow("huge") << 1e20 << false;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << false;
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << false;
+    }
+    void referenceVoltageBounds() {
+        QFETCH(double, volts);
+        QFETCH(bool, usable);
+        QCOMPARE(SettingsModel::isUsableVref(volts), usable);
+        if (usable) {
+            // The LSB of the widest part and a full-scale measurement stay finite.
+            QVERIFY(std::isfinite(volts / 8388608.0 * 1e6));
+            QVERIFY(std::isfinite(volts / 8388608.0 * 8388608.0));
+        }
+    }
+
+    // A leakage must stay below half the active rate (kHz); a rate change can make it unusable,
+    // and the default for the new rate then fits it.
+    void leakagesAgainstTheRate() {
+        Device device;
+        SettingsModel settings(device);
+        device.info.family = familyOf(DeviceType::mdt_DS_ADC, OperationMode::dop_gen_spi);
+        device.info.sampleRate = 4000;  // samples per second
+        settings.dcLeakage = settings.spectralLeakage = 0.5;
+        QCOMPARE(settings.leakageLimitKHz().value_or(-1), 2.0);
+        QVERIFY(settings.leakagesFitRate());
+        device.info.sampleRate = 1000;  // the rate falls: 0.5 kHz is half of it
+        QVERIFY(!settings.isUsableLeakage(0.5));
+        QVERIFY(settings.isUsableLeakage(0.4999));
+        QVERIFY(!settings.leakagesFitRate());
+        QCOMPARE(settings.defaultLeakageKHz(), 0.01);
+        QVERIFY(settings.isUsableLeakage(settings.defaultLeakageKHz()));
+        QVERIFY(!settings.isUsableLeakage(0));
+        QVERIFY(!settings.isUsableLeakage(std::numeric_limits<double>::quiet_NaN()));
+        // Outside generic-SPI mode the rate is in ksps and the default is 2 kHz where it fits.
+        device.info.family = familyOf(DeviceType::mdt_SAR_ADC, OperationMode::dop_fw_acq_spi);
+        device.info.sampleRate = 1000;
+        QCOMPARE(settings.defaultLeakageKHz(), 2.0);
+        QVERIFY(settings.leakagesFitRate());
+        device.info.sampleRate = 3;  // 1.5 kHz: 2 kHz no longer fits
+        QCOMPARE(settings.defaultLeakageKHz(), 0.03);
+        // No rate known (no board): any leakage above 0 is kept.
+        device.info.sampleRate = 0;
+        QVERIFY(!settings.leakageLimitKHz().has_value());
+        QVERIFY(settings.isUsableLeakage(500));
     }
 
     void cacheBufferSize_data() {

@@ -18,13 +18,13 @@ namespace vrlgui::test {
 namespace {
 
 const QString kHost = QStringLiteral("127.0.0.2");  // not the local host: no start script
-const QString kSerial = QStringLiteral("SNSAR1");
 
 }  // namespace
 
 PanelRig::PanelRig()
     : sim({"--address", kHost.toStdString(), "--verbose", "0", "--fast", "--board",
-           "id=1,part=TQS7430D-10,serial=SNSAR1,fw=25.05.001"}) {
+           "id=1,part=TQS7430D-10,serial=SNSAR1,fw=25.05.001", "--board",
+           "id=2,part=TQD824R,serial=SNDS2,fw=25.05.001,mode=3"}) {
     if (!sim.ok()) {
         error = QString::fromStdString(sim.error());
         return;
@@ -71,8 +71,19 @@ void PanelRig::makePanel() {
 
 bool PanelRig::connectBoard() {
     if (!connectionController->onConnectHost(kHost)) return false;
-    const int id = connectionController->deviceIdBySerial.value(kSerial, -1);
+    const int id = connectionController->deviceIdBySerial.value(QString::fromLatin1(kSarSerial), -1);
     return id > 0 && connectionController->onConnectMCU(id) && connectionModel->mcuConnected;
+}
+
+bool PanelRig::pickBoard(const QString& serial) {
+    const int id = connectionController->deviceIdBySerial.value(serial, -1);
+    if (id <= 0 || !connectionController->onConnectMCU(id) || !connectionModel->mcuConnected) return false;
+    const bool deltaSigma = serial == QString::fromLatin1(kDeltaSigmaSerial);
+    if (deltaSigma && !context->device.info.family.isGenericSpi()) {
+        if (!connectionModel->setOpMode(OperationMode::dop_gen_spi)) return false;
+        connectionController->refreshSettings();
+    }
+    return context->device.info.family.isGenericSpi() == deltaSigma;
 }
 
 void PanelRig::repaint() {

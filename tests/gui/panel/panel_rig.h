@@ -1,5 +1,5 @@
-// The program's back end over the real library, a simulated service with one SAR board on free
-// loopback ports, and the analysis panel in a shown window.
+// The program's back end over the real library, a simulated service with a SAR board and a
+// delta-sigma board on free loopback ports, and the analysis panel in a shown window.
 #pragma once
 
 #include <QString>
@@ -27,8 +27,14 @@ public:
     ~PanelRig();
 
     bool ok() const { return error.isEmpty(); }
+    static constexpr const char* kSarSerial = "SNSAR1";
+    static constexpr const char* kDeltaSigmaSerial = "SNDS2";
+
     // Host and board: true once the board is connected.
     bool connectBoard();
+    // Another board of the connected host, as the board list picks it; the delta-sigma board is
+    // put in generic-SPI mode. True once it is connected in that mode.
+    bool pickBoard(const QString& serial);
     // The panel reads the models again, as the repaint tick makes it.
     void repaint();
 

@@ -13,6 +13,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "dal/core/qvtr_dal.h"
 #include "gui/backend/connection/connection_controller.h"
@@ -26,6 +28,7 @@
 #include "gui/screens/analysis/panel/result_save_worker.h"
 #include "gui/screens/analysis/panel/zoom_mode_row.h"
 #include "gui/screens/charts/chart_view_state.h"
+#include "gui/screens/charts/zoomable_chart.h"
 #include "gui/screens/mainwindow/app_theme.h"
 #include "gui/screens/mainwindow/main_window.h"
 #include "gui/screens/mainwindow/my_home_page.h"
@@ -70,6 +73,75 @@ bool libraryIsIdle() {
            singleShot(&shooting) == 0 && !shooting;
 }
 
+const vrl::platform::SharedLibrary* loadedLibrary() {
+    static const auto library = vrl::platform::SharedLibrary::Open(VRL_QVTR_DAL_PATH);
+    return library ? &*library : nullptr;
+}
+
+// The engine's own metrics of the last histogram or INL/DNL analysis, read from the library.
+struct EngineMetrics {
+    double offset = 0;
+    double range = 0;
+    double maxCode = 0;
+    double minCode = 0;
+    double maxInl = 0;
+    double maxDnl = 0;
+};
+
+std::optional<double> idnlMultiplier() {
+    const auto* library = loadedLibrary();
+    if (library == nullptr) return std::nullopt;
+    const auto multiplier = library->Bind<ApiErrorCode (*)(int32_t*)>("QVTR_DAL_IDNL_GetRealOutputValuesMultiplier");
+    int32_t m = 0;
+    if (multiplier == nullptr || multiplier(&m) != 0 || m <= 0) return std::nullopt;
+    return m;
+}
+
+std::optional<EngineMetrics> engineHistogram() {
+    const auto* library = loadedLibrary();
+    const std::optional<double> m = idnlMultiplier();
+    if (library == nullptr || !m) return std::nullopt;
+    using Scalar = ApiErrorCode (*)(int32_t*);
+    const auto minCode = library->Bind<Scalar>("QVTR_DAL_IDNL_GetHistMinCode");
+    const auto maxCode = library->Bind<Scalar>("QVTR_DAL_IDNL_GetHistMaxCode");
+    const auto range = library->Bind<Scalar>("QVTR_DAL_IDNL_GetHistDataRange");
+    const auto offset = library->Bind<ApiErrorCode (*)(int32_t*, int32_t*)>("QVTR_DAL_IDNL_GetHistOffset");
+    int32_t lo = 0, hi = 0, span = 0, whole = 0, fraction = 0;
+    if (minCode == nullptr || maxCode == nullptr || range == nullptr || offset == nullptr || minCode(&lo) != 0 ||
+        maxCode(&hi) != 0 || range(&span) != 0 || offset(&whole, &fraction) != 0)
+        return std::nullopt;
+    EngineMetrics e;
+    e.minCode = lo;
+    e.maxCode = hi;
+    e.range = span;
+    e.offset = whole + fraction / *m;
+    return e;
+}
+
+std::optional<EngineMetrics> engineInl() {
+    const auto* library = loadedLibrary();
+    const std::optional<double> m = idnlMultiplier();
+    if (library == nullptr || !m) return std::nullopt;
+    const auto metrics = library->Bind<ApiErrorCode (*)(const IdnlMetrics**, int32_t*)>("QVTR_DAL_IDNL_GetMetrics");
+    const IdnlMetrics* block = nullptr;
+    int32_t count = 0;
+    if (metrics == nullptr || metrics(&block, &count) != 0 || block == nullptr || count < QVTR_IDNL_METRICS_COUNT)
+        return std::nullopt;
+    EngineMetrics e;
+    e.offset = block->offsetIdealInteger + block->offsetIdealFraction / *m;
+    e.range = block->dataRange;
+    e.minCode = block->minCode;
+    e.maxCode = block->maxCode;
+    e.maxInl = block->maxInl / *m;
+    e.maxDnl = block->maxDnl / *m;
+    return e;
+}
+
+void sendMouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, at, target->mapToGlobal(at), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
 }  // namespace
 
 class PanelSimTest : public QObject {
@@ -112,6 +184,39 @@ class PanelSimTest : public QObject {
         MetricsCard* card = panel()->currentTab()->metricsCard();
         for (int row = 0; card != nullptr && row < card->rowCount(); ++row) texts << card->valueText(row);
         return texts;
+    }
+
+    // The current card's value of a metric, read back as a number; none when the row is missing
+    // or its text is no number.
+    std::optional<double> cardValue(const QString& name) const {
+        MetricsCard* card = panel()->currentTab()->metricsCard();
+        for (int row = 0; card != nullptr && row < card->rowCount(); ++row) {
+            if (card->nameText(row) != name) continue;
+            bool ok = false;
+            const double value = card->valueText(row).trimmed().toDouble(&ok);
+            return ok ? std::optional<double>(value) : std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    // Every metric of the card equals the engine's, to the card's decimals.
+    void compareCard(const EngineMetrics& engine, bool inl) {
+        const QString shown = metricTexts().join(" | ");
+        const auto near = [&](const QString& name, double expected, double tolerance) {
+            const std::optional<double> value = cardValue(name);
+            QVERIFY2(value.has_value(), qPrintable(name + ": " + shown));
+            QVERIFY2(std::abs(*value - expected) <= tolerance,
+                     qPrintable(QStringLiteral("%1 %2, engine %3: %4").arg(name).arg(*value).arg(expected).arg(shown)));
+        };
+        near("Offset", engine.offset, 1e-6);
+        near("Data Range", engine.range, 0);
+        near("Maximum Code", engine.maxCode, 0);
+        near("Minimum Code", engine.minCode, 0);
+        if (inl) {
+            near("Maximum INL", engine.maxInl, 0.005);
+            near("Maximum DNL", engine.maxDnl, 0.005);
+        }
+        QVERIFY2(engine.range > 0, qPrintable(shown));
     }
 
     void saveShot(const QString& name) {
@@ -596,6 +701,112 @@ private slots:
         QVERIFY(app().connectionModel.createDeviceAndSettings("TQS7430D-10", mode));
         rig_->repaint();
         QCOMPARE(panel()->currentTab()->plot()->data().yValues[0].size(), std::size_t{65536});
+    }
+
+    // A spectral shot that fails says so in a notice and leaves the card empty and marked,
+    // not with the earlier shot's metrics.
+    void failedSpectralShotIsToldAndLeavesTheCardEmpty() {
+        if (!rig_->connectionModel->mcuConnected) QVERIFY(rig_->connectBoard());
+        QVERIFY(rig_->pickBoard(PanelRig::kSarSerial));
+        tapTab(1);
+        QVERIFY(singleShot());
+        QVERIFY(!metricTexts().contains(QString()));
+        MetricsCard* card = panel()->currentTab()->metricsCard();
+        QVERIFY(card->failedMark()->isHidden());
+        // A leakage that no rate can take, as the fields once let through.
+        app().settingsModel.spectralLeakage = 100000;
+        QVERIFY(app().genericComm.setSpectralLeakage());
+        QVERIFY(singleShot());
+        QVERIFY2(QString::fromStdString(app().analysisModel.statusText).startsWith("Error on FFT Analysis."),
+                 app().analysisModel.statusText.c_str());
+        QCOMPARE(rig_->lastNotice(), QString("Error on FFT Analysis. No metrics for this shot."));
+        QVERIFY(rig_->lastNoticeWasError());
+        for (const QString& text : metricTexts()) QVERIFY2(text.trimmed().isEmpty(), qPrintable(text));
+        QVERIFY(!card->failedMark()->isHidden());
+        saveShot("tab1_failed_dark");
+        setTheme(1);
+        saveShot("tab1_failed_light");
+        setTheme(0);
+        const int notices = rig_->noticeCount();
+        app().connectionModel.setSpectralLeakage(2);
+        app().settingsModel.spectralLeakage = 2;
+        QVERIFY(app().genericComm.setSpectralLeakage());
+        QVERIFY(singleShot());
+        QVERIFY(!metricTexts().contains(QString()));
+        QVERIFY(card->failedMark()->isHidden());
+        QCOMPARE(rig_->noticeCount(), notices);
+    }
+
+    // The linearity tab's INL and histogram cards share one metrics model, and a board change
+    // switches the tab's analysis without a tap: each card must still show its own analysis's
+    // last shot, in either order, and the histogram plot must not take the INL plot's zoom.
+    void linearityAndHistogramCardsFollowTheirOwnShots() {
+        if (!rig_->connectionModel->mcuConnected) QVERIFY(rig_->connectBoard());
+        QVERIFY(rig_->pickBoard(PanelRig::kSarSerial));
+        tapTab(2);
+        QCOMPARE(app().analysisController.analysis, Analysis::inl);
+        const auto histogramShot = [&](const QString& shot) {
+            QVERIFY(rig_->pickBoard(PanelRig::kDeltaSigmaSerial));
+            rig_->repaint();
+            QCOMPARE(panel()->tabBar()->tabText(2), QString("Histogram"));
+            QVERIFY(singleShot());
+            QVERIFY2(
+                QString::fromStdString(app().analysisModel.statusText).startsWith("Sucessfully completed Histogram."),
+                app().analysisModel.statusText.c_str());
+            const std::optional<EngineMetrics> engine = engineHistogram();
+            QVERIFY(engine.has_value());
+            compareCard(*engine, false);
+            saveShot("linearity_tab_" + shot);
+        };
+        const auto inlShot = [&](const QString& shot) {
+            QVERIFY(rig_->pickBoard(PanelRig::kSarSerial));
+            rig_->repaint();
+            QCOMPARE(panel()->tabBar()->tabText(2), QString("Linearity Analysis"));
+            QVERIFY(singleShot());
+            QVERIFY2(QString::fromStdString(app().analysisModel.statusText)
+                         .startsWith("Sucessfully completed INL Analysis."),
+                     app().analysisModel.statusText.c_str());
+            const std::optional<EngineMetrics> engine = engineInl();
+            QVERIFY(engine.has_value());
+            compareCard(*engine, true);
+            saveShot("linearity_tab_" + shot);
+        };
+
+        histogramShot("histogram_after_linearity");
+        if (QTest::currentTestFailed()) return;
+        inlShot("linearity_after_histogram");
+        if (QTest::currentTestFailed()) return;
+
+        // A drag over the INL plot zooms it.
+        ZoomableChart* inlChart = panel()->currentTab()->plot()->chart();
+        const double w = inlChart->logic().geometry().plotWidth();
+        QVERIFY(w > 100);
+        sendMouse(inlChart, QEvent::MouseButtonPress, {90 + w / 4, 60}, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(inlChart, QEvent::MouseButtonRelease, {90 + w / 2, 80}, Qt::LeftButton, Qt::NoButton);
+        rig_->repaint();
+        const QCPRange inlZoom = inlChart->xAxis->range();
+        const ChartView& inlData = panel()->currentTab()->plot()->data();
+        QVERIFY2(inlZoom.lower > inlData.minX && inlZoom.upper < inlData.maxX,
+                 qPrintable(QStringLiteral("%1 .. %2").arg(inlZoom.lower).arg(inlZoom.upper)));
+
+        histogramShot("histogram_after_linearity_zoom");
+        if (QTest::currentTestFailed()) return;
+        ChartViewState* histogram = panel()->currentTab()->histogramPlot();
+        const ChartView& bars = histogram->data();
+        QVERIFY(bars.seriesCount() > 0 && !bars.xValues[0].empty());
+        const QCPRange x = histogram->chart()->xAxis->range();
+        const QCPRange y = histogram->chart()->yAxis->range();
+        QCOMPARE(x.lower, bars.minX);
+        QCOMPARE(x.upper, bars.maxX);
+        QCOMPARE(y.lower, bars.minY);
+        QCOMPARE(y.upper, bars.maxY);
+        QVERIFY(bars.maxY > 0);
+
+        // Back on the INL plot its own zoom is kept.
+        inlShot("linearity_zoomed_after_histogram");
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(panel()->currentTab()->plot()->chart()->xAxis->range().lower, inlZoom.lower);
+        QCOMPARE(panel()->currentTab()->plot()->chart()->xAxis->range().upper, inlZoom.upper);
     }
 };
 

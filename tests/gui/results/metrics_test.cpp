@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct Card {
     FFTResult fft;
     INL inl{12};
     Histogram histogram;
+    std::set<Analysis> failed;
     Formulas formulas{[this] { return part; }};
     MetricsModel model{
         MetricsSources{[this] { return codes; }, [this]() -> const FFTResult& { return fft; }, [this] { return bytes; },
@@ -33,7 +35,8 @@ struct Card {
                                code |= -(std::int64_t{1} << part.resolution);
                            }
                            return code;
-                       }},
+                       },
+                       [this](Analysis which) { return failed.count(which) != 0; }},
         formulas, inl, histogram};
     MetricsController controller{model};
 
@@ -101,6 +104,24 @@ private slots:
         for (const auto& r : rows) {
             QCOMPARE(QString::fromStdString(card.value(Analysis::fft, r.name, r.unit)), QString::fromStdString(r.text));
         }
+    }
+
+    // A 24-bit part's ranges run past 2^20 codes; a count of codes stays a whole number.
+    void wideRangesInCodesAreWholeNumbers() {
+        Card card;
+        card.part.resolution = 24;
+        card.part.vref = 4.096;
+        card.part.twosComplement = true;
+        card.histogram.range = 14952567;
+        QCOMPARE(QString::fromStdString(card.value(Analysis::histogram, "Data Range", "Codes")),
+                 QString::fromStdString(blanks(4) + "14952567"));
+        card.inl.range = 16777216;
+        QCOMPARE(QString::fromStdString(card.value(Analysis::inl, "Data Range", "Codes")),
+                 QString::fromStdString(blanks(4) + "16777216"));
+        // The same range in millivolts keeps the rule for large values.
+        card.part.vref = 4096;
+        QCOMPARE(QString::fromStdString(card.value(Analysis::histogram, "Data Range", "mV")).trimmed(),
+                 QString("7.3e+6"));
     }
 
     void noiseFloorUnits() {

@@ -5,6 +5,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "gui/backend/analysis/analysis_controller.h"
 #include "gui/backend/app/app_colors.h"
 #include "gui/backend/app/home_page_controller.h"
 #include "gui/screens/analysis/panel/analysis_panel_state.h"
@@ -33,6 +34,8 @@ AnalysisPanel::AnalysisPanel(const AnalysisPanelContext& context, std::function<
         store_, context_.chartModel, throttle_, systemMillisecondClock(), [&home] { home.refreshPlot(); }, shortcuts_,
         theme};
 
+    // Failures before the panel existed were told by the panel that saw them, or by nobody.
+    failuresTold_ = context_.analysisController.failureNotices();
     tabBar_ = new QTabBar(this);
     tabBar_->setObjectName(QStringLiteral("analysisTabs"));
     tabBar_->setExpanding(false);
@@ -60,6 +63,17 @@ AnalysisPanel::AnalysisPanel(const AnalysisPanelContext& context, std::function<
         if (index >= 0) tapped(index);
     });
     refresh();
+}
+
+QString analysisFailureText(Analysis analysis) {
+    return QString::fromStdString(analysisErrorText(analysis)) + QStringLiteral(" No metrics for this shot.");
+}
+
+void AnalysisPanel::tellFailure() {
+    const AnalysisController& analysis = context_.analysisController;
+    if (analysis.failureNotices() == failuresTold_) return;
+    failuresTold_ = analysis.failureNotices();
+    showSnackBar(this, analysisFailureText(analysis.lastFailure()), true);
 }
 
 AnalysisPanel::~AnalysisPanel() {
@@ -90,6 +104,7 @@ void AnalysisPanel::refresh() {
         tabBar_->setCurrentIndex(stack_->currentIndex());
     }
     actions_->endRecordingWithoutAcquisition();
+    tellFailure();
     const ChartTheme theme = ChartTheme::from(context_.appColors);
     if (theme.textColor != themeText_ || theme.surfaceColor != themeSurface_) {
         themeText_ = theme.textColor;

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 
 #include "gui/backend/charts/chart_controller_window_store.h"
@@ -22,6 +23,9 @@ namespace vrlgui {
 class AnalysisPanelState;
 class AnalysisTabBody;
 class ChartShortcutDispatcher;
+
+// The error notice of a failed analysis: "Error on FFT Analysis. No metrics for this shot."
+QString analysisFailureText(Analysis analysis);
 
 class AnalysisPanel : public QWidget {
     Q_OBJECT
@@ -42,6 +46,8 @@ public:
 
 private:
     void tapped(int index);
+    // An error notice for each analysis failure not told yet.
+    void tellFailure();
     // The body of one tab: its settings, metrics, toolbar, zoom-mode row and plot.
     AnalysisTabBody* createWidgetforTab(int index, const ChartContext& charts);
 
@@ -55,6 +61,7 @@ private:
     QStackedWidget* stack_;
     std::array<AnalysisTabBody*, kAnalysisTabCount> tabs_{};
     QColor themeText_;
+    std::uint64_t failuresTold_ = 0;  // the analysis failures already shown as a notice
     QColor themeSurface_;
 };
 

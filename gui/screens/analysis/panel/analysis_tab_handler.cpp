@@ -24,8 +24,8 @@ void tapTab(const AnalysisPanelContext& context, int index) {
     context.analysisController.setAnalysis(analysis);
     context.analysisModel.setStatusText("Switched to analysis: " +
                                         analysisStatusName(context.analysisController.analysis));
-    // By tab index: the histogram tab shares the linearity tab's windows.
-    context.chartController.restoreTabZoom(index);
+    // By the tab's analysis: the histogram keeps windows of its own beside the INL plot's.
+    context.chartController.restoreTabZoom(zoomKindOfAnalysis(analysis));
     context.homePageController.refreshMainPanel();
 }
 

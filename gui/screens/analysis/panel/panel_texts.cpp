@@ -35,7 +35,7 @@ int zoomKindOfAnalysis(Analysis analysis) {
         case Analysis::fft: return 1;
         case Analysis::inl: return 2;
         case Analysis::byte: return 3;
-        case Analysis::histogram: return 2;
+        case Analysis::histogram: return 4;  // its own windows, not the INL plot's
     }
     return 0;
 }

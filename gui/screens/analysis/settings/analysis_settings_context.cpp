@@ -30,8 +30,8 @@ int zoomKindOf(Analysis analysis) {
     switch (analysis) {
         case Analysis::codes: return chartKindCodes;
         case Analysis::fft: return chartKindFft;
-        case Analysis::inl:
-        case Analysis::histogram: return chartKindLinearity;
+        case Analysis::inl: return chartKindLinearity;
+        case Analysis::histogram: return chartKindHistogram;
         case Analysis::byte: return chartKindBits;
     }
     return chartKindCodes;

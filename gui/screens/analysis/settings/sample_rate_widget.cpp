@@ -6,6 +6,7 @@
 #include <QStackedLayout>
 
 #include <limits>
+#include <set>
 
 #include "gui/backend/app/app_colors.h"
 #include "gui/backend/connection/connection_model.h"
@@ -110,8 +111,12 @@ void SampleRateWidget::refresh() {
     }
     fieldFormWasShown_ = false;
     showForm(dropDownForm_);
+    // A board may run at a rate the part does not list (a part picked whose rates top below the
+    // board's): the list then holds the rate in force too, so the drop-down is never blank.
+    std::set<int> shown = info.sampleRateOptions;
+    if (info.sampleRate >= 1) shown.insert(info.sampleRate);
     QStringList items;
-    for (const int option : info.sampleRateOptions) {
+    for (const int option : shown) {
         items.append(number(option));
     }
     const QColor border = QColor::fromRgba(context_.colors.textColor);
