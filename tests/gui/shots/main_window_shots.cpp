@@ -199,10 +199,12 @@ private:
         }
     }
 
-    // A part without registers has no ribbon button for the register view; its panel is opened
-    // all the same, as it narrows the plot as much.
+    // The register panel opens only for a part with registers: a part without them is shot with
+    // the panel closed alone.
     void shootBitTab(const QString& name, int resolution, int bytesPerSample) {
+        const bool registers = context_->genericComm.hasRegisters();
         for (const bool open : {false, true}) {
+            if (open && !registers) break;
             setRegisterView(open);
             checkBitTab(resolution, bytesPerSample);
             if (QTest::currentTestFailed()) break;
