@@ -24,11 +24,13 @@ ConnectionController::ConnectionController(ConnectionModel& model, GenericComm& 
                                            SettingsModel& settings, ConnectionPeers& peers)
     : model_(model), comm_(comm), device_(device), settings_(settings), peers_(peers) {
     model_.settingsCallback = [this](int timerId, int userValue) { callbackSettings(timerId, userValue); };
+    model_.hostPollCallback = [this] { pollHost(); };
 }
 
 bool ConnectionController::onConnectHost(const QString& host) {
     bool done = false;
     if (model_.hostConnected) {
+        model_.stopHostPoll();
         disconnectDevice();
         done = comm_.disconnect();
         model_.hostConnected = false;
@@ -47,6 +49,7 @@ bool ConnectionController::onConnectHost(const QString& host) {
     refreshDevices();
     if (model_.hostConnected) {
         model_.startPeriodicUpdateForAttachedDevices();
+        if (fwMode) model_.startHostPoll();
     } else {
         disconnectDevice();
     }
@@ -62,8 +65,10 @@ void ConnectionController::refreshDevices() {
     const bool listed = model_.onListDevices(deviceIdBySerial, bootloaderBySerial);
     deviceList.append(kOfflineEntry);
     if (!listed) {
-        disconnectDevice();
         scanning = false;
+        // No list because the service is gone: said, and followed, as a lost connection is.
+        if (followLostHost()) return;
+        disconnectDevice();
         return;
     }
     rebuildDeviceList(bootloaderBySerial);
@@ -102,6 +107,41 @@ void ConnectionController::disconnectDevice() {
     model_.createDeviceAndSettings(kOfflinePart, OperationMode::dop_fw_acq_spi);
     peers_.refreshConnection();
     peers_.refreshMainPanel();
+}
+
+void ConnectionController::setFirmwareMode(bool on) {
+    if (on) {
+        model_.mcuConnected = false;
+        fwMode = true;
+        comm_.toggleHttpConnection(true);
+        model_.startHostPoll();
+    } else {
+        model_.stopHostPoll();
+        fwMode = false;
+        comm_.toggleHttpConnection(false);
+    }
+    refreshDevices();
+}
+
+void ConnectionController::pollHost() {
+    if (fwMode) followLostHost();
+}
+
+bool ConnectionController::followLostHost() {
+    if (!model_.hostConnected || comm_.getHostConnectionStatus()) return false;
+    qDebug("Host lost%s", fwMode ? " in firmware-update mode" : "");
+    model_.stopHostPoll();
+    if (fwMode) {
+        fwMode = false;
+        comm_.toggleHttpConnection(false);
+    }
+    disconnectDevice();
+    model_.hostConnected = false;
+    deviceIdBySerial.clear();
+    deviceList = QStringList{kOfflineEntry};
+    selectedSerial.clear();
+    if (connectionLostListener) connectionLostListener();
+    return true;
 }
 
 void ConnectionController::getFWVersion(int id) { fwVersion = comm_.getFWVersion(id); }

@@ -46,7 +46,15 @@ public:
 
     // Connects the typed host, or disconnects the connected one.
     bool onConnectHost(const QString& host);
+    // A listing that fails because the service is gone takes the program to the disconnected
+    // state, as a lost connection does.
     void refreshDevices();
+    // Firmware-update mode on or off: the board's link gives way to the service's HTTP link (or
+    // back), the board list is scanned again, and while the mode lasts the host's poll watches the
+    // service, since no board's settings poll runs then.
+    void setFirmwareMode(bool on);
+    // The host's poll: a service lost in firmware-update mode is followed as in the normal mode.
+    void pollHost();
     // False also when the board was lost by the poll that ends the connect.
     bool onConnectMCU(int id);
     void disconnectDevice();
@@ -68,6 +76,9 @@ private:
     // True when the library no longer has the board or the host; the program is then offline,
     // without the host when the library forgot it.
     bool followLostConnection();
+    // True when the program had the host and the library has it no longer; the program is then
+    // disconnected, out of the firmware-update mode, and the lost-connection listener was told.
+    bool followLostHost();
     void rebuildDeviceList(const QMap<QString, bool>& bootloaderBySerial);
     bool isUploadableImage(const QString& path) const;
 

@@ -201,6 +201,21 @@ void ConnectionModel::disconnectDevice() {
 
 void ConnectionModel::startPeriodicUpdateForAttachedDevices() { comm_.startPeriodicUpdateForAttachedDevices(); }
 
+void ConnectionModel::startHostPoll() {
+    if (hostPollTimerId != -1) return;
+    hostPollTimerId = comm_.addExternalTimer(
+        [this](int, int) {
+            if (hostPollCallback) hostPollCallback();
+        },
+        kSettingsPollMs);
+}
+
+void ConnectionModel::stopHostPoll() {
+    if (hostPollTimerId == -1) return;
+    comm_.removeExternalTimer(hostPollTimerId);
+    hostPollTimerId = -1;
+}
+
 std::pair<std::optional<int>, std::optional<int>> ConnectionModel::refreshMaxSampleRate() {
     if (device_.info.family.deviceType != DeviceType::mdt_DS_ADC) return {};
     int osr = kDefaultOsr;

@@ -31,6 +31,10 @@ public:
     // The settings poll's library timer; -1 while none runs.
     int settingsTimerId = -1;
     std::function<void(int, int)> settingsCallback;
+    // The host's poll, which watches the service while no board's settings poll runs (the
+    // firmware-update mode); -1 while none runs.
+    int hostPollTimerId = -1;
+    std::function<void()> hostPollCallback;
 
     ConnectionModel(GenericComm& comm, Device& device, SettingsModel& settings, ConnectionPeers& peers);
 
@@ -71,6 +75,9 @@ public:
     // No board: the poll stops and the library disconnects the board.
     void disconnectDevice();
     void startPeriodicUpdateForAttachedDevices();
+    // Every kSettingsPollMs; starting a running poll changes nothing.
+    void startHostPoll();
+    void stopHostPoll();
     // Delta-sigma parts: pushes OSR and AZ_MUX to the library and answers its maximum recommended
     // rates; (none, none) for other parts.
     std::pair<std::optional<int>, std::optional<int>> refreshMaxSampleRate();

@@ -53,7 +53,8 @@ public:
             return result;
         }
         const XmlNode* container = tree.root->lastChildElement();
-        if (container == nullptr || !container->hasChildNodes()) {
+        // White space between the tags is kept as text nodes: only elements count.
+        if (container == nullptr || !container->hasChildElements()) {
             result.error = QStringLiteral("the register map has no register groups");
             return result;
         }
@@ -67,6 +68,11 @@ public:
                     return result;
                 }
             }
+        }
+        // Groups that hold nothing would read as a part with registers but none to show.
+        if (map_.registerAddresses.isEmpty()) {
+            result.error = QStringLiteral("the register map has no registers");
+            return result;
         }
         result.map = std::move(map_);
         result.refusedFields = std::move(refused_);

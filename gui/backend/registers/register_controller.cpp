@@ -74,6 +74,12 @@ std::int64_t RegisterController::getRegValueFromApp(int address) const {
 }
 
 bool RegisterController::refreshRegisterFields() {
+    // A part without registers gives nothing to read, which is no read.
+    if (device_.registerAddresses.isEmpty()) {
+        errors_.append(QStringLiteral("Failed reading registers! \n"));
+        call(hooks_.repaintRegisterView);
+        return false;
+    }
     for (int address : device_.registerAddresses) {
         const std::optional<std::int64_t> value = chip_.read(address);
         if (!value) {
@@ -113,7 +119,8 @@ QByteArray RegisterController::registersText() const {
 }
 
 std::optional<QString> RegisterController::saveRegistersToFile() {
-    if (!saver_) return std::nullopt;
+    // An empty file would pass for the registers of a part.
+    if (!saver_ || device_.registerAddresses.isEmpty()) return std::nullopt;
     const auto now = clock_ ? clock_() : std::chrono::system_clock::now();
     return saver_(QStringLiteral("Registers_") + fileTimeStamp(now), QStringLiteral("csv"), registersText());
 }

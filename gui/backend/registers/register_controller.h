@@ -34,7 +34,7 @@ public:
                        PickFileToOpen picker, UtcClock clock);
 
     // Reads every register from the chip into its fields; answers false (and reports it in
-    // Errors) on the first failed read.
+    // Errors) on the first failed read, and when the part has no registers to read.
     bool refreshRegisterFields();
     // Splits a register value into the register's fields; unknown addresses change nothing.
     void importRegisterIntoApp(int address, std::int64_t value);
@@ -44,7 +44,8 @@ public:
     bool saveRegister(int address);
     // Every register's fields to the map's reset value; nothing is written to the chip.
     void revertRegisters2Default();
-    // Writes "Registers_<time>.csv" into Downloads; answers the path, none on failure.
+    // Writes "Registers_<time>.csv" into Downloads; answers the path, none on failure and when the
+    // part has no registers (then no file is written).
     std::optional<QString> saveRegistersToFile();
     // Asks for a CSV file and imports it: none when the dialog was cancelled, false when the
     // file was unreadable or not valid as a whole (then nothing changes), true when imported.

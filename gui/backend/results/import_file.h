@@ -14,4 +14,15 @@ namespace vrlgui {
 // byte is read, and again on reading, for a file that grows meanwhile) or cannot be read.
 std::optional<QByteArray> readImportFile(const QString& path, qint64 maxBytes);
 
+// The start of a file for a reader that needs no more than its first `prefixBytes` bytes, so a
+// long file costs no more memory or time than a short one.
+struct ImportFilePrefix {
+    enum class Refusal { none, notAFile, tooLarge, unreadable };
+    Refusal refusal = Refusal::none;
+    QByteArray bytes;  // at most prefixBytes; the whole of a shorter file
+};
+
+// Refused unread when the path is no regular file or the file is larger than maxFileBytes.
+ImportFilePrefix readImportFilePrefix(const QString& path, qint64 maxFileBytes, qint64 prefixBytes);
+
 }  // namespace vrlgui

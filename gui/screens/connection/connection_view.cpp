@@ -254,16 +254,7 @@ void ConnectionView::onConnectPressed() {
 
 void ConnectionView::onModeToggled(int index) {
     if (refusedDuringExchange(kExchangeGoingOn)) return;
-    ConnectionController& controller = m_.connectionController;
-    if (index == 1) {
-        m_.connectionModel.mcuConnected = false;
-        controller.fwMode = true;
-        m_.comm.toggleHttpConnection(true);
-    } else {
-        controller.fwMode = false;
-        m_.comm.toggleHttpConnection(false);
-    }
-    controller.refreshDevices();
+    m_.connectionController.setFirmwareMode(index == 1);
     updateConnectedFlags();
     m_.homePage.refreshConnection();
     m_.homePage.refreshMainPanel();

@@ -15,7 +15,7 @@ namespace vrlgui {
 struct HomePageServices {
     std::function<bool()> isDataExchGoingOn;  // none: the connection controller's
     std::function<bool()> fwMode;             // none: the connection controller's
-    std::function<bool()> hasRegisters;       // none: the library's answer
+    std::function<bool()> hasRegisters;       // none: the library's answer and a map with registers
     std::function<void()>
         refreshRegisterFields;  // reads every register when the panel opens; none: the register controller
     std::function<bool(const QUrl&)> openDocument;  // false when it cannot be opened; none: the desktop's

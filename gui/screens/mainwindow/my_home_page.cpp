@@ -140,7 +140,13 @@ bool MyHomePage::isDataExchangeRunning() const { return services_.isDataExchGoin
 void MyHomePage::refresh() {
     HomePageController& home = context_.homePageController;
     const DeviceType type = context_.device.info.family.deviceType;
-    const bool hasRegisters = services_.hasRegisters ? services_.hasRegisters() : context_.genericComm.hasRegisters();
+    // A part whose map gave no registers has nothing for the panel to show.
+    const bool hasRegisters = services_.hasRegisters
+                                  ? services_.hasRegisters()
+                                  : context_.genericComm.hasRegisters() && !context_.device.registerAddresses.isEmpty();
+    // The panel lives only with its registers: another board, Offline, a disconnect or a lost
+    // service take them away, and the ribbon's button to close the panel with them.
+    if (home.registerViewVisible && !hasRegisters) home.closeVisibleRegisterView();
     refreshTheme();
     ribbon_->refresh(RibbonState{hasRegisters, type != DeviceType::mdt_DAC, isDataExchangeRunning()});
     registerPanel_->setVisible(home.registerViewVisible);

@@ -16,9 +16,13 @@ namespace vrlgui {
 // generic-SPI ones (at most 16 x 32,768: the library's 25-microsecond period quantum keeps
 // their rate at 40,000 samples per second).
 inline constexpr qint64 kMostBufferSamples = 2097152;
-// A sample file is refused unread above the text of that many samples in their widest form, a
-// quoted 32-bit code and CR LF ("\"-2147483648\"\r\n", 15 bytes): about 30 MB, read in a moment.
-inline constexpr qint64 kMaxSampleFileBytes = kMostBufferSamples * 15;
+// The widest line of a sample file: a quoted 32-bit code and CR LF ("\"-2147483648\"\r\n"). The
+// first `sampleCount` lines of a file that reads lie within its first sampleCount times this many
+// bytes, so no more of any file is read: 246 KB at the default 16,384 samples.
+inline constexpr qint64 kWidestSampleLineBytes = 15;
+// A sample file above this is refused unread. It holds the longest recording the program writes
+// (20 seconds at 1000 ksps: 20,971,520 rows of at most 8 bytes, 168 MB); only its start is read.
+inline constexpr qint64 kMaxSampleFileBytes = qint64{256} * 1024 * 1024;
 
 QByteArray codesToCsv(const std::vector<int>& codes);
 

@@ -40,8 +40,8 @@ UIMenu::UIMenu(AppContext& context, const HomePageServices& services, QMenuBar* 
         }
     });
     connect(import_, &QAction::triggered, this, [this] {
-        if (!importcsv()) {
-            showSnackBar(noticeCaller_, QStringLiteral("Error occured!"), true);
+        if (const std::optional<QString> refused = importSampleBuffer()) {
+            showSnackBar(noticeCaller_, *refused, true);
         }
     });
     connect(screenshot_, &QAction::triggered, this, [this] {
@@ -80,29 +80,40 @@ bool UIMenu::downloadCSV() {
         .has_value();
 }
 
-bool UIMenu::importcsv() {
+bool UIMenu::importcsv() { return !importSampleBuffer().has_value(); }
+
+std::optional<QString> UIMenu::importSampleBuffer() {
+    const QString failed = QStringLiteral("Error occured!");
     const PickFileToOpen pick = services_.pickFileToOpen ? services_.pickFileToOpen : pickWithDialog;
     const std::optional<QString> path = pick(QStringLiteral("csv"));
     if (!path) {
-        return true;  // cancelled
+        return std::nullopt;  // cancelled
     }
-    const std::optional<QByteArray> text = readImportFile(*path, kMaxSampleFileBytes);
-    if (!text) {
-        return false;
+    const int sampleCount = context_.settingsModel.sampleCount;
+    // A longer file, such as a recording, gives its first lines: only they are read.
+    const ImportFilePrefix file =
+        readImportFilePrefix(*path, kMaxSampleFileBytes, qint64{std::max(sampleCount, 0)} * kWidestSampleLineBytes);
+    if (file.refusal == ImportFilePrefix::Refusal::tooLarge) {
+        return failed + QStringLiteral(" The file is larger than ") +
+               QString::number(kMaxSampleFileBytes / (1024 * 1024)) + QStringLiteral(" MB (") +
+               QString::number(kMaxSampleFileBytes) + QStringLiteral(" bytes), the most that is imported.");
+    }
+    if (file.refusal != ImportFilePrefix::Refusal::none) {
+        return failed;
     }
     const DeviceInfo& info = context_.device.info;
     const int64_t span = int64_t{1} << std::clamp(info.resolution, 1, 31);
     const int64_t minCode = info.twosComplement ? -span / 2 : 0;
     const int64_t maxCode = (info.twosComplement ? span / 2 : span) - 1;
-    std::optional<std::vector<int>> codes = codesFromCsv(*text, context_.settingsModel.sampleCount, minCode, maxCode);
+    std::optional<std::vector<int>> codes = codesFromCsv(file.bytes, sampleCount, minCode, maxCode);
     if (!codes) {
-        return false;
+        return failed;
     }
     info.convertBackCodesToInput(*codes);
     context_.genericComm.fillCommwithBuffer(*codes);
     context_.analysisController.getCodesFromDllCommBuffer();
     context_.refreshStateController.onRefreshMainPanel();
-    return true;
+    return std::nullopt;
 }
 
 bool UIMenu::saveImage() {

@@ -4,6 +4,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
+
+#include <optional>
 
 #include "gui/screens/mainwindow/home_page_services.h"
 
@@ -34,6 +37,9 @@ public:
     QUrl userGuideAddress() const;
     bool downloadCSV();
     bool importcsv();
+    // What an import came to: none when it succeeded or the dialog was cancelled, else the error
+    // notice that says why nothing was imported.
+    std::optional<QString> importSampleBuffer();
     bool saveImage();
     void openUserGuide();
     void showAbout();

@@ -44,6 +44,10 @@ void getRegistersFromChip(RegisterViewContext& context, QWidget* caller) {
 }
 
 void exportRegisters(RegisterViewContext& context, QWidget* caller) {
+    if (context.device.registerAddresses.isEmpty()) {
+        showSnackBar(caller, registernotice::kNothingToExport, true);
+        return;
+    }
     const bool saved = context.controller.saveRegistersToFile().has_value();
     showSnackBar(caller, saved ? registernotice::kExported : registernotice::kExportFailed, !saved);
 }

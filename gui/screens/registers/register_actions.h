@@ -21,6 +21,7 @@ inline const QString kGot = QStringLiteral("Got registers from the device!");
 inline const QString kReadFailed = QStringLiteral("Failed reading registers from the device!");
 inline const QString kExported = QStringLiteral("Saved registers to file in Downloads!");
 inline const QString kExportFailed = QStringLiteral("Saving registers to file in Downloads failed!");
+inline const QString kNothingToExport = QStringLiteral("No registers to save! No file was written.");
 inline const QString kImported = QStringLiteral("Imported registers from file! ");
 inline const QString kImportFailed = QStringLiteral(
     "Failure reading the file, the file is not in required format or the number of registers doesn't match!");

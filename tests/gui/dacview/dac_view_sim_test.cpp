@@ -44,6 +44,7 @@ class DacViewSimTest : public QObject {
 
     std::unique_ptr<DacViewRig> rig_;
     std::unique_ptr<MainWindow> window_;
+    bool registers_ = false;  // what the ribbon is told of the part's registers
 
     DACModel& dac() { return rig_->context->dacModel; }
     MyHomePage* page() { return window_->homePage(); }
@@ -77,7 +78,7 @@ private slots:
         rig_->context->homePageController.setConnectedMCU(true);
         HomePageServices services;
         services.isDataExchGoingOn = [this] { return rig_->exchange || dac().injectionRunning; };
-        services.hasRegisters = [] { return false; };
+        services.hasRegisters = [this] { return registers_; };
         window_ = std::make_unique<MainWindow>(*rig_->context, services);
         window_->resize(1500, 900);
         window_->show();
@@ -177,11 +178,14 @@ private slots:
         QTest::mouseClick(view->config()->playButton(), Qt::LeftButton);
         QVERIFY(!dac().injectionRunning);
         setTheme(QStringLiteral("Dark"));
+        // The part has registers: the panel stays open only for such a part.
+        registers_ = true;
         rig_->context->homePageController.registerViewVisible = true;
         repaint();
         QCOMPARE(view->channels()->columns(), 2);
         shot(QStringLiteral("dac_four_channels_register_panel_dark"));
         rig_->context->homePageController.registerViewVisible = false;
+        registers_ = false;
     }
 };
 

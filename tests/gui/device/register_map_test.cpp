@@ -220,6 +220,11 @@ private slots:
         QTest::newRow("blank text") << QStringLiteral("  \n ");
         QTest::newRow("not XML") << QStringLiteral("<d><g>");
         QTest::newRow("container without child nodes") << QStringLiteral("<d><g/></d>");
+        QTest::newRow("groups of white space only")
+            << QStringLiteral("<device><name>X</name><groups> </groups></device>");
+        QTest::newRow("groups with empty register lists")
+            << QStringLiteral("<d><g>\n <group><n>G</n><rs>\n  </rs></group>\n <group><n>H</n><rs/></group>\n</g></d>");
+        QTest::newRow("group without register list") << QStringLiteral("<d><g><group>\n</group></g></d>");
         QTest::newRow("address not an integer") << registerXml(QStringLiteral("0x1G"), QStringLiteral("8"), QString());
         QTest::newRow("address with a sign") << registerXml(QStringLiteral("-1"), QStringLiteral("8"), QString());
         QTest::newRow("size 0") << registerXml(QStringLiteral("1"), QStringLiteral("0"), QString());

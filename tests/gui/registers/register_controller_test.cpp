@@ -203,6 +203,18 @@ private slots:
         QCOMPARE(f.device.info.maxSampleRateHigh, 4000);
     }
 
+    // A part without registers (another board, offline) has nothing to read or to save: neither
+    // answers success, and no file is written.
+    void withoutRegistersNothingIsReadOrSaved() {
+        Fixture f;
+        f.device.clearRegisterMap();
+        QVERIFY(!f.controller.refreshRegisterFields());
+        QCOMPARE(f.errors.message, QString("Failed reading registers! \n"));
+        QVERIFY(!f.controller.saveRegistersToFile().has_value());
+        QVERIFY(f.savedName.isEmpty());
+        QVERIFY(f.chip.writes.empty());
+    }
+
     void osrPushes() {
         Fixture f;
         f.device.info.family.deviceType = DeviceType::mdt_DS_ADC;

@@ -364,6 +364,32 @@ private slots:
         QVERIFY(p.view->readButton()->isEnabled());
     }
 
+    // Offline the part has no registers: reading them is a failure with its report line, and
+    // saving them writes no file; neither says it succeeded.
+    void withoutABoardNothingIsReadOrSaved() {
+        ConnectionController& controller = *f_->controller;
+        const int id = controller.deviceIdBySerial.value(kSerial, -1);
+        controller.disconnectDevice();
+        QVERIFY(f_->device.registerAddresses.isEmpty());
+        const QDir downloads(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+        const QStringList filesBefore = downloads.entryList({QStringLiteral("Registers_*")}, QDir::Files);
+        {
+            Panel p(*f_);
+            f_->errors.message.clear();
+            QTest::mouseClick(p.view->readButton(), Qt::LeftButton);
+            QCOMPARE(p.last(), error(QStringLiteral("Failed reading registers from the device!")));
+            QCOMPARE(f_->errors.message, QStringLiteral("Failed reading registers! \n"));
+            saveShot(&p.host, QStringLiteral("register_view_read_without_board"));
+            QTest::mouseClick(p.view->exportButton(), Qt::LeftButton);
+            QCOMPARE(p.last(), error(QStringLiteral("No registers to save! No file was written.")));
+            QCOMPARE(downloads.entryList({QStringLiteral("Registers_*")}, QDir::Files), filesBefore);
+            saveShot(&p.host, QStringLiteral("register_view_save_without_board"));
+        }
+        f_->errors.message.clear();
+        QVERIFY(controller.onConnectMCU(id));
+        QCOMPARE(f_->device.registerAddresses.size(), 16);
+    }
+
     // Last: stops the simulator.
     void failuresOnceTheBoardIsGone() {
         Panel p(*f_);
@@ -374,6 +400,7 @@ private slots:
         QTest::mouseClick(p.view->readButton(), Qt::LeftButton);
         QCOMPARE(p.last(), error(QStringLiteral("Failed reading registers from the device!")));
         QVERIFY(f_->errors.message.contains(QStringLiteral("Failed reading registers! \n")));
+        saveShot(&p.host, QStringLiteral("register_view_read_failed"));
         QTest::mouseClick(p.editor<RegisterViewSpinBox>(QStringLiteral("TRIM"))->saveButton(), Qt::LeftButton);
         QCOMPARE(p.last(), error(QStringLiteral("Saving register to chip failed!")));
     }

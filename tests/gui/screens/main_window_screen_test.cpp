@@ -21,6 +21,8 @@
 
 #include "gui/backend/app/app_context.h"
 #include "gui/backend/app/licence_entries.h"
+#include "gui/backend/results/import_file.h"
+#include "gui/screens/analysis/panel/result_files.h"
 #include "gui/screens/controls/notice_bar.h"
 #include "gui/screens/mainwindow/about_box.h"
 #include "gui/screens/mainwindow/main_window.h"
@@ -348,13 +350,60 @@ private slots:
         const QString endless = dir.filePath("endless.csv");
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), endless));
         writeSized(kMaxSampleFileBytes + 1);
-        for (const QString& path : {sized, endless, dir.path()}) {
+        const QString tooLarge = QStringLiteral(
+            "Error occured! The file is larger than 256 MB (268435456 bytes), the most that is imported.");
+        for (const auto& [path, notice] :
+             {std::pair{sized, tooLarge}, std::pair{endless, QStringLiteral("Error occured!")},
+              std::pair{dir.path(), QStringLiteral("Error occured!")}}) {
             const int notices = s.bar() ? s.bar()->noticeCount() : 0;
             QCOMPARE(importOf(path), (std::vector<int>{9, 9}));
             QVERIFY(s.bar());
             QCOMPARE(s.bar()->noticeCount(), notices + 1);
-            QCOMPARE(s.lastNotice(), QStringLiteral("Error occured!"));
+            QCOMPARE(s.lastNotice(), notice);
             QVERIFY(s.lastWasError());
+        }
+        // The size refusal, shot with its notice.
+        writeSized(kMaxSampleFileBytes + 1);
+        importOf(sized);
+        saveShot(s.window.get(), QStringLiteral("import_refused_for_size"));
+    }
+
+    // "Save 5 seconds of data" at 1000 ksps writes 5,242,880 rows, far more than a buffer holds:
+    // the import takes the first sampleCount of them and reads no more of the file than those
+    // lines can take.
+    void ownRecordingImports() {
+        constexpr int kRecordedRows = 5 * 1048576;
+        std::vector<int> recorded(kRecordedRows);
+        for (int i = 0; i < kRecordedRows; ++i) recorded[static_cast<size_t>(i)] = (i * 37) % 65536 - 32768;
+        QTemporaryDir dir;
+        QString path;
+        const SaveToDownloads saveInDir = [&](const QString& base, const QString& ext, const QByteArray& bytes) {
+            path = dir.filePath(base + QLatin1Char('.') + ext);
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return std::optional<QString>();
+            return std::optional<QString>(path);
+        };
+        QVERIFY(downloadCSVFromList(recorded, kRecordedRows, saveInDir, {}));
+        QVERIFY(QFileInfo(path).fileName().startsWith(QStringLiteral("Continuous_acq_5242kSamples_")));
+        QVERIFY(QFileInfo(path).size() > 31 * 1000 * 1000);
+
+        Screen s;
+        QCOMPARE(s.context.device.info.resolution, 16);
+        for (const int sampleCount :
+             {s.context.settingsModel.sampleCount, *SettingsModel::defaultSampleCountOptions().rbegin()}) {
+            s.context.settingsModel.sampleCount = sampleCount;
+            s.context.analysisController.displayedCodes.clear();
+            s.picked = path;
+            const int notices = s.bar() ? s.bar()->noticeCount() : 0;
+            s.page()->menu()->importAction()->trigger();
+            QCOMPARE(s.bar() ? s.bar()->noticeCount() : 0, notices);  // no error notice
+            QCOMPARE(s.context.analysisController.displayedCodes,
+                     std::vector<int>(recorded.begin(), recorded.begin() + sampleCount));
+            // What is read: the start that the sample count's lines can take.
+            const qint64 wanted = qint64{sampleCount} * kWidestSampleLineBytes;
+            const ImportFilePrefix start = readImportFilePrefix(path, kMaxSampleFileBytes, wanted);
+            QCOMPARE(start.refusal, ImportFilePrefix::Refusal::none);
+            QCOMPARE(start.bytes.size(), wanted);
         }
     }
 

@@ -199,10 +199,12 @@ private:
         }
     }
 
-    // A part without registers has no ribbon button for the register view; its panel is opened
-    // all the same, as it narrows the plot as much.
+    // The register panel opens only for a part with registers: a part without them is shot with
+    // the panel closed alone.
     void shootBitTab(const QString& name, int resolution, int bytesPerSample) {
+        const bool registers = context_->genericComm.hasRegisters();
         for (const bool open : {false, true}) {
+            if (open && !registers) break;
             setRegisterView(open);
             checkBitTab(resolution, bytesPerSample);
             if (QTest::currentTestFailed()) break;
@@ -360,6 +362,28 @@ private slots:
         QVERIFY(notice);
         QVERIFY(vrlgui::test::waitFor([notice] { return !notice->isVisible(); }));
         shoot(QStringLiteral("connection_lost_notice_gone"));
+    }
+
+    // Last: takes the service away. In firmware-update mode no board's poll runs; the host's
+    // poll finds the service gone and the window shows a disconnected program with the notice.
+    void firmwareModeServiceLost() {
+        if (!context_->connectionModel.hostConnected) {
+            bar()->hostController()->setText(kHost);
+            bar()->onConnectPressed();
+        }
+        QVERIFY(context_->connectionModel.hostConnected);
+        bar()->onModeToggled(1);
+        QVERIFY(context_->connectionController.fwMode);
+        repaint();
+        sim_->stop();
+        QVERIFY(vrlgui::test::waitFor([this] { return !context_->connectionModel.hostConnected; }, 10000));
+        repaint();
+        QVERIFY(!context_->connectionController.fwMode);
+        auto* notice = window_->findChild<NoticeBar*>();
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(notice->lastText(),
+                 QStringLiteral("Error occured! Please check connectivity and that the service is running!"));
+        shoot(QStringLiteral("firmware_mode_service_lost"));
     }
 };
 
