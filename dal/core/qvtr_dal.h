@@ -736,7 +736,8 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetMinCode(int32_t* minCode);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetMaxCode(int32_t* maxCode);
 /* Metric block snapshot, count 8; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetMetrics(const IdnlMetrics** metrics, int32_t* count);
-/* INL and DNL per code (2^bits entries, LSB); snapshots; 0. */
+/* INL and DNL per code (2^bits entries, LSB); 0. Each pointer stays valid until the same export is
+ * called again; the next INL/DNL calculation rewrites the arrays in place with its results. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetInl(const int32_t** values, int32_t* count);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetDnl(const int32_t** values, int32_t* count);
 
