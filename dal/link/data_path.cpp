@@ -557,6 +557,21 @@ int32_t DataPath::SendRequest(int32_t length) {
     return code;
 }
 
+int32_t DataPath::ReceiveReplyAfterFailedSend() {
+    kind_ = PROTOCOL_HTTP;
+    status_ = TransactionStatus{};
+    status_.tx.buffer = transmit_.get();
+    status_.rx.message = message_.get();
+    // The reply is either here already or not coming: the deadline counts as if the request
+    // had gone out all but kEarlyReplyMs before.
+    sendTime_ = Clock::now() - std::chrono::milliseconds(std::max(0, timings_.httpReplyMs - kEarlyReplyMs));
+    const int32_t code = ReceiveResponse(nullptr);
+    status_.result = code;
+    status_.kind = kind_;
+    status_.state = state_;
+    return code;
+}
+
 void DataPath::ReportTxStatus() {
     TcpBridgeUpperLayerInterface* upper = owner_ != nullptr ? owner_->UpperLayer() : nullptr;
     if (upper != nullptr) upper->TxStatus(&status_);

@@ -113,6 +113,12 @@ public:
     int32_t SendRequest(int32_t length);
     // Receives and frames one reply.
     int32_t ReceiveResponse(void* destination);
+    // After a send on the HTTP socket failed: the reply the service gave before it stopped
+    // reading (an HTTP server answers a request it refuses, such as one too large, before it has
+    // read it whole, and closes), waited for no longer than kEarlyReplyMs. COMM_OK with Status()
+    // holding that whole reply, else the receive's failure.
+    int32_t ReceiveReplyAfterFailedSend();
+    static constexpr int32_t kEarlyReplyMs = 1000;
     // Hands the current status to the upper layer's TxStatus (for sends made without a whole
     // transaction).
     void ReportTxStatus();
