@@ -165,6 +165,9 @@ int32_t DataPath::CloseSocket() {
     {
         std::lock_guard<std::mutex> guard(linkLock_);
         linkOpen_ = false;
+        // The pump's request ends now instead of waiting out its reply, which a service that
+        // answers nothing never sends; the socket is closed only once the pump has let it go.
+        if (pumpBusy_) socket_.Interrupt();
     }
     for (;;) {
         {
@@ -199,7 +202,9 @@ int32_t DataPath::DeathCode() const {
 
 void DataPath::MarkLinkDead(int32_t code) {
     std::lock_guard<std::mutex> guard(linkLock_);
-    if (linkAlive_) DieLocked(code);  // a transaction that found it dead keeps its code
+    // A transaction that found it dead keeps its code; an exchange that a close cut short says
+    // nothing about the peer.
+    if (linkAlive_ && linkOpen_) DieLocked(code);
 }
 
 int32_t DataPath::TakeHttpLossCode() {
@@ -462,7 +467,8 @@ int32_t DataPath::ExecuteRequest(void* destination, int32_t length) {
     status_.state = state_;
     if (upper != nullptr) upper->RequestComplete(&status_);
     std::lock_guard<std::mutex> guard(linkLock_);
-    if (dead && linkAlive_) DieLocked(lastCode_);
+    // A request that a close cut short says nothing about the peer.
+    if (dead && linkAlive_ && linkOpen_) DieLocked(lastCode_);
     transactionRunning_ = false;
     return result;
 }

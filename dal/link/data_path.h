@@ -64,8 +64,9 @@ public:
     // For the pump during its pass: puts a new connection in place of the one a transaction
     // found dead, as OpenLink does. False (the socket is dropped) when the link is being closed.
     bool ReopenLink(vrl::platform::TcpSocket socket);
-    // Closes the link: refuses further transactions, waits until the pump has finished its
-    // request, forgets the metadata and closes the socket. The HTTP flag is the caller's.
+    // Closes the link: refuses further transactions, cuts the pump's request short (it fails at
+    // once, without marking the link dead), waits until the pump has let it go, forgets the
+    // metadata and closes the socket. The HTTP flag is the caller's.
     int32_t CloseSocket();
     bool IsLinkOpen() const;
     bool IsLinkAlive() const;

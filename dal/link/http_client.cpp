@@ -295,7 +295,12 @@ int32_t HTTPClient::WaitForDeviceListed(const std::string& serial, bool bootload
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     for (;;) {
-        BootloaderScan();
+        // A scan that met the dead link ends the wait with the link's code: the lists it would
+        // look at are the old ones, and no later scan can go out.
+        if (const int32_t scan = BootloaderScan(); scan != API_OK && !Link().IsLinkUsable()) {
+            const int32_t lost = comm_.DeadLinkCode();
+            return lost != API_ERR_COMM_UNKNOWN ? lost : scan;
+        }
         if (Link().Lists().IsSerialListed(serial, bootloaders)) {
             return API_OK;
         }
