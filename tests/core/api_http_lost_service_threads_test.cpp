@@ -21,9 +21,12 @@ const std::set<int32_t> kLinkCodes = {QVTR_API_ERR_CONNECTION_ABORTED, QVTR_API_
 
 class ApiHttpLostServiceThreadsTest : public ApiTest {
 protected:
+    // How long a board takes into its bootloader and back.
+    virtual const char* RebootMs() const { return "100"; }
+
     void SetUp() override {
         CallbackLog::Reset();
-        StartSim({"id=1,serial=QVB-ONE", "id=3,serial=QVB-BOOT,state=bootloader"}, {"--reboot-ms", "100"});
+        StartSim({"id=1,serial=QVB-ONE", "id=3,serial=QVB-BOOT,state=bootloader"}, {"--reboot-ms", RebootMs()});
         Load();
         ConnectHost();
         ASSERT_EQ(DAL(QVTR_DAL_HttpConnect)(), QVTR_API_OK);
@@ -165,6 +168,28 @@ TEST_F(ApiHttpLostServiceThreadsTest, AnUploadStartedAsTheServiceDiesUnderAnIdle
     std::cout << "upload results after the death:";
     for (const auto& [code, times] : seen) std::cout << " " << code << " x" << times;
     std::cout << "\n";
+}
+
+// The board takes 3 s into its bootloader, and the service dies while the upload scans for it:
+// the upload ends with the link code of the scan that met the loss, not with the time-out of the
+// wait for a board that no scan can list any more.
+class ApiHttpLostServiceSlowRebootThreadsTest : public ApiHttpLostServiceThreadsTest {
+protected:
+    const char* RebootMs() const override { return "3000"; }
+};
+
+TEST_F(ApiHttpLostServiceSlowRebootThreadsTest, DiesWhileTheUploadWaitsForTheBootloaderTheUploadGetsTheLinkCode) {
+    ASSERT_EQ(DAL(QVTR_DAL_FirmwareUpload)("QVB-ONE", image_.c_str(), CallbackLog::Result, 1), QVTR_API_OK);
+    ASSERT_TRUE(WaitUntil([&] { return LogHas("operation succeeded: HTTP POST request bootloader_mode"); }, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    Sim().Kill();
+    const auto killed = std::chrono::steady_clock::now();
+    int32_t result = 0;
+    ASSERT_TRUE(CallbackLog::WaitFor(1, result));
+    EXPECT_EQ(kLinkCodes.count(result), 1u) << result;
+    EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(3));
+    EXPECT_FALSE(HostConnected());
+    EXPECT_FALSE(HttpOpen());
 }
 
 // Four threads scan over and over, each scan held 50 ms by the service, as it dies: every
