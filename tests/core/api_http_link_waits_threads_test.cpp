@@ -88,15 +88,16 @@ TEST_F(ApiHttpLinkWaitsThreadsTest, StatusReadsDoNotWaitForAnHttpConnectThatIsNo
     EXPECT_LT(worst, 200.0);
 }
 
-// Every HTTP reply of the service held back: the scan ends with the receive time-out, the pump
-// puts a new connection in place (the service took it), and a request goes out on it. The
-// disconnect closes that connection instead of waiting out the reply that is not coming.
+// Every scan of the service held back (its keep-alive answered, so that no status request
+// stands before the scan): the scan ends with the receive time-out, the pump puts a new
+// connection in place (the service took it), and another scan goes out on it. The disconnect
+// closes that connection instead of waiting out the reply that is not coming.
 TEST_F(ApiHttpLinkWaitsThreadsTest, HttpDisconnectAfterAScanThatNothingAnsweredEndsWithinASecond) {
     StartSim({"id=1,serial=QVB-ONE"});
     Load(QVTR_LOG_LEVEL_ERROR);
     ConnectHost();
     ASSERT_EQ(DAL(QVTR_DAL_HttpConnect)(), QVTR_API_OK);
-    ASSERT_EQ(Sim().Command("fault http delay 60000 count=1000").rfind("ok", 0), 0u);
+    ASSERT_EQ(Sim().Command("fault http delay 60000 on=scan count=1000").rfind("ok", 0), 0u);
     auto scan = DAL(QVTR_DAL_FindAttachedDevices);
     int32_t count = -1;
     ASSERT_EQ(scan(&count), QVTR_API_ERR_RX_TIMEOUT);
