@@ -292,7 +292,8 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_HttpConnect(void);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HttpDisconnect(void);
 /* open: the HTTP link is open and usable: from the moment its connection is found broken until a new
  * one is in its place it reads closed, and after the library let it go (service gone) it stays closed;
- * port: the HTTP port used (12110 unless QVTR_DAL_HTTP_PORT); 0. */
+ * port: the HTTP port used (12110 unless QVTR_DAL_HTTP_PORT); 0. Never waits for the network, also
+ * not while QVTR_DAL_HttpConnect waits for its connect. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HttpGetConnectionStatus(bool* open, int32_t* port);
 /* Asynchronous: uploads the firmware file to the board with that serial; callback on the upload thread
  * (QVTR_API_ERR_INVALID_INPUT there for an empty or unreadable file, or one that is not a regular file;

@@ -1,6 +1,7 @@
 // The service killed under an open HTTP link, idle and while it holds an upload's reply, and
 // started again on the same ports: what the exports report, through the loaded library.
 #include <array>
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -144,7 +145,7 @@ TEST_F(ApiHttpLostServiceThreadsTest, KilledWhileItHoldsAnUploadTheUploadAndTheN
 TEST_F(ApiHttpLostServiceThreadsTest, AnUploadStartedAsTheServiceDiesUnderAnIdleLinkGetsALinkCode) {
     std::map<int32_t, int> seen;
     for (const char* serial : {"QVB-BOOT", "QVB-ONE"}) {
-        for (int round = 0; round < 8; ++round) {
+        for (int round = 0; round < 12; ++round) {
             SCOPED_TRACE(std::string(serial) + " round " + std::to_string(round));
             Sim().Kill();
             const int32_t user = 100 + round + (serial[4] == 'B' ? 0 : 50);
@@ -198,7 +199,7 @@ TEST_F(ApiHttpLostServiceSlowRebootThreadsTest, DiesWhileTheUploadWaitsForTheBoo
 TEST_F(ApiHttpLostServiceThreadsTest, FourThreadsScanningAsTheServiceDiesAllGetALinkCode) {
     ASSERT_EQ(Sim().Command("fault http delay 50 on=scan count=100000").rfind("ok", 0), 0u);
     std::array<int32_t, 4> codes{};
-    std::array<int, 4> scans{};
+    std::array<std::atomic<int>, 4> scans{};
     std::vector<std::thread> threads;
     for (size_t i = 0; i < codes.size(); ++i) {
         threads.emplace_back([&, i] {
@@ -207,11 +208,11 @@ TEST_F(ApiHttpLostServiceThreadsTest, FourThreadsScanningAsTheServiceDiesAllGetA
             while (std::chrono::steady_clock::now() < until) {
                 codes[i] = DAL(QVTR_DAL_FindAttachedDevices)(&count);
                 if (codes[i] != QVTR_API_OK) return;
-                ++scans[i];
+                scans[i].fetch_add(1);
             }
         });
     }
-    ASSERT_TRUE(WaitUntil([&] { return scans[0] > 3 && scans[1] > 3 && scans[2] > 3 && scans[3] > 3; }));
+    EXPECT_TRUE(WaitUntil([&] { return scans[0] > 3 && scans[1] > 3 && scans[2] > 3 && scans[3] > 3; }));
     Sim().Kill();
     for (std::thread& t : threads) t.join();
     for (size_t i = 0; i < codes.size(); ++i) {
