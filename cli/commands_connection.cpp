@@ -353,6 +353,13 @@ CommandLineResult CommandInterpreter_dal::HandleDisconnectHttp() {
         return CLI_RESULT_FAILED;
     }
     if (!open) {
+        // A session whose broken connection the library is replacing reads as not open for that
+        // moment; it is closed all the same (without a session the call changes nothing).
+        status = api_->QVTR_DAL_HttpDisconnect();
+        if (status != 0) {
+            ReportDalFailure(&DalApiTable::QVTR_DAL_HttpDisconnect, status);
+            return CLI_RESULT_FAILED;
+        }
         PrintLine("Warning: Not connected to HTTP.");
         return CLI_RESULT_DONE;
     }

@@ -255,4 +255,8 @@ void TcpSocket::ShutdownSend() {
     if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
 }
 
+void TcpSocket::Interrupt() const {
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+}
+
 }  // namespace vrl::platform

@@ -81,6 +81,10 @@ public:
     // Shuts down the sending side only; the peer then reads the end of the stream.
     void ShutdownSend();
 
+    // Shuts down both sides, so that a send or receive under way on another thread ends at once
+    // (a receive reads the end of the stream); the socket stays open until Close.
+    void Interrupt() const;
+
 private:
     explicit TcpSocket(int fd) : fd_(fd) {}
     int fd_ = -1;

@@ -192,10 +192,14 @@ void InlDnl::ResetResults(int bits) {
     (void)bits;  // the per-code arrays are rewritten whole by the next successful computation
 }
 
-InlDnl::CodeArray& InlDnl::Writable(std::shared_ptr<CodeArray>& published, std::shared_ptr<CodeArray>& spare) {
-    if (published && published.use_count() == 1) return *published;
-    if (!spare || spare.use_count() > 1) spare = std::make_shared<CodeArray>();
-    std::swap(published, spare);
+InlDnl::CodeArray& InlDnl::Writable(std::shared_ptr<CodeArray>& published, size_t size) {
+    // Rewritten in place whenever the storage holds the new size, also while a snapshot holds
+    // it: two pairs of 2^24 entries would double the 24-bit part's peak. Only an array that must
+    // grow while handed out is replaced, so that the pointer a caller holds never dangles.
+    if (!published || (published.use_count() > 1 && published->capacity() < size)) {
+        published = std::make_shared<CodeArray>();
+    }
+    published->resize(size);
     return *published;
 }
 
@@ -345,10 +349,8 @@ int32_t InlDnl::CalculateInlDnl(int bits) {
     // coordinates so the sums stay well conditioned, and the INL itself in a second pass that
     // walks the transitions again, so that no array of doubles is kept. Every entry is written
     // once: 0 outside lo .. hi.
-    CodeArray& inl = Writable(fixedInl_, spareInl_);
-    CodeArray& dnl = Writable(fixedDnl_, spareDnl_);
-    inl.resize(static_cast<size_t>(m));
-    dnl.resize(static_cast<size_t>(m));
+    CodeArray& inl = Writable(fixedInl_, static_cast<size_t>(m));
+    CodeArray& dnl = Writable(fixedDnl_, static_cast<size_t>(m));
     for (int64_t j = 0; j < m; j = (j + 1 == lo ? hi + 1 : j + 1)) {
         inl[at(j)] = 0;
         dnl[at(j)] = 0;

@@ -75,7 +75,7 @@ public:
 
     // Fixed-point results, read under the engine lock; arrays are snapshots valid until the same
     // getter is called again. The INL and DNL snapshots share the published arrays instead of
-    // copying them; a computation that finds its array still handed out writes a new one.
+    // copying them: the next INL/DNL computation rewrites them in place (their memory stays valid).
     const int32_t* GetMetrics(int32_t& count);
     const int32_t* GetInl(int32_t& count);
     const int32_t* GetDnl(int32_t& count);
@@ -135,10 +135,9 @@ private:
     std::vector<int32_t> codeList_, countList_, snapCodeList_, snapCountList_;
 
     using CodeArray = HugePageVector<int32_t>;
-    // The published array, ready to be rewritten: the same storage unless a snapshot holds it,
-    // in which case the spare (an array that snapshots held before and let go) takes its place
-    // and the held one becomes the spare.
-    static CodeArray& Writable(std::shared_ptr<CodeArray>& published, std::shared_ptr<CodeArray>& spare);
+    // The published array resized for a computation: the same storage unless it must grow while
+    // a snapshot holds it.
+    static CodeArray& Writable(std::shared_ptr<CodeArray>& published, size_t size);
     const int32_t* Share(const std::shared_ptr<CodeArray>& published, std::shared_ptr<const CodeArray>& snapshot,
                          int32_t& count);
 
@@ -149,7 +148,7 @@ private:
     IdnlMetricBlock fixed_{};
     std::vector<int32_t> metrics_, snapMetrics_;
     // INL and DNL per code, in LSB x 100000: the one set of results, computed in place.
-    std::shared_ptr<CodeArray> fixedInl_, fixedDnl_, spareInl_, spareDnl_;
+    std::shared_ptr<CodeArray> fixedInl_, fixedDnl_;
     std::shared_ptr<const CodeArray> snapInl_, snapDnl_;
 };
 

@@ -287,19 +287,26 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_HostActivateHttpConnection(int32_t on);
  * first), QVTR_API_ERR_DEVICE_CONNECTED device connected, QVTR_API_ERR_HTTP_CONNECT,
  * QVTR_API_ERR_NOT_SUPPORTED. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HttpConnect(void);
-/* Closes the HTTP link, waiting for its keep-alive thread; always 0. */
+/* Closes the HTTP link, waiting for its keep-alive thread; a request out on the link ends at once
+ * (its reply is not waited for); always 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HttpDisconnect(void);
 /* open: the HTTP link is open and usable: from the moment its connection is found broken until a new
  * one is in its place it reads closed, and after the library let it go (service gone) it stays closed;
- * port: the HTTP port used (12110 unless QVTR_DAL_HTTP_PORT); 0. */
+ * port: the HTTP port used (12110 unless QVTR_DAL_HTTP_PORT); 0. Never waits for the network, also
+ * not while QVTR_DAL_HttpConnect waits for its connect. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_HttpGetConnectionStatus(bool* open, int32_t* port);
 /* Asynchronous: uploads the firmware file to the board with that serial; callback on the upload thread
- * (QVTR_API_ERR_INVALID_INPUT there for an empty or unreadable file); QVTR_API_ERR_INCOMPATIBLE_OPMODE
- * HTTP link not open (QVTR_DAL_HttpGetConnectionStatus), QVTR_API_ERR_SAME_OPERATION_RUNNING an upload
- * runs. An upload whose connection breaks gives the HTTP link up: the callback gets the link code
+ * (QVTR_API_ERR_INVALID_INPUT there for an empty or unreadable file, or one that is not a regular file;
+ * QVTR_API_ERR_FIRMWARE_UPLOAD_FAILED when the service answers with an HTTP error status, also one it
+ * gave before taking the whole image, such as for an image too large: host and link stay);
+ * QVTR_API_ERR_INCOMPATIBLE_OPMODE HTTP link not open (QVTR_DAL_HttpGetConnectionStatus),
+ * QVTR_API_ERR_SAME_OPERATION_RUNNING an upload runs. An upload whose connection breaks gives the HTTP link up: the callback gets the link code
  * (QVTR_API_ERR_CONNECTION_SHUTDOWN, QVTR_API_ERR_CONNECTION_ABORTED, QVTR_API_ERR_RX_TIMEOUT) once the
- * library has closed the link and forgotten the host, keeping the lists. The texts are copied; the
- * callback may not clean the library up. */
+ * library has closed the link and forgotten the host, keeping the lists; also when any of its
+ * requests (the bootloader switch, the scans that wait for the board, the image) meets a link that
+ * died before the library noticed. QVTR_API_ERR_REQUEST_TIMEOUT: the board did not appear in the
+ * service's lists within 5 s of the switch or of the image while the link lived. The texts are
+ * copied; the callback may not clean the library up. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FirmwareUpload(const char* boardSerial, const char* firmwareFile,
                                                   ResultCallback callback, int32_t userValue);
 /* Service version from the last metadata block; QVTR_API_ERR_DATA_NOT_AVAILABLE before any metadata. */
@@ -391,8 +398,10 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DSAdcSetSampleRate(uint32_t sampleRate, int32
  * QVTR_API_ERR_REQUEST_DENIED); so does the periodic rescan. A broken HTTP connection (met by a scan or
  * by the link's keep-alive) forgets neither the host nor the HTTP link while the service takes a new
  * connection: the next scan goes out on it. When the service takes none (it is gone), the library
- * closes the HTTP link and forgets the host, and keeps the lists: the scan that met the loss, or else
- * the first scan after it, returns the code the connection ended with. Without a host (none connected
+ * closes the HTTP link and forgets the host, and keeps the lists: every scan that met the loss (also
+ * one that waited behind another), or else the first scan after it, returns the code the connection
+ * ended with. A scan made while a broken connection is being replaced waits for that and goes out on
+ * the new connection. Without a host (none connected
  * yet, or forgotten) QVTR_API_ERR_HOST_NOT_AVAILABLE and the lists are emptied: connect the host, and
  * the HTTP link, again. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FindAttachedDevices(int32_t* count);
@@ -736,7 +745,8 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetMinCode(int32_t* minCode);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetMaxCode(int32_t* maxCode);
 /* Metric block snapshot, count 8; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetMetrics(const IdnlMetrics** metrics, int32_t* count);
-/* INL and DNL per code (2^bits entries, LSB); snapshots; 0. */
+/* INL and DNL per code (2^bits entries, LSB); 0. Each pointer stays valid until the same export is
+ * called again; the next INL/DNL calculation rewrites the arrays in place with its results. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetInl(const int32_t** values, int32_t* count);
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IDNL_GetDnl(const int32_t** values, int32_t* count);
 

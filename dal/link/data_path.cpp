@@ -165,6 +165,9 @@ int32_t DataPath::CloseSocket() {
     {
         std::lock_guard<std::mutex> guard(linkLock_);
         linkOpen_ = false;
+        // The pump's request ends now instead of waiting out its reply, which a service that
+        // answers nothing never sends; the socket is closed only once the pump has let it go.
+        if (pumpBusy_) socket_.Interrupt();
     }
     for (;;) {
         {
@@ -199,7 +202,9 @@ int32_t DataPath::DeathCode() const {
 
 void DataPath::MarkLinkDead(int32_t code) {
     std::lock_guard<std::mutex> guard(linkLock_);
-    if (linkAlive_) DieLocked(code);  // a transaction that found it dead keeps its code
+    // A transaction that found it dead keeps its code; an exchange that a close cut short says
+    // nothing about the peer.
+    if (linkAlive_ && linkOpen_) DieLocked(code);
 }
 
 int32_t DataPath::TakeHttpLossCode() {
@@ -462,7 +467,8 @@ int32_t DataPath::ExecuteRequest(void* destination, int32_t length) {
     status_.state = state_;
     if (upper != nullptr) upper->RequestComplete(&status_);
     std::lock_guard<std::mutex> guard(linkLock_);
-    if (dead && linkAlive_) DieLocked(lastCode_);
+    // A request that a close cut short says nothing about the peer.
+    if (dead && linkAlive_ && linkOpen_) DieLocked(lastCode_);
     transactionRunning_ = false;
     return result;
 }
@@ -554,6 +560,21 @@ int32_t DataPath::SendRequest(int32_t length) {
     }
     tx.result = code;
     tx.state = state_;
+    return code;
+}
+
+int32_t DataPath::ReceiveReplyAfterFailedSend() {
+    kind_ = PROTOCOL_HTTP;
+    status_ = TransactionStatus{};
+    status_.tx.buffer = transmit_.get();
+    status_.rx.message = message_.get();
+    // The reply is either here already or not coming: the deadline counts as if the request
+    // had gone out all but kEarlyReplyMs before.
+    sendTime_ = Clock::now() - std::chrono::milliseconds(std::max(0, timings_.httpReplyMs - kEarlyReplyMs));
+    const int32_t code = ReceiveResponse(nullptr);
+    status_.result = code;
+    status_.kind = kind_;
+    status_.state = state_;
     return code;
 }
 

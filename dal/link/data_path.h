@@ -64,8 +64,9 @@ public:
     // For the pump during its pass: puts a new connection in place of the one a transaction
     // found dead, as OpenLink does. False (the socket is dropped) when the link is being closed.
     bool ReopenLink(vrl::platform::TcpSocket socket);
-    // Closes the link: refuses further transactions, waits until the pump has finished its
-    // request, forgets the metadata and closes the socket. The HTTP flag is the caller's.
+    // Closes the link: refuses further transactions, cuts the pump's request short (it fails at
+    // once, without marking the link dead), waits until the pump has let it go, forgets the
+    // metadata and closes the socket. The HTTP flag is the caller's.
     int32_t CloseSocket();
     bool IsLinkOpen() const;
     bool IsLinkAlive() const;
@@ -113,6 +114,12 @@ public:
     int32_t SendRequest(int32_t length);
     // Receives and frames one reply.
     int32_t ReceiveResponse(void* destination);
+    // After a send on the HTTP socket failed: the reply the service gave before it stopped
+    // reading (an HTTP server answers a request it refuses, such as one too large, before it has
+    // read it whole, and closes), waited for no longer than kEarlyReplyMs. COMM_OK with Status()
+    // holding that whole reply, else the receive's failure.
+    int32_t ReceiveReplyAfterFailedSend();
+    static constexpr int32_t kEarlyReplyMs = 1000;
     // Hands the current status to the upper layer's TxStatus (for sends made without a whole
     // transaction).
     void ReportTxStatus();

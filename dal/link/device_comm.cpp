@@ -492,7 +492,8 @@ int32_t DeviceComm::WaitAsWaiter(int32_t type, uint32_t id) {
                            "Wait request completion: message (%s) is not alive (not being processed nor in the Tx "
                            "queue, which means it was long ago completed)",
                            RequestTypeName(type));
-                return API_ERR_COMM_UNKNOWN;
+                // Dropped from the queue with a link that died: the waiter learns the link's code.
+                return DeadLinkCode();
             }
             // While the pass that found the link dead still runs, it may put a new connection in
             // place of the broken one.
@@ -503,7 +504,7 @@ int32_t DeviceComm::WaitAsWaiter(int32_t type, uint32_t id) {
                            "Wait request completion: message (%s) cannot be processed because the connection is "
                            "lost",
                            RequestTypeName(type));
-                return API_ERR_COMM_UNKNOWN;
+                return DeadLinkCode();
             }
             if (MsSince(begin) > kWaitLimitMs) {
                 if (inProgress) {

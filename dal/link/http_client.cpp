@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -21,6 +20,7 @@
 #include "dal/link/service_ports.h"
 #include "dal/link/tcp_bridge.h"
 #include "dal/link/transaction_status.h"
+#include "platform/regular_file.h"
 
 namespace qvtr {
 
@@ -295,7 +295,12 @@ int32_t HTTPClient::WaitForDeviceListed(const std::string& serial, bool bootload
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     for (;;) {
-        BootloaderScan();
+        // A scan that met the dead link ends the wait with the link's code: the lists it would
+        // look at are the old ones, and no later scan can go out.
+        if (const int32_t scan = BootloaderScan(); scan != API_OK && !Link().IsLinkUsable()) {
+            const int32_t lost = comm_.DeadLinkCode();
+            return lost != API_ERR_COMM_UNKNOWN ? lost : scan;
+        }
         if (Link().Lists().IsSerialListed(serial, bootloaders)) {
             return API_OK;
         }
@@ -528,8 +533,8 @@ int32_t HTTPClient::UploadMultipart(const std::string& path, const std::string& 
         LogMessage(LOG_ERROR, "Bootloader path cannot be sent: %s", path.c_str());
         return API_ERR_LINK_INVALID_INPUT;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    vrl::platform::RegularFileReader in;
+    if (!in.Open(file) || in.Size() != size) {
         LogMessage(LOG_ERROR, "Firmware file cannot be opened: %s", file.c_str());
         return API_ERR_INVALID_INPUT;
     }
@@ -558,35 +563,51 @@ int32_t HTTPClient::UploadMultipart(const std::string& path, const std::string& 
         link.MarkLinkDead(code);
         return code;
     };
+    // A send fails when the service has refused the request and closed before reading it whole
+    // (an image larger than it takes): its answer, when whole, says so, and the service lives,
+    // so the next request goes out on a new connection instead of the host being given up.
+    auto sendFailed = [this, &link, &fail](int32_t code) {
+        const int32_t status = link.ReceiveReplyAfterFailedSend() == API_OK
+                                   ? http_text::ParseStatusCode(link.Status().rx.message, link.Status().rx.headerLength)
+                                   : -1;
+        fail(code);
+        if (status < 0) {
+            return code;
+        }
+        LogMessage(LOG_ERROR, "Firmware upload refused by the service with HTTP status %d", static_cast<int>(status));
+        TakeReplyBody(link.Status());
+        ReplaceBrokenConnection();
+        return static_cast<int32_t>(API_ERR_FIRMWARE_UPLOAD_FAILED);
+    };
 
     int32_t code = SendPiece(upload.data(), upload.size());
     if (code != API_OK) {
-        return fail(code);
+        return sendFailed(code);
     }
     code = SendPiece(head.data(), head.size());
     if (code != API_OK) {
-        return fail(code);
+        return sendFailed(code);
     }
     std::vector<char> piece(kUploadPieceSize);
     for (uint64_t left = size; left > 0;) {
         const size_t n = static_cast<size_t>(std::min<uint64_t>(left, kUploadPieceSize));
-        if (!in.read(piece.data(), static_cast<std::streamsize>(n))) {
+        if (!in.ReadExactly(piece.data(), n)) {
             LogMessage(LOG_ERROR, "Firmware file changed while it was uploaded: %s", file.c_str());
             return fail(API_ERR_INVALID_INPUT);
         }
         code = SendPiece(piece.data(), n);
         if (code != API_OK) {
-            return fail(code);
+            return sendFailed(code);
         }
         left -= n;
     }
-    in.close();
+    in.Close();
 
     std::memcpy(link.TransmitBuffer(), tail.data(), tail.size());
     code = link.ExecuteRequest(nullptr, static_cast<int32_t>(tail.size()));
     link.ClearTransactionOptions();
     if (code != API_OK) {
-        return fail(code);
+        return link.Status().tx.result != API_OK ? sendFailed(code) : fail(code);
     }
     LogMessage(LOG_INFO, "operation succeeded: HTTP POST Upload request sent and response received");
     return API_OK;

@@ -97,7 +97,7 @@ public:
     static int32_t CheckFirmwareFile(const std::string& file, uint64_t& size);
 
     // 0 once the serial is in the published list of boards (or of bootloaders), API_ERR_REQUEST_TIMEOUT after
-    // kListedWaitMs.
+    // kListedWaitMs, the link's code as soon as a scan met the dead link.
     int32_t WaitForDeviceListed(const std::string& serial, bool bootloaders);
 
     // Copy of the body of the last reply, cut to kReplyBufferSize bytes.

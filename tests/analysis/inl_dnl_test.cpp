@@ -172,6 +172,33 @@ TEST_F(Linearity, RecomputingOnTheLastHistogramRepeatsTheResult) {
     EXPECT_EQ(engine_.CalculateInlDnlOnLastHist(), API_ERR_NO_HISTOGRAM);
 }
 
+// Each computation of a 24-bit part fills a 2^24-entry pair: a second one must not make a new
+// pair while the caller's snapshot still holds the first, so the storage handed out is rewritten.
+TEST_F(Linearity, LaterComputationsRewriteTheArraysHandedOut) {
+    Select("TQS7410-10");
+    ASSERT_EQ(InlDnlOn(test::Quantise(Sine(2048.0, 1500.0), 12, false)), API_OK);
+    int32_t count = 0;
+    const int32_t* inl = engine_.GetInl(count);
+    const int32_t* dnl = engine_.GetDnl(count);
+    ASSERT_EQ(count, 4096);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(InlDnlOn(test::Quantise(Sine(2048.0 + 100.0 * round, 1700.0), 12, false)), API_OK);
+        EXPECT_EQ(engine_.GetInl(count), inl) << round;
+        EXPECT_EQ(engine_.GetDnl(count), dnl) << round;
+        EXPECT_EQ(count, 4096);
+    }
+    const std::vector<int32_t> held(dnl, dnl + 4096);
+    EXPECT_NE(held, std::vector<int32_t>(4096, 0));
+
+    // A larger part's arrays cannot grow in place under a held pointer: new ones, the old still
+    // readable as they were until the getters are called again.
+    Select("TQS7430-10");
+    ASSERT_EQ(InlDnlOn(test::Quantise(Sine(32767.5, 30000.0), 16, false)), API_OK);
+    EXPECT_EQ(std::vector<int32_t>(dnl, dnl + 4096), held);
+    EXPECT_NE(engine_.GetDnl(count), dnl);
+    EXPECT_EQ(count, 65536);
+}
+
 TEST_F(Linearity, RefusalsLeaveNoFalseSuccess) {
     Select("TQS7430D-10");
     const uint8_t none[2] = {};

@@ -564,6 +564,23 @@ TEST_F(CommandsTest, ConnectingToAnotherHostLeavesTheFirstOne) {
               "  Connection to Host 10.1.1.1 failed with error: -116: Fake failure\n");
 }
 
+// While the library replaces a broken HTTP connection the link reads as not open; the session
+// must still be closed, so the disconnect is asked for whatever the status said.
+TEST_F(CommandsTest, DisconnectHttpClosesTheSessionAlsoWhenTheLinkReadsNotOpen) {
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open);
+        test::ResetFake();
+        Fake().httpConnected = open;
+        LineRun run = Run("disconnect http");
+        EXPECT_EQ(run.result, CLI_RESULT_DONE);
+        EXPECT_EQ(CallCount("HttpDisconnect"), 1u);
+        EXPECT_EQ(run.output.rfind(
+                      open ? "  Successfully disconnected from HTTP port" : "  Warning: Not connected to HTTP.\n", 0),
+                  0u)
+            << run.output;
+    }
+}
+
 TEST_F(CommandsTest, DeviceTableOfTheAttachedBoards) {
     LineRun run = Run("list devices");
     EXPECT_EQ(

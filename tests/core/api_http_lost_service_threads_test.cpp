@@ -1,9 +1,14 @@
 // The service killed under an open HTTP link, idle and while it holds an upload's reply, and
 // started again on the same ports: what the exports report, through the loaded library.
+#include <array>
+#include <atomic>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <map>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "tests/core/api_test_support.h"
 #include "tests/support/wait_until.h"
@@ -17,9 +22,12 @@ const std::set<int32_t> kLinkCodes = {QVTR_API_ERR_CONNECTION_ABORTED, QVTR_API_
 
 class ApiHttpLostServiceThreadsTest : public ApiTest {
 protected:
+    // How long a board takes into its bootloader and back.
+    virtual const char* RebootMs() const { return "100"; }
+
     void SetUp() override {
         CallbackLog::Reset();
-        StartSim({"id=1,serial=QVB-ONE", "id=3,serial=QVB-BOOT,state=bootloader"}, {"--reboot-ms", "100"});
+        StartSim({"id=1,serial=QVB-ONE", "id=3,serial=QVB-BOOT,state=bootloader"}, {"--reboot-ms", RebootMs()});
         Load();
         ConnectHost();
         ASSERT_EQ(DAL(QVTR_DAL_HttpConnect)(), QVTR_API_OK);
@@ -127,6 +135,89 @@ TEST_F(ApiHttpLostServiceThreadsTest, KilledWhileItHoldsAnUploadTheUploadAndTheN
     const int32_t code = DAL(QVTR_DAL_FindAttachedDevices)(&count);
     EXPECT_EQ(code, result);
     EXPECT_EQ(count, -1);
+    ExpectLinkLetGo();
+    ExpectConnectAgainOnceTheServiceIsBack();
+}
+
+// Until the next keep-alive the dead link still reads open, so an upload started right after the
+// death is accepted: whichever of its requests meets the dead link, the callback gets the link
+// code of the one mapping (not "unknown", not a time-out of a wait for a list that cannot come).
+TEST_F(ApiHttpLostServiceThreadsTest, AnUploadStartedAsTheServiceDiesUnderAnIdleLinkGetsALinkCode) {
+    std::map<int32_t, int> seen;
+    for (const char* serial : {"QVB-BOOT", "QVB-ONE"}) {
+        for (int round = 0; round < 12; ++round) {
+            SCOPED_TRACE(std::string(serial) + " round " + std::to_string(round));
+            Sim().Kill();
+            const int32_t user = 100 + round + (serial[4] == 'B' ? 0 : 50);
+            const int32_t posted = DAL(QVTR_DAL_FirmwareUpload)(serial, image_.c_str(), CallbackLog::Result, user);
+            int32_t result = posted;
+            if (posted == QVTR_API_OK) {
+                ASSERT_TRUE(CallbackLog::WaitFor(user, result));
+                EXPECT_EQ(kLinkCodes.count(result), 1u) << result;
+            } else {
+                EXPECT_EQ(posted, QVTR_API_ERR_INCOMPATIBLE_OPMODE);  // the keep-alive was quicker
+            }
+            ++seen[result];
+            EXPECT_TRUE(WaitUntil([&] { return !HostConnected(); }, 12000));
+            ASSERT_TRUE(Sim().Restart()) << Sim().Error();
+            ConnectHost();
+            ASSERT_EQ(DAL(QVTR_DAL_HttpConnect)(), QVTR_API_OK);
+            int32_t count = -1;
+            ASSERT_EQ(DAL(QVTR_DAL_FindAttachedDevices)(&count), QVTR_API_OK);
+        }
+    }
+    std::cout << "upload results after the death:";
+    for (const auto& [code, times] : seen) std::cout << " " << code << " x" << times;
+    std::cout << "\n";
+}
+
+// The board takes 3 s into its bootloader, and the service dies while the upload scans for it:
+// the upload ends with the link code of the scan that met the loss, not with the time-out of the
+// wait for a board that no scan can list any more.
+class ApiHttpLostServiceSlowRebootThreadsTest : public ApiHttpLostServiceThreadsTest {
+protected:
+    const char* RebootMs() const override { return "3000"; }
+};
+
+TEST_F(ApiHttpLostServiceSlowRebootThreadsTest, DiesWhileTheUploadWaitsForTheBootloaderTheUploadGetsTheLinkCode) {
+    ASSERT_EQ(DAL(QVTR_DAL_FirmwareUpload)("QVB-ONE", image_.c_str(), CallbackLog::Result, 1), QVTR_API_OK);
+    ASSERT_TRUE(WaitUntil([&] { return LogHas("operation succeeded: HTTP POST request bootloader_mode"); }, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    Sim().Kill();
+    const auto killed = std::chrono::steady_clock::now();
+    int32_t result = 0;
+    ASSERT_TRUE(CallbackLog::WaitFor(1, result));
+    EXPECT_EQ(kLinkCodes.count(result), 1u) << result;
+    EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(3));
+    EXPECT_FALSE(HostConnected());
+    EXPECT_FALSE(HttpOpen());
+}
+
+// Four threads scan over and over, each scan held 50 ms by the service, as it dies: every
+// thread's scan was out or waited behind one, so each met the loss and gets a link code, not
+// only the first.
+TEST_F(ApiHttpLostServiceThreadsTest, FourThreadsScanningAsTheServiceDiesAllGetALinkCode) {
+    ASSERT_EQ(Sim().Command("fault http delay 50 on=scan count=100000").rfind("ok", 0), 0u);
+    std::array<int32_t, 4> codes{};
+    std::array<std::atomic<int>, 4> scans{};
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < codes.size(); ++i) {
+        threads.emplace_back([&, i] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            int32_t count = -1;
+            while (std::chrono::steady_clock::now() < until) {
+                codes[i] = DAL(QVTR_DAL_FindAttachedDevices)(&count);
+                if (codes[i] != QVTR_API_OK) return;
+                scans[i].fetch_add(1);
+            }
+        });
+    }
+    EXPECT_TRUE(WaitUntil([&] { return scans[0] > 3 && scans[1] > 3 && scans[2] > 3 && scans[3] > 3; }));
+    Sim().Kill();
+    for (std::thread& t : threads) t.join();
+    for (size_t i = 0; i < codes.size(); ++i) {
+        EXPECT_EQ(kLinkCodes.count(codes[i]), 1u) << "thread " << i << ": " << codes[i];
+    }
     ExpectLinkLetGo();
     ExpectConnectAgainOnceTheServiceIsBack();
 }

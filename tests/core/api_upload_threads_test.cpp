@@ -1,8 +1,11 @@
 // Firmware upload over the HTTP connection, through the loaded library against the simulator.
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "tests/core/api_test_support.h"
+#include "tests/support/wait_until.h"
 
 namespace qvtr::test {
 namespace {
@@ -42,6 +45,54 @@ TEST_F(ApiUploadThreadsTest, OneUploadAtATimeAndItsResultThroughTheCallback) {
 
     ASSERT_EQ(DAL(QVTR_DAL_HttpDisconnect)(), QVTR_API_OK);
     EXPECT_EQ(upload("QVB-UP", image.c_str(), CallbackLog::Result, 5), QVTR_API_ERR_INCOMPATIBLE_OPMODE);
+}
+
+// Opening a named pipe for reading waits for a writer: the upload thread must not, or the
+// clean-up, which joins it, never returns.
+TEST_F(ApiUploadThreadsTest, NamedPipeIsRefusedAsUnreadableAndCleanupReturns) {
+    const std::string pipe = (Home().Path() / "image.zip").string();
+    ASSERT_EQ(std::system(("mkfifo '" + pipe + "'").c_str()), 0);
+    ASSERT_EQ(DAL(QVTR_DAL_FirmwareUpload)("QVB-UP", pipe.c_str(), CallbackLog::Result, 1), 0);
+    const bool called = WaitUntil([] { return CallbackLog::Count(1) > 0; }, 3000);
+    if (!called) std::ofstream{pipe};  // lets a blocked open go on, so that the test can end
+    ASSERT_TRUE(called) << "the upload thread waits on the pipe";
+    int32_t result = 0;
+    ASSERT_TRUE(CallbackLog::WaitFor(1, result));
+    EXPECT_EQ(result, QVTR_API_ERR_INVALID_INPUT);
+    EXPECT_TRUE(LogHas("ERR : Firmware file desired to be uploaded doesn't exist.\n"));
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(DAL(QVTR_DAL_Cleanup)(), QVTR_API_OK);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+// The simulator takes 16 MiB and, as an HTTP server does, answers a larger request at its
+// header and closes, while the library is still sending the image.
+TEST_F(ApiUploadThreadsTest, ImageLargerThanTheServiceTakesGivesTheHttpStatusCodeAndKeepsTheHost) {
+    const std::string image = (Home().Path() / "large.zip").string();
+    std::ofstream(image, std::ios::binary) << std::string(17 * 1000 * 1000, '\x33');
+    const std::string small = (Home().Path() / "small.zip").string();
+    std::ofstream(small, std::ios::binary) << std::string(20000, '\x5a');
+    auto upload = DAL(QVTR_DAL_FirmwareUpload);
+    for (int32_t round = 1; round <= 3; ++round) {
+        ASSERT_EQ(upload("QVB-UP", image.c_str(), CallbackLog::Result, round), 0);
+        int32_t result = 0;
+        ASSERT_TRUE(CallbackLog::WaitFor(round, result));
+        EXPECT_EQ(result, QVTR_API_ERR_FIRMWARE_UPLOAD_FAILED) << round << "\n" << LogText();
+        bool connected = false;
+        const char* host = nullptr;
+        ASSERT_EQ(DAL(QVTR_DAL_HostGetConnectionStatus)(&connected, &host), QVTR_API_OK);
+        EXPECT_TRUE(connected) << round;
+        bool open = false;
+        int32_t port = 0;
+        ASSERT_EQ(DAL(QVTR_DAL_HttpGetConnectionStatus)(&open, &port), QVTR_API_OK);
+        EXPECT_TRUE(open) << round;
+    }
+    // The link the refusal left works.
+    ASSERT_EQ(upload("QVB-UP", small.c_str(), CallbackLog::Result, 10), 0);
+    int32_t result = -1;
+    ASSERT_TRUE(CallbackLog::WaitFor(10, result));
+    EXPECT_EQ(result, 0) << LogText();
 }
 
 }  // namespace

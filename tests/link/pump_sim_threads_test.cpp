@@ -225,9 +225,10 @@ TEST_F(PumpOnSim, ALostLinkForgetsTheHostAndEndsTheWaitsBehindIt) {
     EXPECT_TRUE(WaitUntil([&] { return !rig.Client().GetControlPath().HasHost(); }));
     EXPECT_EQ(rig.Client().GetControlPath().DeviceId(), -1);
 
-    // Queued behind the lost link: it can never run, and the wait says so at its first check.
+    // Queued behind the lost link: it can never run, and the wait says so at its first check,
+    // with the code the link died with.
     ASSERT_EQ(bridge.PostKeepAlive(), API_OK);
-    EXPECT_EQ(bridge.WaitLatestRequest(T(RequestType::KeepAlive)), API_ERR_COMM_UNKNOWN);
+    EXPECT_EQ(bridge.WaitLatestRequest(T(RequestType::KeepAlive)), code);
     EXPECT_EQ(rig.connectionLost.load(), 1);
 }
 

@@ -132,14 +132,16 @@ void DeviceCtrl::task_timer_update_attached_devices(uint32_t id, void* user) {
 }
 
 void DeviceCtrl::StartConnectionTimers(bool withDataTimer) {
+    // A new connection learns the board's mode and rate from its first metadata: ask for it at
+    // the first pass, not a whole period after the last keep-alive of an earlier connection.
+    // Armed before the serving thread starts, so that its first pass asks once: a re-arm after
+    // that pass would ask again on the next.
+    keepAliveTimer_.FireOnNextPass(keepAliveTaskId_);
+    keepAliveTimer_.EnableTimer(keepAliveTaskId_);
     keepAliveTimer_.Start(kKeepAliveTickMs);
     if (withDataTimer) {
         dataTimer_.Start(kDataTickMs);
     }
-    // A new connection learns the board's mode and rate from its first metadata: ask for it at
-    // the first pass, not a whole period after the last keep-alive of an earlier connection.
-    keepAliveTimer_.FireOnNextPass(keepAliveTaskId_);
-    keepAliveTimer_.EnableTimer(keepAliveTaskId_);
 }
 
 void DeviceCtrl::StopConnectionTimers(bool withDataTimer, bool wait) {

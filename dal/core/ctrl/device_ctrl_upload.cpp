@@ -1,7 +1,6 @@
 // The firmware upload job: the board into its bootloader, the image, and the board back in its
 // application, on a job thread of its own.
 
-#include <fstream>
 #include <string>
 #include <utility>
 
@@ -12,6 +11,7 @@
 #include "dal/link/data_path.h"
 #include "dal/link/device_comm.h"
 #include "dal/link/tcp_bridge.h"
+#include "platform/regular_file.h"
 
 namespace qvtr {
 
@@ -28,7 +28,8 @@ int32_t DeviceCtrl::UploadFirmware(const std::string& serial, const std::string&
         LogMessage(LOG_ERROR, "Firmware file name is missing.");
         return API_ERR_INVALID_INPUT;
     }
-    if (!std::ifstream(file, std::ios::binary).is_open()) {
+    // A named pipe or a device would block the upload thread, and with it the clean-up.
+    if (!vrl::platform::RegularFileReader().Open(file)) {
         LogMessage(LOG_ERROR, "Firmware file desired to be uploaded doesn't exist.");
         return API_ERR_INVALID_INPUT;
     }

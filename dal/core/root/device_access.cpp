@@ -117,8 +117,9 @@ int32_t DeviceAccess::ConnectDevice(int32_t deviceId) {
     data.OpenLink(std::move(socket));
     control.SetDeviceId(deviceId);
     comm_->ClearQueue();
-    ctrl_->StartConnectionTimers(true);
+    // The earlier session's bridge choice goes before the first metadata can be handled.
     comm_->OnDeviceConnected();  // arms the one-time board abort
+    ctrl_->StartConnectionTimers(true);
     return API_OK;
 }
 

@@ -138,14 +138,23 @@ int32_t DeviceAccess::ConnectHttp() {
     }
     ControlPath& control = serviceClient_->GetControlPath();
     DataPath& data = serviceClient_->GetDataPath();
-    std::lock_guard<std::mutex> guard(httpLinkLock_);
+    // The connect waits for the network, up to its time-out: it is made outside the link's lock,
+    // which the status reads, scans and the pump's loss handling take. The lock is taken only to
+    // look at the link again and put the connection in place.
+    std::unique_lock<std::mutex> guard(httpLinkLock_);
     // A link that died and is not let go yet is replaced.
-    if (!ctrl_->IsHttpOpen()) {
+    for (int attempt = 0; !ctrl_->IsHttpOpen(); ++attempt) {
+        guard.unlock();
         vrl::platform::TcpSocket socket;
-        if (HTTPClient::OpenConnection(control, socket) != 0) {
+        const bool connected = attempt < 2 && HTTPClient::OpenConnection(control, socket) == 0;
+        guard.lock();
+        if (!connected) {
             LogMessage(LOG_ERROR, "HTTP connection failed...");
             return API_ERR_HTTP_CONNECT;
         }
+        if (ctrl_->IsHttpOpen()) break;          // another connect was quicker; this socket goes
+        if (!HasHost()) return API_ERR_NO_HOST;  // the host went while the connect ran
+        if (IsDeviceConnected()) return API_ERR_DEVICE_CONNECTED;
         data.OpenLink(std::move(socket));
         data.SetHttpLink(true);
     }
@@ -180,7 +189,9 @@ int32_t DeviceAccess::FindAttachedDevices(int32_t& count) {
     {
         std::lock_guard<std::mutex> guard(httpLinkLock_);
         if (data.IsHttpLink()) {
-            if (!data.IsLinkUsable()) {
+            // While the pump's pass that found the connection broken runs, it may put a new one in
+            // its place: the scan queues behind that pass and waits for it, as a waiter does.
+            if (!data.IsLinkUsable() && !data.IsPumpBusy()) {
                 // Lost a moment ago, and being let go: the lists stay as they are.
                 const int32_t lost = data.TakeHttpLossCode();
                 return lost != 0 ? lost : comm_->DeadLinkCode();
@@ -196,10 +207,10 @@ int32_t DeviceAccess::FindAttachedDevices(int32_t& count) {
     if (http != nullptr) {
         code = http->BootloaderScan();
         if (code != API_OK) {
-            // Told now, so that the next scan does not tell it again; a scan that waited behind
-            // the request that lost the link gives that request's link code.
+            // Told now, so that the next scan does not tell it again; every scan that met the
+            // loss, also one that waited behind the request that met it, gives the link code.
             const int32_t lost = data.TakeHttpLossCode();
-            if (code == API_ERR_COMM_UNKNOWN && lost != 0) code = lost;
+            if (code == API_ERR_COMM_UNKNOWN) code = lost != 0 ? lost : comm_->DeadLinkCode();
         }
     } else {
         code = serviceClient_->GetControlPath().RefreshDeviceList();
