@@ -16,6 +16,7 @@ namespace vrlgui {
 class AppContext;
 class ConnectionStatusRow;
 class ConnectionView;
+class FocusMark;
 class RegisterView;
 class Ribbon;
 class SettingsView;
@@ -25,8 +26,12 @@ class MyHomePage : public QWidget {
     Q_OBJECT
 
 public:
+    // The side panels' widths where the window has the room; they narrow to the least width as
+    // the window does, and their contents scroll. Both open, they share one column, the short
+    // settings above the registers, so the plot keeps its width.
     static constexpr int kRegisterPanelWidth = 500;
     static constexpr int kSettingsPanelWidth = 450;
+    static constexpr int kSidePanelMinWidth = 180;
 
     MyHomePage(AppContext& context, HomePageServices services, QMenuBar* menuBar, QWidget* parent = nullptr);
 
@@ -46,6 +51,8 @@ public:
     QToolButton* showConnectionButton() const { return showConnection_; }
     ConnectionStatusRow* statusRow() const { return statusRow_; }
     ConnectionView* connectionView() const { return connectionView_; }
+    QWidget* sidePanels() const { return sidePanels_; }
+    FocusMark* focusMark() const { return focusMark_; }
 
 private:
     void refreshSettingsPanel();
@@ -61,6 +68,8 @@ private:
     QWidget* registerPanel_;
     RegisterView* registerView_;
     QWidget* settingsPanel_;
+    QWidget* sidePanels_;
+    FocusMark* focusMark_ = nullptr;
     SettingsView* settingsView_ = nullptr;
     QFrame* screenshotFrame_;
     QWidget* mainPanel_ = nullptr;

@@ -34,7 +34,8 @@ SettingsView::SettingsView(SettingsModel& settings, AppColors& colors, HomePageC
     setObjectName(QStringLiteral("settingsView"));
     setAccessibleName(QStringLiteral("Settings"));
     setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Narrowed beside the register panel, the rows scroll sideways rather than being cut.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* table = new QFrame(this);
     table->setObjectName(QStringLiteral("settingsTable"));
     table->setFrameShape(QFrame::Box);

@@ -23,6 +23,8 @@ class AnalysisTabBody : public QWidget {
 public:
     static constexpr int kLeftColumnWidth = 450;
     static constexpr int kLeftColumnHeight = 900;
+    // The narrowest plot whose axis labels still stand apart; the side panels narrow first.
+    static constexpr int kMinPlotWidth = 400;
 
     // The settings views and metrics cards are made when the context has what they need.
     AnalysisTabBody(int index, const AnalysisPanelContext& context, AnalysisPanelState& actions,
