@@ -253,7 +253,8 @@ private slots:
         sim_ = std::make_unique<SimRig>(
             std::vector<std::string>{"--address", kHost.toStdString(), "--verbose", "0", "--fast", "--board",
                                      "id=1,part=TQS7410D-10,serial=SNSAR1,fw=25.05.001", "--board",
-                                     "id=2,part=TQD824R,serial=SNDS2,fw=25.05.001,mode=3"});
+                                     "id=2,part=TQD824R,serial=SNDS2,fw=25.05.001,mode=3", "--board",
+                                     "id=3,part=TQV6KMB24,serial=SNDAC3,fw=25.05.001,mode=3"});
         QVERIFY2(sim_->ok(), sim_->error().c_str());
         context_ = std::make_unique<AppContext>(
             AppContextSetup{.paths = BindingPaths{VRL_QVTR_DAL_PATH, QStringLiteral(VRL_STAGE_DIR)}});
@@ -333,6 +334,35 @@ private slots:
         QApplication::processEvents();
         QCOMPARE(window_->size(), window_->minimumSize());
         checkEveryTab(QStringLiteral("minimum_") + QTest::currentDataTag());
+    }
+
+    // The DAC part's screen and the firmware-update mode fit the minimum size too.
+    void otherScreensAtTheMinimumSize() {
+        setPanels(false, false);
+        window_->resize(window_->minimumSize());
+        pickBoard(QStringLiteral("SNDAC3"));
+        // The board's mode is shared by the delta-sigma and DAC families: the user picks the family.
+        for (const QString& family : context_->settingsModel.deviceFamilies) {
+            if (family.startsWith(QStringLiteral("TQV6"))) bar()->onFamilySelected(family);
+        }
+        repaint();
+        QCOMPARE(context_->device.info.family.deviceType, DeviceType::mdt_DAC);
+        for (const bool firmware : {false, true}) {
+            if (firmware) bar()->onModeToggled(1);
+            repaint();
+            for (const bool light : {false, true}) {
+                setTheme(light);
+                QCOMPARE(home()->size(), home()->parentWidget()->size());
+                const QStringList faults = layoutFaults(window_.get());
+                QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
+                save(window_->grab(), QStringLiteral("minimum_") +
+                                          (firmware ? QStringLiteral("firmware_mode") : QStringLiteral("dac")) +
+                                          (light ? QStringLiteral("_light") : QStringLiteral("_dark")));
+            }
+        }
+        bar()->onModeToggled(0);
+        setTheme(false);
+        window_->resize(1280, 800);
     }
 
     // Settings and Register View open side by side at 1280x800 leave the plot its width.
