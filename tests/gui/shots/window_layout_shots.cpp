@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include <memory>
 
@@ -302,21 +303,22 @@ private slots:
     }
 
     // A window made smaller than its minimum by a window manager that ignores the hint (here:
-    // the hint taken away) keeps its page whole, scrolled, with nothing laid over anything.
+    // the platform window resized under the widget) keeps its page whole, scrolled, with nothing
+    // laid over anything.
     void forcedBelowTheMinimumScrolls() {
         pickBoard(QStringLiteral("SNSAR1"));
         setPanels(false, false);
-        window_->setMinimumSize(0, 0);
-        window_->resize(640, 480);
+        window_->windowHandle()->resize(640, 480);
         QApplication::processEvents();
         repaint();
+        const QSize forced = window_->size();
         const QStringList faults = layoutFaults(window_.get());
         const QSize page = home()->size();
         const QSize least = home()->minimumSizeHint();
         save(window_->grab(), QStringLiteral("forced_640x480"));
-        window_->setMinimumSize(MainWindow::kMinimumSize);
         window_->resize(1280, 800);
         QApplication::processEvents();
+        QCOMPARE(forced, QSize(640, 480));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
         QVERIFY(page.width() >= least.width() && page.height() >= least.height());
     }
