@@ -21,6 +21,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QWindow>
+#include <qcustomplot.h>
 
 #include <memory>
 
@@ -30,8 +31,10 @@
 #include "gui/screens/analysis/panel/analysis_tab_body.h"
 #include "gui/screens/analysis/panel/zoom_mode_row.h"
 #include "gui/screens/charts/chart_view_state.h"
+#include "gui/screens/charts/zoomable_chart.h"
 #include "gui/screens/connection/connection_bar_texts.h"
 #include "gui/screens/connection/connection_view.h"
+#include "gui/screens/controls/focus_mark.h"
 #include "gui/screens/controls/notice_bar.h"
 #include "gui/screens/mainwindow/main_window.h"
 #include "gui/screens/mainwindow/my_home_page.h"
@@ -74,6 +77,27 @@ QString describe(const QWidget* widget) {
     if (const auto* label = qobject_cast<const QLabel*>(widget); label && !label->text().isEmpty())
         text += QStringLiteral(" '") + label->text().left(40) + '\'';
     return text;
+}
+
+// The x axis's labels as drawn that run into their neighbours.
+QStringList collidingLabels(QCPAxis& axis) {
+    const QFontMetricsF metrics(axis.tickLabelFont());
+    const QVector<double> ticks = axis.tickVector();
+    const QVector<QString> texts = axis.tickVectorLabels();
+    QList<std::pair<double, double>> spans;
+    QStringList names;
+    for (qsizetype i = 0; i < ticks.size() && i < texts.size(); ++i) {
+        if (texts[i].isEmpty()) continue;
+        const double centre = axis.coordToPixel(ticks[i]);
+        const double half = metrics.horizontalAdvance(texts[i]) / 2;
+        spans.append({centre - half, centre + half});
+        names.append(texts[i]);
+    }
+    QStringList collisions;
+    for (qsizetype i = 1; i < spans.size(); ++i) {
+        if (spans[i].first - spans[i - 1].second < 2.0) collisions << names[i - 1] + QStringLiteral(" / ") + names[i];
+    }
+    return collisions;
 }
 
 QString rectText(const QRect& r) {
@@ -216,11 +240,14 @@ private:
                     if (plot == nullptr || !plot->isVisible()) continue;
                     QVERIFY2(plot->width() >= kMinPlotWidth,
                              qPrintable(QStringLiteral("tab %1: plot %2 px wide").arg(tab).arg(plot->width())));
+                    ZoomableChart* chart = plot->chart();
+                    chart->replot(QCustomPlot::rpImmediateRefresh);
+                    const QStringList collisions = collidingLabels(*chart->xAxis);
+                    QVERIFY2(collisions.isEmpty(),
+                             qPrintable(QStringLiteral("tab %1: ").arg(tab) + collisions.join(QStringLiteral(", "))));
                 }
-                if (tab == 0 || tab == 2) {
-                    save(window_->grab(), shotName + QStringLiteral("_tab%1").arg(tab) +
-                                              (light ? QStringLiteral("_light") : QStringLiteral("_dark")));
-                }
+                save(window_->grab(), shotName + QStringLiteral("_tab%1").arg(tab) +
+                                          (light ? QStringLiteral("_light") : QStringLiteral("_dark")));
             }
             setTheme(false);
         }
@@ -446,6 +473,33 @@ private slots:
         setTheme(false);
     }
 
+    // Tab walks the focus chain of the window with both panels open; each control it reaches
+    // carries the ring, whatever its kind.
+    void tabWalksTheRing() {
+        pickBoard(QStringLiteral("SNDS2"));
+        setPanels(true, true);
+        bar()->hostController()->setFocus(Qt::TabFocusReason);
+        QSet<QWidget*> reached;
+        for (int step = 0; step < 120; ++step) {
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            QWidget* control = FocusMark::controlOf(focused);
+            if (home()->isAncestorOf(control)) {
+                QCOMPARE(home()->focusMark()->markedWidget(), control);
+                auto* ring = control->parentWidget()->findChild<FocusRing*>(QString(), Qt::FindDirectChildrenOnly);
+                QVERIFY2(ring && ring->isVisible() && ring->geometry().contains(control->geometry()),
+                         qPrintable(describe(control)));
+                reached.insert(control);
+            }
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        // The walk met the bar, the ribbon, the panels and the analysis tab.
+        QVERIFY(reached.contains(bar()->hostController()));
+        QVERIFY(reached.contains(home()->ribbon()->settingsButton()));
+        QVERIFY2(reached.size() >= 20, qPrintable(QString::number(reached.size())));
+        setPanels(false, false);
+    }
+
     // Every visible control has a name, a role for its kind and its value; a checkable button's
     // toggle action changes what it stands for, as a click does.
     void accessibilityTree() {
@@ -479,6 +533,10 @@ private slots:
                     faults << describe(widget) + QStringLiteral(": value not read");
             } else if (qobject_cast<QTabBar*>(widget)) {
                 wanted = QAccessible::PageTabList;
+            } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget)) {
+                wanted = QAccessible::SpinBox;
+                if (iface->text(QAccessible::Value) != spin->text())
+                    faults << describe(widget) + QStringLiteral(": value not read");
             } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
                 wanted = button->isCheckable() ? role : QAccessible::Button;
                 if (button->isCheckable()) {
