@@ -21,6 +21,8 @@ public:
     PageScrollArea(QWidget* page, QWidget* parent) : QScrollArea(parent) {
         setObjectName(QStringLiteral("homePageScroll"));
         setFrameShape(QFrame::NoFrame);
+        // Not a stop of its own in the Tab chain; it still scrolls a control reached by Tab into view.
+        setFocusPolicy(Qt::NoFocus);
         setWidgetResizable(false);
         setWidget(page);
         page->installEventFilter(this);

@@ -26,12 +26,11 @@ class MyHomePage : public QWidget {
     Q_OBJECT
 
 public:
-    // The side panels' widths where the window has the room; they narrow to the least width as
-    // the window does, and their contents scroll. Both open, they share one column, the short
-    // settings above the registers, so the plot keeps its width.
+    // The side panels' widths where the window has the room; as the window narrows they narrow
+    // to what their toolbars need, and their rows scroll. Both open, they share one column, the
+    // short settings above the registers, so the plot keeps its width.
     static constexpr int kRegisterPanelWidth = 500;
     static constexpr int kSettingsPanelWidth = 450;
-    static constexpr int kSidePanelMinWidth = 180;
 
     MyHomePage(AppContext& context, HomePageServices services, QMenuBar* menuBar, QWidget* parent = nullptr);
 

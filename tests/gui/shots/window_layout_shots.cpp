@@ -484,7 +484,8 @@ private slots:
             QWidget* focused = QApplication::focusWidget();
             QVERIFY(focused);
             QWidget* control = FocusMark::controlOf(focused);
-            if (home()->isAncestorOf(control)) {
+            QVERIFY2(home()->isAncestorOf(control), qPrintable(describe(control)));
+            {
                 QCOMPARE(home()->focusMark()->markedWidget(), control);
                 auto* ring = control->parentWidget()->findChild<FocusRing*>(QString(), Qt::FindDirectChildrenOnly);
                 QVERIFY2(ring && ring->isVisible() && ring->geometry().contains(control->geometry()),
