@@ -1,6 +1,7 @@
 #include "gui/screens/mainwindow/my_home_page.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -9,6 +10,8 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "gui/backend/app/app_context.h"
 #include "gui/backend/app/app_titles.h"
@@ -90,6 +93,7 @@ MyHomePage::MyHomePage(AppContext& context, HomePageServices services, QMenuBar*
     registerPanel_->layout()->addWidget(registerView_);
     settingsPanel_ = new SidePanel(kSettingsPanelWidth, sidePanels_);
     settingsPanel_->setObjectName(QStringLiteral("settingsPanel"));
+    settingsPanel_->installEventFilter(this);
     auto* settingsLayout = new QVBoxLayout(settingsPanel_);
     // Narrow side margins: beside the registers at 1280 pixels the rows just fit.
     settingsLayout->setContentsMargins(2, 4, 2, 4);
@@ -174,8 +178,7 @@ void MyHomePage::refresh() {
 }
 
 void MyHomePage::refreshSettingsPanel() {
-    const HomePageController& home = context_.homePageController;
-    const bool visible = home.settingsVisible;
+    const bool visible = context_.homePageController.settingsVisible;
     settingsPanel_->setVisible(visible);
     // The panel is made when shown and dropped when hidden.
     if (visible && settingsView_ == nullptr) {
@@ -189,19 +192,37 @@ void MyHomePage::refreshSettingsPanel() {
     if (settingsView_ != nullptr) {
         settingsView_->refresh();
     }
-    // Above the registers the settings take the height of their rows (and of a sideways scroll
-    // bar, should the column be narrow) and leave the rest to the registers.
-    if (settingsView_ != nullptr && home.registerViewVisible) {
-        const QMargins margins = settingsPanel_->layout()->contentsMargins();
-        const int height = settingsView_->widget()->sizeHint().height() +
-                           settingsView_->horizontalScrollBar()->sizeHint().height() + 2 * settingsView_->frameWidth() +
-                           margins.top() + margins.bottom();
-        if (settingsPanel_->minimumHeight() != height || settingsPanel_->maximumHeight() != height) {
-            settingsPanel_->setFixedHeight(height);
+    fitSettingsHeight();
+}
+
+bool MyHomePage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == settingsPanel_ && event->type() == QEvent::Resize) fitSettingsHeight();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MyHomePage::fitSettingsHeight() {
+    // Above the registers the settings take the height of their rows, as wrapped at the column's
+    // width, and leave the rest to the registers; alone they take the whole column.
+    if (settingsView_ == nullptr || !context_.homePageController.registerViewVisible) {
+        if (settingsPanel_->maximumHeight() != QWIDGETSIZE_MAX) {
+            settingsPanel_->setMinimumHeight(0);
+            settingsPanel_->setMaximumHeight(QWIDGETSIZE_MAX);
         }
-    } else if (settingsPanel_->maximumHeight() != QWIDGETSIZE_MAX) {
-        settingsPanel_->setMinimumHeight(0);
-        settingsPanel_->setMaximumHeight(QWIDGETSIZE_MAX);
+        return;
+    }
+    const QWidget* rows = settingsView_->widget();
+    const QMargins margins = settingsPanel_->layout()->contentsMargins();
+    const int frame = 2 * settingsView_->frameWidth();
+    const int least = rows->minimumSizeHint().width();
+    const int width = settingsPanel_->width() - margins.left() - margins.right() - frame;
+    // The scroll area gives the rows no less than their least height, whatever their width.
+    int height =
+        std::max(rows->minimumSizeHint().height(),
+                 rows->hasHeightForWidth() ? rows->heightForWidth(std::max(width, least)) : rows->sizeHint().height());
+    if (width < least) height += settingsView_->horizontalScrollBar()->sizeHint().height();
+    height += frame + margins.top() + margins.bottom();
+    if (settingsPanel_->minimumHeight() != height || settingsPanel_->maximumHeight() != height) {
+        settingsPanel_->setFixedHeight(height);
     }
 }
 

@@ -53,8 +53,12 @@ public:
     QWidget* sidePanels() const { return sidePanels_; }
     FocusMark* focusMark() const { return focusMark_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refreshSettingsPanel();
+    void fitSettingsHeight();
     void refreshMainPanel();
     void refreshTheme();
     bool isDataExchangeRunning() const;

@@ -412,10 +412,12 @@ private slots:
         // The panels stay whole when the window is as small as it goes.
         window_->resize(window_->minimumSize());
         QApplication::processEvents();
+        repaint();
         QCOMPARE(home()->size(), home()->parentWidget()->size());
         const QStringList faults = layoutFaults(window_.get());
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
         save(window_->grab(), QStringLiteral("both_panels_minimum"));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
+        QVERIFY(!settings->verticalScrollBar()->isVisible());
         setPanels(false, false);
         window_->resize(1280, 800);
     }
