@@ -11,6 +11,7 @@ void AppColors::setTheme(int theme) {
         barColor = argb::grey;
         accentColor = argb::grey;
         menuColor = argb::grey;
+        focusColor = argb::indigo900;
     } else {
         *this = AppColors();
     }

@@ -13,6 +13,7 @@ inline constexpr uint32_t black26 = 0x42000000;  // black at 26 % opacity
 inline constexpr uint32_t yellow = 0xFFFFEB3B;
 inline constexpr uint32_t orange = 0xFFFF9800;
 inline constexpr uint32_t indigo = 0xFF3F51B5;
+inline constexpr uint32_t indigo900 = 0xFF1A237E;
 inline constexpr uint32_t blueGrey = 0xFF607D8B;
 inline constexpr uint32_t grey = 0xFF9E9E9E;
 inline constexpr uint32_t grey700 = 0xFF616161;
@@ -30,6 +31,7 @@ public:
     uint32_t barColor = argb::grey700;      // ribbon and connection bar
     uint32_t accentColor = argb::blueGrey;  // analysis panel accents
     uint32_t menuColor = argb::black26;     // menu bar
+    uint32_t focusColor = argb::yellow;     // the ring around the control with the keyboard focus
 
     // 1 selects the light palette, any other value the dark one.
     void setTheme(int theme);

@@ -131,6 +131,8 @@ void ConnectionView::buildFirstRow() {
     hostController_->setAccessibleName(kHostTooltip);
     connect_ = iconButton(QStringLiteral("Connect"), serviceGroup_);
     connect(connect_, &QToolButton::clicked, this, &ConnectionView::onConnectPressed);
+    // Enter in the field is the button's click: the same checks, and nothing while it is disabled.
+    connect(hostController_, &QLineEdit::returnPressed, connect_, &QToolButton::click);
     QHBoxLayout* toggle = nullptr;
     modeToggle_ = group(serviceGroup_, toggle);
     toggle->setSpacing(0);

@@ -21,6 +21,12 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
+    // The least size at which every screen shows whole, with both side panels open too: the
+    // connection bar's row, the analysis tab's settings column and a plot of its least width
+    // beside the narrowed panels. A window made smaller all the same (a window manager that
+    // ignores the hint) scrolls its contents rather than laying them over each other.
+    static constexpr QSize kMinimumSize{1230, 560};
+
     MainWindow(MyAppState& appState, const Version& version, QWidget* parent = nullptr);
     explicit MainWindow(AppContext& context, HomePageServices services = {}, QWidget* parent = nullptr);
 

@@ -1,13 +1,17 @@
 #include "gui/screens/mainwindow/my_home_page.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "gui/backend/app/app_context.h"
 #include "gui/backend/app/app_titles.h"
@@ -16,6 +20,7 @@
 #include "gui/screens/analysis/panel/analysis_tab_handler.h"
 #include "gui/screens/connection/connection_status_row.h"
 #include "gui/screens/connection/connection_view.h"
+#include "gui/screens/controls/focus_mark.h"
 #include "gui/screens/dac/dac_panel_mount.h"
 #include "gui/screens/mainwindow/app_theme.h"
 #include "gui/screens/mainwindow/ribbon.h"
@@ -50,6 +55,16 @@ HomePageServices withContextDefaults(HomePageServices services, AppContext& cont
     return services;
 }
 
+// A side panel that asks for its full width and takes less when the window has less room.
+class SidePanel : public QWidget {
+public:
+    SidePanel(int width, QWidget* parent) : QWidget(parent), width_(width) { setMaximumWidth(width); }
+    QSize sizeHint() const override { return {width_, QWidget::sizeHint().height()}; }
+
+private:
+    int width_;
+};
+
 }  // namespace
 
 MyHomePage::MyHomePage(AppContext& context, HomePageServices services, QMenuBar* menuBar, QWidget* parent)
@@ -65,21 +80,28 @@ MyHomePage::MyHomePage(AppContext& context, HomePageServices services, QMenuBar*
     ribbon_ = new Ribbon(
         context_.homePageController, [this] { return isDataExchangeRunning(); },
         [this] { services_.refreshRegisterFields(); }, this);
-    registerPanel_ = new QWidget(this);
+    sidePanels_ = new QWidget(this);
+    sidePanels_->setObjectName(QStringLiteral("sidePanels"));
+    registerPanel_ = new SidePanel(kRegisterPanelWidth, sidePanels_);
     registerPanel_->setObjectName(QStringLiteral("registerPanel"));
     registerPanel_->setAccessibleName(QStringLiteral("Register View"));
-    registerPanel_->setFixedWidth(kRegisterPanelWidth);
     new QVBoxLayout(registerPanel_);
     registerView_ =
         new RegisterView(RegisterViewContext{context_.device, context_.registerController, context_.homePageController,
                                              context_.appColors, [this] { return services_.isDataExchGoingOn(); }},
                          registerPanel_);
     registerPanel_->layout()->addWidget(registerView_);
-    settingsPanel_ = new QWidget(this);
+    settingsPanel_ = new SidePanel(kSettingsPanelWidth, sidePanels_);
     settingsPanel_->setObjectName(QStringLiteral("settingsPanel"));
-    settingsPanel_->setFixedWidth(kSettingsPanelWidth);
+    settingsPanel_->installEventFilter(this);
     auto* settingsLayout = new QVBoxLayout(settingsPanel_);
-    settingsLayout->setContentsMargins(4, 4, 4, 4);
+    // Narrow side margins: beside the registers at 1280 pixels the rows just fit.
+    settingsLayout->setContentsMargins(2, 4, 2, 4);
+    auto* sideLayout = new QVBoxLayout(sidePanels_);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->setSpacing(0);
+    sideLayout->addWidget(settingsPanel_, 0);
+    sideLayout->addWidget(registerPanel_, 1);
     screenshotFrame_ = new QFrame(this);
     screenshotFrame_->setObjectName(QStringLiteral("screenshotFrame"));
     auto* frameLayout = new QVBoxLayout(screenshotFrame_);
@@ -120,8 +142,7 @@ MyHomePage::MyHomePage(AppContext& context, HomePageServices services, QMenuBar*
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(ribbon_);
-    row->addWidget(registerPanel_);
-    row->addWidget(settingsPanel_);
+    row->addWidget(sidePanels_);
     row->addWidget(screenshotFrame_, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -131,6 +152,7 @@ MyHomePage::MyHomePage(AppContext& context, HomePageServices services, QMenuBar*
     layout->addWidget(showConnection_, 0, Qt::AlignHCenter);
 
     menu_ = new UIMenu(context_, services_, menuBar_, screenshotFrame_, this);
+    focusMark_ = new FocusMark(this);
     connect(&context_.homePageController, &HomePageController::refreshed, this, &MyHomePage::refresh);
     refresh();
 }
@@ -150,6 +172,7 @@ void MyHomePage::refresh() {
     refreshTheme();
     ribbon_->refresh(RibbonState{hasRegisters, type != DeviceType::mdt_DAC, isDataExchangeRunning()});
     registerPanel_->setVisible(home.registerViewVisible);
+    sidePanels_->setVisible(home.registerViewVisible || home.settingsVisible);
     if (home.registerViewVisible) registerView_->refresh();
     // While a data exchange runs the register panel stays on screen but takes no pointer input.
     registerPanel_->setAttribute(Qt::WA_TransparentForMouseEvents, isDataExchangeRunning());
@@ -174,6 +197,38 @@ void MyHomePage::refreshSettingsPanel() {
     }
     if (settingsView_ != nullptr) {
         settingsView_->refresh();
+    }
+    fitSettingsHeight();
+}
+
+bool MyHomePage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == settingsPanel_ && event->type() == QEvent::Resize) fitSettingsHeight();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MyHomePage::fitSettingsHeight() {
+    // Above the registers the settings take the height of their rows, as wrapped at the column's
+    // width, and leave the rest to the registers; alone they take the whole column.
+    if (settingsView_ == nullptr || !context_.homePageController.registerViewVisible) {
+        if (settingsPanel_->maximumHeight() != QWIDGETSIZE_MAX) {
+            settingsPanel_->setMinimumHeight(0);
+            settingsPanel_->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
+        return;
+    }
+    const QWidget* rows = settingsView_->widget();
+    const QMargins margins = settingsPanel_->layout()->contentsMargins();
+    const int frame = 2 * settingsView_->frameWidth();
+    const int least = rows->minimumSizeHint().width();
+    const int width = settingsPanel_->width() - margins.left() - margins.right() - frame;
+    // The scroll area gives the rows no less than their least height, whatever their width.
+    int height =
+        std::max(rows->minimumSizeHint().height(),
+                 rows->hasHeightForWidth() ? rows->heightForWidth(std::max(width, least)) : rows->sizeHint().height());
+    if (width < least) height += settingsView_->horizontalScrollBar()->sizeHint().height();
+    height += frame + margins.top() + margins.bottom();
+    if (settingsPanel_->minimumHeight() != height || settingsPanel_->maximumHeight() != height) {
+        settingsPanel_->setFixedHeight(height);
     }
 }
 
@@ -223,6 +278,8 @@ void MyHomePage::refreshTheme() {
     fillWith(connectionBar_, colors.barColor);
     fillWith(settingsPanel_, colors.surfaceColor);
     fillWith(registerPanel_, colors.surfaceColor);
+    fillWith(sidePanels_, colors.surfaceColor);
+    focusMark_->setColor(QColor::fromRgba(colors.focusColor));
     fillWith(screenshotFrame_, home.backgroundColor);
     menuBar_->setStyleSheet(
         QStringLiteral("QMenuBar { background: %1; color: %2; }")

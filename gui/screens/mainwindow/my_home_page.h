@@ -16,6 +16,7 @@ namespace vrlgui {
 class AppContext;
 class ConnectionStatusRow;
 class ConnectionView;
+class FocusMark;
 class RegisterView;
 class Ribbon;
 class SettingsView;
@@ -25,6 +26,9 @@ class MyHomePage : public QWidget {
     Q_OBJECT
 
 public:
+    // The side panels' widths where the window has the room; as the window narrows they narrow
+    // to what their toolbars need, and their rows scroll. Both open, they share one column, the
+    // short settings above the registers, so the plot keeps its width.
     static constexpr int kRegisterPanelWidth = 500;
     static constexpr int kSettingsPanelWidth = 450;
 
@@ -46,9 +50,15 @@ public:
     QToolButton* showConnectionButton() const { return showConnection_; }
     ConnectionStatusRow* statusRow() const { return statusRow_; }
     ConnectionView* connectionView() const { return connectionView_; }
+    QWidget* sidePanels() const { return sidePanels_; }
+    FocusMark* focusMark() const { return focusMark_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refreshSettingsPanel();
+    void fitSettingsHeight();
     void refreshMainPanel();
     void refreshTheme();
     bool isDataExchangeRunning() const;
@@ -61,6 +71,8 @@ private:
     QWidget* registerPanel_;
     RegisterView* registerView_;
     QWidget* settingsPanel_;
+    QWidget* sidePanels_;
+    FocusMark* focusMark_ = nullptr;
     SettingsView* settingsView_ = nullptr;
     QFrame* screenshotFrame_;
     QWidget* mainPanel_ = nullptr;

@@ -80,7 +80,8 @@ RegisterView::RegisterView(RegisterViewContext context, QWidget* parent)
     scroll_->setObjectName(QStringLiteral("registerTable"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A panel narrowed by a small window scrolls its rows sideways rather than cutting them.
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // Transparent: the panel's background shows through.
     scroll_->viewport()->setAutoFillBackground(false);
 

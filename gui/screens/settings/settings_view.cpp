@@ -4,6 +4,8 @@
 #include <QGridLayout>
 #include <QLabel>
 
+#include <algorithm>
+
 #include "gui/backend/app/app_colors.h"
 #include "gui/backend/app/home_page_controller.h"
 #include "gui/backend/settings/settings_model.h"
@@ -16,9 +18,14 @@ namespace {
 const QString kSecondsLabel = QStringLiteral("No. of sec. of data to save  ");
 const QString kSlowdownLabel = QStringLiteral("Slowdown display factor (Time Domain) ");
 const QString kThemeLabel = QStringLiteral("Theme");
+constexpr int kLabelLeastWidth = 130;
 
 DropDownCustomWidget* addRow(QGridLayout* grid, int row, const QString& label, QWidget* parent) {
     auto* text = new QLabel(label, parent);
+    // A narrowed panel wraps the longer labels rather than cutting the drop-downs off; at most
+    // into a few lines, which the panel's least width leaves room for.
+    text->setWordWrap(true);
+    text->setMinimumWidth(std::min(text->fontMetrics().horizontalAdvance(label), kLabelLeastWidth));
     auto* dropDown = new DropDownCustomWidget(100, 100, 25, parent);
     dropDown->setAccessibleName(label);
     text->setBuddy(dropDown);
@@ -34,7 +41,8 @@ SettingsView::SettingsView(SettingsModel& settings, AppColors& colors, HomePageC
     setObjectName(QStringLiteral("settingsView"));
     setAccessibleName(QStringLiteral("Settings"));
     setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Narrowed beside the register panel, the rows scroll sideways rather than being cut.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* table = new QFrame(this);
     table->setObjectName(QStringLiteral("settingsTable"));
     table->setFrameShape(QFrame::Box);

@@ -1,6 +1,7 @@
 // The shared input controls: commits on Enter, Tab, focus loss and a press outside, the SPI clock field's checks,
-// drop-downs that call back only on a pick, the repeating spin control, and the notice bar.
+// drop-downs that call back only on a pick, the repeating spin control, the notice bar, and the focus ring.
 #include <QApplication>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include "gui/backend/settings/settings_model.h"
 #include "gui/screens/controls/baud_rate_widget.h"
 #include "gui/screens/controls/drop_down_custom_widget.h"
+#include "gui/screens/controls/focus_mark.h"
 #include "gui/screens/controls/input_field_custom_widget.h"
 #include "gui/screens/controls/notice_bar.h"
 #include "gui/screens/controls/repeat_spin_control.h"
@@ -275,6 +277,50 @@ private slots:
         QVERIFY(bar->styleSheet().contains(QStringLiteral("#D32F2F")));
         QCOMPARE(bar->noticeCount(), 2);
         QCOMPARE(barOf(host.window), bar);  // one bar per window
+    }
+
+    // The ring follows the focus inside its screen, marks a spin box for its text field, leaves
+    // with the focus, and outlives a marked control that is deleted.
+    void focusRingFollowsTheFocus() {
+        Host host;
+        auto* screen = new QWidget;
+        auto* column = new QVBoxLayout(screen);
+        auto* dropDown = new DropDownCustomWidget(100, 100, 25, screen);
+        auto* button = new QToolButton(screen);
+        auto* spin = new QSpinBox(screen);
+        for (QWidget* widget :
+             {static_cast<QWidget*>(dropDown), static_cast<QWidget*>(button), static_cast<QWidget*>(spin)}) {
+            column->addWidget(widget);
+        }
+        FocusMark mark(screen);
+        mark.setColor(Qt::yellow);
+        host.show(screen);
+        QCOMPARE(mark.markedWidget(), nullptr);
+        for (QWidget* widget :
+             {static_cast<QWidget*>(dropDown), static_cast<QWidget*>(button), static_cast<QWidget*>(spin)}) {
+            widget->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            QCOMPARE(mark.markedWidget(), widget);
+        }
+        // Outside the screen: no mark.
+        host.other->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QCOMPARE(mark.markedWidget(), nullptr);
+        // A marked control that goes takes the mark with it, and the next one is marked.
+        button->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QCOMPARE(mark.markedWidget(), button);
+        delete button;
+        QApplication::processEvents();
+        QCOMPARE(mark.markedWidget(), nullptr);
+        dropDown->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QCOMPARE(mark.markedWidget(), dropDown);
+        // The ring sits around the control, not over it.
+        auto* ring = screen->findChild<FocusRing*>();
+        QVERIFY(ring && ring->isVisible());
+        QVERIFY(ring->geometry().contains(dropDown->geometry()));
+        QVERIFY(ring->geometry() != dropDown->geometry());
     }
 
     void noticeOfAClosedScreenIsDropped() {

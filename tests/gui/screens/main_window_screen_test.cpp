@@ -133,6 +133,8 @@ private slots:
 
     void panelsFollowTheirToggles() {
         Screen s;
+        // Wide enough for both panels at their full widths beside the plot.
+        s.window->resize(1800, 800);
         HomePageController& home = s.context.homePageController;
         QVERIFY(!s.page()->settingsPanel()->isVisible());
         QVERIFY(!s.page()->registerPanel()->isVisible());

@@ -83,6 +83,7 @@ AnalysisTabBody::AnalysisTabBody(int index, const AnalysisPanelContext& context,
     zoomRow_ = new ZoomModeRow(actions, zoomHelpText(), this);
     plot_ = new ChartViewState(charts, this);
     plot_->setObjectName(QStringLiteral("plot"));
+    plot_->setMinimumWidth(kMinPlotWidth);
     auto* right = new QVBoxLayout;
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(2);
@@ -95,6 +96,8 @@ AnalysisTabBody::AnalysisTabBody(int index, const AnalysisPanelContext& context,
         dnlPlot_->setObjectName(QStringLiteral("dnlPlot"));
         histogramPlot_ = new ChartViewState(charts, this);
         histogramPlot_->setObjectName(QStringLiteral("histogramPlot"));
+        dnlPlot_->setMinimumWidth(kMinPlotWidth);
+        histogramPlot_->setMinimumWidth(kMinPlotWidth);
         right->addWidget(dnlPlot_, 1);
         right->addWidget(histogramPlot_, 1);
         histogramPlot_->hide();

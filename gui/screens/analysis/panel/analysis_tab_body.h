@@ -23,6 +23,9 @@ class AnalysisTabBody : public QWidget {
 public:
     static constexpr int kLeftColumnWidth = 450;
     static constexpr int kLeftColumnHeight = 900;
+    // The narrowest plot: with its two value axes and their titles it leaves about 240 pixels
+    // for the trace. The side panels narrow first.
+    static constexpr int kMinPlotWidth = 460;
 
     // The settings views and metrics cards are made when the context has what they need.
     AnalysisTabBody(int index, const AnalysisPanelContext& context, AnalysisPanelState& actions,
