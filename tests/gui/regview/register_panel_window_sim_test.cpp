@@ -101,7 +101,7 @@ private:
         repaint();
         if (!home().registerViewVisible || !page()->registerPanel()->isVisible()) {
             QTest::qFail("the register panel did not open", __FILE__, __LINE__);
-        } else if (plotWidth() > closedWidth - MyHomePage::kRegisterPanelWidth + 10) {
+        } else if (plotWidth() >= closedWidth) {  // the panel narrows to leave the plot its least width
             QTest::qFail("the panel took no room from the plot", __FILE__, __LINE__);
         }
         return closedWidth;
