@@ -299,11 +299,18 @@ TEST_F(ConsoleSessionTest, AcquisitionThatTheLibraryEndsOnALostLinkSaysSo) {
                          {"Continuous acquisition received no samples"});
     const std::string& out = run.output;
     EXPECT_CONTAINS(out, "  Continuous acquisition successfully started for device id: 1\n");
-    EXPECT_CONTAINS(out,
-                    "  Continuous acquisition ended on a lost link with error: -125: Not connected to Host\n"
-                    "  Continuous acquisition successfully stopped for device id: 1\n"
-                    "  Continuous acquisition received no samples: file 'x.csv' was not written\n"
-                    "adc> ");
+    // The board's link or the host's may be found lost first: either is the link's error line.
+    const std::string afterTheLoss =
+        "  Continuous acquisition successfully stopped for device id: 1\n"
+        "  Continuous acquisition received no samples: file 'x.csv' was not written\n"
+        "adc> ";
+    const bool hostLine =
+        out.find("  Continuous acquisition ended on a lost link with error: -125: Not connected to Host\n" +
+                 afterTheLoss) != std::string::npos;
+    const bool deviceLine =
+        out.find("  Continuous acquisition ended on a lost link with error: -126: Not connected to Device\n" +
+                 afterTheLoss) != std::string::npos;
+    EXPECT_TRUE(hostLine || deviceLine) << out;
     EXPECT_CONTAINS(out, "adc>   Continuous acquisition is not running.\n");
     EXPECT_EQ(out.find("saved in file"), std::string::npos);
     EXPECT_EQ(test::ReadFileBytes((session.WorkFolder() / "x.csv").string()), "older\r\n");
