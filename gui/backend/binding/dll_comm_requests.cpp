@@ -72,8 +72,9 @@ int DllComm::requestAnalysis(Export chunk, Export single, bool continuous, int c
     if (chunk == nullptr || single == nullptr || !channel_) return kNoLibraryStatus;
     if (sizesBuffer && !continuous) bringBufferToSettings();
     if (count <= 0) return kInvalidArgumentStatus;
+    if (continuous && listeners_.analysisChunkPending()) return kChunkPendingStatus;
     int status = (continuous ? chunk : single)(count, sequenceNumber_, channel_->requestFunction());
-    return acceptRequest(status, std::move(callback), false, false);
+    return acceptRequest(status, std::move(callback), false, continuous);
 }
 
 int DllComm::doFFT(bool continuous, NativeListener callback) {

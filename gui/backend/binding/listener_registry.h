@@ -29,6 +29,9 @@ public:
     int pendingRequestCount() const;
     // A chunk request that writes into that block has not completed yet.
     bool chunkPendingOn(const SampleBlock* block) const;
+    // A chunk analysis (one that writes no block) has not completed yet: until its completion is
+    // handled, the program may still be copying out the results that the next one rewrites.
+    bool analysisChunkPending() const { return chunkPendingOn(nullptr); }
     // Any request that writes into that block has not completed yet: the library may be
     // writing it now.
     bool writePendingOn(const SampleBlock* block) const;

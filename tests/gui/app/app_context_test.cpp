@@ -151,6 +151,33 @@ private slots:
         QVERIFY(!context.connectionController.isDataExchGoingOn());
     }
 
+    // The library may start the next computation of a continuous analysis as soon as it has
+    // finished one, rewriting the results in place; so a poll tick that the UI thread handles
+    // before the last completion places no new request until that completion is handled.
+    void continuousPollWaitsForTheLastCompletion() {
+        auto complete = standIn_->Bind<StandInCompleteFn>("StandIn_CompleteAcquisitions");
+        QVERIFY(complete != nullptr);
+        AppContext context(standInSetup());
+        QVERIFY(context.checkApiVersion());
+        AnalysisController& c = context.analysisController;
+        c.analysis = Analysis::inl;
+        c.continuous = true;  // as the start leaves it; the stand-in has no timer to poll with
+        c.timerId = 1;
+        const char* chunk = "QVTR_DAL_IDNL_DoChunkContinuousAcqCalculate";
+
+        c.callbackContAcq(c.timerId, 0);
+        QCOMPARE(calls_(chunk), 1);
+        // The library has finished, but its completion is still queued for this thread.
+        complete(0);
+        c.callbackContAcq(c.timerId, 0);
+        QCOMPARE(calls_(chunk), 1);
+
+        QCoreApplication::processEvents();  // the completion is handled
+        QTRY_VERIFY_WITH_TIMEOUT((c.callbackContAcq(c.timerId, 0), calls_(chunk) == 2), 5000);
+        c.timerId = -1;
+        c.continuous = false;
+    }
+
     // The settings poll asks the library whether the board and the host are still there and
     // goes to the state the library is in, once.
     void settingsPollFollowsALostConnection_data() {

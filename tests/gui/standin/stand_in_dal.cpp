@@ -427,6 +427,25 @@ STAND_IN_API ApiErrorCode QVTR_DAL_DoChunkContinuousAcquisition(void* buffer, in
     return QVTR_API_OK;
 }
 
+// INL/DNL requests are accepted and complete with the acquisitions.
+STAND_IN_API ApiErrorCode QVTR_DAL_IDNL_DoChunkContinuousAcqCalculate(int32_t count, int32_t userValue,
+                                                                      ResultCallback callback) {
+    State& s = Called("QVTR_DAL_IDNL_DoChunkContinuousAcqCalculate");
+    (void)count;
+    std::lock_guard<std::mutex> guard(Lock());
+    s.acquisitions.push_back(State::Pending{userValue, callback});
+    return QVTR_API_OK;
+}
+
+STAND_IN_API ApiErrorCode QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogramInlDnl(int32_t count, int32_t userValue,
+                                                                                ResultCallback callback) {
+    State& s = Called("QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogramInlDnl");
+    (void)count;
+    std::lock_guard<std::mutex> guard(Lock());
+    s.acquisitions.push_back(State::Pending{userValue, callback});
+    return QVTR_API_OK;
+}
+
 STAND_IN_API ApiErrorCode QVTR_DAL_IDNL_PerformHistogramCalculation(const void* base, uint32_t byteOffset,
                                                                     uint32_t count) {
     Called("QVTR_DAL_IDNL_PerformHistogramCalculation");
