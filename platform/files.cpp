@@ -16,6 +16,18 @@ LinkResult LinkUnderFreeName(const std::string& existing, const std::string& new
 
 bool SyncToStorage(int fileDescriptor) { return ::fsync(fileDescriptor) == 0; }
 
+size_t WriteAll(int fileDescriptor, const void* data, size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::write(fileDescriptor, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
 bool MayWriteFile(const std::string& path) {
     if (path.empty()) return false;
     // The effective ids, as the open will use them.

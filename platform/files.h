@@ -4,6 +4,7 @@
 // making or changing anything.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace vrl::platform {
@@ -20,6 +21,10 @@ LinkResult LinkUnderFreeName(const std::string& existing, const std::string& new
 
 // Writes what the system still holds of an open file's bytes to its storage; false on failure.
 bool SyncToStorage(int fileDescriptor);
+
+// Writes `size` bytes to an open file, again after an interrupted call; answers how many it took
+// (fewer when the file takes no more).
+size_t WriteAll(int fileDescriptor, const void* data, size_t size);
 
 // Whether this process may open `path` for writing: the file there takes writes, or nothing stands
 // there, the name is one its folder can hold and the folder takes new files. Asks the system's own

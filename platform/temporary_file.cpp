@@ -86,14 +86,7 @@ TemporaryFile::~TemporaryFile() {
 
 size_t TemporaryFile::Write(const void* data, size_t size) {
     if (fd_ < 0) return 0;
-    const auto* bytes = static_cast<const char*>(data);
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::write(fd_, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
+    const size_t done = WriteAll(fd_, data, size);
     length_ += done;
     return done;
 }
