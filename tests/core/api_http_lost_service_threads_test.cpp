@@ -56,8 +56,10 @@ protected:
     // the lists are those of the last scan that brought one.
     void ExpectLinkLetGo() {
         // When the keep-alive found the loss a moment before the scan, the library may still be
-        // letting the link go.
-        EXPECT_TRUE(WaitUntil([&] { return !HostConnected(); }, 2000));
+        // letting the link go. And a scan that met the loss while the service was still dying may
+        // have had a new connection taken by its last moments: the next keep-alive (every 3 s)
+        // finds that one broken too.
+        EXPECT_TRUE(WaitUntil([&] { return !HostConnected(); }, 5000));
         EXPECT_FALSE(HttpOpen());
         const char* serial = nullptr;
         EXPECT_EQ(DAL(QVTR_DAL_GetDeviceSN)(1, &serial), QVTR_API_OK);
@@ -219,6 +221,11 @@ TEST_F(ApiHttpLostServiceThreadsTest, FourThreadsScanningAsTheServiceDiesAllGetA
         EXPECT_EQ(kLinkCodes.count(codes[i]), 1u) << "thread " << i << ": " << codes[i];
     }
     ExpectLinkLetGo();
+    // Where a new connection reached the dying service, the keep-alive found that one lost, and
+    // the first scan after tells it; otherwise the scans have told every loss already.
+    int32_t count = -1;
+    const int32_t next = DAL(QVTR_DAL_FindAttachedDevices)(&count);
+    EXPECT_TRUE(next == QVTR_API_ERR_HOST_NOT_AVAILABLE || kLinkCodes.count(next) == 1) << next;
     ExpectConnectAgainOnceTheServiceIsBack();
 }
 
