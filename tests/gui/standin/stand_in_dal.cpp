@@ -406,44 +406,34 @@ STAND_IN_API int32_t StandIn_Number(const char* key) {
     return Number(key);
 }
 
-// Acquisitions are accepted and complete when the test says so.
-STAND_IN_API ApiErrorCode QVTR_DAL_DoSingleShotAcquisition(void* buffer, uint32_t count, int32_t userValue,
+// Acquisitions and INL/DNL requests are accepted and complete when the test says so.
+namespace {
+ApiErrorCode Accept(const char* name, int32_t userValue, ResultCallback callback) {
+    State& s = Called(name);
+    std::lock_guard<std::mutex> guard(Lock());
+    s.acquisitions.push_back(State::Pending{userValue, callback});
+    return QVTR_API_OK;
+}
+}  // namespace
+
+STAND_IN_API ApiErrorCode QVTR_DAL_DoSingleShotAcquisition(void* /*buffer*/, uint32_t /*count*/, int32_t userValue,
                                                            ResultCallback callback) {
-    State& s = Called("QVTR_DAL_DoSingleShotAcquisition");
-    (void)buffer;
-    (void)count;
-    std::lock_guard<std::mutex> guard(Lock());
-    s.acquisitions.push_back(State::Pending{userValue, callback});
-    return QVTR_API_OK;
+    return Accept("QVTR_DAL_DoSingleShotAcquisition", userValue, callback);
 }
 
-STAND_IN_API ApiErrorCode QVTR_DAL_DoChunkContinuousAcquisition(void* buffer, int32_t count, int32_t userValue,
+STAND_IN_API ApiErrorCode QVTR_DAL_DoChunkContinuousAcquisition(void* /*buffer*/, int32_t /*count*/, int32_t userValue,
                                                                 ResultCallback callback) {
-    State& s = Called("QVTR_DAL_DoChunkContinuousAcquisition");
-    (void)buffer;
-    (void)count;
-    std::lock_guard<std::mutex> guard(Lock());
-    s.acquisitions.push_back(State::Pending{userValue, callback});
-    return QVTR_API_OK;
+    return Accept("QVTR_DAL_DoChunkContinuousAcquisition", userValue, callback);
 }
 
-// INL/DNL requests are accepted and complete with the acquisitions.
-STAND_IN_API ApiErrorCode QVTR_DAL_IDNL_DoChunkContinuousAcqCalculate(int32_t count, int32_t userValue,
+STAND_IN_API ApiErrorCode QVTR_DAL_IDNL_DoChunkContinuousAcqCalculate(int32_t /*count*/, int32_t userValue,
                                                                       ResultCallback callback) {
-    State& s = Called("QVTR_DAL_IDNL_DoChunkContinuousAcqCalculate");
-    (void)count;
-    std::lock_guard<std::mutex> guard(Lock());
-    s.acquisitions.push_back(State::Pending{userValue, callback});
-    return QVTR_API_OK;
+    return Accept("QVTR_DAL_IDNL_DoChunkContinuousAcqCalculate", userValue, callback);
 }
 
-STAND_IN_API ApiErrorCode QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogramInlDnl(int32_t count, int32_t userValue,
+STAND_IN_API ApiErrorCode QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogramInlDnl(int32_t /*count*/, int32_t userValue,
                                                                                 ResultCallback callback) {
-    State& s = Called("QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogramInlDnl");
-    (void)count;
-    std::lock_guard<std::mutex> guard(Lock());
-    s.acquisitions.push_back(State::Pending{userValue, callback});
-    return QVTR_API_OK;
+    return Accept("QVTR_DAL_IDNL_DoSingleShotAcqCalculateHistogramInlDnl", userValue, callback);
 }
 
 STAND_IN_API ApiErrorCode QVTR_DAL_IDNL_PerformHistogramCalculation(const void* base, uint32_t byteOffset,
