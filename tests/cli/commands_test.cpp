@@ -13,6 +13,7 @@
 #include "cli/sample_count.h"
 #include "platform/testing/file_size_limit.h"
 #include "tests/cli/fake_dal.h"
+#include "tests/cli/fake_interpreter_test.h"
 #include "tests/cli/temp_folder.h"
 
 namespace qvtr {
@@ -34,28 +35,13 @@ struct LineRun {
 };
 
 // Every test runs in a folder of its own, where relative file names land.
-class CommandsTest : public testing::Test {
+class CommandsTest : public test::FakeInterpreterTest {
 protected:
-    void SetUp() override {
-        test::ResetFake();
-        api_ = test::FakeDalTable();
-        interpreter_.SetDalInterface(&api_);
-        previous_ = fs::current_path();
-        fs::current_path(dir_.Path());
-    }
-    void TearDown() override { fs::current_path(previous_); }
-
     LineRun Run(const std::string& line) {
         CaptureStdout();
         CommandLineResult result = interpreter_.ExecuteLine(line);
         return {result, GetCapturedStdout()};
     }
-
-    TempFolder dir_;
-    fs::path previous_;
-    CommandLineInterface console_;
-    CommandInterpreter_dal interpreter_{console_, ConsoleFolderSettings{}};
-    DalApiTable api_;
 };
 
 // ---- do saq ---------------------------------------------------------------------------------

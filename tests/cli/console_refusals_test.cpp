@@ -5,10 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "cli/command_interpreter_dal.h"
-#include "dal/core/log/log.h"
-#include "tests/cli/fake_dal.h"
-#include "tests/cli/temp_folder.h"
+#include "tests/cli/fake_interpreter_test.h"
 
 namespace qvtr {
 namespace {
@@ -19,22 +16,11 @@ using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
 // The console program's logger: on, at the level the program starts the session with.
-class ConsoleRefusalsTest : public testing::Test {
+class ConsoleRefusalsTest : public test::FakeInterpreterTest {
 protected:
     void SetUp() override {
-        test::ResetFake();
-        api_ = test::FakeDalTable();
-        interpreter_.SetDalInterface(&api_);
-        previous_ = fs::current_path();
-        fs::current_path(dir_.Path());
-        savedLevel_ = GetLogLevel();
-        savedLogging_ = IsConsoleLoggingEnabled();
+        FakeInterpreterTest::SetUp();
         EnableConsoleLogging(true);
-    }
-    void TearDown() override {
-        SetLogLevel(savedLevel_);
-        EnableConsoleLogging(savedLogging_);
-        fs::current_path(previous_);
     }
 
     std::string Run(const std::string& line, CommandLineResult expected) {
@@ -42,14 +28,6 @@ protected:
         EXPECT_EQ(interpreter_.ExecuteLine(line), expected) << line;
         return GetCapturedStdout();
     }
-
-    test::TempFolder dir_;
-    fs::path previous_;
-    int32_t savedLevel_ = 0;
-    bool savedLogging_ = false;
-    CommandLineInterface console_;
-    CommandInterpreter_dal interpreter_{console_, ConsoleFolderSettings{}};
-    DalApiTable api_;
 };
 
 TEST_F(ConsoleRefusalsTest, RefusalsAreErrorLinesAtEveryLogLevel) {

@@ -5,38 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
-#include "cli/command_interpreter_dal.h"
-#include "dal/core/log/log.h"
-#include "tests/cli/fake_dal.h"
-#include "tests/cli/temp_folder.h"
+#include "tests/cli/fake_interpreter_test.h"
 
 namespace qvtr {
 namespace {
 
-namespace fs = std::filesystem;
 using test::Fake;
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
-class SettersDuringRecordingTest : public testing::Test {
+class SettersDuringRecordingTest : public test::FakeInterpreterTest {
 protected:
-    void SetUp() override {
-        test::ResetFake();
-        api_ = test::FakeDalTable();
-        interpreter_.SetDalInterface(&api_);
-        previous_ = fs::current_path();
-        fs::current_path(dir_.Path());
-        savedLevel_ = GetLogLevel();
-    }
     void TearDown() override {
         CaptureStdout();
         interpreter_.StopContinuousAcquisitionForExit();
         GetCapturedStdout();
-        SetLogLevel(savedLevel_);
-        fs::current_path(previous_);
+        FakeInterpreterTest::TearDown();
     }
 
     std::string Run(const std::string& line) {
@@ -44,13 +30,6 @@ protected:
         interpreter_.ExecuteLine(line);
         return GetCapturedStdout();
     }
-
-    test::TempFolder dir_;
-    fs::path previous_;
-    int32_t savedLevel_ = 0;
-    CommandLineInterface console_;
-    CommandInterpreter_dal interpreter_{console_, ConsoleFolderSettings{}};
-    DalApiTable api_;
 };
 
 TEST_F(SettersDuringRecordingTest, SettersRefuseWithTheConsolesLine) {
