@@ -298,7 +298,8 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_HttpGetConnectionStatus(bool* open, int32_t* 
 /* Asynchronous: uploads the firmware file to the board with that serial; callback on the upload thread
  * (QVTR_API_ERR_INVALID_INPUT there for an empty or unreadable file, or one that is not a regular file;
  * QVTR_API_ERR_FIRMWARE_UPLOAD_FAILED when the service answers with an HTTP error status, also one it
- * gave before taking the whole image, such as for an image too large: host and link stay);
+ * gave before taking the whole image, such as for an image too large, while it still takes
+ * connections: host and link stay);
  * QVTR_API_ERR_INCOMPATIBLE_OPMODE HTTP link not open (QVTR_DAL_HttpGetConnectionStatus),
  * QVTR_API_ERR_SAME_OPERATION_RUNNING an upload runs. An upload whose connection breaks gives the HTTP link up: the callback gets the link code
  * (QVTR_API_ERR_CONNECTION_SHUTDOWN, QVTR_API_ERR_CONNECTION_ABORTED, QVTR_API_ERR_RX_TIMEOUT) once the

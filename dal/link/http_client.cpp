@@ -571,12 +571,18 @@ int32_t HTTPClient::UploadMultipart(const std::string& path, const std::string& 
                                    ? http_text::ParseStatusCode(link.Status().rx.message, link.Status().rx.headerLength)
                                    : -1;
         fail(code);
-        if (status < 0) {
+        // Only an error status is a refusal; anything else leaves the link's loss as the answer.
+        if (status < 400) {
             return code;
         }
         LogMessage(LOG_ERROR, "Firmware upload refused by the service with HTTP status %d", static_cast<int>(status));
         TakeReplyBody(link.Status());
         ReplaceBrokenConnection();
+        // A service that refused and then went takes no new connection: the host goes with the
+        // link, and the loss is the answer.
+        if (!link.IsLinkAlive()) {
+            return code;
+        }
         return static_cast<int32_t>(API_ERR_FIRMWARE_UPLOAD_FAILED);
     };
 

@@ -57,10 +57,9 @@ bool DeviceAccess::HasHost() { return serviceClient_->GetControlPath().HasHost()
 
 bool DeviceAccess::IsDeviceConnected() { return serviceClient_->GetControlPath().DeviceId() >= 0; }
 
-bool DeviceAccess::IsHttpOpen() {
-    std::lock_guard<std::mutex> guard(httpLinkLock_);
-    return ctrl_->IsHttpOpen();
-}
+// Read under the data path's own lock only: the link's lock is held while a connection is
+// closed, which waits for the pump, and a status read never waits for the network.
+bool DeviceAccess::IsHttpOpen() { return ctrl_->IsHttpOpen(); }
 
 std::string DeviceAccess::HostName() { return serviceClient_->GetControlPath().GetHost(); }
 
@@ -143,20 +142,22 @@ int32_t DeviceAccess::ConnectHttp() {
     // look at the link again and put the connection in place.
     std::unique_lock<std::mutex> guard(httpLinkLock_);
     // A link that died and is not let go yet is replaced.
-    for (int attempt = 0; !ctrl_->IsHttpOpen(); ++attempt) {
+    if (!ctrl_->IsHttpOpen()) {
         guard.unlock();
         vrl::platform::TcpSocket socket;
-        const bool connected = attempt < 2 && HTTPClient::OpenConnection(control, socket) == 0;
+        const bool connected = HTTPClient::OpenConnection(control, socket) == 0;
         guard.lock();
         if (!connected) {
             LogMessage(LOG_ERROR, "HTTP connection failed...");
             return API_ERR_HTTP_CONNECT;
         }
-        if (ctrl_->IsHttpOpen()) break;          // another connect was quicker; this socket goes
-        if (!HasHost()) return API_ERR_NO_HOST;  // the host went while the connect ran
-        if (IsDeviceConnected()) return API_ERR_DEVICE_CONNECTED;
-        data.OpenLink(std::move(socket));
-        data.SetHttpLink(true);
+        // Another connect may have been quicker: then this socket goes.
+        if (!ctrl_->IsHttpOpen()) {
+            if (!HasHost()) return API_ERR_NO_HOST;  // the host went while the connect ran
+            if (IsDeviceConnected()) return API_ERR_DEVICE_CONNECTED;
+            data.OpenLink(std::move(socket));
+            data.SetHttpLink(true);
+        }
     }
     comm_->ClearQueue();
 
