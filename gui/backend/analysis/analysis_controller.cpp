@@ -92,7 +92,7 @@ bool AnalysisController::startAnalysis() {
         model_.resetGapReport();
         if (!model_.startContinuousAquisition()) {
             continuous = false;
-            markFailed(analysis);
+            if (analysis != Analysis::byte) markFailed(analysis);
             setErrorStatus();
             repaint(true);
             return false;
@@ -102,7 +102,7 @@ bool AnalysisController::startAnalysis() {
             // Without its poll the acquisition would run unread.
             model_.stopContinuousAquisition();
             continuous = false;
-            markFailed(analysis);
+            if (analysis != Analysis::byte) markFailed(analysis);
             setErrorStatus();
             repaint(true);
             return false;
@@ -169,6 +169,11 @@ void AnalysisController::getCodesFromDllCommBuffer() {
     if (!codes.empty()) displayedCodes = codes;
 }
 
+void AnalysisController::takeImportedCodes() {
+    getCodesFromDllCommBuffer();
+    markSucceeded(Analysis::codes);
+}
+
 void AnalysisController::clearCodes() {
     codes.clear();
     displayedCodes.clear();
@@ -193,6 +198,7 @@ void AnalysisController::callbackCodes(int sequenceNumber, int status) {
     if (!commonCompletionSteps(sequenceNumber, status)) return;
     if (continuous) {
         if (status != 0) return;
+        markSucceeded(Analysis::codes);
         const int slowdown = std::max(1, settings_.slowdownFactor);
         if (codesCompletions_ % static_cast<std::uint64_t>(slowdown) == 0) {
             getCodesFromDllCommBuffer();

@@ -63,6 +63,8 @@ public:
     void saveData(std::function<void(bool)> callback);
     const FFTResult& getFFT();
     void getCodesFromDllCommBuffer();
+    // Codes an import put into the library's buffer: the codes analysis's result from now on.
+    void takeImportedCodes();
     void clearCodes();
     void resetBitAnalysis();
 

@@ -111,7 +111,7 @@ std::optional<QString> UIMenu::importSampleBuffer() {
     }
     info.convertBackCodesToInput(*codes);
     context_.genericComm.fillCommwithBuffer(*codes);
-    context_.analysisController.getCodesFromDllCommBuffer();
+    context_.analysisController.takeImportedCodes();
     context_.refreshStateController.onRefreshMainPanel();
     return std::nullopt;
 }

@@ -178,6 +178,41 @@ private slots:
         c.continuous = false;
     }
 
+    // A failure mark lasts until the analysis has a result again: a chunk of a continuous run,
+    // or codes imported from a file. A continuous bit-view start that is refused marks nothing,
+    // as a refused bit-view shot does not, since no later result would clear it.
+    void failureMarksEndWithTheNextResult() {
+        auto complete = standIn_->Bind<StandInCompleteFn>("StandIn_CompleteAcquisitions");
+        QVERIFY(complete != nullptr);
+        AppContext context(standInSetup());
+        QVERIFY(context.checkApiVersion());
+        AnalysisController& c = context.analysisController;
+        const auto failCodesShot = [&] {
+            c.analysis = Analysis::codes;
+            c.continuous = false;
+            QVERIFY(c.startAnalysis());
+            complete(-1);
+            QTRY_VERIFY(c.resultFailed(Analysis::codes));
+        };
+        failCodesShot();
+        c.continuous = true;  // as the start leaves it; the stand-in has no timer to poll with
+        c.timerId = 1;
+        c.callbackContAcq(c.timerId, 0);
+        complete(0);
+        QTRY_VERIFY(!c.resultFailed(Analysis::codes));
+        c.timerId = -1;
+        c.continuous = false;
+
+        failCodesShot();
+        c.takeImportedCodes();
+        QVERIFY(!c.resultFailed(Analysis::codes));
+
+        c.analysis = Analysis::byte;
+        c.continuous = true;
+        QVERIFY(!c.startAnalysis());  // no timer to poll with
+        QVERIFY(!c.resultFailed(Analysis::byte));
+    }
+
     // The settings poll asks the library whether the board and the host are still there and
     // goes to the state the library is in, once.
     void settingsPollFollowsALostConnection_data() {

@@ -723,6 +723,12 @@ private slots:
         QVERIFY(rig_->lastNoticeWasError());
         for (const QString& text : metricTexts()) QVERIFY2(text.trimmed().isEmpty(), qPrintable(text));
         QVERIFY(!card->failedMark()->isHidden());
+        // The models still hold the earlier shot's result: saving refuses it for this shot's.
+        const int files = QDir(downloads()).entryList(QDir::Files).size();
+        QTest::mouseClick(toolbar()->saveButton(), Qt::LeftButton);
+        QCOMPARE(rig_->lastNotice(), QString("Error when saving data"));
+        QTest::qWait(300);  // a save runs off the UI thread
+        QCOMPARE(QDir(downloads()).entryList(QDir::Files).size(), files);
         saveShot("tab1_failed_dark");
         setTheme(1);
         saveShot("tab1_failed_light");

@@ -101,6 +101,11 @@ void AnalysisPanelState::save() {
         refreshState();
         return;
     }
+    // The models still hold an earlier shot's result after a failed one: it is not saved as this one's.
+    if (analysis.resultFailed(analysis.analysis)) {
+        notice_(panel_notices::saveFailed, true);
+        return;
+    }
     ResultToSave result = currentResult(context_);
     QPointer<AnalysisPanelState> self(this);
     worker_->saveDataSingleShot(result.analysis, std::move(result.text), result.sampleCount, [self](bool saved) {
@@ -137,7 +142,7 @@ void AnalysisPanelState::setAutoscale(bool on) {
     ChartModel& chart = context_.chartModel;
     if (chart.autoscale == on) return;
     chart.autoscale = on;
-    context_.chartController.resetTabZoom(zoomKindOfAnalysis(context_.analysisController.analysis));
+    context_.chartController.resetTabZoom(chartKindOf(context_.analysisController.analysis));
     refreshState();
 }
 
