@@ -2,6 +2,17 @@
 
 namespace vrlgui {
 
+int chartKindOf(Analysis analysis) {
+    switch (analysis) {
+        case Analysis::codes: return chartKindCodes;
+        case Analysis::fft: return chartKindFft;
+        case Analysis::inl: return chartKindLinearity;
+        case Analysis::byte: return chartKindBits;
+        case Analysis::histogram: return chartKindHistogram;  // its own windows, not the INL plot's
+    }
+    return chartKindCodes;
+}
+
 bool ChartController::set(int kind, int slot, Bound maxYValue, Bound minYValue, Bound maxXValue, Bound minXValue) {
     if (!validKind(kind) || slot < 0 || slot >= kSlots) return false;
     maxY[slot] = savedMaxY[kind][slot] = maxYValue;
@@ -24,11 +35,16 @@ bool ChartController::restoreTabZoom(int kind) {
 
 bool ChartController::resetTabZoom(int kind) {
     if (!validKind(kind)) return false;
-    if (kind == chartKindLinearity) resetTabZoom(chartKindHistogram);
-    savedMaxY[kind] = {};
-    savedMinY[kind] = {};
-    savedMaxX[kind] = {};
-    savedMinX[kind] = {};
+    const auto forget = [this](int k) {
+        savedMaxY[k] = {};
+        savedMinY[k] = {};
+        savedMaxX[k] = {};
+        savedMinX[k] = {};
+    };
+    forget(kind);
+    // The linearity tab shows its INL or its histogram plot: its reset is the reset of both.
+    if (kind == chartKindLinearity) forget(chartKindHistogram);
+    if (kind == chartKindHistogram) forget(chartKindLinearity);
     maxY = {};
     minY = {};
     maxX = {};

@@ -5,6 +5,8 @@
 #include <array>
 #include <optional>
 
+#include "gui/backend/analysis/analysis_kind.h"
+
 namespace vrlgui {
 
 // The charts' kinds, the index of their saved windows.
@@ -15,6 +17,9 @@ enum ChartKind : int {
     chartKindBits = 3,
     chartKindHistogram = 4,  // the linearity tab's histogram in generic-SPI mode
 };
+
+// The chart kind whose zoom windows belong to an analysis.
+int chartKindOf(Analysis analysis);
 
 class ChartController {
 public:
@@ -41,7 +46,7 @@ public:
     // Current window (both slots) = the kind's saved one; false for a kind out of range.
     bool restoreTabZoom(int kind);
     // The kind's saved windows and the current window become none; false for a kind out of range.
-    // The linearity tab's reset takes its histogram's windows along.
+    // The linearity tab's reset, of its INL or its histogram plot, takes the other's windows along.
     bool resetTabZoom(int kind);
 
 private:

@@ -43,7 +43,9 @@ void MemoryChartWindowStore::restoreTabZoom(int kind) {
 
 void MemoryChartWindowStore::resetTabZoom(int kind) {
     if (validKind(kind)) {
+        // The linearity tab's reset, of its INL or its histogram plot, is the reset of both.
         if (kind == linearityZoomKind) saved_[histogramZoomKind] = {};
+        if (kind == histogramZoomKind) saved_[linearityZoomKind] = {};
         saved_[kind] = {};
         current_ = {};
     }

@@ -4,18 +4,15 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace vrlgui {
 
 std::optional<QByteArray> readImportFile(const QString& path, qint64 maxBytes) {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > maxBytes) return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     // One byte past the cap, so a file that grew (or was swapped) since the look is refused too.
-    const QByteArray bytes = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > maxBytes) return std::nullopt;
-    return bytes;
+    ImportFilePrefix file = readImportFilePrefix(path, maxBytes, maxBytes + 1);
+    if (file.refusal != ImportFilePrefix::Refusal::none || file.bytes.size() > maxBytes) return std::nullopt;
+    return std::move(file.bytes);
 }
 
 ImportFilePrefix readImportFilePrefix(const QString& path, qint64 maxFileBytes, qint64 prefixBytes) {

@@ -45,17 +45,6 @@ const QColor kAmber(0xFF, 0xC1, 0x07);
 
 const QStringList kSlotItems{QStringLiteral("Slot 1"), QStringLiteral("Slot 2")};
 
-int chartKindOf(Analysis analysis) {
-    switch (analysis) {
-        case Analysis::codes: return chartKindCodes;
-        case Analysis::fft: return chartKindFft;
-        case Analysis::inl: return chartKindLinearity;
-        case Analysis::byte: return chartKindBits;
-        case Analysis::histogram: return chartKindLinearity;
-    }
-    return chartKindCodes;
-}
-
 bool isAdc(DeviceType type) { return type == DeviceType::mdt_DS_ADC || type == DeviceType::mdt_SAR_ADC; }
 
 QToolButton* iconButton(const QString& tooltip, QWidget* parent) {

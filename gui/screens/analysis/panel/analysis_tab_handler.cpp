@@ -25,7 +25,7 @@ void tapTab(const AnalysisPanelContext& context, int index) {
     context.analysisModel.setStatusText("Switched to analysis: " +
                                         analysisStatusName(context.analysisController.analysis));
     // By the tab's analysis: the histogram keeps windows of its own beside the INL plot's.
-    context.chartController.restoreTabZoom(zoomKindOfAnalysis(analysis));
+    context.chartController.restoreTabZoom(chartKindOf(analysis));
     context.homePageController.refreshMainPanel();
 }
 

@@ -29,17 +29,6 @@ Analysis analysisOfTab(int index, bool genericSpi) {
     }
 }
 
-int zoomKindOfAnalysis(Analysis analysis) {
-    switch (analysis) {
-        case Analysis::codes: return 0;
-        case Analysis::fft: return 1;
-        case Analysis::inl: return 2;
-        case Analysis::byte: return 3;
-        case Analysis::histogram: return 4;  // its own windows, not the INL plot's
-    }
-    return 0;
-}
-
 QString continuousButtonTooltip(bool continuous) {
     return continuous ? QStringLiteral("Stop continuous acquisition") : QStringLiteral("Start continuous acquisition");
 }

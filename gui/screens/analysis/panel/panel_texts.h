@@ -17,8 +17,6 @@ QString zoomHelpText();
 QString analysisTabLabel(int index, bool genericSpi);
 // codes, fft, histogram or inl, byte; any other index byte.
 Analysis analysisOfTab(int index, bool genericSpi);
-// The first index of the saved zoom windows: codes 0, fft 1, inl and histogram 2, byte 3.
-int zoomKindOfAnalysis(Analysis analysis);
 
 QString continuousButtonTooltip(bool continuous);
 QString saveButtonTooltip(bool continuous, Analysis current, int secondsToSave);

@@ -14,7 +14,7 @@ bool AnalysisSettingsContext::genericSpi() const { return device.info.family.isG
 bool AnalysisSettingsContext::dataExchangeGoingOn() const { return connectionController.isDataExchGoingOn(); }
 
 void AnalysisSettingsContext::resetCurrentTabZoom() const {
-    chartController.resetTabZoom(zoomKindOf(peers.analysis()));
+    chartController.resetTabZoom(chartKindOf(peers.analysis()));
 }
 
 void AnalysisSettingsContext::repaintMainPanel() const { homePage.refreshMainPanel(); }
@@ -24,17 +24,6 @@ AnalysisSettingsContext analysisSettingsContextOf(AppContext& app) {
                                    app.connectionModel, app.connectionController, app.connectionPeers,
                                    app.genericComm,     app.chartController,      app.homePageController,
                                    app.appColors};
-}
-
-int zoomKindOf(Analysis analysis) {
-    switch (analysis) {
-        case Analysis::codes: return chartKindCodes;
-        case Analysis::fft: return chartKindFft;
-        case Analysis::inl: return chartKindLinearity;
-        case Analysis::histogram: return chartKindHistogram;
-        case Analysis::byte: return chartKindBits;
-    }
-    return chartKindCodes;
 }
 
 }  // namespace vrlgui

@@ -41,9 +41,6 @@ struct AnalysisSettingsContext {
 // The views' context over the program's one instance of each model and controller.
 AnalysisSettingsContext analysisSettingsContextOf(AppContext& app);
 
-// The chart kind whose zoom windows belong to an analysis tab.
-int zoomKindOf(Analysis analysis);
-
 // Shown when a setting is changed while a data exchange runs.
 inline constexpr const char* kBusyRefusalText = "Setting not changed! Data exchange is going on.";
 
