@@ -13,6 +13,7 @@
 #include "cli/number_parse.h"
 #include "cli/output_file.h"
 #include "cli/sample_count.h"
+#include "cli/saved_file_report.h"
 #include "dal/core/log/log.h"
 #include "dal/core/qvtr_dal.h"
 #include "platform/clock.h"
@@ -113,14 +114,10 @@ CommandLineResult CommandInterpreter_dal::HandleDoSaq() {
     }
 
     WarnIfCodesTruncated(format, *attr, GetIndentLevel());
-    // A file that could not be written whole is not saved at all: the name keeps what it held.
-    if (!(WriteSamples(buffer.get(), count, format, *attr, *file) && file->Save())) {
-        PrintWriteFailure(*file, GetIndentLevel());
-        return CLI_RESULT_FAILED;
-    }
-    PrintSavedAside(*file, GetIndentLevel());
-    PrintLine("Singleshot acquisition samples saved in file: %s", file->SavedName().c_str());
-    return CLI_RESULT_DONE;
+    const bool written = WriteSamples(buffer.get(), count, format, *attr, *file);
+    return SaveAndReport(*file, written, "Singleshot acquisition samples saved in file", GetIndentLevel())
+               ? CLI_RESULT_DONE
+               : CLI_RESULT_FAILED;
 }
 
 CommandLineResult CommandInterpreter_dal::HandleStartCaq() {

@@ -10,6 +10,7 @@
 #include "cli/output_file.h"
 #include "cli/result_file_writer.h"
 #include "cli/sample_count.h"
+#include "cli/saved_file_report.h"
 #include "dal/core/qvtr_dal.h"
 
 namespace qvtr {
@@ -156,14 +157,8 @@ CommandLineResult CommandInterpreter_dal::HandleComputeFft() {
     data.harmonicTones = curves[6].values;
     data.metrics = CopyMetrics(block, fields);
 
-    if (file) {
-        if (!(WriteFftResultFile(data, *file) && file->Save())) {
-            PrintWriteFailure(*file, GetIndentLevel());
-            return CLI_RESULT_FAILED;
-        }
-        PrintSavedAside(*file, GetIndentLevel());
-        PrintLine("FFT results saved in file: %s", file->SavedName().c_str());
-    }
+    if (file && !SaveAndReport(*file, WriteFftResultFile(data, *file), "FFT results saved in file", GetIndentLevel()))
+        return CLI_RESULT_FAILED;
 
     const double m = data.multiplier;
     const FftMetrics& x = data.metrics;
@@ -224,14 +219,10 @@ CommandLineResult CommandInterpreter_dal::HandleComputeHist() {
         ReportDalFailure(&DalApiTable::QVTR_DAL_IDNL_GetHistogram, status);
         return CLI_RESULT_FAILED;
     }
-    if (file) {
-        if (!(WriteHistogramFile(LibraryArray(codes, entries), LibraryArray(counts, entries), *file) && file->Save())) {
-            PrintWriteFailure(*file, GetIndentLevel());
-            return CLI_RESULT_FAILED;
-        }
-        PrintSavedAside(*file, GetIndentLevel());
-        PrintLine("Histogram saved in file: %s", file->SavedName().c_str());
-    }
+    if (file &&
+        !SaveAndReport(*file, WriteHistogramFile(LibraryArray(codes, entries), LibraryArray(counts, entries), *file),
+                       "Histogram saved in file", GetIndentLevel()))
+        return CLI_RESULT_FAILED;
     PrintLine("Histogram calculation successfully performed over %s samples", sizeText.c_str());
     return CLI_RESULT_DONE;
 }
@@ -310,14 +301,8 @@ CommandLineResult CommandInterpreter_dal::HandleComputeInlDnl() {
             data.firstCode = -(int32_t{1} << (bits - 1));
     }
 
-    if (file) {
-        if (!(WriteInlDnlFile(data, *file) && file->Save())) {
-            PrintWriteFailure(*file, GetIndentLevel());
-            return CLI_RESULT_FAILED;
-        }
-        PrintSavedAside(*file, GetIndentLevel());
-        PrintLine("INL/DNL saved in file: %s", file->SavedName().c_str());
-    }
+    if (file && !SaveAndReport(*file, WriteInlDnlFile(data, *file), "INL/DNL saved in file", GetIndentLevel()))
+        return CLI_RESULT_FAILED;
 
     const double m = data.multiplier;
     const IdnlMetrics& x = data.metrics;

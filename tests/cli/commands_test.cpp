@@ -185,6 +185,23 @@ TEST_F(CommandsTest, SingleShotFailureWritesNoFile) {
     EXPECT_FALSE(fs::exists("f.csv"));
 }
 
+// The file's folder goes away (removed, or renamed) while the board takes the shot: nothing is
+// told as saved, and the line says that the data could not be kept.
+TEST_F(CommandsTest, SingleShotWhoseFolderGoesAwaySaysItsDataIsLost) {
+    for (const bool renamed : {false, true}) {
+        SCOPED_TRACE(renamed ? "renamed" : "removed");
+        fs::create_directory("sub");
+        Fake().duringSingleShot = [renamed] { renamed ? fs::rename("sub", "moved") : (void)fs::remove_all("sub"); };
+        LineRun run = Run("do saq sub/f.csv -s 10");
+        EXPECT_EQ(run.result, CLI_RESULT_FAILED);
+        EXPECT_THAT(run.output, HasSubstr("Error: Unable to keep the data of file 'sub/f.csv': the file or its folder "
+                                          "was removed or renamed while it was written\n"));
+        EXPECT_THAT(run.output, Not(HasSubstr("saved in file")));
+        EXPECT_THAT(run.output, Not(HasSubstr("temporary name")));
+        fs::remove_all("moved");
+    }
+}
+
 TEST_F(CommandsTest, BinaryFileOfAWidePartWarnsOfTruncatedCodes) {
     ASSERT_EQ(interpreter_.Catalogue().SelectPartNo("TQD821R"), QVTR_API_OK);
     LineRun run = Run("do saq wide.bin -bin -s 4");

@@ -232,6 +232,50 @@ TEST_F(ContinuousAcquisitionTest, RecordingWhoseNameCanNotBeTakenSaysWhereItsSam
     EXPECT_EQ(ReadFileBytes(kept), "5\r\n6\r\n");
 }
 
+// The recording's file goes away before the stop (its folder removed or renamed, or the file
+// itself removed): nothing is told as saved, and the line says that the data could not be kept.
+// A file that moved with its folder is left where it went.
+TEST_F(ContinuousAcquisitionTest, RecordingWhoseFileGoesAwaySaysItsDataIsLost) {
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        size_t leftInMoved;
+    } cases[] = {
+        {"folder removed", [] { fs::remove_all("sub"); }, 0},
+        {"folder renamed", [] { fs::rename("sub", "moved"); }, 1},
+        {"file removed",
+         [] {
+             for (const fs::directory_entry& entry : fs::directory_iterator("sub")) fs::remove(entry.path());
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("moved");
+        fs::create_directory("sub");
+        test::ResetFake();
+        SetRing({{0, Words({5, 6})}});
+        Capture();
+        ASSERT_EQ(Execute("start caq sub/rec.csv -t 60"), CLI_RESULT_DONE);
+        ASSERT_TRUE(WaitUntil([] { return RingReads() == 1; }));
+        c.act();
+        EXPECT_EQ(Execute("stop caq"), CLI_RESULT_FAILED);
+        const std::string output = Output();
+        EXPECT_THAT(output, HasSubstr("  Continuous acquisition successfully stopped for device id: 1\n"
+                                      "Error: Unable to keep the data of file 'sub/rec.csv': the file or its folder "
+                                      "was removed or renamed while it was written\n"));
+        EXPECT_THAT(output, Not(HasSubstr("saved in file")));
+        EXPECT_THAT(output, Not(HasSubstr("temporary name")));
+        EXPECT_FALSE(interpreter_.IsContinuousAcquisitionRunning());
+        const size_t moved =
+            fs::exists("moved")
+                ? static_cast<size_t>(std::distance(fs::directory_iterator("moved"), fs::directory_iterator()))
+                : 0;
+        EXPECT_EQ(moved, c.leftInMoved);
+        fs::remove_all("sub");
+    }
+}
+
 TEST_F(ContinuousAcquisitionTest, FailedStopKeepsTheAcquisitionRunning) {
     {
         std::lock_guard<std::mutex> guard(Fake().lock);

@@ -37,6 +37,7 @@ struct FakeDalState {
     std::vector<uint8_t> rawWords{0xFE, 0xFF};
     uint32_t lastSingleShotCount = 0;
     int32_t singleShotStatus = 0;
+    std::function<void()> duringSingleShot;  // runs inside a successful single shot
 
     // Continuous acquisition: each ring read takes the next step; past the last one reads give
     // nothing. A step with a status other than 0 is returned as it is.

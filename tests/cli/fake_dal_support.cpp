@@ -58,6 +58,7 @@ void ResetFake() {
     RESET(rawWords);
     RESET(lastSingleShotCount);
     RESET(singleShotStatus);
+    RESET(duringSingleShot);
     RESET(ringSteps);
     RESET(ringIndex);
     RESET(caqRunning);
@@ -245,6 +246,7 @@ DalApiTable FakeDalTable() {
         auto* out = static_cast<uint8_t*>(buffer);
         const size_t word = 2;  // the fake's parts in single shots are 16-bit words
         for (uint32_t k = 0; k < count; ++k) std::memcpy(out + k * word, s.rawWords.data(), word);
+        if (s.duringSingleShot) s.duringSingleShot();
         return 0;
     };
     t.QVTR_DAL_StartContinuousAcquisition = [](uint32_t) -> int32_t {
