@@ -288,7 +288,8 @@ TEST_F(ConsoleSessionTest, ContinuousAcquisitionRunsItsTimeOrUntilStopped) {
 
 // Every data reply of the board ends its connection: the library gives the acquisition up and
 // forgets the host. The console says the recording ended on the lost link, with the link's error
-// line, and saves no empty file: an older file under the name stays as it was.
+// line and no line of a successful stop, and saves no empty file: an older file under the name
+// stays as it was.
 TEST_F(ConsoleSessionTest, AcquisitionThatTheLibraryEndsOnALostLinkSaysSo) {
     auto sim = StartSimulator({"--fault", "board 1 reset on=p count=1000000"});
     ASSERT_TRUE(sim->Started());
@@ -301,7 +302,6 @@ TEST_F(ConsoleSessionTest, AcquisitionThatTheLibraryEndsOnALostLinkSaysSo) {
     EXPECT_CONTAINS(out, "  Continuous acquisition successfully started for device id: 1\n");
     // The board's link or the host's may be found lost first: either is the link's error line.
     const std::string afterTheLoss =
-        "  Continuous acquisition successfully stopped for device id: 1\n"
         "  Continuous acquisition received no samples: file 'x.csv' was not written\n"
         "adc> ";
     const bool hostLine =
@@ -311,6 +311,7 @@ TEST_F(ConsoleSessionTest, AcquisitionThatTheLibraryEndsOnALostLinkSaysSo) {
         out.find("  Continuous acquisition ended on a lost link with error: -126: Not connected to Device\n" +
                  afterTheLoss) != std::string::npos;
     EXPECT_TRUE(hostLine || deviceLine) << out;
+    EXPECT_LACKS(out, "successfully stopped");
     EXPECT_CONTAINS(out, "adc>   Continuous acquisition is not running.\n");
     EXPECT_EQ(out.find("saved in file"), std::string::npos);
     EXPECT_EQ(test::ReadFileBytes((session.WorkFolder() / "x.csv").string()), "older\r\n");

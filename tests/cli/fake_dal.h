@@ -50,7 +50,7 @@ struct FakeDalState {
     bool caqRunning = false;
     int32_t startStatus = 0;
     std::function<void()> duringStart;  // runs inside a successful start, as the board starts
-    std::function<void()> duringStop;   // runs inside every stop, before it answers
+    std::function<void()> duringStop;   // runs inside every stop, before it answers, without the lock
     std::vector<int32_t> stopStatuses;  // taken one per stop; 0 once used up
     bool ringFailsWhenStopped = true;   // QVTR_API_ERR_CAQ_NOT_RUNNING after a stop, as the library answers
 

@@ -257,8 +257,14 @@ DalApiTable FakeDalTable() {
         return 0;
     };
     t.QVTR_DAL_StopContinuousAcquisition = [](void) -> int32_t {
+        // Outside the lock, so that the hook may let other threads call the fake meanwhile.
+        std::function<void()> during;
+        {
+            std::lock_guard<std::mutex> guard(Fake().lock);
+            during = Fake().duringStop;
+        }
+        if (during) during();
         FAKE_CALL("StopContinuousAcquisition");
-        if (s.duringStop) s.duringStop();
         int32_t status = 0;
         if (!s.stopStatuses.empty()) {
             status = s.stopStatuses.front();
