@@ -199,6 +199,13 @@ private:
     void PrintCaqStatus(int indentLevel) const;
     void PrintConnectionStatus();
     bool WarnIfCodesTruncated(SampleFileFormat format, const DeviceAttr& attr, int indentLevel) const;
+    // The sample rate the library's analyses take now, in ksps (0 when it is not known), and
+    // whether the board is in generic-SPI mode, where its rates are a few ksps.
+    struct AnalysisRate {
+        double ksps = 0;
+        bool genericSpi = false;
+    };
+    AnalysisRate RateInForce() const;
 
     // The built-in tests: 0 from the handler is a pass, anything else a failure.
     struct TestEntry {

@@ -1,12 +1,15 @@
 // Single-shot analyses run by the library: FFT metrics, histogram and INL/DNL, printed and, when a
 // file is named, written as result files.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "cli/command_interpreter_dal.h"
+#include "cli/fft_leakage.h"
 #include "cli/output_file.h"
 #include "cli/result_file_writer.h"
 #include "cli/sample_count.h"
@@ -64,7 +67,27 @@ Block CopyMetrics(const Block* block, int32_t count) {
 
 double UsableMultiplier(int32_t multiplier) { return multiplier > 0 ? multiplier : QVTR_REAL_OUTPUT_VALUES_MULTIPLIER; }
 
+// Leakages travel to the library as value / divisor kHz: in steps of 1 mHz, fine enough for 1 % of
+// the lowest rates a board times.
+constexpr int32_t kLeakageDivisor = 1000000;
+
 }  // namespace
+
+CommandInterpreter_dal::AnalysisRate CommandInterpreter_dal::RateInForce() const {
+    AnalysisRate rate;
+    int32_t samplesPerSecond = 0;
+    int32_t status = api_->QVTR_DAL_GetSampleRate(&samplesPerSecond);
+    if (status != 0) {
+        LogDalFailure(&DalApiTable::QVTR_DAL_GetSampleRate, status);
+        return rate;
+    }
+    rate.ksps = samplesPerSecond / 1000.0;
+    int32_t mode = 0;
+    status = api_->QVTR_DAL_GetDeviceOpMode(&mode);
+    if (status != 0) LogDalFailure(&DalApiTable::QVTR_DAL_GetDeviceOpMode, status);
+    rate.genericSpi = status == 0 && mode == QVTR_DOP_GEN_SPI;
+    return rate;
+}
 
 CommandLineResult CommandInterpreter_dal::HandleComputeFft() {
     IndentScope indent(*this);
@@ -108,10 +131,35 @@ CommandLineResult CommandInterpreter_dal::HandleComputeFft() {
         ReportDalFailure(&DalApiTable::QVTR_DAL_FFT_SetActiveWindow, status);
         return CLI_RESULT_FAILED;
     }
+    // The console has no command for the leakages: they follow the rate in force, and with no
+    // known rate the library keeps its own.
+    const AnalysisRate rate = RateInForce();
+    const std::optional<double> leakageKHz = FftLeakageKHz(rate.ksps, rate.genericSpi);
+    if (leakageKHz) {
+        const auto value = static_cast<int32_t>(std::lround(*leakageKHz * kLeakageDivisor));
+        for (auto entry : {&DalApiTable::QVTR_DAL_FFT_SetDcLeakage, &DalApiTable::QVTR_DAL_FFT_SetSpectralLeakage}) {
+            if ((status = (api_->*entry)(value, kLeakageDivisor)) != 0) {
+                PrintLine("SetLeakage for FFT calculation failed...");
+                ReportDalFailure(entry, status);
+                return CLI_RESULT_FAILED;
+            }
+        }
+    }
     status = api_->QVTR_DAL_FFT_SingleShotAcqCalculate(count);
     if (!QVTR_API_SUCCEEDED(status)) {
         PrintLine("Singleshot acquisition for FFT calculation failed...");
         ReportDalFailure(&DalApiTable::QVTR_DAL_FFT_SingleShotAcqCalculate, status);
+        // The library's code alone does not say what the analysis missed.
+        if (status == QVTR_API_ERR_ALGORITHM) {
+            if (!leakageKHz) {
+                PrintLine("The FFT needs the sample rate in force, which the board has not reported.");
+            } else {
+                PrintLine(
+                    "The FFT found no tone or no noise to measure in %s samples at %.3f ksps (leakage %.3f kHz): "
+                    "a constant input has neither.",
+                    sizeText.c_str(), rate.ksps, *leakageKHz);
+            }
+        }
         return CLI_RESULT_FAILED;
     }
 

@@ -552,6 +552,23 @@ TEST_F(ConsoleSessionTest, DeltaSigmaPartInGenericSpiMode) {
     EXPECT_TRUE(FindInStream(*model, binary, next, true).has_value());
 }
 
+// A delta-sigma board at its first rate, 1 ksps: the FFT takes leakages that rate can take (the
+// library's own 2 kHz would cover the whole spectrum) and measures the board's tone.
+TEST_F(ConsoleSessionTest, FftOfADeltaSigmaBoardAtOneKsps) {
+    auto sim = StartSimulator({"--fast", "--board", "id=1,part=TQD824R,amp_dbfs=-1,noise_dbfs=-90"});
+    ASSERT_TRUE(sim->Started());
+    ConsoleSession session(sim->ControlPort(), sim->HttpPort());
+    SessionRun run = Run(session,
+                         "connect host localhost\nconnect device 1\nsetadc TQD824R\nsetdev opmode gen-spi\nprintdev\n"
+                         "compute fft 8192\nquit\n");
+    const std::string& out = run.output;
+    EXPECT_CONTAINS(out, "    Sample rate: 1.000 ksps\n");
+    EXPECT_CONTAINS(out, "  FFT computation successfully performed over 8192 samples using 'blackman' window\n");
+    const std::optional<double> snr = PrintedValue(out, "Signal to Noise Ratio: ");
+    ASSERT_TRUE(snr.has_value());
+    EXPECT_NEAR(*snr, 89.0, 1.5);
+}
+
 TEST_F(ConsoleSessionTest, SettingsChangeTheLogLevelAndTheWorkFolder) {
     auto sim = StartSimulator();
     ASSERT_TRUE(sim->Started());

@@ -68,6 +68,10 @@ struct FakeDalState {
     // Analyses.
     uint32_t lastAnalysisCount = 0;
     int32_t lastWindow = -1;
+    int32_t sampleRate = 1000000;  // samples per second
+    double dcLeakageKHz = 2;       // as the library sets them
+    double spectralLeakageKHz = 2;
+    int32_t fftStatus = 0;
     int32_t multiplier = QVTR_REAL_OUTPUT_VALUES_MULTIPLIER;
     std::vector<int32_t> frequency, inputPsd, signalPsd, noisePsd, hdn, harmonicFrequency, harmonicTones;
     FftMetrics fftMetrics{};

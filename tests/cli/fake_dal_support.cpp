@@ -59,6 +59,10 @@ void ResetFake() {
     RESET(lastSingleShotCount);
     RESET(singleShotStatus);
     RESET(duringSingleShot);
+    RESET(sampleRate);
+    RESET(dcLeakageKHz);
+    RESET(spectralLeakageKHz);
+    RESET(fftStatus);
     RESET(ringSteps);
     RESET(ringIndex);
     RESET(caqRunning);
@@ -364,6 +368,21 @@ DalApiTable FakeDalTable() {
     t.QVTR_DAL_FFT_SingleShotAcqCalculate = [](uint32_t count) -> int32_t {
         FAKE_CALL("FFT_SingleShotAcqCalculate");
         s.lastAnalysisCount = count;
+        return s.fftStatus;
+    };
+    t.QVTR_DAL_GetSampleRate = [](int32_t* rate) -> int32_t {
+        FAKE_CALL("GetSampleRate");
+        *rate = s.sampleRate;
+        return 0;
+    };
+    t.QVTR_DAL_FFT_SetDcLeakage = [](int32_t value, int32_t divisor) -> int32_t {
+        FAKE_CALL("FFT_SetDcLeakage");
+        s.dcLeakageKHz = static_cast<double>(value) / divisor;
+        return 0;
+    };
+    t.QVTR_DAL_FFT_SetSpectralLeakage = [](int32_t value, int32_t divisor) -> int32_t {
+        FAKE_CALL("FFT_SetSpectralLeakage");
+        s.spectralLeakageKHz = static_cast<double>(value) / divisor;
         return 0;
     };
     t.QVTR_DAL_FFT_GetRealOutputValuesMultiplier = [](int32_t* m) -> int32_t {
