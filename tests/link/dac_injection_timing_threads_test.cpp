@@ -60,8 +60,8 @@ TEST(DacInjectionTiming, TheBoardPlaysEveryChannelAtTheRateThePreparationGave) {
             API_OK);
         ASSERT_EQ(total, c.requestedRate);
         ASSERT_EQ(root->Ctrl().StartSignalInjection(), API_OK);
-        // The start writes each channel once; then three blocks of the timer, a little over half a
-        // second of playing.
+        // The start writes each channel once; then about three blocks of the timer, three quarters
+        // of a second of playing.
         const size_t wanted = c.channels + 3 * (total / 4);
         EXPECT_TRUE(WaitUntil([&] { return sim.Played().size() >= wanted; }));
         EXPECT_EQ(root->Ctrl().StopSignalInjection(), API_OK);
