@@ -825,6 +825,7 @@ private slots:
         QCOMPARE(int(bytes.size()), app().settingsModel.getNoBytes());
         QVERIFY2(std::all_of(bytes.begin(), bytes.end(), [](int b) { return b == 0; }), qPrintable(rawText()));
         QVERIFY2(!rawText().isEmpty() && !rawText().contains('1'), qPrintable(rawText()));
+        saveShot("bits_after_going_offline");
         QVERIFY(rig_->pickBoard(PanelRig::kSarSerial));
         tapTab(0);
     }
