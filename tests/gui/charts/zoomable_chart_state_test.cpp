@@ -34,6 +34,15 @@ struct Rig {
         return logic;
     }
 
+    // The linearity tab's INL (slot 0) or DNL (slot 1) plot, whose x windows move together.
+    static ZoomableChartConfig linkedConfig(int slot) {
+        ZoomableChartConfig config = defaultConfig();
+        config.zoomKind = 2;
+        config.linkedX = true;
+        config.zoomSlot = slot;
+        return config;
+    }
+
     static ZoomableChartConfig defaultConfig() {
         ZoomableChartConfig config;
         config.zoomKind = 0;
@@ -299,13 +308,8 @@ private slots:
 
     void linkedXMovesThePartnersWindowOnly() {
         Rig rig;
-        ZoomableChartConfig inl = Rig::defaultConfig();
-        inl.zoomKind = 2;
-        inl.linkedX = true;
-        ZoomableChartConfig dnl = inl;
-        dnl.zoomSlot = 1;
-        auto inlChart = rig.chart(inl);
-        auto dnlChart = rig.chart(dnl);
+        auto inlChart = rig.chart(Rig::linkedConfig(0));
+        auto dnlChart = rig.chart(Rig::linkedConfig(1));
         rig.drag(*inlChart, left + 100, 100, left + 300, 100);
         QCOMPARE(*rig.store.currentWindow(1).minX, 100.0);
         QCOMPARE(*rig.store.currentWindow(1).maxX, 300.0);
@@ -331,13 +335,8 @@ private slots:
     void keyboardZoomOfLinkedChartsKeepsEachOnesOwnPoint() {
         QFETCH(bool, dnlFirst);
         Rig rig;
-        ZoomableChartConfig inl = Rig::defaultConfig();
-        inl.zoomKind = 2;
-        inl.linkedX = true;
-        ZoomableChartConfig dnl = inl;
-        dnl.zoomSlot = 1;
-        auto inlChart = rig.chart(inl);
-        auto dnlChart = rig.chart(dnl);
+        auto inlChart = rig.chart(Rig::linkedConfig(0));
+        auto dnlChart = rig.chart(Rig::linkedConfig(1));
         rig.click(*inlChart, left + 200, 100);
         rig.click(*dnlChart, left + 600, 100);
         const ChartKeyEvent plus = ctrlKey(ChartKey::equals);

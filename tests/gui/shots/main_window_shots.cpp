@@ -225,6 +225,28 @@ private:
         repaint();
     }
 
+    void showDacPart() {
+        pickBoard(QStringLiteral("SNDAC3"));
+        // The board's mode is shared by the delta-sigma and DAC families: the user picks the family.
+        for (const QString& family : context_->settingsModel.deviceFamilies) {
+            if (family.startsWith(QStringLiteral("TQV6"))) bar()->onFamilySelected(family);
+        }
+        repaint();
+        QCOMPARE(context_->device.info.family.deviceType, DeviceType::mdt_DAC);
+    }
+
+    // A single shot of the current analysis, until its completion has run (its listener is gone).
+    void singleShot() {
+        AnalysisController& analysis = context_->analysisController;
+        analysis.continuous = false;
+        analysis.singleShot = true;
+        QVERIFY(analysis.startAnalysis());
+        QVERIFY(vrlgui::test::waitFor([this, &analysis] {
+            return !analysis.singleShot && context_->genericComm.dllComm.listeners().openRequestCount() == 0;
+        }));
+        repaint();
+    }
+
 private slots:
     void initTestCase() {
         sim_ = std::make_unique<SimRig>(
@@ -307,15 +329,9 @@ private slots:
         shootBitTab(name + QStringLiteral("_reset"), resolution, bytesPerSample);
         if (QTest::currentTestFailed()) return;
 
+        singleShot();
+        if (QTest::currentTestFailed()) return;
         AnalysisController& analysis = context_->analysisController;
-        analysis.continuous = false;
-        analysis.singleShot = true;
-        QVERIFY(analysis.startAnalysis());
-        // The completion has run once its listener is gone.
-        QVERIFY(vrlgui::test::waitFor([this, &analysis] {
-            return !analysis.singleShot && context_->genericComm.dllComm.listeners().openRequestCount() == 0;
-        }));
-        repaint();
         QCOMPARE(int(analysis.sampleBytes.size()), bytesPerSample);
         shootBitTab(name, resolution, bytesPerSample);
         if (QTest::currentTestFailed()) return;
@@ -331,13 +347,8 @@ private slots:
     }
 
     void dacPart() {
-        pickBoard(QStringLiteral("SNDAC3"));
-        // The board's mode is shared by the delta-sigma and DAC families: the user picks the family.
-        for (const QString& family : context_->settingsModel.deviceFamilies) {
-            if (family.startsWith(QStringLiteral("TQV6"))) bar()->onFamilySelected(family);
-        }
-        repaint();
-        QCOMPARE(context_->device.info.family.deviceType, DeviceType::mdt_DAC);
+        showDacPart();
+        if (QTest::currentTestFailed()) return;
         shoot(QStringLiteral("dac_part"));
     }
 
@@ -355,13 +366,9 @@ private slots:
     void exportHoldsTheShotFromEveryScreen() {
         pickBoard(QStringLiteral("SNSAR1"));
         showTab(0);
+        singleShot();
+        if (QTest::currentTestFailed()) return;
         AnalysisController& analysis = context_->analysisController;
-        analysis.singleShot = true;
-        QVERIFY(analysis.startAnalysis());
-        QVERIFY(vrlgui::test::waitFor([this, &analysis] {
-            return !analysis.singleShot && context_->genericComm.dllComm.listeners().openRequestCount() == 0;
-        }));
-        repaint();
         const std::vector<int> shot = analysis.displayedCodes;
         QCOMPARE(int(shot.size()), context_->settingsModel.sampleCount);
         const auto exportHoldsTheShot = [&](const QString& screen) {
@@ -382,12 +389,8 @@ private slots:
             QCOMPARE(notice->lastText(), QStringLiteral("Sample buffer was saved in a file in Downloads folder!"));
         };
         exportHoldsTheShot(QStringLiteral("analysis panel"));
-        pickBoard(QStringLiteral("SNDAC3"));
-        for (const QString& family : context_->settingsModel.deviceFamilies) {
-            if (family.startsWith(QStringLiteral("TQV6"))) bar()->onFamilySelected(family);
-        }
-        repaint();
-        QCOMPARE(context_->device.info.family.deviceType, DeviceType::mdt_DAC);
+        showDacPart();
+        if (QTest::currentTestFailed()) return;
         exportHoldsTheShot(QStringLiteral("DAC screen"));
         bar()->onModeToggled(1);
         QVERIFY(context_->connectionController.fwMode);
