@@ -71,6 +71,9 @@ void AnalysisController::markFailed(Analysis which) {
         lastFailure_ = which;
     }
     failed_.insert(which);
+    // An earlier spectrum left drawn, with its fundamental and harmonics marked, would read as
+    // this shot's; a lost link shows the empty trace too.
+    if (which == Analysis::fft) model_.clearFFT(settings_.sampleCount, device_.info.getSampleRateForMath());
 }
 
 bool AnalysisController::startPollTimer() {
@@ -169,13 +172,30 @@ void AnalysisController::getCodesFromDllCommBuffer() {
     if (!codes.empty()) displayedCodes = codes;
 }
 
+void AnalysisController::takeShotCodes() {
+    getCodesFromDllCommBuffer();
+    // The shot's own samples: the time-domain tab shows (and saves) them as measured.
+    if (!codes.empty()) markSucceeded(Analysis::codes);
+}
+
 void AnalysisController::takeImportedCodes() {
     getCodesFromDllCommBuffer();
     markSucceeded(Analysis::codes);
 }
 
+void AnalysisController::forgetResults() {
+    measured_.clear();
+    failed_.clear();
+}
+
+void AnalysisController::takeRecomputedResult(Analysis which) {
+    if (holdsMeasuredSamples()) markSucceeded(which);
+}
+
 void AnalysisController::clearCodes() {
     codes.clear();
+    // The shown result goes; the samples stay for the export, whichever screen comes next.
+    if (!displayedCodes.empty()) clearedCodes_ = std::move(displayedCodes);
     displayedCodes.clear();
 }
 
@@ -244,7 +264,7 @@ void AnalysisController::callbackFFT(int sequenceNumber, int status) {
     }
     if (fftResultStatus(status)) {
         model_.getCodesForFFT();
-        getCodesFromDllCommBuffer();
+        takeShotCodes();
     }
     refresh();
 }
@@ -279,7 +299,7 @@ void AnalysisController::callbackHistogram(int sequenceNumber, int status) {
     }
     if (status == 0) {
         model_.getCodesForHistogram();
-        getCodesFromDllCommBuffer();
+        takeShotCodes();
     }
     refresh();
 }
@@ -296,6 +316,13 @@ void AnalysisController::callbackByte(int sequenceNumber, int status) {
     }
     if (status == 0) {
         sampleBytes = model_.fillBytes();
+        // A tab change reads the bits of the sample already held (-1), a shot those it measured.
+        if (sequenceNumber == -1) {
+            takeRecomputedResult(Analysis::byte);
+        } else {
+            markSucceeded(Analysis::byte);
+            if (!codes.empty()) markSucceeded(Analysis::codes);
+        }
     } else {
         model_.setStatusText("Error on Bit Analysis.");
     }

@@ -50,6 +50,16 @@ public:
     // The analysis's last shot or chunk failed, so no result of it is held: its card shows no
     // metrics (those of an earlier shot, or zeros, would read as measured).
     bool resultFailed(Analysis which) const { return failed_.count(which) != 0; }
+    // The analysis's result was measured on this part (a shot, a chunk, an import, or a
+    // recomputation of measured samples) and its last attempt did not fail. Without one the
+    // models hold zeros or another part's result, which a saved file would pass off as measured.
+    bool holdsResult(Analysis which) const { return measured_.count(which) != 0 && !resultFailed(which); }
+    // The sample buffer holds samples measured on this part, so recomputing from it measures.
+    bool holdsMeasuredSamples() const { return !measured_.empty(); }
+    // The part or the board changed: nothing held was measured on it, and no failure is its own.
+    void forgetResults();
+    // A recomputation of the analysis from the samples in the buffer succeeded.
+    void takeRecomputedResult(Analysis which);
     // Counts the failures the user is told of (every single-shot failure, the first of a
     // continuous run), and the analysis of the last one; the panel shows a notice per count.
     std::uint64_t failureNotices() const { return failureNotices_; }
@@ -65,7 +75,13 @@ public:
     void getCodesFromDllCommBuffer();
     // Codes an import put into the library's buffer: the codes analysis's result from now on.
     void takeImportedCodes();
+    // Empties the codes shown; they stay the sample buffer's codes until the next read.
     void clearCodes();
+    // The codes of the last read of the sample buffer (a shot, a chunk, an import), also after
+    // going offline cleared the shown ones: what File > Export writes. Empty before any read.
+    const std::vector<int>& sampleBufferCodes() const {
+        return displayedCodes.empty() ? clearedCodes_ : displayedCodes;
+    }
     void resetBitAnalysis();
 
     void callbackCodes(int sequenceNumber, int status);
@@ -90,7 +106,12 @@ private:
     bool commonCompletionSteps(int sequenceNumber, int status);
     void setErrorStatus();
     void markFailed(Analysis which);
-    void markSucceeded(Analysis which) { failed_.erase(which); }
+    // The codes of a successful FFT, histogram or bit shot, read back from the buffer.
+    void takeShotCodes();
+    void markSucceeded(Analysis which) {
+        failed_.erase(which);
+        measured_.insert(which);
+    }
     void repaint(bool mainPanel);
 
     AnalysisModel& model_;
@@ -103,6 +124,8 @@ private:
     std::uint64_t codesCompletions_ = 0;
     int cleanupInstallStatus_ = -1;
     std::set<Analysis> failed_;
+    std::set<Analysis> measured_;
+    std::vector<int> clearedCodes_;
     std::uint64_t failureNotices_ = 0;
     Analysis lastFailure_ = Analysis::codes;
 };

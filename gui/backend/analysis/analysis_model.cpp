@@ -40,6 +40,7 @@ void AnalysisModel::getINLMetrics() { comm_.getINLMetrics(); }
 void AnalysisModel::fillHistogram() { comm_.fillHistogram(); }
 void AnalysisModel::getHistogramMetrics() { comm_.getHistogramMetrics(); }
 const FFTResult& AnalysisModel::getFFT() { return comm_.getFFT(); }
+void AnalysisModel::clearFFT(int sampleCount, double rateKsps) { comm_.clearFFT(sampleCount, rateKsps); }
 void AnalysisModel::discardStaleData() { comm_.discardStaleData(); }
 void AnalysisModel::setBackendReport(bool on) { comm_.setBackendReport(on); }
 bool AnalysisModel::setSampleRate(int rate) { return comm_.setSampleRate(rate); }

@@ -57,6 +57,8 @@ public:
     void fillHistogram();
     void getHistogramMetrics();
     const FFTResult& getFFT();
+    // The FFT result as after a start: an empty spectrum of the sample count's bins.
+    void clearFFT(int sampleCount, double rateKsps);
     void discardStaleData();
     void setBackendReport(bool on);
     bool setSampleRate(int rate);

@@ -39,9 +39,13 @@ void ProgramConnectionPeers::clearResults() {
     inl_.reset(device_.info.resolution);
     histogram_.clear();
     analysis_.clearCodes();
+    analysis_.forgetResults();
 }
 
-void ProgramConnectionPeers::deviceRebuilt(int resolution) { inl_.resetIfResolutionChanged(resolution); }
+void ProgramConnectionPeers::deviceRebuilt(int resolution) {
+    inl_.resetIfResolutionChanged(resolution);
+    analysis_.forgetResults();
+}
 
 bool ProgramConnectionPeers::injectionRunning() const { return dac_.injectionRunning; }
 void ProgramConnectionPeers::setInjectionRunning(bool running) { dac_.injectionRunning = running; }

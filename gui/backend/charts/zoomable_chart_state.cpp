@@ -176,7 +176,7 @@ bool ZoomableChartState::keyboardCallback(const ChartKeyEvent& event) {
             return false;
         }
         if (zoomInAroundLastPoint()) {
-            storeWindow();
+            storeOwnWindow();
         }
         return true;
     }
@@ -185,7 +185,7 @@ bool ZoomableChartState::keyboardCallback(const ChartKeyEvent& event) {
             return false;
         }
         zoomOut();
-        storeWindow();
+        storeOwnWindow();
         return true;
     }
     return false;
@@ -256,6 +256,13 @@ void ZoomableChartState::storeWindow() {
     if (config_.linkedX) {
         store_.setCurrentX(1 - config_.zoomSlot, window_.maxX, window_.minX);
     }
+    refreshPlot_();
+}
+
+void ZoomableChartState::storeOwnWindow() {
+    // Every shown chart takes the key and zooms about its own last pointer position; handing the
+    // x window on would overwrite the partner's own zoom with this one's.
+    store_.set(config_.zoomKind, config_.zoomSlot, window_.maxY, window_.minY, window_.maxX, window_.minX);
     refreshPlot_();
 }
 

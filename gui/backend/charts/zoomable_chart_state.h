@@ -79,7 +79,10 @@ private:
     void zoomOut();
     bool popX();
     bool popY();
+    // The window as the current and saved window of this slot; a gesture's also as the linked
+    // partner's current x window, a key's not (the partner takes the same key).
     void storeWindow();
+    void storeOwnWindow();
 
     ZoomableChartConfig config_;
     ChartWindowStore& store_;

@@ -105,6 +105,8 @@ void ConnectionController::disconnectDevice() {
     model_.setDeviceFamilyName(kOfflineFamily);
     settings_.deviceName = kOfflinePart;
     model_.createDeviceAndSettings(kOfflinePart, OperationMode::dop_fw_acq_spi);
+    // The bit view would read the last sample's bytes as a word of the fall-back part.
+    peers_.resetBitAnalysis();
     peers_.refreshConnection();
     peers_.refreshMainPanel();
 }

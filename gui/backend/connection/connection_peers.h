@@ -22,7 +22,8 @@ public:
     virtual void resetBitAnalysis() = 0;
     // The FFT result, the INL result, the histogram and the codes, as after a start.
     virtual void clearResults() = 0;
-    // The part description was rebuilt; results sized by resolution follow it.
+    // The part description was rebuilt; results sized by resolution follow it, and none held
+    // counts as measured on it.
     virtual void deviceRebuilt(int resolution) = 0;
 
     // DAC model.

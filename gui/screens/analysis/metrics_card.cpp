@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollBar>
 
 #include "gui/backend/app/app_colors.h"
 #include "gui/backend/app/home_page_controller.h"
@@ -73,19 +74,20 @@ MetricsCard::MetricsCard(Analysis analysis, MetricsModel& model, MetricsControll
     grid->setContentsMargins(8, 4, 8, 4);
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(0);
+    // Above the rows, whose values are empty then, while the card's analysis failed: below them
+    // it would lie under the scroll of a long card. Hidden, its row takes no room.
+    failedMark_ = new QLabel(kFailedText, box);
+    failedMark_->setObjectName(QStringLiteral("failedMark"));
+    failedMark_->setFixedHeight(kRowHeight);
+    failedMark_->hide();
     int index = 0;
+    grid->addWidget(failedMark_, index++, 0, 1, 3, Qt::AlignLeft | Qt::AlignVCenter);
     for (const auto& [metric, unit] : metricsByAnalysis(analysis)) {
         (void)unit;
         const auto& names = reversedModelMap();
         const auto name = names.find(metric);
         addRow(grid, index++, name != names.end() ? QString::fromStdString(name->second) : QString());
     }
-    // Below the rows, whose values are empty then, while the card's analysis failed.
-    failedMark_ = new QLabel(kFailedText, box);
-    failedMark_->setObjectName(QStringLiteral("failedMark"));
-    failedMark_->setFixedHeight(kRowHeight);
-    failedMark_->hide();
-    grid->addWidget(failedMark_, index++, 0, 1, 3, Qt::AlignLeft | Qt::AlignVCenter);
     // Three columns as wide as their widest cell; the spare room goes right and below.
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(index, 1);
@@ -116,7 +118,7 @@ void MetricsCard::addRow(QGridLayout* grid, int index, const QString& name) {
     row.extraBits->setHidden(name != kRawOutputName);
     if (name == kRawOutputName) {
         row.extraBits->setAccessibleDescription(name + QStringLiteral(", bits beyond the resolution"));
-        rawRow_ = index;
+        rawRow_ = static_cast<int>(rows_.size());
         rawCell_ = valueRow;
     }
     valueRow->addStretch(1);
@@ -157,7 +159,11 @@ void MetricsCard::refresh() {
         setStyleSheet(style);
     }
     const bool failed = model_.failed();
-    if (failedMark_->isHidden() == failed) failedMark_->setVisible(failed);
+    if (failedMark_->isHidden() == failed) {
+        failedMark_->setVisible(failed);
+        // The card may have been scrolled down to the last rows: the mark comes into view.
+        if (failed) verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+    }
     const int resolution = device_.info.resolution;
     for (Row& row : rows_) {
         const Model model = modelOf(row.name);

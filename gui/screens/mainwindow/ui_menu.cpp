@@ -76,7 +76,7 @@ UIMenu::~UIMenu() { context_.connectionController.screenshotController.detach(th
 bool UIMenu::downloadCSV() {
     const SaveToDownloads save = services_.saveToDownloads ? services_.saveToDownloads : saveToDownloadsFolder;
     return save(QStringLiteral("Periodogram_CSV"), QStringLiteral("csv"),
-                codesToCsv(context_.analysisController.displayedCodes))
+                codesToCsv(context_.analysisController.sampleBufferCodes()))
         .has_value();
 }
 

@@ -34,6 +34,15 @@ struct Rig {
         return logic;
     }
 
+    // The linearity tab's INL (slot 0) or DNL (slot 1) plot, whose x windows move together.
+    static ZoomableChartConfig linkedConfig(int slot) {
+        ZoomableChartConfig config = defaultConfig();
+        config.zoomKind = 2;
+        config.linkedX = true;
+        config.zoomSlot = slot;
+        return config;
+    }
+
     static ZoomableChartConfig defaultConfig() {
         ZoomableChartConfig config;
         config.zoomKind = 0;
@@ -299,13 +308,8 @@ private slots:
 
     void linkedXMovesThePartnersWindowOnly() {
         Rig rig;
-        ZoomableChartConfig inl = Rig::defaultConfig();
-        inl.zoomKind = 2;
-        inl.linkedX = true;
-        ZoomableChartConfig dnl = inl;
-        dnl.zoomSlot = 1;
-        auto inlChart = rig.chart(inl);
-        auto dnlChart = rig.chart(dnl);
+        auto inlChart = rig.chart(Rig::linkedConfig(0));
+        auto dnlChart = rig.chart(Rig::linkedConfig(1));
         rig.drag(*inlChart, left + 100, 100, left + 300, 100);
         QCOMPARE(*rig.store.currentWindow(1).minX, 100.0);
         QCOMPARE(*rig.store.currentWindow(1).maxX, 300.0);
@@ -319,6 +323,41 @@ private slots:
         QCOMPARE(*rig.store.currentWindow(1).minY, 200.0);
         QCOMPARE(*rig.store.currentWindow(0).minY, 0.0);
         QCOMPARE(*rig.store.currentWindow(0).minX, 100.0);
+    }
+
+    // One Ctrl "+" reaches both linearity plots; each zooms about its own last pointer position,
+    // whichever of them takes the key first, and neither hands its x window to the other.
+    void keyboardZoomOfLinkedChartsKeepsEachOnesOwnPoint_data() {
+        QTest::addColumn<bool>("dnlFirst");
+        QTest::newRow("INL takes the key first") << false;
+        QTest::newRow("DNL takes the key first") << true;
+    }
+    void keyboardZoomOfLinkedChartsKeepsEachOnesOwnPoint() {
+        QFETCH(bool, dnlFirst);
+        Rig rig;
+        auto inlChart = rig.chart(Rig::linkedConfig(0));
+        auto dnlChart = rig.chart(Rig::linkedConfig(1));
+        rig.click(*inlChart, left + 200, 100);
+        rig.click(*dnlChart, left + 600, 100);
+        const ChartKeyEvent plus = ctrlKey(ChartKey::equals);
+        if (dnlFirst) {
+            QVERIFY(dnlChart->keyboardCallback(plus));
+            QVERIFY(inlChart->keyboardCallback(plus));
+        } else {
+            QVERIFY(inlChart->keyboardCallback(plus));
+            QVERIFY(dnlChart->keyboardCallback(plus));
+        }
+        // 2/5 of the 915-unit span around each click.
+        QCOMPARE(*rig.store.currentWindow(0).minX, 200.0 - 183.0);
+        QCOMPARE(*rig.store.currentWindow(0).maxX, 200.0 + 183.0);
+        QCOMPARE(*rig.store.currentWindow(1).minX, 600.0 - 183.0);
+        QCOMPARE(*rig.store.currentWindow(1).maxX, 600.0 + 183.0);
+        inlChart->rebuild();
+        QCOMPARE(inlChart->window().minX, 17.0);
+        // Ctrl "-" steps each back to its own earlier window.
+        QVERIFY(inlChart->keyboardCallback(ctrlKey(ChartKey::minus)));
+        QCOMPARE(*rig.store.currentWindow(0).maxX, 915.0);
+        QCOMPARE(*rig.store.currentWindow(1).maxX, 783.0);
     }
 
     void windowsLiveInTheApplicationsChartController() {

@@ -5,6 +5,8 @@
 // the service closes.
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
@@ -15,6 +17,8 @@
 #include <QToolButton>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 #include "gui/backend/connection/board_entry.h"
 #include "gui/screens/connection/connection_status_row.h"
@@ -441,6 +445,43 @@ private slots:
         QVERIFY(noticeIsError());
         QVERIFY(controller().isOldFW());
         QVERIFY(!controller().fwUpdateRunning);
+    }
+
+    // An image that cannot be uploaded whole is refused at once with the failure notice, and no
+    // request reaches the service: a folder, an empty file, and a named pipe, whose reader would
+    // wait for a writer that never comes.
+    void unusableImagesFailAtOnce_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("empty file") << "empty";
+        QTest::newRow("named pipe") << "pipe";
+    }
+    void unusableImagesFailAtOnce() {
+        QFETCH(QString, kind);
+        const QString path = rig_->sim.home().filePath(QStringLiteral("unusable_") + kind + QStringLiteral(".zip"));
+        QFile::remove(path);
+        QDir().rmdir(path);
+        if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == "empty") {
+            QFile empty(path);
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        } else {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
+        rig_->pickedFirmware = path;
+        QTest::mouseClick(view()->firmwarePathController(), Qt::LeftButton);
+        QTRY_COMPARE(view()->firmwarePathController()->text(), path);
+        const int uploads = rig_->sim.server().Service().Uploads().Entries().size();
+        const int before = notices();
+        QTest::mouseClick(view()->fwUpdateButton(), Qt::LeftButton);
+        QCOMPARE(notices(), before + 1);
+        QCOMPARE(notice(), QStringLiteral("Update Failed!"));
+        QVERIFY(noticeIsError());
+        QVERIFY(!controller().fwUpdateRunning);
+        QCOMPARE(int(rig_->sim.server().Service().Uploads().Entries().size()), uploads);
+        QFile::remove(path);
+        QDir().rmdir(path);
     }
 
     void uploadCompletions_data() {

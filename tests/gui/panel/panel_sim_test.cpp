@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTabBar>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -361,6 +362,37 @@ private slots:
                  QString(index == 0 ? "Save single shot data" : "Save single shot processed data"));
     }
 
+    // With a board and no shot, no tab has a result of its own: each Save says so and writes no
+    // file (the models hold zeros, which would read as a perfect converter), and the histogram
+    // tab draws no bars of the buffer's zeros.
+    void savesWithNothingMeasuredWriteNoFile() {
+        QVERIFY(rig_->connectBoard());
+        const QStringList before = QDir(downloads()).entryList(QDir::Files);
+        const auto saveIsRefused = [&](const QString& tab) {
+            const int notices = rig_->noticeCount();
+            QTest::mouseClick(toolbar()->saveButton(), Qt::LeftButton);
+            QCOMPARE(rig_->noticeCount(), notices + 1);
+            QVERIFY2(rig_->lastNotice() == QString("Nothing was measured to save! No file was written."),
+                     qPrintable(tab + ": " + rig_->lastNotice()));
+            QVERIFY(rig_->lastNoticeWasError());
+            QCOMPARE(panel()->actions().worker().pending(), 0);
+        };
+        for (const int index : {0, 1, 2, 3}) {
+            tapTab(index);
+            saveIsRefused(panel()->tabBar()->tabText(index));
+        }
+        QVERIFY(rig_->pickBoard(PanelRig::kDeltaSigmaSerial));
+        tapTab(2);
+        QCOMPARE(panel()->tabBar()->tabText(2), QString("Histogram"));
+        const ChartView& bars = panel()->currentTab()->histogramPlot()->data();
+        QVERIFY(bars.seriesCount() == 0 || bars.xValues[0].empty());
+        saveShot("histogram_before_a_shot");
+        saveIsRefused("Histogram");
+        QCOMPARE(QDir(downloads()).entryList(QDir::Files), before);
+        QVERIFY(rig_->pickBoard(PanelRig::kSarSerial));
+        tapTab(0);
+    }
+
     void singleShotOfEachAnalysisFillsItsPlot_data() {
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("status");
@@ -433,6 +465,8 @@ private slots:
         QFETCH(QByteArray, head);
         QVERIFY(rig_->connectionModel->mcuConnected);
         tapTab(index);
+        // The tab's own shot: the shots before cleared the other tabs' results.
+        QVERIFY(singleShot());
         QCOMPARE(downloadsStartingWith(prefix).size(), 0);
         const int notices = rig_->noticeCount();
         QTest::mouseClick(toolbar()->saveButton(), Qt::LeftButton);
@@ -713,6 +747,12 @@ private slots:
         QVERIFY(!metricTexts().contains(QString()));
         MetricsCard* card = panel()->currentTab()->metricsCard();
         QVERIFY(card->failedMark()->isHidden());
+        QVERIFY(anyNonZero(panel()->currentTab()->plot()->data().yValues[0]));
+        // At the least window height the card scrolls; it was left at its last rows.
+        rig_->window->resize(1230, 560);
+        rig_->repaint();
+        QVERIFY(card->verticalScrollBar()->maximum() > 0);
+        card->verticalScrollBar()->setValue(card->verticalScrollBar()->maximum());
         // A leakage that no rate can take, as the fields once let through.
         app().settingsModel.spectralLeakage = 100000;
         QVERIFY(app().genericComm.setSpectralLeakage());
@@ -723,6 +763,16 @@ private slots:
         QVERIFY(rig_->lastNoticeWasError());
         for (const QString& text : metricTexts()) QVERIFY2(text.trimmed().isEmpty(), qPrintable(text));
         QVERIFY(!card->failedMark()->isHidden());
+        const QRect mark(card->failedMark()->mapTo(card->viewport(), QPoint()), card->failedMark()->size());
+        QVERIFY2(
+            card->viewport()->rect().contains(mark),
+            qPrintable(
+                QStringLiteral("mark at %1,%2 in %3 px").arg(mark.x()).arg(mark.y()).arg(card->viewport()->height())));
+        // The plot shows the empty trace, not the earlier spectrum with its tones marked.
+        const ChartView& spectrum = panel()->currentTab()->plot()->data();
+        QCOMPARE(spectrum.seriesCount(), std::size_t{10});
+        for (const std::vector<double>& series : spectrum.yValues) QVERIFY(!anyNonZero(series));
+        QCOMPARE(int(spectrum.xValues[0].size()), app().settingsModel.sampleCount / 2);
         // The models still hold the earlier shot's result: saving refuses it for this shot's.
         const int files = QDir(downloads()).entryList(QDir::Files).size();
         QTest::mouseClick(toolbar()->saveButton(), Qt::LeftButton);
@@ -733,6 +783,17 @@ private slots:
         setTheme(1);
         saveShot("tab1_failed_light");
         setTheme(0);
+        rig_->window->resize(1600, 1000);
+        // A part change ends the mark as it ends the card's result: nothing ran on the new part.
+        const QString part = app().device.info.partNumber;
+        const OperationMode mode = app().device.info.family.opMode;
+        QVERIFY(app().connectionModel.createDeviceAndSettings("TQS7410-10", mode));
+        rig_->repaint();
+        QVERIFY(card->failedMark()->isHidden());
+        QTest::mouseClick(toolbar()->saveButton(), Qt::LeftButton);
+        QCOMPARE(rig_->lastNotice(), QString("Nothing was measured to save! No file was written."));
+        QVERIFY(app().connectionModel.createDeviceAndSettings(part, mode));
+        rig_->repaint();
         const int notices = rig_->noticeCount();
         app().connectionModel.setSpectralLeakage(2);
         app().settingsModel.spectralLeakage = 2;
@@ -741,6 +802,32 @@ private slots:
         QVERIFY(!metricTexts().contains(QString()));
         QVERIFY(card->failedMark()->isHidden());
         QCOMPARE(rig_->noticeCount(), notices);
+    }
+
+    // Going offline puts the fall-back part in place, as a part change does: the bit card shows
+    // that part's empty sample, not the last word read again at the fall-back's width.
+    void fallBackPartClearsTheBitCard() {
+        if (!rig_->connectionModel->mcuConnected) QVERIFY(rig_->connectBoard());
+        QVERIFY(rig_->pickBoard(PanelRig::kSarSerial));
+        tapTab(3);
+        QVERIFY(singleShot());
+        const auto rawText = [&] {
+            MetricsCard* card = panel()->currentTab()->metricsCard();
+            for (int row = 0; row < card->rowCount(); ++row) {
+                if (card->nameText(row) == "Digital Output(raw)") return card->valueText(row);
+            }
+            return QString();
+        };
+        QVERIFY2(rawText().contains('1'), qPrintable(rawText()));
+        rig_->connectionController->disconnectDevice();
+        rig_->repaint();
+        const std::vector<int>& bytes = app().analysisController.sampleBytes;
+        QCOMPARE(int(bytes.size()), app().settingsModel.getNoBytes());
+        QVERIFY2(std::all_of(bytes.begin(), bytes.end(), [](int b) { return b == 0; }), qPrintable(rawText()));
+        QVERIFY2(!rawText().isEmpty() && !rawText().contains('1'), qPrintable(rawText()));
+        saveShot("bits_after_going_offline");
+        QVERIFY(rig_->pickBoard(PanelRig::kSarSerial));
+        tapTab(0);
     }
 
     // The linearity tab's INL and histogram cards share one metrics model, and a board change

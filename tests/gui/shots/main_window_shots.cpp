@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAccessible>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <qcustomplot.h>
 
 #include <memory>
+#include <optional>
 
 #include "gui/backend/app/app_context.h"
 #include "gui/backend/app/licence_entries.h"
@@ -29,6 +31,7 @@
 #include "gui/screens/controls/notice_bar.h"
 #include "gui/screens/mainwindow/main_window.h"
 #include "gui/screens/mainwindow/my_home_page.h"
+#include "gui/screens/mainwindow/ui_menu.h"
 #include "tests/gui/support/event_loop_wait.h"
 #include "tests/gui/support/sim_rig.h"
 
@@ -71,6 +74,7 @@ private:
     std::unique_ptr<SimRig> sim_;
     std::unique_ptr<AppContext> context_;
     std::unique_ptr<MainWindow> window_;
+    QList<QPair<QString, QByteArray>> saved_;  // what went to Downloads: name and bytes
 
     ConnectionView* bar() const { return window_->homePage()->connectionView(); }
 
@@ -221,6 +225,28 @@ private:
         repaint();
     }
 
+    void showDacPart() {
+        pickBoard(QStringLiteral("SNDAC3"));
+        // The board's mode is shared by the delta-sigma and DAC families: the user picks the family.
+        for (const QString& family : context_->settingsModel.deviceFamilies) {
+            if (family.startsWith(QStringLiteral("TQV6"))) bar()->onFamilySelected(family);
+        }
+        repaint();
+        QCOMPARE(context_->device.info.family.deviceType, DeviceType::mdt_DAC);
+    }
+
+    // A single shot of the current analysis, until its completion has run (its listener is gone).
+    void singleShot() {
+        AnalysisController& analysis = context_->analysisController;
+        analysis.continuous = false;
+        analysis.singleShot = true;
+        QVERIFY(analysis.startAnalysis());
+        QVERIFY(vrlgui::test::waitFor([this, &analysis] {
+            return !analysis.singleShot && context_->genericComm.dllComm.listeners().openRequestCount() == 0;
+        }));
+        repaint();
+    }
+
 private slots:
     void initTestCase() {
         sim_ = std::make_unique<SimRig>(
@@ -237,6 +263,11 @@ private slots:
         services.installPrefix = QStringLiteral("/opt/varnello");
         services.fwMode = [this] { return context_->connectionController.fwMode; };
         services.isDataExchGoingOn = [this] { return context_->connectionController.isDataExchGoingOn(); };
+        services.saveToDownloads = [this](const QString& name, const QString& extension,
+                                          const QByteArray& bytes) -> std::optional<QString> {
+            saved_.append({name + QLatin1Char('.') + extension, bytes});
+            return name;
+        };
         services.utcClock = [] {
             return std::chrono::system_clock::time_point(std::chrono::milliseconds(1741083330123));
         };
@@ -298,15 +329,9 @@ private slots:
         shootBitTab(name + QStringLiteral("_reset"), resolution, bytesPerSample);
         if (QTest::currentTestFailed()) return;
 
+        singleShot();
+        if (QTest::currentTestFailed()) return;
         AnalysisController& analysis = context_->analysisController;
-        analysis.continuous = false;
-        analysis.singleShot = true;
-        QVERIFY(analysis.startAnalysis());
-        // The completion has run once its listener is gone.
-        QVERIFY(vrlgui::test::waitFor([this, &analysis] {
-            return !analysis.singleShot && context_->genericComm.dllComm.listeners().openRequestCount() == 0;
-        }));
-        repaint();
         QCOMPARE(int(analysis.sampleBytes.size()), bytesPerSample);
         shootBitTab(name, resolution, bytesPerSample);
         if (QTest::currentTestFailed()) return;
@@ -322,13 +347,8 @@ private slots:
     }
 
     void dacPart() {
-        pickBoard(QStringLiteral("SNDAC3"));
-        // The board's mode is shared by the delta-sigma and DAC families: the user picks the family.
-        for (const QString& family : context_->settingsModel.deviceFamilies) {
-            if (family.startsWith(QStringLiteral("TQV6"))) bar()->onFamilySelected(family);
-        }
-        repaint();
-        QCOMPARE(context_->device.info.family.deviceType, DeviceType::mdt_DAC);
+        showDacPart();
+        if (QTest::currentTestFailed()) return;
         shoot(QStringLiteral("dac_part"));
     }
 
@@ -338,6 +358,46 @@ private slots:
         context_->connectionController.fwVersion = QStringLiteral("25.04.000");
         shoot(QStringLiteral("firmware_mode_old_firmware"));
         bar()->onModeToggled(0);
+    }
+
+    // File > Export writes the codes of the last acquisition whichever screen shows: after a
+    // time-domain shot also from the DAC screen of another board (reached through going offline,
+    // which clears the shown results) and in firmware-update mode.
+    void exportHoldsTheShotFromEveryScreen() {
+        pickBoard(QStringLiteral("SNSAR1"));
+        showTab(0);
+        singleShot();
+        if (QTest::currentTestFailed()) return;
+        AnalysisController& analysis = context_->analysisController;
+        const std::vector<int> shot = analysis.displayedCodes;
+        QCOMPARE(int(shot.size()), context_->settingsModel.sampleCount);
+        const auto exportHoldsTheShot = [&](const QString& screen) {
+            saved_.clear();
+            window_->homePage()->menu()->exportAction()->trigger();
+            auto* notice = window_->findChild<NoticeBar*>();
+            QVERIFY(notice);
+            QCOMPARE(saved_.size(), 1);
+            QCOMPARE(saved_[0].first, QStringLiteral("Periodogram_CSV.csv"));
+            QList<QByteArray> rows = saved_[0].second.split('\n');
+            QVERIFY2(rows.size() == qsizetype(shot.size()) + 1,
+                     qPrintable(screen + QStringLiteral(": %1 bytes").arg(saved_[0].second.size())));
+            rows.removeLast();  // after the last CR LF
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                if (rows[i].trimmed().toInt() != shot[std::size_t(i)])
+                    QFAIL(qPrintable(screen + QStringLiteral(": row %1").arg(i)));
+            }
+            QCOMPARE(notice->lastText(), QStringLiteral("Sample buffer was saved in a file in Downloads folder!"));
+        };
+        exportHoldsTheShot(QStringLiteral("analysis panel"));
+        showDacPart();
+        if (QTest::currentTestFailed()) return;
+        exportHoldsTheShot(QStringLiteral("DAC screen"));
+        bar()->onModeToggled(1);
+        QVERIFY(context_->connectionController.fwMode);
+        repaint();
+        exportHoldsTheShot(QStringLiteral("firmware-update mode"));
+        bar()->onModeToggled(0);
+        repaint();
     }
 
     void collapsedBar() {

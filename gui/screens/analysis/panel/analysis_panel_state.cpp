@@ -31,6 +31,10 @@ AnalysisPanelState::~AnalysisPanelState() = default;
 
 void AnalysisPanelState::onTapTab(int index) {
     if (onTab_) onTab_(index);
+    AnalysisController& analysis = context_.analysisController;
+    // Samples nothing measured on this part (the zeros of a fresh buffer, another part's) give
+    // a result of nothing: the tab keeps showing that none was measured.
+    const bool measuredSamples = analysis.holdsMeasuredSamples();
     if (index == 1) {
         // In generic-SPI mode the rate is in samples per second: 1 % of it, in kHz.
         const double leakage = context_.genericComm.getOpMode() == OperationMode::dop_gen_spi
@@ -38,11 +42,15 @@ void AnalysisPanelState::onTapTab(int index) {
                                    : 2.0;
         context_.connectionModel.setDCLeakage(leakage);
         context_.connectionModel.setSpectralLeakage(leakage);
-        context_.analysisModel.doFFTonOfflineData();
+        if (measuredSamples && context_.analysisModel.doFFTonOfflineData()) {
+            analysis.takeRecomputedResult(Analysis::fft);
+        }
     } else if (index == 2) {
-        if (isGenericSpiMode(context_)) context_.analysisModel.doHistogramonOfflineData();
+        if (measuredSamples && isGenericSpiMode(context_) && context_.analysisModel.doHistogramonOfflineData()) {
+            analysis.takeRecomputedResult(Analysis::histogram);
+        }
     } else if (index == 3) {
-        context_.analysisController.callbackByte(-1, 0);
+        analysis.callbackByte(-1, 0);
     }
     refreshState();
 }
@@ -104,6 +112,10 @@ void AnalysisPanelState::save() {
     // The models still hold an earlier shot's result after a failed one: it is not saved as this one's.
     if (analysis.resultFailed(analysis.analysis)) {
         notice_(panel_notices::saveFailed, true);
+        return;
+    }
+    if (!analysis.holdsResult(analysis.analysis)) {
+        notice_(panel_notices::nothingToSave, true);
         return;
     }
     ResultToSave result = currentResult(context_);

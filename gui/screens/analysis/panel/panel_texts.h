@@ -26,6 +26,7 @@ inline const QString noBoardSingle = QStringLiteral("To acquire data connect to 
 inline const QString noBoardContinuous = QStringLiteral("To acquire data connect to a host and an Device first");
 inline const QString saved = QStringLiteral("Succesfully saved data in Downloads");
 inline const QString saveFailed = QStringLiteral("Error when saving data");
+inline const QString nothingToSave = QStringLiteral("Nothing was measured to save! No file was written.");
 inline const QString recordingFailed = QStringLiteral("Error when saving data: the recording did not complete");
 inline const QString exchangeRunning = QStringLiteral("Refused: a data exchange is going on");
 inline const QString recordingRunning = QStringLiteral("Refused: a recording is being made");
