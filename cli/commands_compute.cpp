@@ -157,7 +157,7 @@ CommandLineResult CommandInterpreter_dal::HandleComputeFft() {
     data.metrics = CopyMetrics(block, fields);
 
     if (file) {
-        if (!(WriteFftResultFile(data, *file) && file->Save())) {
+        if (!file->SaveWhole([&](OutputFile& out) { return WriteFftResultFile(data, out); })) {
             PrintWriteFailure(*file, GetIndentLevel());
             return CLI_RESULT_FAILED;
         }
@@ -225,7 +225,9 @@ CommandLineResult CommandInterpreter_dal::HandleComputeHist() {
         return CLI_RESULT_FAILED;
     }
     if (file) {
-        if (!(WriteHistogramFile(LibraryArray(codes, entries), LibraryArray(counts, entries), *file) && file->Save())) {
+        if (!file->SaveWhole([&](OutputFile& out) {
+                return WriteHistogramFile(LibraryArray(codes, entries), LibraryArray(counts, entries), out);
+            })) {
             PrintWriteFailure(*file, GetIndentLevel());
             return CLI_RESULT_FAILED;
         }
@@ -311,7 +313,7 @@ CommandLineResult CommandInterpreter_dal::HandleComputeInlDnl() {
     }
 
     if (file) {
-        if (!(WriteInlDnlFile(data, *file) && file->Save())) {
+        if (!file->SaveWhole([&](OutputFile& out) { return WriteInlDnlFile(data, out); })) {
             PrintWriteFailure(*file, GetIndentLevel());
             return CLI_RESULT_FAILED;
         }

@@ -6,15 +6,17 @@
 
 namespace qvtr {
 
-TemporaryOutputFile::TemporaryOutputFile(std::string path, std::unique_ptr<vrl::platform::TemporaryFile> file)
-    : OutputFile(std::move(path)), file_(std::move(file)) {}
+TemporaryOutputFile::TemporaryOutputFile(std::string path, OutputRecords records,
+                                         std::unique_ptr<vrl::platform::TemporaryFile> file)
+    : OutputFile(std::move(path), records), file_(std::move(file)) {}
 
 TemporaryOutputFile::~TemporaryOutputFile() = default;
 
-std::unique_ptr<OutputFile> TemporaryOutputFile::Open(const std::string& path, const std::string& target) {
+std::unique_ptr<OutputFile> TemporaryOutputFile::Open(const std::string& path, const std::string& target,
+                                                      OutputRecords records) {
     std::unique_ptr<vrl::platform::TemporaryFile> file = vrl::platform::TemporaryFile::CreateFor(target);
     if (!file) return nullptr;
-    return std::unique_ptr<OutputFile>(new TemporaryOutputFile(path, std::move(file)));
+    return std::unique_ptr<OutputFile>(new TemporaryOutputFile(path, records, std::move(file)));
 }
 
 size_t TemporaryOutputFile::AppendToFile(const void* data, size_t size) { return file_ ? file_->Write(data, size) : 0; }
@@ -55,6 +57,7 @@ bool TemporaryOutputFile::Publish() {
     return false;
 }
 
-void TemporaryOutputFile::Drop() { file_.reset(); }
+// The temporary file goes; the name never saw it.
+void TemporaryOutputFile::CloseWithoutSaving() { file_.reset(); }
 
 }  // namespace qvtr

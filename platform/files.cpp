@@ -35,9 +35,7 @@ bool MayWriteFile(const std::string& path) {
     // Only a missing name can still be made; a name too long for its folder, a path through a file
     // or a file without write rights can not.
     if (errno != ENOENT) return false;
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (folder.empty()) folder = ".";
-    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    return ::faccessat(AT_FDCWD, FolderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 bool SyncFolderToStorage(const std::string& folder) {
@@ -48,12 +46,19 @@ bool SyncFolderToStorage(const std::string& folder) {
     return synced;
 }
 
-namespace {
-
 std::string FolderOf(const std::string& path) {
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     return folder.empty() ? std::string(".") : folder.string();
 }
+
+std::optional<FileIdentity> IdentityAt(const std::string& path) {
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0) return std::nullopt;
+    return FileIdentity{static_cast<uint64_t>(entry.st_dev), static_cast<uint64_t>(entry.st_ino),
+                        static_cast<uint32_t>(entry.st_mode & S_IFMT)};
+}
+
+namespace {
 
 bool SharedStickyFolder(const struct stat& folder) {
     return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
@@ -68,6 +73,15 @@ bool LinkMayBeFollowed(const std::string& path) {
     if (::stat(FolderOf(path).c_str(), &folder) != 0) return false;
     if (!SharedStickyFolder(folder)) return true;
     return link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+bool OwnedByAnotherUserInSharedFolder(const std::string& path) {
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0) return false;
+    struct stat folder {};
+    if (::stat(FolderOf(path).c_str(), &folder) != 0) return false;
+    if (!SharedStickyFolder(folder)) return false;
+    return entry.st_uid != ::geteuid() && entry.st_uid != folder.st_uid;
 }
 
 bool MayRenameOver(const std::string& path) {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vrl::platform {
@@ -35,12 +37,33 @@ bool MayWriteFile(const std::string& path);
 // system that can not sync a folder (it says so) counts as done.
 bool SyncFolderToStorage(const std::string& folder);
 
+// The folder that holds `path`: "." for a bare name, "/" for a name at the top.
+std::string FolderOf(const std::string& path);
+
+// What a name stood for when it was checked, so that a later open can tell whether it still
+// meets that file: device, inode and file type.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint32_t type = 0;  // the S_IFMT bits of its mode
+    bool operator==(const FileIdentity&) const = default;
+};
+// The identity of what stands at `path` itself (a link is not followed); none when nothing does.
+std::optional<FileIdentity> IdentityAt(const std::string& path);
+
 // Whether a link at `path` may be followed by the rule the kernel applies to links
 // (fs.protected_symlinks): in a folder that others may write and that keeps its entries to their
 // owners (sticky and world-writable, such as /tmp), only a link of this process's user or of the
 // folder's owner is followed, so that no other user can point this process's writes elsewhere.
 // True for a link elsewhere and for a name that is no link.
 bool LinkMayBeFollowed(const std::string& path);
+
+// Whether the entry at `path` (a link is not followed) belongs to another user in a folder that
+// others may write: sticky and world-writable, and neither this process's user nor the folder's
+// owner owns it. Such a file is not written, as the kernel refuses to open it for a create
+// there (fs.protected_regular): its owner would read what this process writes. False when
+// nothing stands there.
+bool OwnedByAnotherUserInSharedFolder(const std::string& path);
 
 // Whether a file renamed over `path` can take its name: not when the file there is a mount point
 // (a file bind-mounted over the name), nor in a sticky folder when it belongs to another user than

@@ -33,12 +33,6 @@ std::string TemporaryBase(const std::string& target) {
     return target.substr(0, nameStart + kNameMax - kAdded);
 }
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace
 
 TemporaryFile::TemporaryFile(int fd, std::string path, std::string target, int entry)

@@ -280,7 +280,7 @@ TEST(OutputFileTest, WriteThatFailsHalfwaySavesNothing) {
 }
 
 // What the last checkpoint marked is kept after a failed write; nothing written after it.
-TEST(OutputFileTest, SaveUpToCheckpointKeepsTheRecordsBeforeTheFailure) {
+TEST(OutputFileTest, SaveWholeRecordsKeepsTheCheckpointedRecordsBeforeTheFailure) {
     TempFolder dir;
     WriteFileBytes(dir / "run.csv", "old\r\n");
     auto file = OutputFile::Create(dir / "run.csv");
@@ -292,7 +292,7 @@ TEST(OutputFileTest, SaveUpToCheckpointKeepsTheRecordsBeforeTheFailure) {
         ASSERT_TRUE(file->WriteText(records) && file->Checkpoint());
         EXPECT_FALSE(file->WriteText(records) && file->Checkpoint());
     }
-    EXPECT_TRUE(file->SaveUpToCheckpoint());
+    EXPECT_TRUE(file->SaveWholeRecords());
     EXPECT_EQ(ReadFileBytes(dir / "run.csv"), records);
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"run.csv"});
 }
