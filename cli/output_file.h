@@ -149,17 +149,17 @@ private:
 
 // A command's output file, checked before the data it will hold is acquired, so that nothing is
 // acquired that could not be kept. The console's rules: a directory is refused ("Error: '%s' is a
-// directory"); a link that another user planted in a folder that others may write is refused
-// (see LinkMayBeFollowed); a name whose folder takes no new file, or a file that takes no writes,
-// gets "Error: Unable to create file '%s'"; an existing file is announced with the warning line
-// and the command's notice (the second line, already indented as it is printed). The check makes
-// nothing: Open makes the file, before acquiring when the data is a single shot.
+// directory"); in a folder that others may write, a link that another user planted at any part of
+// the name, and another user's file under it, are refused, saying why (ResolveOutputFileTarget);
+// a name whose folder takes no new file, or a file that takes no writes, gets "Error: Unable to
+// create file '%s'"; an existing file is announced with the warning line and the command's notice
+// (the second line, already indented as it is printed). The check makes nothing: Open makes the
+// file, before acquiring when the data is a single shot.
 class ReservedOutputFile {
 public:
     // Null when refused, after the refusal's line.
     static std::unique_ptr<ReservedOutputFile> Reserve(const std::string& path, const char* overwriteNotice,
-                                                       int indentLevel,
-                                                       OutputRecords records = OutputRecords::kLines);
+                                                       int indentLevel, OutputRecords records = OutputRecords::kLines);
     ReservedOutputFile(const ReservedOutputFile&) = delete;
     ReservedOutputFile& operator=(const ReservedOutputFile&) = delete;
 

@@ -16,8 +16,7 @@ namespace qvtr {
 class TemporaryOutputFile final : public OutputFile {
 public:
     // Null when no file can be made beside the target.
-    static std::unique_ptr<OutputFile> Open(const std::string& path, const std::string& target,
-                                            OutputRecords records);
+    static std::unique_ptr<OutputFile> Open(const std::string& path, const std::string& target, OutputRecords records);
     ~TemporaryOutputFile() override;
 
 private:

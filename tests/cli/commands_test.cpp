@@ -454,7 +454,7 @@ TEST_F(CommandsTest, FileWrittenInPlaceThatTheDiskCanNotTakeWholeKeepsItsEarlier
                     HasSubstr("Error: Unable to write file 'locked/f'\n  Its storage has no room for the "));
         EXPECT_THAT(run.output, HasSubstr(" bytes of the new content; the file keeps its earlier content.\n"));
         EXPECT_THAT(run.output, Not(HasSubstr("saved")));
-        EXPECT_EQ(ReadFileBytes("locked/f"), old);
+        EXPECT_TRUE(test::SameBytes(ReadFileBytes("locked/f"), old));
     }
 }
 

@@ -396,7 +396,7 @@ TEST_F(ContinuousAcquisitionTest, RecordingWrittenInPlaceThatFillsTheDiskHoldsOn
         const std::string held = ReadFileBytes("locked/x.csv");
         std::string recorded;
         while (recorded.size() < held.size()) recorded += csvPass;
-        EXPECT_EQ(held, recorded.substr(0, held.size()));
+        EXPECT_TRUE(test::SameBytes(held, recorded.substr(0, held.size())));
         EXPECT_LE(held.size(), diskBytes);
         ASSERT_FALSE(held.empty());
         EXPECT_EQ(held.substr(held.size() - 2), "\r\n");

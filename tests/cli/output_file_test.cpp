@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::FolderTakingNoNewFiles;
 using test::ReadFileBytes;
+using test::SameBytes;
 using test::Shell;
 using test::TempFolder;
 using test::WriteFileBytes;
@@ -203,7 +204,7 @@ TEST(OutputFileTest, FileWrittenInPlaceThatEndsEarlyHoldsOnlyWholeNewRecords) {
         }
         const std::string held = ReadFileBytes(path);
         ASSERT_FALSE(held.empty());
-        EXPECT_EQ(held, first.substr(0, held.size()));
+        EXPECT_TRUE(SameBytes(held, first.substr(0, held.size())));
         EXPECT_EQ(held.find("OLD"), std::string::npos);
         if (c.records == OutputRecords::kSampleWords) {
             EXPECT_EQ(held.size() % 2, 0u);
@@ -269,7 +270,7 @@ TEST(OutputFileTest, WholeContentWrittenInPlaceWithoutRoomLeavesTheEarlierFileUn
         EXPECT_FALSE(saved);
         EXPECT_TRUE(file->LackedRoom());
         EXPECT_FALSE(file->ReplacedEarlierContent());
-        EXPECT_EQ(held, old);
+        EXPECT_TRUE(SameBytes(held, old));
         EXPECT_EQ(names, std::vector<std::string>{"shot.csv"});
         EXPECT_EQ(failure, "Error: Unable to write file '" + disk + "/shot.csv'\n  Its storage has no room for the " +
                                std::to_string(content.size()) +

@@ -1,6 +1,9 @@
 // A fresh folder under the system's temporary folder, removed with its content at the end.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +45,17 @@ inline std::string ReadFileBytes(const std::string& path) {
 
 inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Two long byte strings compared without a line-by-line difference (which for files of megabytes
+// would take more memory than a test should): their sizes and where they first differ.
+inline testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return testing::AssertionSuccess();
+    const auto differ = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    const auto at = static_cast<size_t>(differ.first - actual.begin());
+    return testing::AssertionFailure() << actual.size() << " bytes where " << expected.size()
+                                       << " were expected, first different at byte " << at << ": \""
+                                       << actual.substr(at, 16) << "\" for \"" << expected.substr(at, 16) << "\"";
 }
 
 // Runs a shell command quietly; true when it succeeded.
