@@ -44,6 +44,23 @@ std::vector<uint8_t> Words(std::initializer_list<int16_t> codes) {
     return bytes;
 }
 
+// One pass of the ring as the board gives it (16-bit words) and as the CSV file holds it: 1000
+// codes 1 and 1000 codes -32768 in turn, 11000 bytes in CSV, 4000 in binary.
+struct RecordingPass {
+    std::vector<uint8_t> raw;
+    std::string csv;
+};
+RecordingPass AlternatingPass() {
+    RecordingPass pass;
+    for (int k = 0; k < 1000; ++k) {
+        for (int16_t code : {int16_t{1}, int16_t{-32768}}) {
+            pass.raw.insert(pass.raw.end(), {static_cast<uint8_t>(code & 0xFF), static_cast<uint8_t>(code >> 8)});
+            pass.csv += std::to_string(code) + "\r\n";
+        }
+    }
+    return pass;
+}
+
 size_t RingReads() {
     std::lock_guard<std::mutex> guard(Fake().lock);
     return Fake().ringIndex;
@@ -299,14 +316,9 @@ TEST_F(ContinuousAcquisitionTest, RefusedStartKeepsTheOldFile) {
 // the samples of the passes that reached the file whole, saying how many; a pass that never
 // reached it whole leaves nothing under the name, and an existing file keeps its bytes.
 TEST_F(ContinuousAcquisitionTest, FileThatFillsTheDiskKeepsItsWholeSamples) {
-    // A pass of 1000 lines "1" and 1000 lines "-32768" is 11000 bytes in CSV, 4000 in binary.
-    std::vector<int16_t> codes;
-    for (int k = 0; k < 1000; ++k) codes.insert(codes.end(), {1, -32768});
-    std::vector<uint8_t> pass;
-    for (int16_t code : codes)
-        pass.insert(pass.end(), {static_cast<uint8_t>(code & 0xFF), static_cast<uint8_t>(code >> 8)});
-    std::string csvPass;
-    for (int16_t code : codes) csvPass += std::to_string(code) + "\r\n";
+    const RecordingPass recording = AlternatingPass();
+    const std::vector<uint8_t>& pass = recording.raw;
+    const std::string& csvPass = recording.csv;
     const std::string binaryPass(pass.begin(), pass.end());
     const std::string old = "earlier samples\r\n";
     const struct {
@@ -367,13 +379,9 @@ TEST_F(ContinuousAcquisitionTest, FileThatFillsTheDiskKeepsItsWholeSamples) {
 // also when no pass reached it whole, and the error line says that the earlier content was
 // replaced and how many samples the file holds.
 TEST_F(ContinuousAcquisitionTest, RecordingWrittenInPlaceThatFillsTheDiskHoldsOnlyItsWholeSamples) {
-    std::vector<int16_t> codes;
-    for (int k = 0; k < 1000; ++k) codes.insert(codes.end(), {1, -32768});
-    std::vector<uint8_t> pass;
-    for (int16_t code : codes)
-        pass.insert(pass.end(), {static_cast<uint8_t>(code & 0xFF), static_cast<uint8_t>(code >> 8)});
-    std::string csvPass;
-    for (int16_t code : codes) csvPass += std::to_string(code) + "\r\n";
+    const RecordingPass recording = AlternatingPass();
+    const std::vector<uint8_t>& pass = recording.raw;
+    const std::string& csvPass = recording.csv;
     std::string old;
     while (old.size() < 256 * 1024) old += "-OLD\r\n";
     for (const uint64_t diskBytes : {uint64_t{5000}, uint64_t{64 * 1024}}) {

@@ -315,59 +315,29 @@ TEST(ReservedOutputFileTest, FileReplacedBetweenTheCheckAndTheOpenIsNotWritten) 
 }
 
 // In a folder that others may write (sticky, world-writable), a link that another user planted
-// under the name is not followed, whether it points at a file or nowhere: the name is refused
-// before anything is acquired, saying why, and the file it points at is untouched. Needs the
-// superuser, who can give the link to a second user.
-TEST(ReservedOutputFileTest, LinkOfAnotherUserInASharedFolderIsRefused) {
+// at any part of the name is not followed, whether it points at a file or nowhere, in the last
+// place or a level up (shared/sub -> ../victim, the name shared/sub/out.csv): the name is refused
+// before anything is acquired, saying why, and the victim's private file is untouched. The user's
+// own links there are followed as anywhere else. Needs the superuser, who can give the links to
+// a second user.
+TEST(ReservedOutputFileTest, LinkOfAnotherUserInASharedFolderIsRefusedAtAnyPartOfTheName) {
     if (vrl::platform::CurrentUserId() != 0) GTEST_SKIP() << "only the superuser can make another user's link";
     TempFolder dir;
     fs::create_directory(dir / "shared");
     fs::create_directory(dir / "victim");
     fs::permissions(dir / "shared", fs::perms::all | fs::perms::sticky_bit);
     WriteFileBytes(dir / "victim/precious.txt", "precious\n");
+    fs::permissions(dir / "victim/precious.txt", fs::perms::owner_read | fs::perms::owner_write);
     fs::create_symlink("../victim/precious.txt", dir / "shared/out.csv");
     fs::create_symlink("../victim/new.txt", dir / "shared/dangling.csv");
-    fs::create_symlink("../victim/precious.txt", dir / "shared/mine.csv");
-    if (!Shell("chown -h 65534:65534 '" + (dir / "shared/out.csv") + "' '" + (dir / "shared/dangling.csv") + "'"))
-        GTEST_SKIP() << "links can not be given to a second user here (chown -h)";
-    for (const char* name : {"out.csv", "dangling.csv"}) {
-        SCOPED_TRACE(name);
-        const std::string path = dir / (std::string("shared/") + name);
-        CaptureStdout();
-        EXPECT_EQ(ReservedOutputFile::Reserve(path, kNotice, 1), nullptr);
-        EXPECT_EQ(GetCapturedStdout(), "Error: '" + path +
-                                           "' is a link of another user in a folder that others may write; it is not "
-                                           "followed, so nothing is written where it points\n");
-        EXPECT_EQ(OutputFile::Create(path), nullptr);
-    }
-    EXPECT_EQ(ReadFileBytes(dir / "victim/precious.txt"), "precious\n");
-    EXPECT_EQ(Names(dir / "victim"), std::vector<std::string>{"precious.txt"});
-    // The user's own link there is followed as anywhere else.
-    CaptureStdout();
-    auto own = OpenOutputFile(dir / "shared/mine.csv", kNotice, 1);
-    GetCapturedStdout();
-    ASSERT_NE(own, nullptr);
-    own->WriteText("mine\n");
-    EXPECT_TRUE(own->Save());
-    EXPECT_EQ(ReadFileBytes(dir / "victim/precious.txt"), "mine\n");
-}
-
-// In a folder that others may write, a link of another user is not followed wherever in the name
-// it stands: one a level up (shared/sub -> ../victim, the name sub/out.csv) is refused as the last
-// part is, and the victim's private file keeps its bytes. The user's own link there is followed.
-TEST(ReservedOutputFileTest, LinkOfAnotherUserAboveTheNameInASharedFolderIsRefused) {
-    if (vrl::platform::CurrentUserId() != 0) GTEST_SKIP() << "only the superuser can make another user's link";
-    TempFolder dir;
-    fs::create_directory(dir / "shared");
-    fs::create_directory(dir / "victim");
-    fs::permissions(dir / "shared", fs::perms::all | fs::perms::sticky_bit);
-    WriteFileBytes(dir / "victim/out.csv", "private\n");
-    fs::permissions(dir / "victim/out.csv", fs::perms::owner_read | fs::perms::owner_write);
     fs::create_symlink("../victim", dir / "shared/sub");
+    fs::create_symlink("../victim/precious.txt", dir / "shared/mine.csv");
     fs::create_symlink("../victim", dir / "shared/mine");
-    if (!Shell("chown -h 65534:65534 '" + (dir / "shared/sub") + "'"))
+    if (!Shell("chown -h 65534:65534 '" + (dir / "shared/out.csv") + "' '" + (dir / "shared/dangling.csv") + "' '" +
+               (dir / "shared/sub") + "'"))
         GTEST_SKIP() << "links can not be given to a second user here (chown -h)";
-    for (const char* name : {"shared/sub/out.csv", "shared/sub/../victim/out.csv", "shared/sub/new.csv"}) {
+    for (const char* name : {"shared/out.csv", "shared/dangling.csv", "shared/sub/precious.txt",
+                             "shared/sub/../victim/precious.txt", "shared/sub/new.csv"}) {
         SCOPED_TRACE(name);
         const std::string path = dir / name;
         CaptureStdout();
@@ -377,15 +347,18 @@ TEST(ReservedOutputFileTest, LinkOfAnotherUserAboveTheNameInASharedFolderIsRefus
                                            "followed, so nothing is written where it points\n");
         EXPECT_EQ(OutputFile::Create(path), nullptr);
     }
-    EXPECT_EQ(ReadFileBytes(dir / "victim/out.csv"), "private\n");
-    EXPECT_EQ(Names(dir / "victim"), std::vector<std::string>{"out.csv"});
-    CaptureStdout();
-    auto own = OpenOutputFile(dir / "shared/mine/out.csv", kNotice, 1);
-    GetCapturedStdout();
-    ASSERT_NE(own, nullptr);
-    own->WriteText("mine\n");
-    EXPECT_TRUE(own->Save());
-    EXPECT_EQ(ReadFileBytes(dir / "victim/out.csv"), "mine\n");
+    EXPECT_EQ(ReadFileBytes(dir / "victim/precious.txt"), "precious\n");
+    EXPECT_EQ(Names(dir / "victim"), std::vector<std::string>{"precious.txt"});
+    for (const char* name : {"shared/mine.csv", "shared/mine/precious.txt"}) {
+        SCOPED_TRACE(name);
+        CaptureStdout();
+        auto own = OpenOutputFile(dir / name, kNotice, 1);
+        GetCapturedStdout();
+        ASSERT_NE(own, nullptr);
+        own->WriteText(std::string(name) + "\n");
+        EXPECT_TRUE(own->Save());
+        EXPECT_EQ(ReadFileBytes(dir / "victim/precious.txt"), std::string(name) + "\n");
+    }
 }
 
 // In a folder that others may write, an existing file is written only when it is the user's own
