@@ -16,9 +16,9 @@ namespace vrl::platform {
 class InPlaceFile {
 public:
     // Opens the file at `path` for writing from its start, without creating or cutting it and
-    // without following a link there, and only when the open file is still the one `checked`
-    // saw (the same device, inode and type): a link or another file put under the name since
-    // the check sets `replaced` and opens nothing. A regular file is then looked after by an
+    // without following a link in any part of `path` (a name resolved to one without links), and
+    // only when the open file is still the one `checked` saw (the same device, inode and type): a
+    // link or another file put under the name since the check sets `replaced` and opens nothing. A regular file is then looked after by an
     // interrupt as a temporary file is (RemoveTemporaryFilesOnInterrupt): it is cut to its whole
     // bytes when they are known. Null when it can not be opened.
     static std::unique_ptr<InPlaceFile> Open(const std::string& path, const FileIdentity& checked, bool* replaced);
