@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/files.h"
 #include "platform/temporary_file.h"
 
 namespace qvtr {
@@ -35,6 +36,13 @@ void TemporaryOutputFile::KeepAside() {
 
 bool TemporaryOutputFile::Publish() {
     if (!file_) return false;
+    // A file of another user that took the name since the check, in a folder that others may
+    // write, gives this file neither its name nor its rights: the data stays whole aside.
+    if (vrl::platform::OwnedByAnotherUserInSharedFolder(file_->Target())) {
+        const bool synced = file_->SyncToStorage();
+        KeepAside();
+        return synced;
+    }
     // Synced before it is renamed: after a crash the name shows the old file or the whole new one.
     // A storage that reports a failure here may not hold the data whole, so the old file stays;
     // the data written is not deleted for it either.

@@ -406,6 +406,25 @@ TEST(ReservedOutputFileTest, FileOfAnotherUserInASharedFolderIsRefused) {
             EXPECT_EQ(ReadFileBytes(path), "new\n");
         }
     }
+    // One that takes the name after the check gets neither the data nor its rights on the file:
+    // the data stays whole under the temporary name.
+    TempFolder dir;
+    const std::string path = dir / "shared/late.csv";
+    fs::create_directory(dir / "shared");
+    fs::permissions(dir / "shared", fs::perms::all | fs::perms::sticky_bit);
+    CaptureStdout();
+    auto file = OpenOutputFile(path, kNotice, 1);
+    GetCapturedStdout();
+    ASSERT_NE(file, nullptr);
+    file->WriteText("new\n");
+    WriteFileBytes(path, "theirs\n");
+    fs::permissions(path, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+    ASSERT_TRUE(Shell(std::string("chown ") + kOther + " '" + path + "'"));
+    EXPECT_TRUE(file->Save());
+    EXPECT_FALSE(file->SavedUnderItsName());
+    EXPECT_EQ(ReadFileBytes(path), "theirs\n");
+    EXPECT_EQ(ReadFileBytes(file->SavedName()), "new\n");
+    EXPECT_EQ(fs::status(file->SavedName()).permissions() & fs::perms::others_write, fs::perms::none);
 }
 
 // A write that fails at once (/dev/full) is a failed save, never a saved file.
