@@ -258,9 +258,9 @@ void PrintWriteFailure(const OutputFile& file, int indentLevel) {
                              "before the failure.",
                              static_cast<unsigned long long>(*kept), file.RecordUnit());
         } else {
+            // The cut or the sync after it failed: what the storage holds is not known.
             ConsolePrintLine(indentLevel,
-                             "The earlier content of the file was replaced, and the file could not be cut to the "
-                             "whole %s written before the failure.",
+                             "The earlier content of the file was replaced; how many whole %s it holds is not known.",
                              file.RecordUnit());
         }
         return;

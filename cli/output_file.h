@@ -93,7 +93,7 @@ public:
     // first byte on.
     bool ReplacedEarlierContent() const { return replacedEarlier_; }
     // Once saved or ended: how many whole records the file holds (lines or samples, RecordUnit);
-    // none while that is not known (nothing was kept, or a cut failed).
+    // none while that is not known (nothing was kept, or the cut or its sync failed).
     std::optional<uint64_t> WholeRecordsKept() const { return keptRecords_; }
     const char* RecordUnit() const { return records_ == OutputRecords::kLines ? "lines" : "samples"; }
     // The save failed before the first byte, as the storage had no room for the content's bytes
