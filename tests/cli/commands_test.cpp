@@ -425,7 +425,8 @@ TEST_F(CommandsTest, FileThatTheDiskCanNotTakeWholeIsNotSaved) {
 
 // The same over an existing file written in place (its folder takes no new files): the size of a
 // single shot or a result is known before its first byte, so a disk without room for it fails the
-// command before the file changes, and the error line says that the file keeps its content.
+// command before the file changes, and the error line says that the file keeps its content. With
+// room, the new content replaces all of the old.
 TEST_F(CommandsTest, FileWrittenInPlaceThatTheDiskCanNotTakeWholeKeepsItsEarlierContent) {
     FillFftResults();
     auto& s = Fake();
@@ -456,6 +457,11 @@ TEST_F(CommandsTest, FileWrittenInPlaceThatTheDiskCanNotTakeWholeKeepsItsEarlier
         EXPECT_THAT(run.output, Not(HasSubstr("saved")));
         EXPECT_TRUE(test::SameBytes(ReadFileBytes("locked/f"), old));
     }
+    // With room, the shot replaces the whole earlier content.
+    const LineRun fits = Run("do saq locked/f -s 2");
+    EXPECT_EQ(fits.result, CLI_RESULT_DONE);
+    EXPECT_THAT(fits.output, HasSubstr("Singleshot acquisition samples saved in file: locked/f\n"));
+    EXPECT_EQ(ReadFileBytes("locked/f"), "-2\r\n-2\r\n");
 }
 
 TEST_F(CommandsTest, AnalysesNeedAConnectionAndAValidConfiguration) {
