@@ -66,9 +66,9 @@ std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path, const Ou
         // A name that no renamed file can take is written in place.
         file = StreamOutputFile::Open(path, target, records, &replaced);
     } else {
-        file = TemporaryOutputFile::Open(path, target.path, records);
+        file = TemporaryOutputFile::Open(path, target.path, records, &replaced);
         // An existing file in a folder that takes no new files is written in place.
-        if (!file && regular) file = StreamOutputFile::Open(path, target, records, &replaced);
+        if (!file && regular && !replaced) file = StreamOutputFile::Open(path, target, records, &replaced);
     }
     if (replaced && refusal != nullptr) *refusal = SharedFolderLinkRefusal(path);
     return file;

@@ -14,8 +14,8 @@ TemporaryOutputFile::TemporaryOutputFile(std::string path, OutputRecords records
 TemporaryOutputFile::~TemporaryOutputFile() = default;
 
 std::unique_ptr<OutputFile> TemporaryOutputFile::Open(const std::string& path, const std::string& target,
-                                                      OutputRecords records) {
-    std::unique_ptr<vrl::platform::TemporaryFile> file = vrl::platform::TemporaryFile::CreateFor(target);
+                                                      OutputRecords records, bool* linkInTheName) {
+    std::unique_ptr<vrl::platform::TemporaryFile> file = vrl::platform::TemporaryFile::CreateFor(target, linkInTheName);
     if (!file) return nullptr;
     return std::unique_ptr<OutputFile>(new TemporaryOutputFile(path, records, std::move(file)));
 }

@@ -15,8 +15,10 @@ namespace qvtr {
 
 class TemporaryOutputFile final : public OutputFile {
 public:
-    // Null when no file can be made beside the target.
-    static std::unique_ptr<OutputFile> Open(const std::string& path, const std::string& target, OutputRecords records);
+    // Null when no file can be made beside the target, or (`linkInTheName` set) when a link
+    // took a part of the target's name since it was resolved.
+    static std::unique_ptr<OutputFile> Open(const std::string& path, const std::string& target, OutputRecords records,
+                                            bool* linkInTheName);
     ~TemporaryOutputFile() override;
 
 private:

@@ -1,7 +1,9 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +14,23 @@ namespace vrl::platform {
 LinkResult LinkUnderFreeName(const std::string& existing, const std::string& newName) {
     if (::link(existing.c_str(), newName.c_str()) == 0) return LinkResult::linked;
     return errno == EEXIST ? LinkResult::nameTaken : LinkResult::failed;
+}
+
+int OpenFollowingNoLink(const std::string& path, int flags, mode_t mode) {
+    struct open_how how {};
+    how.flags = static_cast<uint64_t>(flags | O_NOFOLLOW);
+    how.mode = (flags & O_CREAT) != 0 ? mode : 0;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    int fd = -1;
+    do {
+        fd = static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 || errno != ENOSYS) return fd;
+    // Kernels without openat2 still refuse a link in the last part.
+    do {
+        fd = ::open(path.c_str(), flags | O_NOFOLLOW, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
 }
 
 bool SyncToStorage(int fileDescriptor) { return ::fsync(fileDescriptor) == 0; }

@@ -4,6 +4,8 @@
 // making or changing anything.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,6 +22,11 @@ enum class LinkResult {
 // Gives the file at `existing` the further name `newName` in one step (a hard link): the name is
 // either free and taken, or left untouched.
 LinkResult LinkUnderFreeName(const std::string& existing, const std::string& newName);
+
+// Opens `path`, a name already resolved to one without links, following no link in any part of
+// it: a link there now was put there since it was resolved, and the open fails with ELOOP.
+// `mode` is that of a file the open creates. A descriptor, or -1 with errno set.
+int OpenFollowingNoLink(const std::string& path, int flags, mode_t mode = 0);
 
 // Writes what the system still holds of an open file's bytes to its storage; false on failure.
 bool SyncToStorage(int fileDescriptor);

@@ -1,10 +1,8 @@
 #include "platform/in_place_file.h"
 
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,30 +18,13 @@ bool BeyondFileSizeLimit(uint64_t bytes) {
     return bytes > static_cast<uint64_t>(limit.rlim_cur);
 }
 
-// Opens a name that was resolved to one without links, following none in any part of it: a link
-// there now was put there since. Kernels without openat2 still refuse one in the last part.
-int OpenWithoutLinks(const std::string& path, int flags) {
-    struct open_how how {};
-    how.flags = static_cast<uint64_t>(flags | O_NOFOLLOW);
-    how.resolve = RESOLVE_NO_SYMLINKS;
-    int fd = -1;
-    do {
-        fd = static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0 || errno != ENOSYS) return fd;
-    do {
-        fd = ::open(path.c_str(), flags | O_NOFOLLOW);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 }  // namespace
 
 InPlaceFile::InPlaceFile(int fd, bool regular, int entry) : fd_(fd), regular_(regular), entry_(entry) {}
 
 std::unique_ptr<InPlaceFile> InPlaceFile::Open(const std::string& path, const FileIdentity& checked, bool* replaced) {
     if (replaced != nullptr) *replaced = false;
-    const int fd = OpenWithoutLinks(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    const int fd = OpenFollowingNoLink(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ELOOP && replaced != nullptr) *replaced = true;
         return nullptr;

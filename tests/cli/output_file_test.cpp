@@ -314,6 +314,26 @@ TEST(ReservedOutputFileTest, FileReplacedBetweenTheCheckAndTheOpenIsNotWritten) 
     }
 }
 
+// A folder of the name that a link replaced between the check and the open (as another user
+// could swap a folder of theirs in a shared folder) gets no file: the new file is not made where
+// the link points, and the name is refused with the shared-folder line.
+TEST(ReservedOutputFileTest, FolderReplacedByALinkBetweenTheCheckAndTheOpenGetsNoFile) {
+    TempFolder dir;
+    fs::create_directory(dir / "sub");
+    fs::create_directory(dir / "victim");
+    const std::string path = dir / "sub/new.csv";
+    auto reserved = ReservedOutputFile::Reserve(path, kNotice, 1);
+    ASSERT_NE(reserved, nullptr);
+    fs::remove(dir / "sub");
+    fs::create_symlink("victim", dir / "sub");
+    CaptureStdout();
+    EXPECT_EQ(reserved->Open(), nullptr);
+    EXPECT_EQ(GetCapturedStdout(), "Error: '" + path +
+                                       "' is a link of another user in a folder that others may write; it is not "
+                                       "followed, so nothing is written where it points\n");
+    EXPECT_TRUE(fs::is_empty(dir / "victim"));
+}
+
 // In a folder that others may write (sticky, world-writable), a link that another user planted
 // at any part of the name is not followed, whether it points at a file or nowhere, in the last
 // place or a level up (shared/sub -> ../victim, the name shared/sub/out.csv): the name is refused
