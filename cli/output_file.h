@@ -56,6 +56,9 @@ public:
     // taken, the temporary file's own (absolute) name. Empty while nothing is kept.
     const std::string& SavedName() const { return savedName_; }
     bool SavedUnderItsName() const { return savedName_ == path_; }
+    // The file was removed or moved away while it was written (its folder removed or renamed, say),
+    // so its data is under no name this program knows: nothing was saved or kept.
+    bool Lost() const { return lost_; }
 
     // Each returns false once any write has failed; later writes are skipped.
     bool Write(const void* data, size_t size);
@@ -122,6 +125,7 @@ protected:
     virtual bool ReserveRoom(uint64_t /*bytes*/) { return true; }
 
     void SetSavedName(std::string name) { savedName_ = std::move(name); }
+    void MarkLost() { lost_ = true; }
     // Bytes written so far, buffered or not.
     uint64_t BytesWritten() const { return written_ + buffer_.size(); }
 
@@ -144,6 +148,7 @@ private:
     bool replacedEarlier_ = false;
     bool lackedRoom_ = false;
     bool failed_ = false;
+    bool lost_ = false;
     std::optional<bool> saved_;
 };
 
@@ -184,7 +189,8 @@ std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path, const char* 
 
 // "Error: Unable to write file '%s'": a write failed, or the file could not be saved; then, for a
 // file written in place, that its earlier content was replaced and how many whole records it
-// holds, or when the data is kept under another name, where it is.
+// holds, or when the data is kept under another name, where it is. A lost file gets a line that
+// says so instead.
 void PrintWriteFailure(const OutputFile& file, int indentLevel = 1);
 // A file saved whole under its temporary name, as its name could not be taken: the warning that
 // says so, before the command's "saved in file" line names it.

@@ -28,10 +28,17 @@ void TemporaryOutputFile::MarkWholeUpTo(uint64_t bytes) {
 
 bool TemporaryOutputFile::CutTo(uint64_t bytes) { return file_ && file_->Truncate(bytes); }
 
-void TemporaryOutputFile::KeepAside() {
+bool TemporaryOutputFile::KeepAside() {
+    // Kept in either case: whatever stands under that name now is not ours to remove.
     file_->Keep();
-    SetSavedName(file_->Path());
+    const bool there = file_->StandsUnderItsOwnName();
+    if (there) {
+        SetSavedName(file_->Path());
+    } else {
+        MarkLost();
+    }
     file_.reset();
+    return there;
 }
 
 bool TemporaryOutputFile::Publish() {
@@ -40,8 +47,7 @@ bool TemporaryOutputFile::Publish() {
     // write, gives this file neither its name nor its rights: the data stays whole aside.
     if (vrl::platform::OwnedByAnotherUserInSharedFolder(file_->Target())) {
         const bool synced = file_->SyncToStorage();
-        KeepAside();
-        return synced;
+        return KeepAside() && synced;
     }
     // Synced before it is renamed: after a crash the name shows the old file or the whole new one.
     // A storage that reports a failure here may not hold the data whole, so the old file stays;
@@ -56,9 +62,9 @@ bool TemporaryOutputFile::Publish() {
             SetSavedName(Path());
             return true;
         case vrl::platform::TemporaryFile::RenameResult::renameFailed:
-            // Whole and on its storage: only the name is not the one asked for.
-            KeepAside();
-            return true;
+            // Whole and on its storage: only the name is not the one asked for, unless the file
+            // went with its own name (its folder was removed or renamed meanwhile).
+            return KeepAside();
         case vrl::platform::TemporaryFile::RenameResult::closeFailed: break;
     }
     KeepAside();

@@ -47,8 +47,8 @@ bool SyncFolderToStorage(const std::string& folder);
 // The folder that holds `path`: "." for a bare name, "/" for a name at the top.
 std::string FolderOf(const std::string& path);
 
-// What a name stood for when it was checked, so that a later open can tell whether it still
-// meets that file: device, inode and file type.
+// Which file a name or a descriptor stands for: device, inode and file type; a name checked
+// before it is opened, or a file opened earlier, is then asked whether it is still that file.
 struct FileIdentity {
     uint64_t device = 0;
     uint64_t inode = 0;
@@ -76,5 +76,13 @@ bool OwnedByAnotherUserInSharedFolder(const std::string& path);
 // (a file bind-mounted over the name), nor in a sticky folder when it belongs to another user than
 // this one and the folder's owner. True when nothing stands there.
 bool MayRenameOver(const std::string& path);
+
+// Which file an open descriptor stands for, so that a name can later be asked whether it still
+// holds that file.
+std::optional<FileIdentity> IdentityOfOpenFile(int fileDescriptor);
+
+// Whether `path` names that very file now (a link to it does not count): not once the file was
+// removed, moved away (with its folder, say) or another file took the name.
+bool NameHoldsFile(const std::string& path, const FileIdentity& file);
 
 }  // namespace vrl::platform

@@ -35,8 +35,9 @@ std::string TemporaryBase(const std::string& target) {
 
 }  // namespace
 
-TemporaryFile::TemporaryFile(int fd, std::string path, std::string target, int entry)
-    : fd_(fd), path_(std::move(path)), target_(std::move(target)), entry_(entry) {}
+TemporaryFile::TemporaryFile(int fd, std::string path, std::string target, int entry,
+                             std::optional<FileIdentity> identity)
+    : fd_(fd), path_(std::move(path)), target_(std::move(target)), entry_(entry), identity_(identity) {}
 
 std::unique_ptr<TemporaryFile> TemporaryFile::CreateFor(const std::string& target, bool* linkInTheName) {
     if (linkInTheName != nullptr) *linkInTheName = false;
@@ -68,7 +69,8 @@ std::unique_ptr<TemporaryFile> TemporaryFile::CreateFor(const std::string& targe
             ::unlink(path.c_str());
             return nullptr;
         }
-        return std::unique_ptr<TemporaryFile>(new TemporaryFile(fd, std::move(path), target, entry));
+        return std::unique_ptr<TemporaryFile>(
+            new TemporaryFile(fd, std::move(path), target, entry, IdentityOfOpenFile(fd)));
     }
     return nullptr;
 }
@@ -126,6 +128,8 @@ TemporaryFile::RenameResult TemporaryFile::CloseAndRename() {
     SyncFolderToStorage(FolderOf(target_));
     return RenameResult::renamed;
 }
+
+bool TemporaryFile::StandsUnderItsOwnName() const { return identity_ && NameHoldsFile(path_, *identity_); }
 
 void RemoveTemporaryFilesOnInterrupt() { HandleInterruptsOfFiles(); }
 

@@ -1,0 +1,20 @@
+// The end of every command that writes a file: the user is told where the data is, or why it is
+// not anywhere.
+#pragma once
+
+#include <functional>
+
+namespace qvtr {
+
+class OutputFile;
+
+// A saved file: the warning of a file kept under its temporary name, then "<savedLabel>: <name>"
+// with the name that holds the data.
+void PrintSavedFile(const OutputFile& file, const char* savedLabel, int indentLevel);
+
+// Writes a command's whole content with `write` and saves it (OutputFile::SaveWhole), then prints
+// PrintSavedFile's lines, or the failure's (PrintWriteFailure). True when the data was saved.
+bool SaveAndReport(OutputFile& file, const std::function<bool(OutputFile&)>& write, const char* savedLabel,
+                   int indentLevel);
+
+}  // namespace qvtr
