@@ -91,7 +91,7 @@ CommandLineResult CommandInterpreter_dal::HandleDoSaq() {
         return CLI_RESULT_FAILED;
     }
     std::unique_ptr<ReservedOutputFile> reserved =
-        ReservedOutputFile::Reserve(fileName, kOverwriteAcquisition, GetIndentLevel());
+        ReservedOutputFile::Reserve(fileName, kOverwriteAcquisition, GetIndentLevel(), SampleFileRecords(format));
     if (!reserved) return CLI_RESULT_FAILED;
     // Made before the shot: a folder that takes no file refuses before anything is acquired.
     std::unique_ptr<OutputFile> file = reserved->Open();
@@ -114,8 +114,8 @@ CommandLineResult CommandInterpreter_dal::HandleDoSaq() {
     }
 
     WarnIfCodesTruncated(format, *attr, GetIndentLevel());
-    const bool written = WriteSamples(buffer.get(), count, format, *attr, *file);
-    return SaveAndReport(*file, written, "Singleshot acquisition samples saved in file", GetIndentLevel())
+    const auto write = [&](OutputFile& out) { return WriteSamples(buffer.get(), count, format, *attr, out); };
+    return SaveAndReport(*file, write, "Singleshot acquisition samples saved in file", GetIndentLevel())
                ? CLI_RESULT_DONE
                : CLI_RESULT_FAILED;
 }
@@ -153,7 +153,7 @@ CommandLineResult CommandInterpreter_dal::HandleStartCaq() {
     }
 
     std::unique_ptr<ReservedOutputFile> reserved =
-        ReservedOutputFile::Reserve(fileName, kOverwriteAcquisition, GetIndentLevel());
+        ReservedOutputFile::Reserve(fileName, kOverwriteAcquisition, GetIndentLevel(), SampleFileRecords(format));
     if (!reserved) {
         SetCaqState(kCaqIdle);
         return CLI_RESULT_FAILED;
@@ -305,14 +305,15 @@ CommandInterpreter_dal::CaqStopOutcome CommandInterpreter_dal::EndCaq(bool wait)
     outcome.samples = caqSavedSamples_;
     if (caqFile_ == nullptr) return outcome;
     outcome.writeFailed = caqFile_->Failed();
-    if (outcome.samples == 0) {
+    if (!outcome.writeFailed && outcome.samples == 0) {
         caqFile_.reset();
     } else if (!outcome.writeFailed) {
         // Every pass ended on a checkpoint, so nothing is left to write: a failure here is the
         // storage's at the sync or the close, and the file is then kept under its temporary name.
         outcome.saved = caqFile_->Save();
     } else {
-        outcome.kept = caqFile_->SaveUpToCheckpoint();
+        // Also without a whole pass: a file written in place is cut to the whole samples it took.
+        outcome.kept = caqFile_->SaveWholeRecords();
     }
     return outcome;
 }
@@ -359,7 +360,8 @@ CommandLineResult CommandInterpreter_dal::ReportCaqStop(const CaqStopOutcome& ou
         } else {
             ConsolePrintError("Unable to write file '%s'", caqFileName_.c_str());
         }
-        if (outcome.kept)
+        // A file written in place said how many samples it holds.
+        if (outcome.kept && !caqFile_->ReplacedEarlierContent())
             ConsolePrintLine(
                 indentLevel,
                 "Continuous acquisition kept the %llu whole samples written before the failure in file: %s",

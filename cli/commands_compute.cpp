@@ -205,8 +205,8 @@ CommandLineResult CommandInterpreter_dal::HandleComputeFft() {
     data.harmonicTones = curves[6].values;
     data.metrics = CopyMetrics(block, fields);
 
-    if (file && !SaveAndReport(*file, WriteFftResultFile(data, *file), "FFT results saved in file", GetIndentLevel()))
-        return CLI_RESULT_FAILED;
+    const auto write = [&](OutputFile& out) { return WriteFftResultFile(data, out); };
+    if (file && !SaveAndReport(*file, write, "FFT results saved in file", GetIndentLevel())) return CLI_RESULT_FAILED;
 
     const double m = data.multiplier;
     const FftMetrics& x = data.metrics;
@@ -267,10 +267,10 @@ CommandLineResult CommandInterpreter_dal::HandleComputeHist() {
         ReportDalFailure(&DalApiTable::QVTR_DAL_IDNL_GetHistogram, status);
         return CLI_RESULT_FAILED;
     }
-    if (file &&
-        !SaveAndReport(*file, WriteHistogramFile(LibraryArray(codes, entries), LibraryArray(counts, entries), *file),
-                       "Histogram saved in file", GetIndentLevel()))
-        return CLI_RESULT_FAILED;
+    const auto write = [&](OutputFile& out) {
+        return WriteHistogramFile(LibraryArray(codes, entries), LibraryArray(counts, entries), out);
+    };
+    if (file && !SaveAndReport(*file, write, "Histogram saved in file", GetIndentLevel())) return CLI_RESULT_FAILED;
     PrintLine("Histogram calculation successfully performed over %s samples", sizeText.c_str());
     return CLI_RESULT_DONE;
 }
@@ -349,8 +349,8 @@ CommandLineResult CommandInterpreter_dal::HandleComputeInlDnl() {
             data.firstCode = -(int32_t{1} << (bits - 1));
     }
 
-    if (file && !SaveAndReport(*file, WriteInlDnlFile(data, *file), "INL/DNL saved in file", GetIndentLevel()))
-        return CLI_RESULT_FAILED;
+    const auto write = [&](OutputFile& out) { return WriteInlDnlFile(data, out); };
+    if (file && !SaveAndReport(*file, write, "INL/DNL saved in file", GetIndentLevel())) return CLI_RESULT_FAILED;
 
     const double m = data.multiplier;
     const IdnlMetrics& x = data.metrics;

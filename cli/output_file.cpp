@@ -1,7 +1,10 @@
 #include "cli/output_file.h"
 
+#include <sys/stat.h>
+
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -19,30 +22,85 @@ namespace fs = std::filesystem;
 
 constexpr size_t kFileBufferBytes = 1u << 20;
 
+// Takes nothing and counts what it is given: the size a content will have, learnt before the
+// first byte of it is written.
+class MeasuringOutputFile final : public OutputFile {
+public:
+    explicit MeasuringOutputFile(OutputRecords records) : OutputFile(std::string(), records) {}
+    uint64_t Bytes() const { return BytesWritten(); }
+
+private:
+    size_t AppendToFile(const void* /*data*/, size_t size) override { return size; }
+    void MarkWholeUpTo(uint64_t /*bytes*/) override {}
+    bool CutTo(uint64_t /*bytes*/) override { return true; }
+    bool Publish() override { return false; }
+    void CloseWithoutSaving() override {}
+};
+
 }  // namespace
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)) { buffer_.reserve(kFileBufferBytes); }
+OutputFile::OutputFile(std::string path, OutputRecords records) : path_(std::move(path)), records_(records) {
+    buffer_.reserve(kFileBufferBytes);
+}
 
 OutputFile::~OutputFile() = default;
 
-std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path) {
-    const OutputFileTarget target = ResolveOutputFileTarget(path);
-    if (!target.refusal.empty()) return nullptr;
-    std::error_code error;
-    const fs::file_status status = fs::status(target.path, error);
-    const bool existing = fs::exists(status);
-    if (existing && !fs::is_regular_file(status)) return StreamOutputFile::Open(path, target.path);
-    // A name that no renamed file can take is written in place, as is an existing file in a folder
-    // that takes no new files.
-    if (existing && !vrl::platform::MayRenameOver(target.path)) return StreamOutputFile::Open(path, target.path);
-    if (std::unique_ptr<OutputFile> file = TemporaryOutputFile::Open(path, target.path)) return file;
-    if (existing) return StreamOutputFile::Open(path, target.path);
-    return nullptr;
+std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path, OutputRecords records) {
+    return Create(path, ResolveOutputFileTarget(path), records, nullptr);
+}
+
+std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path, const OutputFileTarget& target,
+                                               OutputRecords records, std::string* refusal) {
+    if (refusal != nullptr) refusal->clear();
+    if (!target.refusal.empty()) {
+        if (refusal != nullptr) *refusal = target.refusal;
+        return nullptr;
+    }
+    const bool existing = target.existing.has_value();
+    const bool regular = existing && target.existing->type == S_IFREG;
+    std::unique_ptr<OutputFile> file;
+    bool replaced = false;
+    if (existing && !regular) {
+        file = StreamOutputFile::Open(path, target, records, &replaced);
+    } else if (regular && !vrl::platform::MayRenameOver(target.path)) {
+        // A name that no renamed file can take is written in place.
+        file = StreamOutputFile::Open(path, target, records, &replaced);
+    } else {
+        file = TemporaryOutputFile::Open(path, target.path, records, &replaced);
+        // An existing file in a folder that takes no new files is written in place.
+        if (!file && regular && !replaced) file = StreamOutputFile::Open(path, target, records, &replaced);
+    }
+    if (replaced && refusal != nullptr) *refusal = SharedFolderLinkRefusal(path);
+    return file;
+}
+
+void OutputFile::CountWholeRecords(const char* taken, size_t size) {
+    if (records_ == OutputRecords::kSampleWords) {
+        wholeRecords_ = written_ / 2;
+        wholeBytes_ = wholeRecords_ * 2;
+        return;
+    }
+    const char* const end = taken + size;
+    const char* lastLineEnd = nullptr;
+    for (const char* at = taken; at < end;) {
+        const auto* lineEnd = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+        if (lineEnd == nullptr) break;
+        ++wholeRecords_;
+        lastLineEnd = lineEnd;
+        at = lineEnd + 1;
+    }
+    if (lastLineEnd != nullptr) wholeBytes_ = written_ - size + static_cast<uint64_t>(lastLineEnd + 1 - taken);
 }
 
 bool OutputFile::WriteOut(const void* data, size_t size) {
     const size_t taken = AppendToFile(data, size);
     written_ += taken;
+    CountWholeRecords(static_cast<const char*>(data), taken);
+    if (taken > 0 && ReplacesInPlace()) {
+        replacedEarlier_ = true;
+        // From the first byte on, an interrupt cuts the file after its last whole record.
+        MarkWholeUpTo(wholeBytes_);
+    }
     if (taken != size) failed_ = true;
     return !failed_;
 }
@@ -80,40 +138,73 @@ bool OutputFile::Flush() {
 bool OutputFile::Checkpoint() {
     if (!Flush()) return false;
     checkpoint_ = written_;
-    MarkWholeUpTo(checkpoint_);
+    checkpointRecords_ = wholeRecords_;
+    MarkWholeUpTo(ReplacesInPlace() ? wholeBytes_ : checkpoint_);
     return true;
+}
+
+bool OutputFile::SaveWhole(const std::function<bool(OutputFile&)>& write) {
+    if (saved_) return *saved_;
+    if (ReplacesInPlace()) {
+        MeasuringOutputFile measure(records_);
+        const bool measured = write(measure);
+        contentBytes_ = measure.Bytes();
+        lackedRoom_ = measured && !ReserveRoom(contentBytes_);
+        if (!measured || lackedRoom_) {
+            failed_ = true;
+            CloseWithoutSaving();
+            saved_ = false;
+            return false;
+        }
+    }
+    if (!write(*this)) failed_ = true;
+    return Save();
 }
 
 bool OutputFile::Save() {
     if (saved_) return *saved_;
     if (!Flush()) {
-        Drop();
+        SaveWholeRecords();
         saved_ = false;
         return false;
     }
     saved_ = Publish();
+    if (*saved_) keptRecords_ = wholeRecords_;
     return *saved_;
 }
 
-bool OutputFile::SaveUpToCheckpoint() {
+bool OutputFile::SaveWholeRecords() {
     if (saved_) return *saved_;
     buffer_.clear();
-    // The file holds exactly the bytes it took, so cutting it at the checkpoint leaves whole
-    // records only. A device or a pipe has taken what it took.
-    if (!CutTo(checkpoint_)) {
-        Drop();
+    // In place the earlier content went with the first byte, so every whole new record stays;
+    // a temporary file replaces the earlier file only with the records a checkpoint marked.
+    const bool inPlace = ReplacesInPlace();
+    const uint64_t keepBytes = inPlace ? wholeBytes_ : checkpoint_;
+    const uint64_t keepRecords = inPlace ? wholeRecords_ : checkpointRecords_;
+    if (inPlace ? written_ == 0 : keepBytes == 0) {
+        CloseWithoutSaving();
         saved_ = false;
         return false;
     }
-    saved_ = Publish();
+    // The file holds exactly the bytes it took, so cutting it there leaves whole records only.
+    // A device or a pipe has taken what it took.
+    if (!CutTo(keepBytes)) {
+        CloseWithoutSaving();
+        saved_ = false;
+        return false;
+    }
+    const bool published = Publish();
+    if (published) keptRecords_ = keepRecords;
+    saved_ = published && keepBytes > 0;
     return *saved_;
 }
 
-ReservedOutputFile::ReservedOutputFile(std::string path) : path_(std::move(path)) {}
+ReservedOutputFile::ReservedOutputFile(std::string path, OutputFileTarget target, OutputRecords records)
+    : path_(std::move(path)), target_(std::move(target)), records_(records) {}
 
 std::unique_ptr<ReservedOutputFile> ReservedOutputFile::Reserve(const std::string& path, const char* overwriteNotice,
-                                                                int indentLevel) {
-    const OutputFileTarget target = ResolveOutputFileTarget(path);
+                                                                int indentLevel, OutputRecords records) {
+    OutputFileTarget target = ResolveOutputFileTarget(path);
     if (!target.refusal.empty()) {
         ConsolePrintError("%s", target.refusal.c_str());
         return nullptr;
@@ -134,20 +225,27 @@ std::unique_ptr<ReservedOutputFile> ReservedOutputFile::Reserve(const std::strin
         ConsolePrintLine(indentLevel, "Warning: A file with the specified name '%s' already exists.", path.c_str());
         ConsolePrintLine(indentLevel, "%s", overwriteNotice);
     }
-    return std::unique_ptr<ReservedOutputFile>(new ReservedOutputFile(path));
+    return std::unique_ptr<ReservedOutputFile>(new ReservedOutputFile(path, std::move(target), records));
 }
 
 std::unique_ptr<OutputFile> ReservedOutputFile::Open() {
-    std::unique_ptr<OutputFile> file = OutputFile::Create(path_);
+    std::string refusal;
+    std::unique_ptr<OutputFile> file = OutputFile::Create(path_, target_, records_, &refusal);
     if (!file) {
-        ConsolePrintError("Unable to create file '%s'", path_.c_str());
+        if (!refusal.empty()) {
+            ConsolePrintError("%s", refusal.c_str());
+        } else {
+            ConsolePrintError("Unable to create file '%s'", path_.c_str());
+        }
         return nullptr;
     }
     return file;
 }
 
-std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path, const char* overwriteNotice, int indentLevel) {
-    std::unique_ptr<ReservedOutputFile> reserved = ReservedOutputFile::Reserve(path, overwriteNotice, indentLevel);
+std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path, const char* overwriteNotice, int indentLevel,
+                                           OutputRecords records) {
+    std::unique_ptr<ReservedOutputFile> reserved =
+        ReservedOutputFile::Reserve(path, overwriteNotice, indentLevel, records);
     return reserved ? reserved->Open() : nullptr;
 }
 
@@ -159,6 +257,27 @@ void PrintWriteFailure(const OutputFile& file, int indentLevel) {
         return;
     }
     ConsolePrintError("Unable to write file '%s'", file.Path().c_str());
+    if (file.ReplacedEarlierContent()) {
+        if (const std::optional<uint64_t> kept = file.WholeRecordsKept()) {
+            ConsolePrintLine(indentLevel,
+                             "The earlier content of the file was replaced: it holds the %llu whole %s written "
+                             "before the failure.",
+                             static_cast<unsigned long long>(*kept), file.RecordUnit());
+        } else {
+            // The cut or the sync after it failed: what the storage holds is not known.
+            ConsolePrintLine(indentLevel,
+                             "The earlier content of the file was replaced; how many whole %s it holds is not known.",
+                             file.RecordUnit());
+        }
+        return;
+    }
+    if (file.LackedRoom()) {
+        ConsolePrintLine(indentLevel,
+                         "Its storage has no room for the %llu bytes of the new content; the file keeps its earlier "
+                         "content.",
+                         static_cast<unsigned long long>(file.ContentBytes()));
+        return;
+    }
     if (!file.SavedName().empty() && !file.SavedUnderItsName())
         ConsolePrintLine(indentLevel, "The data written is kept in file: %s", file.SavedName().c_str());
 }

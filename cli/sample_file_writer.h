@@ -4,12 +4,18 @@
 
 #include <cstdint>
 
+#include "cli/output_file.h"
+
 namespace qvtr {
 
 class DeviceAttr;
-class OutputFile;
 
 enum class SampleFileFormat { kCsv, kBinary16 };
+
+// A sample file's records: one sample each, a line or a 16-bit word.
+inline OutputRecords SampleFileRecords(SampleFileFormat format) {
+    return format == SampleFileFormat::kBinary16 ? OutputRecords::kSampleWords : OutputRecords::kSampleLines;
+}
 
 // Decodes count raw sample words of the part (DeviceAttr::DecodeSamples) and appends their codes
 // to the file. False when the part has no sample format or a write failed.

@@ -10,9 +10,11 @@ void PrintSavedFile(const OutputFile& file, const char* savedLabel, int indentLe
     ConsolePrintLine(indentLevel, "%s: %s", savedLabel, file.SavedName().c_str());
 }
 
-bool SaveAndReport(OutputFile& file, bool written, const char* savedLabel, int indentLevel) {
-    // A file that could not be written whole is not saved at all: the name keeps what it held.
-    if (!(written && file.Save())) {
+bool SaveAndReport(OutputFile& file, const std::function<bool(OutputFile&)>& write, const char* savedLabel,
+                   int indentLevel) {
+    // A file that could not be written whole is not saved at all: the name keeps what it held, or
+    // (written in place) the whole records that replaced it.
+    if (!file.SaveWhole(write)) {
         PrintWriteFailure(file, indentLevel);
         return false;
     }

@@ -2,6 +2,8 @@
 // not anywhere.
 #pragma once
 
+#include <functional>
+
 namespace qvtr {
 
 class OutputFile;
@@ -10,8 +12,9 @@ class OutputFile;
 // with the name that holds the data.
 void PrintSavedFile(const OutputFile& file, const char* savedLabel, int indentLevel);
 
-// Saves a command's file once all of it is written (`written`: every write reached it) and prints
+// Writes a command's whole content with `write` and saves it (OutputFile::SaveWhole), then prints
 // PrintSavedFile's lines, or the failure's (PrintWriteFailure). True when the data was saved.
-bool SaveAndReport(OutputFile& file, bool written, const char* savedLabel, int indentLevel);
+bool SaveAndReport(OutputFile& file, const std::function<bool(OutputFile&)>& write, const char* savedLabel,
+                   int indentLevel);
 
 }  // namespace qvtr

@@ -2,19 +2,22 @@
 
 #include <utility>
 
+#include "platform/files.h"
 #include "platform/temporary_file.h"
 
 namespace qvtr {
 
-TemporaryOutputFile::TemporaryOutputFile(std::string path, std::unique_ptr<vrl::platform::TemporaryFile> file)
-    : OutputFile(std::move(path)), file_(std::move(file)) {}
+TemporaryOutputFile::TemporaryOutputFile(std::string path, OutputRecords records,
+                                         std::unique_ptr<vrl::platform::TemporaryFile> file)
+    : OutputFile(std::move(path), records), file_(std::move(file)) {}
 
 TemporaryOutputFile::~TemporaryOutputFile() = default;
 
-std::unique_ptr<OutputFile> TemporaryOutputFile::Open(const std::string& path, const std::string& target) {
-    std::unique_ptr<vrl::platform::TemporaryFile> file = vrl::platform::TemporaryFile::CreateFor(target);
+std::unique_ptr<OutputFile> TemporaryOutputFile::Open(const std::string& path, const std::string& target,
+                                                      OutputRecords records, bool* linkInTheName) {
+    std::unique_ptr<vrl::platform::TemporaryFile> file = vrl::platform::TemporaryFile::CreateFor(target, linkInTheName);
     if (!file) return nullptr;
-    return std::unique_ptr<OutputFile>(new TemporaryOutputFile(path, std::move(file)));
+    return std::unique_ptr<OutputFile>(new TemporaryOutputFile(path, records, std::move(file)));
 }
 
 size_t TemporaryOutputFile::AppendToFile(const void* data, size_t size) { return file_ ? file_->Write(data, size) : 0; }
@@ -40,6 +43,12 @@ bool TemporaryOutputFile::KeepAside() {
 
 bool TemporaryOutputFile::Publish() {
     if (!file_) return false;
+    // A file of another user that took the name since the check, in a folder that others may
+    // write, gives this file neither its name nor its rights: the data stays whole aside.
+    if (vrl::platform::OwnedByAnotherUserInSharedFolder(file_->Target())) {
+        const bool synced = file_->SyncToStorage();
+        return KeepAside() && synced;
+    }
     // Synced before it is renamed: after a crash the name shows the old file or the whole new one.
     // A storage that reports a failure here may not hold the data whole, so the old file stays;
     // the data written is not deleted for it either.
@@ -62,6 +71,7 @@ bool TemporaryOutputFile::Publish() {
     return false;
 }
 
-void TemporaryOutputFile::Drop() { file_.reset(); }
+// The temporary file goes; the name never saw it.
+void TemporaryOutputFile::CloseWithoutSaving() { file_.reset(); }
 
 }  // namespace qvtr

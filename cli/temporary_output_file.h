@@ -15,18 +15,20 @@ namespace qvtr {
 
 class TemporaryOutputFile final : public OutputFile {
 public:
-    // Null when no file can be made beside the target.
-    static std::unique_ptr<OutputFile> Open(const std::string& path, const std::string& target);
+    // Null when no file can be made beside the target, or (`linkInTheName` set) when a link
+    // took a part of the target's name since it was resolved.
+    static std::unique_ptr<OutputFile> Open(const std::string& path, const std::string& target, OutputRecords records,
+                                            bool* linkInTheName);
     ~TemporaryOutputFile() override;
 
 private:
-    TemporaryOutputFile(std::string path, std::unique_ptr<vrl::platform::TemporaryFile> file);
+    TemporaryOutputFile(std::string path, OutputRecords records, std::unique_ptr<vrl::platform::TemporaryFile> file);
 
     size_t AppendToFile(const void* data, size_t size) override;
     void MarkWholeUpTo(uint64_t bytes) override;
     bool CutTo(uint64_t bytes) override;
     bool Publish() override;
-    void Drop() override;
+    void CloseWithoutSaving() override;
     // The whole data stays under the temporary file's own name; false (the file is lost) when that
     // name no longer holds it.
     bool KeepAside();

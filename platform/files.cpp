@@ -1,7 +1,9 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +14,23 @@ namespace vrl::platform {
 LinkResult LinkUnderFreeName(const std::string& existing, const std::string& newName) {
     if (::link(existing.c_str(), newName.c_str()) == 0) return LinkResult::linked;
     return errno == EEXIST ? LinkResult::nameTaken : LinkResult::failed;
+}
+
+int OpenFollowingNoLink(const std::string& path, int flags, mode_t mode) {
+    struct open_how how {};
+    how.flags = static_cast<uint64_t>(flags | O_NOFOLLOW);
+    how.mode = (flags & O_CREAT) != 0 ? mode : 0;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    int fd = -1;
+    do {
+        fd = static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 || errno != ENOSYS) return fd;
+    // Kernels without openat2 still refuse a link in the last part.
+    do {
+        fd = ::open(path.c_str(), flags | O_NOFOLLOW, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
 }
 
 bool SyncToStorage(int fileDescriptor) { return ::fsync(fileDescriptor) == 0; }
@@ -35,9 +54,7 @@ bool MayWriteFile(const std::string& path) {
     // Only a missing name can still be made; a name too long for its folder, a path through a file
     // or a file without write rights can not.
     if (errno != ENOENT) return false;
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (folder.empty()) folder = ".";
-    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    return ::faccessat(AT_FDCWD, FolderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 bool SyncFolderToStorage(const std::string& folder) {
@@ -48,12 +65,19 @@ bool SyncFolderToStorage(const std::string& folder) {
     return synced;
 }
 
-namespace {
-
 std::string FolderOf(const std::string& path) {
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     return folder.empty() ? std::string(".") : folder.string();
 }
+
+std::optional<FileIdentity> IdentityAt(const std::string& path) {
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0) return std::nullopt;
+    return FileIdentity{static_cast<uint64_t>(entry.st_dev), static_cast<uint64_t>(entry.st_ino),
+                        static_cast<uint32_t>(entry.st_mode & S_IFMT)};
+}
+
+namespace {
 
 bool SharedStickyFolder(const struct stat& folder) {
     return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
@@ -68,6 +92,15 @@ bool LinkMayBeFollowed(const std::string& path) {
     if (::stat(FolderOf(path).c_str(), &folder) != 0) return false;
     if (!SharedStickyFolder(folder)) return true;
     return link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+bool OwnedByAnotherUserInSharedFolder(const std::string& path) {
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0) return false;
+    struct stat folder {};
+    if (::stat(FolderOf(path).c_str(), &folder) != 0) return false;
+    if (!SharedStickyFolder(folder)) return false;
+    return entry.st_uid != ::geteuid() && entry.st_uid != folder.st_uid;
 }
 
 bool MayRenameOver(const std::string& path) {
@@ -88,7 +121,8 @@ bool MayRenameOver(const std::string& path) {
 std::optional<FileIdentity> IdentityOfOpenFile(int fileDescriptor) {
     struct stat info {};
     if (::fstat(fileDescriptor, &info) != 0) return std::nullopt;
-    return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+    return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                        static_cast<uint32_t>(info.st_mode & S_IFMT)};
 }
 
 bool NameHoldsFile(const std::string& path, const FileIdentity& file) {

@@ -1,27 +1,44 @@
 #include "platform/in_place_file.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "platform/files.h"
 #include "platform/interrupted_files.h"
 
 namespace vrl::platform {
+namespace {
+
+bool BeyondFileSizeLimit(uint64_t bytes) {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+    return bytes > static_cast<uint64_t>(limit.rlim_cur);
+}
+
+}  // namespace
 
 InPlaceFile::InPlaceFile(int fd, bool regular, int entry) : fd_(fd), regular_(regular), entry_(entry) {}
 
-std::unique_ptr<InPlaceFile> InPlaceFile::Open(const std::string& path) {
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return nullptr;
+std::unique_ptr<InPlaceFile> InPlaceFile::Open(const std::string& path, const FileIdentity& checked, bool* replaced) {
+    if (replaced != nullptr) *replaced = false;
+    const int fd = OpenFollowingNoLink(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP && replaced != nullptr) *replaced = true;
+        return nullptr;
+    }
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
         ::close(fd);
+        return nullptr;
+    }
+    const FileIdentity opened{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
+                              static_cast<uint32_t>(status.st_mode & S_IFMT)};
+    if (!(opened == checked)) {
+        ::close(fd);
+        if (replaced != nullptr) *replaced = true;
         return nullptr;
     }
     const bool regular = S_ISREG(status.st_mode);
@@ -33,6 +50,20 @@ InPlaceFile::~InPlaceFile() {
     const bool ours = ClaimInterruptedFile(entry_);
     if (ours && fd_ >= 0) ::close(fd_);
     if (ours) UnlistInterruptedFile(entry_);
+}
+
+InPlaceFile::Room InPlaceFile::Reserve(uint64_t bytes) {
+    if (fd_ < 0) return Room::tooLittle;
+    if (!regular_ || bytes == 0) return Room::notReserved;
+    // A write past the limit would fail as on a full disk; the reservation does not meet it.
+    if (BeyondFileSizeLimit(bytes)) return Room::tooLittle;
+    int result = 0;
+    do {
+        // Blocks only: the file keeps its length, so an old file reads as it did until written.
+        result = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes));
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) return Room::reserved;
+    return errno == EOPNOTSUPP || errno == ENOSYS ? Room::notReserved : Room::tooLittle;
 }
 
 size_t InPlaceFile::Write(const void* data, size_t size) {

@@ -33,19 +33,14 @@ std::string TemporaryBase(const std::string& target) {
     return target.substr(0, nameStart + kNameMax - kAdded);
 }
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace
 
 TemporaryFile::TemporaryFile(int fd, std::string path, std::string target, int entry,
                              std::optional<FileIdentity> identity)
     : fd_(fd), path_(std::move(path)), target_(std::move(target)), entry_(entry), identity_(identity) {}
 
-std::unique_ptr<TemporaryFile> TemporaryFile::CreateFor(const std::string& target) {
+std::unique_ptr<TemporaryFile> TemporaryFile::CreateFor(const std::string& target, bool* linkInTheName) {
+    if (linkInTheName != nullptr) *linkInTheName = false;
     if (target.empty() || target.back() == '/') return nullptr;
     // The bits of the file it replaces; a new file gets what the mask leaves of 0666.
     struct stat existing {};
@@ -54,10 +49,12 @@ std::unique_ptr<TemporaryFile> TemporaryFile::CreateFor(const std::string& targe
     const mode_t createBits = replaces ? (finalBits & 0600) : 0666;
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         std::string path = TemporaryBase(target) + "." + RandomPart() + ".part";
-        // O_EXCL also refuses a link under the name, so nothing is ever opened through one.
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createBits);
+        // O_EXCL also refuses a link under the name, so nothing is ever opened through one; and
+        // none is followed above it, so the file is made in the folder the name was resolved to.
+        int fd = OpenFollowingNoLink(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createBits);
         if (fd < 0) {
-            if (errno == EEXIST || errno == EINTR) continue;
+            if (errno == EEXIST) continue;
+            if (errno == ELOOP && linkInTheName != nullptr) *linkInTheName = true;
             return nullptr;
         }
         if (replaces && ::fchmod(fd, finalBits) != 0) {

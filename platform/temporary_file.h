@@ -20,8 +20,10 @@ public:
     // those the finished file will have: the permission bits of the file at `target`, else those
     // a new file gets (0666 less the process's file mode mask); never wider at any moment. Until it
     // is renamed or removed, an interrupt or terminate request that ends the process removes it,
-    // or keeps its whole bytes (KeepWholeBytesOnInterrupt). Null when no file could be made there.
-    static std::unique_ptr<TemporaryFile> CreateFor(const std::string& target);
+    // or keeps its whole bytes (KeepWholeBytesOnInterrupt). `target` is a name without links (as
+    // the console resolves it): a link found in it now sets `linkInTheName` and makes nothing.
+    // Null when no file could be made there.
+    static std::unique_ptr<TemporaryFile> CreateFor(const std::string& target, bool* linkInTheName = nullptr);
 
     // Closes the file and removes it unless it was renamed or kept.
     ~TemporaryFile();

@@ -496,6 +496,47 @@ TEST_F(CommandsTest, FileThatTheDiskCanNotTakeWholeIsNotSaved) {
     }
 }
 
+// The same over an existing file written in place (its folder takes no new files): the size of a
+// single shot or a result is known before its first byte, so a disk without room for it fails the
+// command before the file changes, and the error line says that the file keeps its content. With
+// room, the new content replaces all of the old.
+TEST_F(CommandsTest, FileWrittenInPlaceThatTheDiskCanNotTakeWholeKeepsItsEarlierContent) {
+    FillFftResults();
+    auto& s = Fake();
+    constexpr size_t kEntries = 20000;
+    for (auto* curve :
+         {&s.frequency, &s.inputPsd, &s.signalPsd, &s.noisePsd, &s.inl, &s.dnl, &s.histogramCodes, &s.histogramCounts})
+        curve->assign(kEntries, -12345678);
+    const char* lines[] = {"do saq locked/f -s 500ks", "do saq locked/f -bin -s 500ks", "compute fft 8192 locked/f",
+                           "compute hist 1Ms locked/f", "compute inldnl 1Ms locked/f"};
+    std::string old;
+    while (old.size() < 1024 * 1024) old += "-OLD\r\n";
+    fs::create_directory("locked");
+    test::WriteFileBytes("locked/f", old);
+    test::FolderTakingNoNewFiles locked(dir_.Path() / "locked");
+    if (!locked.Locked()) GTEST_SKIP() << "no immutable folders here (chattr)";
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        LineRun run;
+        {
+            vrl::platform::FileSizeLimit disk(64 * 1024);
+            ASSERT_TRUE(disk.Active());
+            run = Run(line);
+        }
+        EXPECT_EQ(run.result, CLI_RESULT_FAILED);
+        EXPECT_THAT(run.output,
+                    HasSubstr("Error: Unable to write file 'locked/f'\n  Its storage has no room for the "));
+        EXPECT_THAT(run.output, HasSubstr(" bytes of the new content; the file keeps its earlier content.\n"));
+        EXPECT_THAT(run.output, Not(HasSubstr("saved")));
+        EXPECT_TRUE(test::SameBytes(ReadFileBytes("locked/f"), old));
+    }
+    // With room, the shot replaces the whole earlier content.
+    const LineRun fits = Run("do saq locked/f -s 2");
+    EXPECT_EQ(fits.result, CLI_RESULT_DONE);
+    EXPECT_THAT(fits.output, HasSubstr("Singleshot acquisition samples saved in file: locked/f\n"));
+    EXPECT_EQ(ReadFileBytes("locked/f"), "-2\r\n-2\r\n");
+}
+
 TEST_F(CommandsTest, AnalysesNeedAConnectionAndAValidConfiguration) {
     Fake().verdict = QVTR_CONFIG_RATE_UNSUPPORTED;
     LineRun run = Run("compute fft 8192");

@@ -45,6 +45,23 @@ std::vector<uint8_t> Words(std::initializer_list<int16_t> codes) {
     return bytes;
 }
 
+// One pass of the ring as the board gives it (16-bit words) and as the CSV file holds it: 1000
+// codes 1 and 1000 codes -32768 in turn, 11000 bytes in CSV, 4000 in binary.
+struct RecordingPass {
+    std::vector<uint8_t> raw;
+    std::string csv;
+};
+RecordingPass AlternatingPass() {
+    RecordingPass pass;
+    for (int k = 0; k < 1000; ++k) {
+        for (int16_t code : {int16_t{1}, int16_t{-32768}}) {
+            pass.raw.insert(pass.raw.end(), {static_cast<uint8_t>(code & 0xFF), static_cast<uint8_t>(code >> 8)});
+            pass.csv += std::to_string(code) + "\r\n";
+        }
+    }
+    return pass;
+}
+
 size_t RingReads() {
     std::lock_guard<std::mutex> guard(Fake().lock);
     return Fake().ringIndex;
@@ -404,14 +421,9 @@ TEST_F(ContinuousAcquisitionTest, RefusedStartKeepsTheOldFile) {
 // the samples of the passes that reached the file whole, saying how many; a pass that never
 // reached it whole leaves nothing under the name, and an existing file keeps its bytes.
 TEST_F(ContinuousAcquisitionTest, FileThatFillsTheDiskKeepsItsWholeSamples) {
-    // A pass of 1000 lines "1" and 1000 lines "-32768" is 11000 bytes in CSV, 4000 in binary.
-    std::vector<int16_t> codes;
-    for (int k = 0; k < 1000; ++k) codes.insert(codes.end(), {1, -32768});
-    std::vector<uint8_t> pass;
-    for (int16_t code : codes)
-        pass.insert(pass.end(), {static_cast<uint8_t>(code & 0xFF), static_cast<uint8_t>(code >> 8)});
-    std::string csvPass;
-    for (int16_t code : codes) csvPass += std::to_string(code) + "\r\n";
+    const RecordingPass recording = AlternatingPass();
+    const std::vector<uint8_t>& pass = recording.raw;
+    const std::string& csvPass = recording.csv;
     const std::string binaryPass(pass.begin(), pass.end());
     const std::string old = "earlier samples\r\n";
     const struct {
@@ -464,6 +476,48 @@ TEST_F(ContinuousAcquisitionTest, FileThatFillsTheDiskKeepsItsWholeSamples) {
                 EXPECT_EQ(ReadFileBytes(c.file), c.samples > 0 ? c.kept : old);
             }
         }
+    }
+}
+
+// A recording written in place over an older, longer file (its folder takes no new files) that
+// fills the disk: the file holds the whole samples it took and nothing of the old file after them,
+// also when no pass reached it whole, and the error line says that the earlier content was
+// replaced and how many samples the file holds.
+TEST_F(ContinuousAcquisitionTest, RecordingWrittenInPlaceThatFillsTheDiskHoldsOnlyItsWholeSamples) {
+    const RecordingPass recording = AlternatingPass();
+    const std::vector<uint8_t>& pass = recording.raw;
+    const std::string& csvPass = recording.csv;
+    std::string old;
+    while (old.size() < 256 * 1024) old += "-OLD\r\n";
+    for (const uint64_t diskBytes : {uint64_t{5000}, uint64_t{64 * 1024}}) {
+        SCOPED_TRACE(std::to_string(diskBytes) + " bytes");
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir_.Path())) fs::remove_all(entry.path());
+        fs::create_directory("locked");
+        test::WriteFileBytes("locked/x.csv", old);
+        test::FolderTakingNoNewFiles locked(dir_.Path() / "locked");
+        if (!locked.Locked()) GTEST_SKIP() << "no immutable folders here (chattr)";
+        test::ResetFake();
+        SetRing(std::vector<FakeDalState::RingStep>(20, {0, pass}));
+        Capture();
+        {
+            vrl::platform::FileSizeLimit disk(diskBytes);
+            ASSERT_TRUE(disk.Active());
+            ASSERT_EQ(Execute("start caq locked/x.csv -t 60"), CLI_RESULT_DONE);
+            ASSERT_TRUE(WaitForTheTaskToStopIt());
+        }
+        const std::string output = Output();
+        const std::string held = ReadFileBytes("locked/x.csv");
+        std::string recorded;
+        while (recorded.size() < held.size()) recorded += csvPass;
+        EXPECT_TRUE(test::SameBytes(held, recorded.substr(0, held.size())));
+        EXPECT_LE(held.size(), diskBytes);
+        ASSERT_FALSE(held.empty());
+        EXPECT_EQ(held.substr(held.size() - 2), "\r\n");
+        const auto samples = std::count(held.begin(), held.end(), '\n');
+        EXPECT_THAT(output, HasSubstr("Error: Unable to write file 'locked/x.csv'\n"
+                                      "  The earlier content of the file was replaced: it holds the " +
+                                      std::to_string(samples) + " whole samples written before the failure.\n> "));
+        EXPECT_THAT(output, Not(HasSubstr("saved in file")));
     }
 }
 
