@@ -35,6 +35,13 @@ RegisterEditor::RegisterEditor(RegisterViewContext& context, const RegisterRow& 
     connect(save_, &QToolButton::clicked, this, &RegisterEditor::save);
 }
 
+void RegisterEditor::addValueControl(QWidget* control) {
+    control->setMinimumWidth(kLeastValueWidth);
+    control->setMaximumWidth(kValueWidth);
+    control->setSizePolicy(QSizePolicy::Expanding, control->sizePolicy().verticalPolicy());
+    layout_->addWidget(control, 1);
+}
+
 void RegisterEditor::showRow(const RegisterRow& row) {
     setToolTip(row.rowToolTip);
     save_->setEnabled(!context_.exchangeRunning());

@@ -20,6 +20,9 @@ class RegisterEditor : public QWidget {
 
 public:
     static constexpr int kSaveButtonSize = 50;
+    // The value's control: 250 pixels where the column has them, down to 150 in a narrow one.
+    static constexpr int kValueWidth = 250;
+    static constexpr int kLeastValueWidth = 150;
 
     RegisterEditor(RegisterViewContext& context, const RegisterRow& row, QWidget* parent = nullptr);
 
@@ -35,6 +38,8 @@ protected:
     virtual int saveAddress() const = 0;
     QColor toneColor(RegisterTone tone) const;
     QHBoxLayout* rowLayout() const { return layout_; }
+    // Adds the value's control beside the save button, as wide as the column lets it be.
+    void addValueControl(QWidget* control);
     RegisterViewContext& context_;
 
 private:
