@@ -32,6 +32,8 @@ public:
     QString key() const { return key_; }
     RegisterEditorKind kind() const { return kind_; }
     QToolButton* saveButton() const { return save_; }
+    // The save button and the value's control at its full width.
+    QSize sizeHint() const override;
 
 protected:
     // The register the save button writes.

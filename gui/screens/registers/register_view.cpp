@@ -155,9 +155,9 @@ void RegisterView::rebuildRows(const std::vector<RegisterRow>& rows) {
 bool RegisterView::fitsSideBySide() const {
     int labelWidth = 0;
     for (const QLabel* label : labels_) labelWidth = std::max(labelWidth, label->sizeHint().width());
+    // Below their labels the editors keep their full width longer than beside them.
     int editorWidth = 0;
-    for (const RegisterEditor* editor : editors_)
-        editorWidth = std::max(editorWidth, editor->minimumSizeHint().width());
+    for (const RegisterEditor* editor : editors_) editorWidth = std::max(editorWidth, editor->sizeHint().width());
     return scroll_->viewport()->width() >= kRowMargin * 2 + labelWidth + kColumnSpace + editorWidth;
 }
 

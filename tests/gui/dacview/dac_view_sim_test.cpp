@@ -19,6 +19,7 @@
 #include "gui/screens/dac/config_channel.h"
 #include "gui/screens/dac/config_dac.h"
 #include "gui/screens/dac/dac_chart.h"
+#include "gui/screens/dac/dac_chart_points.h"
 #include "gui/screens/mainwindow/main_window.h"
 #include "gui/screens/mainwindow/my_home_page.h"
 #include "gui/screens/settings/settings_view.h"
@@ -202,6 +203,13 @@ private slots:
             typeAndCommit(card->frequencyField(), column == 0 ? QStringLiteral("100") : QStringLiteral("50"));
         }
         repaint();
+        // Each chart at its channel's own rate: 100 Hz over 10 ms, 50 Hz over 20 ms.
+        for (int column = 0; column < 2; ++column) {
+            const DacChartPoints& points = view->channels()->cardAt(0, column)->chart()->points();
+            QVERIFY(points.x.size() > 2);
+            QCOMPARE((points.x[1] - points.x[0]) * static_cast<double>(points.x.size()), column == 0 ? 10.0 : 20.0);
+        }
+        shot(QStringLiteral("dac_two_sines_dark"));
 
         // The card's x: channel 0 alone, played at the whole rate.
         QTest::mouseClick(view->channels()->cardAt(0, 1)->closeButton(), Qt::LeftButton);
