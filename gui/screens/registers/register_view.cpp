@@ -155,9 +155,12 @@ void RegisterView::rebuildRows(const std::vector<RegisterRow>& rows) {
 bool RegisterView::fitsSideBySide() const {
     int labelWidth = 0;
     for (const QLabel* label : labels_) labelWidth = std::max(labelWidth, label->sizeHint().width());
-    // Below their labels the editors keep their full width longer than beside them.
+    // Beside their labels the editors may give up half of what they can spare; below them they
+    // keep more of their width.
     int editorWidth = 0;
-    for (const RegisterEditor* editor : editors_) editorWidth = std::max(editorWidth, editor->sizeHint().width());
+    for (const RegisterEditor* editor : editors_) {
+        editorWidth = std::max(editorWidth, (editor->sizeHint().width() + editor->minimumSizeHint().width() + 1) / 2);
+    }
     return scroll_->viewport()->width() >= kRowMargin * 2 + labelWidth + kColumnSpace + editorWidth;
 }
 
