@@ -212,6 +212,9 @@ Board::CommandResult Board::Execute(char letter, const CommandHeader& h, std::sp
     if (t == kModeTemporary) {
         if (!bareControl) return result;
         next.mode = kModeTemporary;
+        // The host enters the temporary mode to stop what the board is doing, also when the
+        // board is in that mode already: a transfer still clocking ends here.
+        spi_->Abort();
         Apply(next);
     } else if (t == kTargetReset || t == kTargetResetDfu) {
         if (!bareControl) return result;

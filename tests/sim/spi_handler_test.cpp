@@ -1,14 +1,17 @@
 // Generic SPI mode in time: transfers take one 25 us-multiple period per pattern, writes are
 // refused while one clocks, polls wait for the transfer instead of finding nothing, a new
-// transfer drops what the last one left unread, and the temporary mode stops a transfer. Time
-// points are given, not waited for.
+// transfer drops what the last one left unread, and the temporary mode stops a transfer, also on
+// a board that is in that mode already. Time points are given, not waited for.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
 #include <vector>
 
+#include "sim/board.h"
 #include "sim/generic_spi_handler.h"
+#include "sim/sim_config.h"
+#include "sim/sim_service.h"
 #include "sim/spi_dac.h"
 
 namespace qvtr::sim {
@@ -120,6 +123,45 @@ TEST_F(SpiHandler, AChipSelectOfAnotherSlotFindsAnIdleBus) {
     handler_->Describe(settings_, m);
     EXPECT_EQ(m.sampleRate, 100) << "the period of the last transfer";
     EXPECT_EQ(m.sampleLengths, (std::array<uint8_t, 4>{3, 0, 0, 0}));
+}
+
+// The host stops an injection by entering the temporary mode, in which the board already is
+// after the first stop: each entry ends the transfer that still clocks.
+TEST(SpiBoard, EveryEntryToTheTemporaryModeStopsTheTransfer) {
+    SimConfig config;
+    std::string error;
+    ASSERT_TRUE(ParseSimArgs({"--board", "id=2,part=TQV6KMB24,mode=3"}, config, error)) << error;
+    std::unique_ptr<SimService> service = MakeSimService(config, error);
+    ASSERT_TRUE(service) << error;
+    Board& board = *service->FindBoard(2);
+    CommandHeader temporary;
+    temporary.target = kModeTemporary;
+    temporary.commandClass = kClassControl;
+    std::vector<uint8_t> writes;
+    for (int i = 0; i < 100; ++i) writes.insert(writes.end(), {0x00, 0x01, static_cast<uint8_t>(i)});
+    CommandHeader transfer;
+    transfer.target = kModeGenericSpi;
+    transfer.commandClass = kClassSpiTransfer;
+    transfer.transferLength = static_cast<uint32_t>(writes.size());
+    transfer.timing = 1000;
+    transfer.transactionSizes = {3, 0, 0, 0};
+    const auto played = [&board] {
+        size_t count = 0;
+        board.InspectSpi([&](GenericSpiHandler& spi) { count = static_cast<SpiDac&>(spi.Device()).Played().size(); });
+        return count;
+    };
+
+    Clock::time_point at = Clock::now();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(board.Execute('W', temporary, {}, at).ack, '0');
+        ASSERT_EQ(board.Execute('w', transfer, writes, at).ack, '0');
+        const size_t before = played();
+        at += 10ms;
+        ASSERT_EQ(board.Execute('W', temporary, {}, at).ack, '0') << "round " << round;
+        at += 1s;  // the 100 writes would have clocked by now
+        EXPECT_TRUE(board.AcceptsWrite('w', at));
+        EXPECT_LE(played() - before, 11u) << "round " << round;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "gui/backend/binding/dll_comm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -482,9 +483,11 @@ bool DllComm::prepareSignalInjection() {
     auto f = VRL_DAL(QVTR_DAL_DAC_PrepareSignalInjection);
     if (f == nullptr) return false;
     std::vector<std::uint32_t> channels;
+    int sineChannels = 0;
     for (int channel : models_.dac.selectedChannels) {
         if (channel < 0) return false;
         channels.push_back(static_cast<std::uint32_t>(channel));
+        if (models_.dac.channelOrDefault(channel).signal == Signal::Sine) ++sineChannels;
     }
     const int requested = models_.device.requestedSampleRate();
     if (requested < 0) return false;
@@ -493,8 +496,11 @@ bool DllComm::prepareSignalInjection() {
     const std::uint32_t* base = channels.empty() ? &kNoChannel : channels.data();
     if (f(base, static_cast<std::uint32_t>(channels.size()), static_cast<std::uint32_t>(requested), &actual) != 0)
         return false;
-    if (actual <= static_cast<std::uint32_t>(std::numeric_limits<int>::max()))
+    if (actual <= static_cast<std::uint32_t>(std::numeric_limits<int>::max())) {
         models_.device.setSampleRate(static_cast<int>(actual));
+        // The library's rate is the total over the sine channels, which take turns.
+        models_.dac.channelRate = static_cast<int>(actual) / std::max(sineChannels, 1);
+    }
     return true;
 }
 

@@ -1,8 +1,15 @@
 #include "gui/backend/charts/plot_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vrlgui {
+
+double PlotGeometry::bottom() const {
+    const double least = std::min(compactBottomMargin, bottomMargin);
+    if (!std::isfinite(boxHeight) || !(least >= 0.0)) return bottomMargin;
+    return std::clamp(boxHeight - roomyPlotHeight, least, bottomMargin);
+}
 
 bool PlotGeometry::hasPlotArea() const {
     const double w = plotWidth();
@@ -15,7 +22,7 @@ double PlotGeometry::xValueAt(double px, double minX, double maxX) const {
 }
 
 double PlotGeometry::yValueAt(double py, double minY, double maxY) const {
-    return (boxHeight - bottomMargin - py) / plotHeight() * (maxY - minY) + minY;
+    return (boxHeight - bottom() - py) / plotHeight() * (maxY - minY) + minY;
 }
 
 }  // namespace vrlgui

@@ -57,6 +57,8 @@ public:
     void setConfig(const ZoomableChartConfig& config);
     const ZoomableChartConfig& config() const { return config_; }
     void setBox(double width, double height);
+    // The bottom margin a short box may shrink to (PlotGeometry::compactBottomMargin).
+    void setCompactBottomMargin(double pixels) { geometry_.compactBottomMargin = pixels; }
     const PlotGeometry& geometry() const { return geometry_; }
 
     // Reads the slot's current window back from the store (full range where unset).

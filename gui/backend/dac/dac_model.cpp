@@ -7,6 +7,7 @@ void DACModel::updateDACModelFromDevice(int channelCount) {
     channels.clear();
     for (int ch = 0; ch < channelCount; ++ch) channels.emplace(ch, DACChannel{});
     selectedChannels = {0};
+    channelRate = 0;
 }
 
 DACChannel DACModel::channelOrDefault(int channel) const {

@@ -24,9 +24,12 @@ public:
     bool injectionRunning = false;
     std::vector<int> selectedChannels{0};
     std::map<int, DACChannel> channels{{0, DACChannel{}}};
+    // Samples per second of each sine channel in the last preparation the library accepted (its
+    // total rate shared among them); 0 before one. A channel's outputs play at this rate.
+    int channelRate = 0;
 
     // One default channel for each of 0 .. channelCount - 1 (Device.info.channelCount of the
-    // selected DAC part), and the selection back to channel 0.
+    // selected DAC part), the selection back to channel 0, nothing prepared.
     void updateDACModelFromDevice(int channelCount);
 
     // The channel's setting, or the default setting when the map has none.

@@ -5,13 +5,35 @@
 
 namespace vrlgui {
 
+namespace {
+constexpr int kTickCount = 6;
+}  // namespace
+
 ChartAxisTicker::ChartAxisTicker(LabelFunction label, double fixedStep)
     : label_(std::move(label)), fixedStep_(fixedStep) {
-    setTickCount(6);
+    setTickCount(kTickCount);
+}
+
+void ChartAxisTicker::setSpacing(double axisPixels, double minPitchPx) {
+    axisPixels_ = axisPixels;
+    minPitchPx_ = minPitchPx;
 }
 
 double ChartAxisTicker::getTickStep(const QCPRange& range) {
-    return fixedStep_ > 0.0 ? fixedStep_ : QCPAxisTicker::getTickStep(range);
+    if (fixedStep_ > 0.0) {
+        return fixedStep_;
+    }
+    double step = QCPAxisTicker::getTickStep(range);
+    const double span = range.size();
+    if (axisPixels_ > 0.0 && minPitchPx_ > 0.0 && span > 0.0 && std::isfinite(span)) {
+        // The readable steps of fewer positions, until neighbours stand far enough apart.
+        for (int count = kTickCount - 1; count >= 1 && axisPixels_ * step / span < minPitchPx_; --count) {
+            setTickCount(count);
+            step = std::max(step, QCPAxisTicker::getTickStep(range));
+        }
+        setTickCount(kTickCount);
+    }
+    return step;
 }
 
 int ChartAxisTicker::getSubTickCount(double) { return 0; }

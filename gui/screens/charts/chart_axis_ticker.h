@@ -16,6 +16,10 @@ public:
 
     ChartAxisTicker(LabelFunction label, double fixedStep);
 
+    // Keeps neighbouring positions at least minPitchPx apart on an axis axisPixels long: a short
+    // axis gets fewer, wider-spaced positions, so that its labels do not lie on each other.
+    void setSpacing(double axisPixels, double minPitchPx);
+
 protected:
     double getTickStep(const QCPRange& range) override;
     int getSubTickCount(double tickStep) override;
@@ -26,6 +30,8 @@ private:
     LabelFunction label_;
     double fixedStep_;
     double interval_ = 1.0;
+    double axisPixels_ = 0.0;
+    double minPitchPx_ = 0.0;
 };
 
 }  // namespace vrlgui

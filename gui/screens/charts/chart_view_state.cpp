@@ -69,6 +69,9 @@ struct ChartViewState::Drawing {
     std::vector<QCPItemStraightLine*> bitSeparators;
     ReducedSeries reduced;
     QVector<QCPGraphData> points;
+    // The tickers of the value axis and the right code axis, spaced for the plot's height.
+    QSharedPointer<ChartAxisTicker> valueTicker;
+    QSharedPointer<ChartAxisTicker> codeTicker;
 };
 
 ChartViewState::ChartViewState(const ChartContext& context, QWidget* parent)
@@ -222,10 +225,12 @@ void ChartViewState::styleAxes(QCustomPlot& plot) {
     const double step = data_.isBitPlot() ? 1.0 : 0.0;
     plot.xAxis->setTicker(QSharedPointer<ChartAxisTicker>::create(
         [this](double v, double interval) { return label(v, interval, false, false); }, step));
-    plot.yAxis->setTicker(QSharedPointer<ChartAxisTicker>::create(
-        [this](double v, double interval) { return label(v, interval, true, false); }, step));
-    plot.yAxis2->setTicker(QSharedPointer<ChartAxisTicker>::create(
-        [this](double v, double interval) { return label(v, interval, true, true); }, 0.0));
+    drawing_->valueTicker = QSharedPointer<ChartAxisTicker>::create(
+        [this](double v, double interval) { return label(v, interval, true, false); }, step);
+    drawing_->codeTicker = QSharedPointer<ChartAxisTicker>::create(
+        [this](double v, double interval) { return label(v, interval, true, true); }, 0.0);
+    plot.yAxis->setTicker(drawing_->valueTicker);
+    plot.yAxis2->setTicker(drawing_->codeTicker);
     for (QCPAxis* axis : {plot.xAxis, plot.yAxis, plot.xAxis2, plot.yAxis2}) {
         axis->setVisible(true);
         axis->setBasePen(QPen(text, 1));
@@ -291,6 +296,11 @@ void ChartViewState::draw(QCustomPlot& plot, const ChartWindow& window) {
     }
 
     const double plotWidth = chart_->logic().geometry().plotWidth();
+    // Value labels one line of their font and a gap apart, however short the plot.
+    const double labelPitch = QFontMetricsF(plot.yAxis->tickLabelFont(), &plot).height() + kTickLabelGapPx;
+    const double plotHeight = chart_->logic().geometry().plotHeight();
+    drawing_->valueTicker->setSpacing(plotHeight, labelPitch);
+    drawing_->codeTicker->setSpacing(plotHeight, labelPitch);
     if (data_.isBitPlot()) {
         // The widest bit number is the highest one; the labels are spaced for it.
         const QFontMetricsF metrics(plot.xAxis->tickLabelFont(), &plot);

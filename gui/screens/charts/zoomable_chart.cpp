@@ -1,5 +1,7 @@
 #include "gui/screens/charts/zoomable_chart.h"
 
+#include <cmath>
+
 namespace vrlgui {
 
 ZoomableChart::ZoomableChart(const ZoomableChartConfig& config, const ChartContext& context, ChartBuilder builder,
@@ -13,6 +15,10 @@ ZoomableChart::ZoomableChart(const ZoomableChartConfig& config, const ChartConte
     setMouseTracking(true);
     setNoAntialiasingOnDrag(true);
     axisRect()->setAutoMargins(QCP::msNone);
+    // The x labels' room: their padding, one line of their font, and the outward tick with a
+    // little air.
+    const QFontMetrics metrics(xAxis->tickLabelFont());
+    logic_.setCompactBottomMargin(xAxis->tickLabelPadding() + metrics.height() + 8);
     applyMargins();
     if (shortcuts_ != nullptr) {
         shortcuts_->add(this);
@@ -33,11 +39,13 @@ void ZoomableChart::setConfig(const ZoomableChartConfig& config) {
 void ZoomableChart::applyMargins() {
     const PlotGeometry& g = logic_.geometry();
     axisRect()->setMargins(
-        QMargins(int(PlotGeometry::leftMargin), 0, int(g.rightMargin()), int(PlotGeometry::bottomMargin)));
+        QMargins(int(PlotGeometry::leftMargin), 0, int(g.rightMargin()), static_cast<int>(std::lround(g.bottom()))));
 }
 
 void ZoomableChart::rebuild() {
     logic_.setBox(width(), height());
+    // The bottom margin follows the box's height.
+    applyMargins();
     logic_.rebuild();
     if (builder_) {
         builder_(*this, logic_.window());

@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "gui/backend/analysis/analysis_model.h"
 #include "gui/backend/analysis/errors.h"
 #include "gui/backend/app/app_colors.h"
@@ -31,15 +33,18 @@ ConnectionStatusRow::ConnectionStatusRow(Errors& errors, const AnalysisModel& an
     errorButton_->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
     errorButton_->setAutoRaise(true);
     errorButton_->setObjectName(QStringLiteral("errorButton"));
-    status_->setFixedSize(350, 20);
+    // At least the 350 pixels of its box and whatever room the row has beside: a status with its
+    // time stamp stays on one line, and a longer one takes at most two lines, both in view.
     status_->setWordWrap(true);
+    status_->setMinimumWidth(350);
+    status_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    status_->setFixedHeight(std::max(20, 2 * status_->fontMetrics().lineSpacing()));
     status_->setObjectName(QStringLiteral("statusLine"));
     state_->setObjectName(QStringLiteral("connectionState"));
     layout->addStretch(1);
     layout->addWidget(errorButton_);
     layout->addWidget(state_);
-    layout->addWidget(status_);
-    layout->addStretch(1);
+    layout->addWidget(status_, 1);
     connect(errorButton_, &QToolButton::clicked, this, [this] {
         errors_.reset();
         homePage_.refreshConnection();

@@ -73,8 +73,10 @@ void ChannelWidget::refresh() {
     config_->refresh();
     const auto it = context.dac.channels.find(channel_);
     static const std::vector<int> none;
-    chart_->setState(it != context.dac.channels.end() ? it->second.outputs : none, context.device.info.sampleRate,
-                     actions_.maxCode(), ChartTheme::from(colors));
+    // Each channel's outputs play at its own rate, not at the total over the sine channels.
+    const int rate = context.dac.channelRate > 0 ? context.dac.channelRate : context.device.info.sampleRate;
+    chart_->setState(it != context.dac.channels.end() ? it->second.outputs : none, rate, actions_.maxCode(),
+                     ChartTheme::from(colors));
 }
 
 }  // namespace vrlgui

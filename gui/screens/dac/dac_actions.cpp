@@ -30,6 +30,11 @@ bool DacActions::refusedWhileBusy() {
     return true;
 }
 
+void DacActions::showStoredValues() {
+    // A refused text is not left standing in its field as if it had been taken.
+    context_.homePage.refreshMainPanel();
+}
+
 void DacActions::prepareAndReadOutputs() {
     // The library sets DeviceInfo.sampleRate only when it accepts the preparation.
     context_.comm.prepareSignalInjection();
@@ -47,6 +52,7 @@ void DacActions::commitSampleRate(const QString& text) {
     }
     const std::optional<int> rate = acceptedSampleRate(text);
     if (!rate) {
+        showStoredValues();
         return;
     }
     context_.device.info.requestedSampleRate = *rate;
@@ -58,8 +64,15 @@ void DacActions::toggleChannel(const QString& itemText) {
     if (refusedWhileBusy()) {
         return;
     }
-    vrlgui::toggleChannel(context_.dac.selectedChannels, channelOfPickerText(itemText),
-                          context_.device.info.channelCount);
+    const int channel = channelOfPickerText(itemText);
+    std::vector<int>& selected = context_.dac.selectedChannels;
+    const std::size_t before = selected.size();
+    vrlgui::toggleChannel(selected, channel, context_.device.info.channelCount);
+    if (selected.size() > before) {
+        // The library holds the channel's setting as its card shows it before the channel plays.
+        context_.comm.setSignal(channel);
+    }
+    prepareAndReadOutputs();
     context_.homePage.refreshMainPanel();
 }
 
@@ -68,6 +81,7 @@ void DacActions::removeChannel(int channel) {
         return;
     }
     vrlgui::removeChannel(context_.dac.selectedChannels, channel);
+    prepareAndReadOutputs();
     context_.homePage.refreshMainPanel();
 }
 
@@ -90,6 +104,7 @@ void DacActions::commitCode(int channel, DacCodeField field, const QString& text
     auto it = context_.dac.channels.find(channel);
     const std::optional<int> code = acceptedCode(text, maxCode());
     if (it == context_.dac.channels.end() || !code) {
+        showStoredValues();
         return;
     }
     switch (field) {
@@ -105,8 +120,10 @@ void DacActions::commitFrequency(int channel, const QString& text) {
         return;
     }
     auto it = context_.dac.channels.find(channel);
-    const std::optional<int> frequency = acceptedFrequency(text, context_.device.info.sampleRate);
+    const std::optional<int> frequency =
+        acceptedFrequency(text, context_.device.info.sampleRate, context_.dac.channelRate);
     if (it == context_.dac.channels.end() || !frequency) {
+        showStoredValues();
         return;
     }
     it->second.frequency = *frequency;

@@ -1,5 +1,6 @@
 // The DAC screens' handlers: the sample rate, the channel selection, each channel's signal and
-// the play button. Every change goes to the library at once and asks for a main-panel repaint.
+// the play button. Every change goes to the library at once and asks for a main-panel repaint;
+// a change of the channel set prepares the injection again, so Play drives the cards on show.
 // While the injection or another data exchange runs, everything but stopping the injection is
 // refused with an error notice.
 #pragma once
@@ -41,6 +42,7 @@ public:
 
 private:
     bool refusedWhileBusy();
+    void showStoredValues();
     void prepareAndReadOutputs();
 
     DacScreenContext context_;

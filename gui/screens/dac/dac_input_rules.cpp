@@ -36,9 +36,9 @@ std::optional<int> acceptedCode(const QString& text, double maxCode) {
     return static_cast<int>(*value);
 }
 
-std::optional<int> acceptedFrequency(const QString& text, int actualSampleRate) {
+std::optional<int> acceptedFrequency(const QString& text, int actualSampleRate, int channelRate) {
     const std::optional<std::int64_t> value = readWholeNumber(text);
-    if (!value || *value < 0 || *value >= actualSampleRate) {
+    if (!value || *value < 1 || *value >= actualSampleRate || (channelRate > 0 && *value > channelRate)) {
         return std::nullopt;
     }
     return static_cast<int>(*value);

@@ -20,7 +20,8 @@ std::optional<std::int64_t> readWholeNumber(const QString& text);
 std::optional<int> acceptedSampleRate(const QString& text);
 // A code of 0 to maxCode - 1.
 std::optional<int> acceptedCode(const QString& text, double maxCode);
-// A frequency of at least 0 and below the actual rate.
-std::optional<int> acceptedFrequency(const QString& text, int actualSampleRate);
+// A frequency the library can play: at least 1 Hz, below the actual (total) rate and at most
+// the channel's own rate when one is known (channelRate above 0).
+std::optional<int> acceptedFrequency(const QString& text, int actualSampleRate, int channelRate);
 
 }  // namespace vrlgui

@@ -4,6 +4,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "gui/backend/app/app_colors.h"
 #include "gui/screens/registers/register_actions.h"
 #include "gui/screens/registers/register_view_context.h"
@@ -33,6 +35,18 @@ RegisterEditor::RegisterEditor(RegisterViewContext& context, const RegisterRow& 
     save_->setAutoRaise(true);
     layout_->addWidget(save_);
     connect(save_, &QToolButton::clicked, this, &RegisterEditor::save);
+}
+
+void RegisterEditor::addValueControl(QWidget* control) {
+    control->setMinimumWidth(kLeastValueWidth);
+    control->setMaximumWidth(kValueWidth);
+    control->setSizePolicy(QSizePolicy::Expanding, control->sizePolicy().verticalPolicy());
+    layout_->addWidget(control, 1);
+}
+
+QSize RegisterEditor::sizeHint() const {
+    const QSize hint = QWidget::sizeHint();
+    return {std::max(hint.width(), kSaveButtonSize + layout_->spacing() + kValueWidth), hint.height()};
 }
 
 void RegisterEditor::showRow(const RegisterRow& row) {

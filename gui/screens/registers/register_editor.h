@@ -20,6 +20,9 @@ class RegisterEditor : public QWidget {
 
 public:
     static constexpr int kSaveButtonSize = 50;
+    // The value's control: 250 pixels where the column has them, down to 150 in a narrow one.
+    static constexpr int kValueWidth = 250;
+    static constexpr int kLeastValueWidth = 150;
 
     RegisterEditor(RegisterViewContext& context, const RegisterRow& row, QWidget* parent = nullptr);
 
@@ -29,12 +32,16 @@ public:
     QString key() const { return key_; }
     RegisterEditorKind kind() const { return kind_; }
     QToolButton* saveButton() const { return save_; }
+    // The save button and the value's control at its full width.
+    QSize sizeHint() const override;
 
 protected:
     // The register the save button writes.
     virtual int saveAddress() const = 0;
     QColor toneColor(RegisterTone tone) const;
     QHBoxLayout* rowLayout() const { return layout_; }
+    // Adds the value's control beside the save button, as wide as the column lets it be.
+    void addValueControl(QWidget* control);
     RegisterViewContext& context_;
 
 private:

@@ -1,5 +1,8 @@
 #include "gui/screens/registers/register_view.h"
 
+#include <algorithm>
+
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +24,8 @@ namespace vrlgui {
 namespace {
 
 constexpr int kGroupSpace = 24;
+constexpr int kRowMargin = 6;
+constexpr int kColumnSpace = 12;
 
 QToolButton* makeToolButton(QWidget* parent, const QString& tooltip, QStyle::StandardPixmap icon, int size) {
     auto* button = new QToolButton(parent);
@@ -80,8 +85,10 @@ RegisterView::RegisterView(RegisterViewContext context, QWidget* parent)
     scroll_->setObjectName(QStringLiteral("registerTable"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
-    // A panel narrowed by a small window scrolls its rows sideways rather than cutting them.
+    // The rows fit the table's width (placeRows); should even the least row not, the table
+    // scrolls sideways rather than cutting it.
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->viewport()->installEventFilter(this);
     // Transparent: the panel's background shows through.
     scroll_->viewport()->setAutoFillBackground(false);
 
@@ -129,27 +136,64 @@ void RegisterView::rebuildRows(const std::vector<RegisterRow>& rows) {
     if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
     rowsHolder_ = new QWidget;
     rowsHolder_->setObjectName(QStringLiteral("registerRows"));
-    grid_ = new QGridLayout(rowsHolder_);
-    grid_->setContentsMargins(6, 4, 6, 4);
-    grid_->setHorizontalSpacing(12);
-    grid_->setVerticalSpacing(2);
-    int line = 0;
+    grid_ = nullptr;  // the old one goes with the old rows
     for (const RegisterRow& row : rows) {
         auto* label = new QLabel(row.label, rowsHolder_);
         label->setToolTip(row.labelToolTip);
+        // A long name breaks at its blanks rather than widen the label column past the panel.
+        label->setWordWrap(true);
         RegisterEditor* editor = makeEditor(context_, row, rowsHolder_);
         label->setBuddy(editor);
-        grid_->addWidget(label, line, 0, Qt::AlignVCenter | Qt::AlignLeft);
-        grid_->addWidget(editor, line, 1, Qt::AlignVCenter | Qt::AlignLeft);
         labels_.push_back(label);
         editors_.push_back(editor);
-        ++line;
     }
-    // Both columns as wide as their widest cell; what is left over stays on the right and below.
-    grid_->setColumnStretch(2, 1);
-    grid_->setRowStretch(line, 1);
+    placeRows();
     scroll_->setWidget(rowsHolder_);
     rowsHolder_->setAutoFillBackground(false);
+}
+
+bool RegisterView::fitsSideBySide() const {
+    int labelWidth = 0;
+    for (const QLabel* label : labels_) labelWidth = std::max(labelWidth, label->sizeHint().width());
+    // Beside their labels the editors may give up half of what they can spare; below them they
+    // keep more of their width.
+    int editorWidth = 0;
+    for (const RegisterEditor* editor : editors_) {
+        editorWidth = std::max(editorWidth, (editor->sizeHint().width() + editor->minimumSizeHint().width() + 1) / 2);
+    }
+    return scroll_->viewport()->width() >= kRowMargin * 2 + labelWidth + kColumnSpace + editorWidth;
+}
+
+void RegisterView::placeRows() {
+    stacked_ = !fitsSideBySide();
+    delete grid_;
+    grid_ = new QGridLayout(rowsHolder_);
+    grid_->setContentsMargins(kRowMargin, 4, kRowMargin, 4);
+    grid_->setHorizontalSpacing(kColumnSpace);
+    grid_->setVerticalSpacing(2);
+    int line = 0;
+    for (size_t i = 0; i < labels_.size(); ++i) {
+        if (stacked_) {
+            grid_->addWidget(labels_[i], line++, 0, Qt::AlignBottom | Qt::AlignLeft);
+            grid_->addWidget(editors_[i], line++, 0);
+        } else {
+            grid_->addWidget(labels_[i], line, 0, Qt::AlignVCenter | Qt::AlignLeft);
+            grid_->addWidget(editors_[i], line++, 1, Qt::AlignVCenter | Qt::AlignLeft);
+        }
+    }
+    // Side by side both columns are as wide as their widest cell; what is left over stays on the
+    // right and below. Stacked, the one column takes the table's width.
+    grid_->setColumnStretch(stacked_ ? 1 : 2, stacked_ ? 0 : 1);
+    grid_->setColumnStretch(0, stacked_ ? 1 : 0);
+    grid_->setRowStretch(line, 1);
+}
+
+bool RegisterView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize && rowsHolder_ != nullptr &&
+        fitsSideBySide() == stacked_) {
+        placeRows();
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void RegisterView::refresh() {

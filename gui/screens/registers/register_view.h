@@ -1,5 +1,6 @@
 // The register panel: a toolbar (revert, read from the chip, toggle the view, export, import) over
-// a scrolling table of one row per bit field or per register, each a label and its editor. The
+// a scrolling table of one row per bit field or per register, each a label and its editor beside
+// it, or below it where the column is too narrow for both (the rows fit their column). The
 // view holds no register data: every refresh reads the register map and the controller's view
 // mode; the rows are made anew whenever the rows to show differ from the shown ones.
 #pragma once
@@ -40,8 +41,16 @@ public:
     const std::vector<RegisterEditor*>& editors() const { return editors_; }
     // The editor whose key is the name followed by "#Key"; none when no row has it.
     RegisterEditor* editorOf(const QString& name) const;
+    // Whether each editor stands below its label.
+    bool rowsStacked() const { return stacked_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Puts the labels and editors in the grid, beside or below each other for the table's width.
+    void placeRows();
+    bool fitsSideBySide() const;
     void rebuildRows(const std::vector<RegisterRow>& rows);
     bool sameRows(const std::vector<RegisterRow>& rows) const;
     void toggleView();
@@ -57,6 +66,7 @@ private:
     QGridLayout* grid_ = nullptr;
     std::vector<QLabel*> labels_;
     std::vector<RegisterEditor*> editors_;
+    bool stacked_ = false;
 };
 
 }  // namespace vrlgui

@@ -1,7 +1,5 @@
 #include "gui/screens/registers/register_view_drop_down.h"
 
-#include <QHBoxLayout>
-
 #include "gui/backend/app/app_colors.h"
 #include "gui/backend/app/home_page_controller.h"
 #include "gui/screens/controls/drop_down_custom_widget.h"
@@ -12,11 +10,11 @@ namespace vrlgui {
 RegisterViewDropDown::RegisterViewDropDown(RegisterViewContext& context, const RegisterRow& row, QWidget* parent)
     : RegisterEditor(context, row, parent),
       fieldName_(row.label),
-      dropDown_(new DropDownCustomWidget(250, 500, 30, this)) {
+      dropDown_(new DropDownCustomWidget(kValueWidth, 500, 30, this)) {
     dropDown_->setAccessibleName(row.label);
     // Assistive tools name a drop-down by its value: the description says which field it sets.
     dropDown_->setAccessibleDescription(QStringLiteral("Register field ") + row.label);
-    rowLayout()->addWidget(dropDown_);
+    addValueControl(dropDown_);
     dropDown_->setOnChanged([this](std::optional<QString> name) { choose(name); });
     showRow(row);
 }

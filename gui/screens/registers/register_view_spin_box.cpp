@@ -1,7 +1,5 @@
 #include "gui/screens/registers/register_view_spin_box.h"
 
-#include <QHBoxLayout>
-
 #include <limits>
 
 #include "gui/backend/app/home_page_controller.h"
@@ -10,17 +8,12 @@
 
 namespace vrlgui {
 
-namespace {
-constexpr int kSpinWidth = 250;
-}
-
 RegisterViewSpinBox::RegisterViewSpinBox(RegisterViewContext& context, const RegisterRow& row, QWidget* parent)
     : RegisterEditor(context, row, parent),
       fieldName_(row.label),
       spin_(new RepeatSpinControl(
           row.label, [this](uint64_t value) { change(value); }, this)) {
-    spin_->setFixedWidth(kSpinWidth);
-    rowLayout()->addWidget(spin_);
+    addValueControl(spin_);
     showRow(row);
 }
 

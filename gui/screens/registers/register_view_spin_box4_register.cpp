@@ -1,7 +1,5 @@
 #include "gui/screens/registers/register_view_spin_box4_register.h"
 
-#include <QHBoxLayout>
-
 #include <limits>
 
 #include "gui/backend/registers/register_controller.h"
@@ -10,10 +8,6 @@
 
 namespace vrlgui {
 
-namespace {
-constexpr int kSpinWidth = 250;
-}
-
 RegisterViewSpinBox4Register::RegisterViewSpinBox4Register(RegisterViewContext& context, const RegisterRow& row,
                                                            QWidget* parent)
     : RegisterEditor(context, row, parent),
@@ -21,8 +15,7 @@ RegisterViewSpinBox4Register::RegisterViewSpinBox4Register(RegisterViewContext& 
       address_(row.registerAddress),
       spin_(new RepeatSpinControl(
           row.label, [this](uint64_t value) { change(value); }, this)) {
-    spin_->setFixedWidth(kSpinWidth);
-    rowLayout()->addWidget(spin_);
+    addValueControl(spin_);
     showRow(row);
 }
 

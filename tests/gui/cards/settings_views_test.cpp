@@ -1,6 +1,7 @@
 // The analysis settings views over a binding without a library: their rows in both modes, the
 // stored settings shown, commits and their refusals (reference voltage, leakages, sample count,
 // window, samples per code, sample rate), edits that survive a refresh, and the busy gate.
+#include <QAccessible>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -146,12 +147,45 @@ private slots:
         QCOMPARE(fft.spectralLeakageField()->text(), QStringLiteral("0.01"));
     }
 
+    void dropDownsSayWhatTheySet_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("time domain sample count") << "codes"
+                                                  << "Sample no.";
+        QTest::newRow("spectral sample count") << "fft"
+                                               << "Sample no.";
+        QTest::newRow("spectral window") << "fft"
+                                         << "FFT Window";
+        QTest::newRow("histogram sample count") << "histogram"
+                                                << "Sample no.";
+    }
+    void dropDownsSayWhatTheySet() {
+        QFETCH(QString, kind);
+        QFETCH(QString, label);
+        ViewsWorld w;
+        auto view = makeView(kind, w);
+        w.shown.show(view.get());
+        QWidget* control = nullptr;
+        for (int row = 0; row < view->rowCount(); ++row) {
+            if (view->rowLabel(row) == label) control = view->rowControl(row);
+        }
+        QVERIFY(control != nullptr);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(iface != nullptr);
+        QCOMPARE(iface->role(), QAccessible::ComboBox);
+        // On this platform a drop-down's accessible name is its value; what it sets has to be
+        // in its description.
+        QCOMPARE(iface->text(QAccessible::Value), static_cast<QComboBox*>(control)->currentText());
+        QVERIFY2(iface->text(QAccessible::Description).startsWith(label),
+                 qPrintable(iface->text(QAccessible::Description)));
+    }
+
     void decimalFieldFilterAndParse() {
         ViewsWorld w;
         SettingsCodesView view(w.context);
         w.shown.show(&view);
         DecimalField* field = view.vrefField();
-        type(field, QStringLiteral("-4a.12345"));
+        type(field, QStringLiteral("4a.12345"));
         QCOMPARE(field->text(), QStringLiteral("4.1234"));
         const int repaints = w.homePage.mainPanelCounter;
         QTest::keyClick(field, Qt::Key_Return);
@@ -159,6 +193,15 @@ private slots:
         QVERIFY(w.homePage.mainPanelCounter > repaints);
         type(field, QStringLiteral("1.2.3e5"));
         QCOMPARE(field->text(), QStringLiteral("1.235"));
+        // Only the reference voltage keeps a sign, so that its check sees it; a leakage has none.
+        SettingsFFTView fft(w.context);
+        type(fft.dcLeakageField(), QStringLiteral("-2"));
+        QCOMPARE(fft.dcLeakageField()->text(), QStringLiteral("2"));
+        type(field, QStringLiteral("1-2"));
+        QCOMPARE(field->text(), QStringLiteral("12"));
+        QCOMPARE(DecimalField::parse("-1.5").value_or(0), -1.5);
+        QVERIFY(!DecimalField::parse("-").has_value());
+        QVERIFY(!DecimalField::parse("-.").has_value());
         QCOMPARE(DecimalField::parse(".5").value_or(-1), 0.5);
         QCOMPARE(DecimalField::parse("5.").value_or(-1), 5.0);
         QVERIFY(!DecimalField::parse(".").has_value());
@@ -205,6 +248,18 @@ private slots:
         QTest::newRow("the bound") << "codes"
                                    << "100"
                                    << "enter" << 100.0 << "";
+        QTest::newRow("negative") << "codes"
+                                  << "-1"
+                                  << "enter" << 4.096 << refused;
+        QTest::newRow("negative, bit view") << "byte"
+                                            << "-0.5"
+                                            << "focus" << 4.096 << refused;
+        QTest::newRow("negative zero") << "codes"
+                                       << "-0"
+                                       << "tab" << 4.096 << refused;
+        QTest::newRow("lone minus") << "byte"
+                                    << "-"
+                                    << "enter" << 4.096 << "";
         QTest::newRow("empty") << "codes"
                                << ""
                                << "enter" << 4.096 << "";

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <functional>
+#include <map>
 #include <memory>
 #include <qcustomplot.h>
 
@@ -217,6 +219,61 @@ private slots:
         auto bits = shownView(rig, makeByteChartView(synthetic::lastSample()));
         const double bit0 = bits->chart()->xAxis->coordToPixel(0.0);
         QVERIFY(bits->touchAt({bit0, 100}).contains("bit: 11 , value: 1"));
+    }
+
+    void shortPlotsKeepTheirLabelsApart_data() {
+        QTest::addColumn<QString>("plot");
+        QTest::addColumn<int>("height");
+        for (const char* plot : {"inl", "dnl", "codes", "fft", "histogram"}) {
+            QTest::newRow((QByteArray(plot) + ", least window").constData()) << plot << 150;
+            QTest::newRow((QByteArray(plot) + ", tall").constData()) << plot << 500;
+        }
+    }
+    void shortPlotsKeepTheirLabelsApart() {
+        QFETCH(QString, plot);
+        QFETCH(int, height);
+        const std::map<QString, std::function<ChartView()>> plots{
+            {"inl", [] { return makeINLChartView(synthetic::linearity(chart_colors::blue)); }},
+            {"dnl", [] { return makeDNLChartView(synthetic::linearity(chart_colors::blue)); }},
+            {"codes", [] { return makeCodesChartView(synthetic::codes()); }},
+            {"fft", [] { return makeFFTChartView(synthetic::spectrum()); }},
+            {"histogram", [] { return makeHistogramChartView(synthetic::histogram()); }},
+        };
+        Rig rig;
+        auto view = shownView(rig, plots.at(plot)(), ChartTheme::dark(), QSize(700, height));
+        QCoreApplication::processEvents();
+        ZoomableChart* chart = view->chart();
+        chart->replot(QCustomPlot::rpImmediateRefresh);
+        const int box = chart->height();
+        const int bottom = chart->axisRect()->margins().bottom();
+        // The x labels fit in the bottom margin however it shrinks; a tall box keeps all 63.
+        const int lineHeight = QFontMetrics(chart->xAxis->tickLabelFont()).height();
+        QVERIFY2(bottom >= lineHeight + chart->xAxis->tickLabelPadding(), qPrintable(QString::number(bottom)));
+        if (box - PlotGeometry::bottomMargin >= PlotGeometry::roomyPlotHeight) {
+            QCOMPARE(bottom, int(PlotGeometry::bottomMargin));
+        } else {
+            QVERIFY2(bottom < PlotGeometry::bottomMargin, qPrintable(QStringLiteral("%1 in %2").arg(bottom).arg(box)));
+        }
+        QCOMPARE(chart->logic().geometry().plotHeight(), double(chart->axisRect()->height()));
+        // Neighbouring value labels stand at least a line of their font apart.
+        for (QCPAxis* axis : {chart->yAxis, chart->yAxis2}) {
+            if (!axis->tickLabels()) continue;
+            QList<double> rows;
+            const QVector<double> ticks = axis->tickVector();
+            const QVector<QString> labels = axis->tickVectorLabels();
+            for (qsizetype i = 0; i < ticks.size() && i < labels.size(); ++i) {
+                if (!labels[i].isEmpty()) rows.append(axis->coordToPixel(ticks[i]));
+            }
+            std::sort(rows.begin(), rows.end());
+            QVERIFY2(rows.size() >= 2, qPrintable(QString::number(rows.size())));
+            for (qsizetype i = 1; i < rows.size(); ++i) {
+                QVERIFY2(rows[i] - rows[i - 1] >= lineHeight,
+                         qPrintable(QStringLiteral("%1 px apart in a %2 px box").arg(rows[i] - rows[i - 1]).arg(box)));
+            }
+        }
+        if (height < 200) {
+            QVERIFY(view->grab().save(screenshotFolder() + "/" + plot + "_short_dark.png"));
+        }
     }
 
     void screenshotsOfEveryPlot() {

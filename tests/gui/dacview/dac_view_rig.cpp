@@ -4,6 +4,9 @@
 #include <QVBoxLayout>
 
 #include "gui/screens/controls/notice_bar.h"
+#include "sim/board.h"
+#include "sim/sim_server.h"
+#include "sim/spi_dac.h"
 
 namespace vrlgui::test {
 
@@ -78,6 +81,33 @@ DACDigipotView* DacViewRig::showPanel(int width, int height) {
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) error = "window not shown";
     return view;
+}
+
+namespace {
+
+// The board's DAC under the board's lock, caught up to now; nothing without one.
+void inspectDac(SimRig* sim, int boardId, const std::function<void(qvtr::sim::SpiDac&)>& inspect) {
+    qvtr::sim::Board* board = sim ? sim->server().Service().FindBoard(boardId) : nullptr;
+    if (board == nullptr) return;
+    board->InspectSpi([&](qvtr::sim::GenericSpiHandler& spi) {
+        if (auto* dac = dynamic_cast<qvtr::sim::SpiDac*>(&spi.Device())) inspect(*dac);
+    });
+}
+
+}  // namespace
+
+std::vector<PlayedCode> DacViewRig::played(int boardId) {
+    std::vector<PlayedCode> codes;
+    inspectDac(sim.get(), boardId, [&](qvtr::sim::SpiDac& dac) {
+        for (const qvtr::sim::DacUpdate& update : dac.Played())
+            codes.push_back({static_cast<int>(update.channel), static_cast<int>(update.code),
+                             static_cast<long long>(update.timeUs)});
+    });
+    return codes;
+}
+
+void DacViewRig::clearPlayed(int boardId) {
+    inspectDac(sim.get(), boardId, [](qvtr::sim::SpiDac& dac) { dac.ClearPlayed(); });
 }
 
 QString DacViewRig::lastNotice() const {

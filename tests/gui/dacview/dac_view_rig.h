@@ -14,6 +14,13 @@
 
 namespace vrlgui::test {
 
+// One update of a DAC output as the simulated board clocked it.
+struct PlayedCode {
+    int channel = 0;
+    int code = 0;
+    long long timeUs = 0;  // on the board's time line
+};
+
 class DacViewRig {
 public:
     // With boards: a simulator serving them first; without: the library and no service.
@@ -29,6 +36,9 @@ public:
     // A fresh panel in a shown window of the given size.
     DACDigipotView* showPanel(int width = 1200, int height = 760);
     void repaint() { view->refresh(); }
+    // The simulated board's record of its DAC updates, oldest first, and its clearing.
+    std::vector<PlayedCode> played(int boardId);
+    void clearPlayed(int boardId);
     QString lastNotice() const;
     bool lastNoticeWasError() const;
 

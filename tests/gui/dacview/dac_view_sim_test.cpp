@@ -19,6 +19,7 @@
 #include "gui/screens/dac/config_channel.h"
 #include "gui/screens/dac/config_dac.h"
 #include "gui/screens/dac/dac_chart.h"
+#include "gui/screens/dac/dac_chart_points.h"
 #include "gui/screens/mainwindow/main_window.h"
 #include "gui/screens/mainwindow/my_home_page.h"
 #include "gui/screens/settings/settings_view.h"
@@ -37,11 +38,39 @@ void typeAndCommit(InputFieldCustomWidget* field, const QString& text) {
     QTest::keyClick(field->field(), Qt::Key_Return);
 }
 
+// The codes the board played on one channel, in order.
+std::vector<int> codesOn(const std::vector<PlayedCode>& played, int channel) {
+    std::vector<int> codes;
+    for (const PlayedCode& p : played) {
+        if (p.channel == channel) codes.push_back(p.code);
+    }
+    return codes;
+}
+
+std::vector<int> channelsIn(const std::vector<PlayedCode>& played) {
+    std::vector<int> channels;
+    for (const PlayedCode& p : played) {
+        if (std::find(channels.begin(), channels.end(), p.channel) == channels.end()) channels.push_back(p.channel);
+    }
+    std::sort(channels.begin(), channels.end());
+    return channels;
+}
+
+// Whether the codes are the table played round and round from its start.
+bool playsTableFromItsStart(const std::vector<int>& codes, const std::vector<int>& table) {
+    if (table.empty()) return codes.empty();
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+        if (codes[k] != table[k % table.size()]) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 class DacViewSimTest : public QObject {
     Q_OBJECT
 
+    static constexpr int kBoard = 2;
     std::unique_ptr<DacViewRig> rig_;
     std::unique_ptr<MainWindow> window_;
     bool registers_ = false;  // what the ribbon is told of the part's registers
@@ -142,6 +171,70 @@ private slots:
         QVERIFY(waitFor([&] { return !rig_->context->genericComm.isInj(); }));
         repaint();
         QVERIFY(!row->playShowsStop());
+    }
+
+    // Plays until the board has clocked `writes` codes on `channel`, stops, and gives the record
+    // (empty when the board never got there).
+    std::vector<PlayedCode> playAndStop(int channel, std::size_t writes) {
+        rig_->clearPlayed(kBoard);
+        ConfigDAC* row = panel()->config();
+        QTest::mouseClick(row->playButton(), Qt::LeftButton);
+        if (!dac().injectionRunning) return {};
+        const bool played = waitFor([&] { return codesOn(rig_->played(kBoard), channel).size() >= writes; });
+        QTest::mouseClick(row->playButton(), Qt::LeftButton);
+        waitFor([&] { return !rig_->context->genericComm.isInj(); });
+        repaint();
+        return played ? rig_->played(kBoard) : std::vector<PlayedCode>{};
+    }
+
+    void playsOnlyTheChannelsAndCodesOnShow() {
+        DACDigipotView* view = panel();
+        typeAndCommit(view->config()->sampleRateField(), QStringLiteral("2000"));
+        dac().selectedChannels = {0};
+        view->actions().toggleChannel(QStringLiteral("Channel 1"));
+        repaint();
+        for (int column = 0; column < 2; ++column) {
+            ConfigChannel* card = view->channels()->cardAt(0, column)->config();
+            card->signalType()->textActivated(QStringLiteral("Sine"));
+            repaint();
+            card = view->channels()->cardAt(0, column)->config();
+            typeAndCommit(card->minCodeField(), column == 0 ? QStringLiteral("0") : QStringLiteral("1000"));
+            typeAndCommit(card->maxCodeField(), column == 0 ? QStringLiteral("4000") : QStringLiteral("2000"));
+            typeAndCommit(card->frequencyField(), column == 0 ? QStringLiteral("100") : QStringLiteral("50"));
+        }
+        repaint();
+        // Each chart at its channel's own rate: 100 Hz over 10 ms, 50 Hz over 20 ms.
+        for (int column = 0; column < 2; ++column) {
+            const DacChartPoints& points = view->channels()->cardAt(0, column)->chart()->points();
+            QVERIFY(points.x.size() > 2);
+            QCOMPARE((points.x[1] - points.x[0]) * static_cast<double>(points.x.size()), column == 0 ? 10.0 : 20.0);
+        }
+        shot(QStringLiteral("dac_two_sines_dark"));
+
+        // The card's x: channel 0 alone, played at the whole rate.
+        QTest::mouseClick(view->channels()->cardAt(0, 1)->closeButton(), Qt::LeftButton);
+        repaint();
+        std::vector<PlayedCode> played = playAndStop(0, 600);
+        QCOMPARE(channelsIn(played), (std::vector<int>{0}));
+        QCOMPARE(static_cast<int>(dac().channels[0].outputs.size()), rig_->context->device.info.sampleRate / 100);
+        QVERIFY(playsTableFromItsStart(codesOn(played, 0), dac().channels[0].outputs));
+
+        // The picker adds channel 2, a DC channel at code 0: it is played, channel 1 is not.
+        view->config()->channelPicker()->textActivated(QStringLiteral("Channel 2"));
+        repaint();
+        QCOMPARE(dac().selectedChannels, (std::vector<int>{0, 2}));
+        played = playAndStop(0, 600);
+        QCOMPARE(channelsIn(played), (std::vector<int>{0, 2}));
+        QCOMPARE(codesOn(played, 2), std::vector<int>{0});
+        QVERIFY(playsTableFromItsStart(codesOn(played, 0), dac().channels[0].outputs));
+
+        // A changed setting: the next start plays it from its first code, nothing of the last.
+        typeAndCommit(view->channels()->cardAt(0, 0)->config()->frequencyField(), QStringLiteral("250"));
+        repaint();
+        QCOMPARE(static_cast<int>(dac().channels[0].outputs.size()), rig_->context->device.info.sampleRate / 250);
+        played = playAndStop(0, 600);
+        QVERIFY(!played.empty());
+        QVERIFY(playsTableFromItsStart(codesOn(played, 0), dac().channels[0].outputs));
     }
 
     void screenshotsOfOneAndSeveralChannels() {

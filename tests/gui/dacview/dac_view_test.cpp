@@ -300,7 +300,9 @@ private slots:
         QTest::newRow("frequency below rate") << "frequency"
                                               << "999" << 999;
         QTest::newRow("frequency 0") << "frequency"
-                                     << "0" << 0;
+                                     << "0" << -1;
+        QTest::newRow("frequency 1") << "frequency"
+                                     << "1" << 1;
         QTest::newRow("frequency at rate") << "frequency"
                                            << "1000" << -1;
         QTest::newRow("frequency negative") << "frequency"
@@ -323,12 +325,30 @@ private slots:
             {"min", {config->minCodeField(), &ch.minCode}},
             {"max", {config->maxCodeField(), &ch.maxCode}},
             {"frequency", {config->frequencyField(), &ch.frequency}}};
+        const int requests = rig_->context->homePageController.mainPanelCounter;
         typeAndCommit(fields[field].first, text);
         QCOMPARE(*fields[field].second, stored < 0 ? 7 : stored);
-        // A refused text shows the stored value again at the next repaint.
-        rig_->view->setFocus();
+        // Taken or refused, the commit asks for a repaint, which shows the stored value also in
+        // the field that keeps the focus.
+        QVERIFY(rig_->context->homePageController.mainPanelCounter > requests);
         rig_->repaint();
         QCOMPARE(fields[field].first->field()->text(), QString::number(*fields[field].second));
+    }
+
+    void frequencyAboveTheChannelsOwnRateIsRefused() {
+        // Two sine channels share 2000 samples per second: 1000 each.
+        dac().selectedChannels = {0, 1};
+        for (int channel : {0, 1}) {
+            dac().channels[channel].signal = Signal::Sine;
+            rig_->context->genericComm.setSignal(channel);
+        }
+        rig_->view->actions().commitSampleRate(QStringLiteral("2000"));
+        QCOMPARE(info().sampleRate, 2000);
+        QCOMPARE(dac().channelRate, 1000);
+        rig_->view->actions().commitFrequency(0, QStringLiteral("1500"));
+        QCOMPARE(dac().channels[0].frequency, 10);
+        rig_->view->actions().commitFrequency(0, QStringLiteral("1000"));
+        QCOMPARE(dac().channels[0].frequency, 1000);
     }
 
     void editedFieldWithFocusSurvivesARepaint() {
@@ -433,6 +453,41 @@ private slots:
         QCOMPARE(chart.plot()->axisRect()->margins().left(), 40);
         QCOMPARE(chart.plot()->axisRect()->margins().bottom(), 30);
         QCOMPARE(chart.plot()->graph(0)->pen().widthF(), 1.5);
+    }
+
+    void chartDrawsEachChannelAtItsOwnRate_data() {
+        QTest::addColumn<int>("requestedRate");
+        QTest::addColumn<std::vector<int>>("frequencies");  // per channel from 0; 0: a DC channel
+        QTest::newRow("one sine") << 2000 << std::vector<int>{50};
+        QTest::newRow("two sines") << 2000 << std::vector<int>{50, 100};
+        QTest::newRow("four sines") << 4000 << std::vector<int>{50, 100, 125, 250};
+        QTest::newRow("sine beside DC") << 2000 << std::vector<int>{50, 0};
+    }
+    void chartDrawsEachChannelAtItsOwnRate() {
+        QFETCH(int, requestedRate);
+        QFETCH(std::vector<int>, frequencies);
+        dac().selectedChannels.clear();
+        for (int channel = 0; channel < static_cast<int>(frequencies.size()); ++channel) {
+            dac().selectedChannels.push_back(channel);
+            DACChannel& ch = dac().channels[channel];
+            ch.signal = frequencies[channel] > 0 ? Signal::Sine : Signal::DC;
+            ch.minCode = 0;
+            ch.maxCode = 4000;
+            ch.frequency = std::max(frequencies[channel], 1);
+            rig_->context->genericComm.setSignal(channel);
+        }
+        rig_->view->actions().commitSampleRate(QString::number(requestedRate));
+        rig_->repaint();
+        const ChannelsScreen& cards = *rig_->view->channels();
+        for (int channel = 0; channel < static_cast<int>(frequencies.size()); ++channel) {
+            if (frequencies[channel] == 0) continue;
+            const DACChart* chart = cards.cardAt(channel / cards.columns(), channel % cards.columns())->chart();
+            const DacChartPoints& p = chart->points();
+            QVERIFY(p.x.size() > 2);
+            // One period of the card's frequency, in milliseconds, as the board plays it.
+            const double step = p.x[1] - p.x[0];
+            QCOMPARE(static_cast<double>(p.x.size()) * step, 1000.0 / frequencies[channel]);
+        }
     }
 
     void chartAxisLabels() {

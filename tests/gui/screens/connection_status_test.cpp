@@ -85,6 +85,29 @@ private slots:
         QCOMPARE(row.stateLabel()->text(), QStringLiteral("Connected to MCU"));
         QCOMPARE(row.stateLabel()->accessibleName(), QStringLiteral("Connected to MCU"));
     }
+
+    void statusLineTakesTheRoomOfTheRow() {
+        AppContext context(AppContextSetup{.paths = BindingPaths{VRL_QVTR_DAL_PATH, {}}});
+        context.analysisModel.statusText =
+            "Successfully saved data in Downloads: Linearity_2026-12-17T21_03_11.csv 21:3:11";
+        ConnectionStatusRow row(context.errors, context.analysisModel, context.homePageController, context.appColors,
+                                [] { return qint64{0}; });
+        for (const int width : {1230, 700}) {
+            row.resize(width, row.sizeHint().height());
+            row.show();
+            QCoreApplication::processEvents();
+            const QLabel* status = row.statusLabel();
+            const QFontMetrics metrics = status->fontMetrics();
+            QVERIFY(status->width() >= 350);
+            // Two lines are in view whole, and where the row has room the status takes one.
+            QVERIFY(status->height() >= 2 * metrics.lineSpacing());
+            QVERIFY(status->heightForWidth(status->width()) <= status->height());
+            if (width > 1000) {
+                QVERIFY2(metrics.horizontalAdvance(status->text()) <= status->contentsRect().width(),
+                         qPrintable(QString::number(status->width())));
+            }
+        }
+    }
 };
 
 QTEST_MAIN(ConnectionStatusTest)

@@ -39,6 +39,8 @@
 #include "gui/screens/mainwindow/main_window.h"
 #include "gui/screens/mainwindow/my_home_page.h"
 #include "gui/screens/mainwindow/ribbon.h"
+#include "gui/screens/registers/register_editor.h"
+#include "gui/screens/registers/register_view.h"
 #include "tests/gui/support/event_loop_wait.h"
 #include "tests/gui/support/sim_rig.h"
 
@@ -106,6 +108,29 @@ QString rectText(const QRect& r) {
 
 // Visible siblings that overlap, children that stick out of their parent (and so are cut off),
 // and labels narrower than their text, anywhere under `root`.
+// Register rows that do not fit the table's width: a label or an editor past the viewport's right
+// edge, a table that scrolls sideways, a label narrower than its text.
+QStringList registerRowFaults(const RegisterView* view) {
+    QStringList faults;
+    const QWidget* viewport = view->table()->viewport();
+    if (view->table()->horizontalScrollBar()->isVisible()) faults << QStringLiteral("the rows scroll sideways");
+    std::vector<const QWidget*> cells(view->labels().begin(), view->labels().end());
+    cells.insert(cells.end(), view->editors().begin(), view->editors().end());
+    for (const QWidget* cell : cells) {
+        const QRect shown(cell->mapTo(viewport, QPoint(0, 0)), cell->size());
+        if (shown.left() < 0 || shown.right() >= viewport->width()) {
+            faults << describe(cell) + QStringLiteral(" at ") + rectText(shown) +
+                          QStringLiteral(" in a table %1 px wide").arg(viewport->width());
+        }
+    }
+    for (const QLabel* label : view->labels()) {
+        if (label->width() < label->minimumSizeHint().width()) {
+            faults << label->text() + QStringLiteral(" is cut");
+        }
+    }
+    return faults;
+}
+
 QStringList layoutFaults(QWidget* root) {
     QStringList faults;
     QList<QWidget*> parents = root->findChildren<QWidget*>();
@@ -408,6 +433,9 @@ private slots:
         QVERIFY(settings);
         QVERIFY(!settings->horizontalScrollBar()->isVisible());
         QVERIFY(!settings->verticalScrollBar()->isVisible());
+        // Every register row fits the column, its editor beside or below its label.
+        QStringList rowFaults = registerRowFaults(home()->registerView());
+        QVERIFY2(rowFaults.isEmpty(), qPrintable(rowFaults.join(QStringLiteral("\n  "))));
         checkEveryTab(QStringLiteral("both_panels_1280x800"));
         // The panels stay whole when the window is as small as it goes.
         window_->resize(window_->minimumSize());
@@ -417,6 +445,8 @@ private slots:
         const QStringList faults = layoutFaults(window_.get());
         save(window_->grab(), QStringLiteral("both_panels_minimum"));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
+        rowFaults = registerRowFaults(home()->registerView());
+        QVERIFY2(rowFaults.isEmpty(), qPrintable(rowFaults.join(QStringLiteral("\n  "))));
         QVERIFY(!settings->verticalScrollBar()->isVisible());
         setPanels(false, false);
         window_->resize(1280, 800);

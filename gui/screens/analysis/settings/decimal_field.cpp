@@ -6,14 +6,16 @@
 
 namespace vrlgui {
 
-DecimalField::DecimalField(const QString& name, ValueHandler onValue, QWidget* parent)
+DecimalField::DecimalField(const QString& name, ValueHandler onValue, QWidget* parent, Sign sign)
     : CommitLineEdit(parent), onValue_(std::move(onValue)) {
     setFixedSize(120, 30);
     setAccessibleName(name);
     setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    // The validator matches the whole text, so a keystroke that would break the pattern (a sign,
-    // a letter, a fifth decimal, a second point) is dropped.
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("(\\d+)?\\.?\\d{0,4}")), this));
+    // The validator matches the whole text, so a keystroke that would break the pattern (a sign
+    // where none is allowed, a letter, a fifth decimal, a second point) is dropped.
+    const QString number = QStringLiteral("(\\d+)?\\.?\\d{0,4}");
+    setValidator(new QRegularExpressionValidator(
+        QRegularExpression(sign == Sign::minusAllowed ? QStringLiteral("-?") + number : number), this));
     connect(this, &CommitLineEdit::committed, this, [this](const QString& text) {
         if (const auto value = parse(text); value && onValue_) {
             onValue_(*value);
@@ -24,7 +26,11 @@ DecimalField::DecimalField(const QString& name, ValueHandler onValue, QWidget* p
 void DecimalField::showValue(double value) { setShownText(valueText(value)); }
 
 std::optional<double> DecimalField::parse(const QString& text) {
-    const QByteArray bytes = text.toLatin1();
+    QByteArray bytes = text.toLatin1();
+    const bool negative = bytes.startsWith('-');
+    if (negative) {
+        bytes.remove(0, 1);
+    }
     // The filter lets through ".5" and "5.", which read as numbers; a lone point does not.
     if (bytes.isEmpty() || bytes == ".") {
         return std::nullopt;
@@ -41,7 +47,12 @@ std::optional<double> DecimalField::parse(const QString& text) {
             return std::nullopt;
         }
     }
-    return parseDouble(std::string_view(normalised.constData(), static_cast<size_t>(normalised.size())));
+    const std::optional<double> value =
+        parseDouble(std::string_view(normalised.constData(), static_cast<size_t>(normalised.size())));
+    if (!value) {
+        return std::nullopt;
+    }
+    return negative ? -*value : *value;
 }
 
 QString DecimalField::valueText(double value) { return QString::fromStdString(doubleText(value)); }

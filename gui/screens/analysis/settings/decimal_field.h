@@ -1,7 +1,8 @@
 // The 120 x 30 number field of the analysis settings: digits with at most one point and four
-// decimals, no sign, no exponent. A refresh shows the stored value as its shortest decimal text
-// unless the user is editing the field; every commit hands on the text's value, and a text that
-// is no number (empty, a lone point) hands on nothing.
+// decimals, no exponent, and a leading minus only where the owner asks for it (so that a typed
+// negative reaches the owner's check instead of losing its sign). A refresh shows the stored
+// value as its shortest decimal text unless the user is editing the field; every commit hands on
+// the text's value, and a text that is no number (empty, a lone point or minus) hands on nothing.
 #pragma once
 
 #include <QString>
@@ -19,7 +20,9 @@ class DecimalField : public CommitLineEdit {
 public:
     using ValueHandler = std::function<void(double)>;
 
-    DecimalField(const QString& name, ValueHandler onValue, QWidget* parent = nullptr);
+    enum class Sign { none, minusAllowed };
+
+    DecimalField(const QString& name, ValueHandler onValue, QWidget* parent = nullptr, Sign sign = Sign::none);
 
     void showValue(double value);
 

@@ -19,6 +19,8 @@ QString countText(int count) { return QString::fromStdString(integerText(count))
 SampleNoWidget::SampleNoWidget(AnalysisSettingsContext context, QWidget* parent)
     : DropDownCustomWidget(100, 100, 20, parent), context_(context) {
     setAccessibleName(QStringLiteral("Sample no."));
+    // Assistive tools name a drop-down by its value: the description says what it sets.
+    setAccessibleDescription(QStringLiteral("Sample no.: samples per shot"));
     setOnChanged([this](std::optional<QString> value) { choose(value); });
     refresh();
 }

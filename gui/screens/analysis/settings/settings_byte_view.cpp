@@ -9,7 +9,8 @@ namespace vrlgui {
 SettingsByteView::SettingsByteView(AnalysisSettingsContext context, QWidget* parent)
     : SettingsTable(QStringLiteral("Bit Analysis settings"), context.colors, parent), context_(context) {
     vref_ = new DecimalField(
-        QStringLiteral("Vref (V)"), [this](double volts) { commitVref(context_, vref_, volts); }, body());
+        QStringLiteral("Vref (V)"), [this](double volts) { commitVref(context_, vref_, volts); }, body(),
+        DecimalField::Sign::minusAllowed);
     addRow(QStringLiteral("Vref (V)                       "), vref_);
     refresh();
 }

@@ -33,7 +33,8 @@ SettingsCodesView::SettingsCodesView(AnalysisSettingsContext context, QWidget* p
         },
         [this] { context_.repaintMainPanel(); }, body());
     vref_ = new DecimalField(
-        QStringLiteral("Vref (V)"), [this](double volts) { commitVref(context_, vref_, volts); }, body());
+        QStringLiteral("Vref (V)"), [this](double volts) { commitVref(context_, vref_, volts); }, body(),
+        DecimalField::Sign::minusAllowed);
     addRow(QStringLiteral("Sample no."), sampleNo_);
     rateRow_ = addRow(kRateLabel, sampleRate_);
     baudRow_ = addRow(QStringLiteral("Baud rate"), baudRate_);

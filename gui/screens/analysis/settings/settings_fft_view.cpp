@@ -25,6 +25,8 @@ SettingsFFTView::SettingsFFTView(AnalysisSettingsContext context, QWidget* paren
     sampleNo_ = new SampleNoWidget(context_, body());
     sampleRate_ = new SampleRateWidget(context_, body());
     window_ = new DropDownCustomWidget(100, 100, 20, body());
+    // Assistive tools name a drop-down by its value: the description says what it sets.
+    window_->setAccessibleDescription(QStringLiteral("FFT Window: the window function of the FFT"));
     window_->setOnChanged([this](std::optional<QString> value) { chooseWindow(value); });
     dcLeakage_ = new DecimalField(
         QStringLiteral("DC Leakage (kHz)"), [this](double kHz) { commitDCLeakage(context_, dcLeakage_, kHz); }, body());
