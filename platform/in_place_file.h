@@ -14,9 +14,9 @@ namespace vrl::platform {
 class InPlaceFile {
 public:
     // Opens the file at `path` for writing from its start, without creating or cutting it; a
-    // regular file is then looked after by an interrupt as a temporary file is
-    // (RemoveTemporaryFilesOnInterrupt): it keeps what it holds, cut to its whole bytes when they
-    // are known. Null when it can not be opened.
+    // regular file is then looked after by the end of the process by a signal as a temporary file
+    // is (EndInterruptedFiles): it keeps what it holds, cut to its whole bytes when they are known.
+    // Null when it can not be opened.
     static std::unique_ptr<InPlaceFile> Open(const std::string& path);
     ~InPlaceFile();  // closes
     InPlaceFile(const InPlaceFile&) = delete;
@@ -28,7 +28,7 @@ public:
     size_t Write(const void* data, size_t size);
     // A regular file: cuts it to its first `size` bytes. Nothing to do (true) for a device or a pipe.
     bool Truncate(uint64_t size);
-    // The first `bytes` are whole records: an interrupt cuts a regular file there.
+    // The first `bytes` are whole records: the end of the process by a signal cuts a regular file there.
     void KeepWholeBytesOnInterrupt(uint64_t bytes);
     // Cuts a regular file after what was written (the rest of an older, longer file goes), puts it on
     // its storage and closes it; false when any of these failed.
