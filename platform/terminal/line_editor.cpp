@@ -196,6 +196,11 @@ std::unique_ptr<LineEditor> LineEditor::OpenOnStandardStreams(PromptSource promp
 LineEditor::Read LineEditor::ReadLine(std::string& line) {
     line.clear();
     for (;;) {
+        // The editor draws the prompt first and only then gives the terminal its own settings: a
+        // key typed right after the prompt met the terminal's line discipline, which keeps Ctrl-D
+        // as an end-of-file mark that the editor then reads as a NUL byte, and the end of the input
+        // was lost. So the terminal gets the editor's settings before the prompt is drawn.
+        el_set(state_->editor, EL_PREP_TERM, 1);
         int count = 0;
         errno = 0;
         const wchar_t* text = el_wgets(state_->editor, &count);
