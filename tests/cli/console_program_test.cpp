@@ -18,7 +18,10 @@
 #include "cli/dal_api_table.h"
 #include "platform/memory.h"
 #include "platform/shared_library.h"
+#include "platform/testing/process_signals.h"
 #include "tests/cli/temp_folder.h"
+#include "tests/cli/whole_recording.h"
+#include "tests/support/wait_until.h"
 
 namespace qvtr {
 namespace {
@@ -327,6 +330,64 @@ TEST_F(ConsoleProgramTest, SignalledRecordingKeepsTheWholeSamplesOfItsPasses) {
                 left.push_back(entry.path().filename().string());
             EXPECT_EQ(left, std::vector<std::string>{"x.bin"});
             EXPECT_EQ(test::ReadFileBytes((data / "x.bin").string()), firstPass);
+        }
+    }
+}
+
+// An interrupt, or two of them a moment apart as a user who presses Ctrl-C twice sends them,
+// while a recording writes all the time; once with writes that take 200 ms each (a storage in
+// writeback), so that the signal comes while a write is under way. The whole samples are under the
+// file's name, with no NUL byte and no cut line, and the console ends by the interrupt.
+TEST_F(ConsoleProgramTest, InterruptedRecordingThatWritesKeepsWholeLinesUnderItsName) {
+    struct Case {
+        std::chrono::milliseconds secondAfter;  // 0: a single interrupt
+        bool slowWrites;
+    };
+    const Case cases[] = {{std::chrono::milliseconds(1), false},
+                          {std::chrono::milliseconds(5), false},
+                          {std::chrono::milliseconds(20), false},
+                          {std::chrono::milliseconds(0), true},
+                          {std::chrono::milliseconds(5), true}};
+    constexpr int kRounds = 3;
+    const fs::path data = dir_ / "appdata" / "Quelmor" / "Varnello" / "Data";
+    const fs::path program = InstallProgram(VRL_STAND_IN_DAL_PATH);
+    for (const Case& c : cases) {
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE("second interrupt after " + std::to_string(c.secondAfter.count()) + " ms" +
+                         (c.slowWrites ? ", slow writes" : "") + ", round " + std::to_string(round));
+            fs::remove_all(data);
+            fs::create_directories(data);
+            fs::remove(dir_ / "output.txt");
+            const fs::path inputEnd = dir_ / "input_end";
+            fs::remove(inputEnd);
+            std::string env = "STAND_IN_DAL_RING_SAMPLES=65536";
+            if (c.slowWrites)
+                env += " LD_PRELOAD=" + Quoted(VRL_WRITE_SEAMS_PATH) +
+                       " VRL_SLOW_PART_WRITES_MS=200 ASAN_OPTIONS=verify_asan_link_order=0";
+            ProgramRun run;
+            std::atomic<bool> ended{false};
+            std::thread console([&] {
+                run = RunProgram(program, "start caq x.csv -t 600\n", env, inputEnd);
+                ended.store(true);
+            });
+            std::string during;
+            const long pid =
+                WaitForHeldCall("stand-in: QVTR_DAL_GetRingAvailableSamples streams in process ", ended, during);
+            // The recording is writing: passes have reached the file and more follow.
+            const bool writing = pid != 0 && test::WaitUntil([&] { return test::PartFileBytes(data) > 0; }, 30000);
+            if (writing) {
+                EXPECT_TRUE(vrl::platform::SendSignal(pid, vrl::platform::TestSignal::kInterrupt));
+                if (c.secondAfter.count() > 0) {
+                    std::this_thread::sleep_for(c.secondAfter);
+                    vrl::platform::SendSignal(pid, vrl::platform::TestSignal::kInterrupt);
+                }
+            }
+            std::ofstream(inputEnd) << "end\n";
+            console.join();
+
+            ASSERT_TRUE(writing) << during;
+            EXPECT_EQ(run.exitCode, 130) << run.output;
+            EXPECT_TRUE(test::HoldsWholeRecording(data, "x.csv"));
         }
     }
 }
