@@ -392,6 +392,35 @@ TEST_F(ConsoleProgramTest, InterruptedRecordingThatWritesKeepsWholeLinesUnderIts
     }
 }
 
+// A console started to ignore the hang-up (nohup) goes on recording through one: the terminate
+// request sent after it is the one that ends the console. Pending together, the hang-up would be
+// taken first, as the lower signal.
+TEST_F(ConsoleProgramTest, HangUpThatTheConsoleWasStartedToIgnoreStaysIgnored) {
+    const fs::path data = dir_ / "appdata" / "Quelmor" / "Varnello" / "Data";
+    fs::create_directories(data);
+    const fs::path inputEnd = dir_ / "input_end";
+    const fs::path program = InstallProgram(VRL_STAND_IN_DAL_PATH);
+    ProgramRun run;
+    std::atomic<bool> ended{false};
+    std::thread console([&] {
+        run = RunProgram(program, "start caq x.csv -t 600\n", "STAND_IN_DAL_RING_SAMPLES=65536 nohup", inputEnd);
+        ended.store(true);
+    });
+    std::string during;
+    const long pid = WaitForHeldCall("stand-in: QVTR_DAL_GetRingAvailableSamples streams in process ", ended, during);
+    const bool writing = pid != 0 && test::WaitUntil([&] { return test::PartFileBytes(data) > 0; }, 30000);
+    if (writing) {
+        EXPECT_TRUE(vrl::platform::SendSignal(pid, vrl::platform::TestSignal::kHangUp));
+        EXPECT_TRUE(vrl::platform::SendSignal(pid, vrl::platform::TestSignal::kTerminate));
+    }
+    std::ofstream(inputEnd) << "end\n";
+    console.join();
+
+    ASSERT_TRUE(writing) << during;
+    EXPECT_EQ(run.exitCode, 143) << run.output;
+    EXPECT_TRUE(test::HoldsWholeRecording(data, "x.csv"));
+}
+
 TEST_F(ConsoleProgramTest, VersionGate) {
     struct Case {
         const char* env;
