@@ -2,9 +2,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,7 +72,9 @@ public:
     using MemoryProbe = std::function<std::optional<uint64_t>()>;
     void SetAvailableMemoryProbe(MemoryProbe probe) { availableMemory_ = std::move(probe); }
 
-    bool IsContinuousAcquisitionRunning() const { return caqState_.load() != kCaqIdle; }
+    // Answers with the state after a stop under way (the task's own stop saves the file meanwhile,
+    // seconds after a large recording), so that no command acts on a recording that is ending.
+    bool IsContinuousAcquisitionRunning() const { return SettledCaqState() != kCaqIdle; }
     // Before the program ends: a running continuous acquisition is stopped as `stop caq` stops it
     // (library stop, task and thread waited for, file closed, lines printed).
     void StopContinuousAcquisitionForExit();
@@ -171,6 +175,12 @@ private:
     static void OnAcquisitionTimer(uint32_t id, void* user);
     void PollCaq();
     bool ClaimCaqStop();
+    // Every store of the state goes through here (the claims are exchanges), so that a command
+    // waiting for a stop wakes when it ends.
+    void SetCaqState(int state);
+    // The state once no stop is under way: waits while one is (never call it from the stopping
+    // thread, which would wait for itself).
+    int SettledCaqState() const;
     // With wait (console thread): the task is disabled and waited for before the library stops,
     // and the timer thread is joined. Without (the task itself): nothing is waited for.
     CommandLineResult FinishCaqStop(bool wait, int indentLevel);
@@ -194,6 +204,13 @@ private:
     void PrintCaqStatus(int indentLevel) const;
     void PrintConnectionStatus();
     bool WarnIfCodesTruncated(SampleFileFormat format, const DeviceAttr& attr, int indentLevel) const;
+    // The sample rate the library's analyses take now, in ksps (0 when it is not known), and
+    // whether the board is in generic-SPI mode, where its rates are a few ksps.
+    struct AnalysisRate {
+        double ksps = 0;
+        bool genericSpi = false;
+    };
+    AnalysisRate RateInForce() const;
 
     // The built-in tests: 0 from the handler is a pass, anything else a failure.
     struct TestEntry {
@@ -226,6 +243,8 @@ private:
     // Continuous-acquisition state. The task reads the plain fields only while the state is
     // running; they are set before the state becomes running and reset after it has left it.
     std::atomic<int> caqState_{kCaqIdle};
+    mutable std::mutex caqStateLock_;  // only for the wait below
+    mutable std::condition_variable caqStopEnded_;
     std::atomic<int32_t> caqDeviceId_{-1};
     std::atomic<uint64_t> caqStartMs_{0};  // steady clock
     int32_t caqDurationSeconds_ = 5;

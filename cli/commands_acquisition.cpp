@@ -13,6 +13,7 @@
 #include "cli/number_parse.h"
 #include "cli/output_file.h"
 #include "cli/sample_count.h"
+#include "cli/saved_file_report.h"
 #include "dal/core/log/log.h"
 #include "dal/core/qvtr_dal.h"
 #include "platform/clock.h"
@@ -113,14 +114,10 @@ CommandLineResult CommandInterpreter_dal::HandleDoSaq() {
     }
 
     WarnIfCodesTruncated(format, *attr, GetIndentLevel());
-    // A file that could not be written whole is not saved at all: the name keeps what it held.
-    if (!(WriteSamples(buffer.get(), count, format, *attr, *file) && file->Save())) {
-        PrintWriteFailure(*file, GetIndentLevel());
-        return CLI_RESULT_FAILED;
-    }
-    PrintSavedAside(*file, GetIndentLevel());
-    PrintLine("Singleshot acquisition samples saved in file: %s", file->SavedName().c_str());
-    return CLI_RESULT_DONE;
+    const bool written = WriteSamples(buffer.get(), count, format, *attr, *file);
+    return SaveAndReport(*file, written, "Singleshot acquisition samples saved in file", GetIndentLevel())
+               ? CLI_RESULT_DONE
+               : CLI_RESULT_FAILED;
 }
 
 CommandLineResult CommandInterpreter_dal::HandleStartCaq() {
@@ -158,14 +155,14 @@ CommandLineResult CommandInterpreter_dal::HandleStartCaq() {
     std::unique_ptr<ReservedOutputFile> reserved =
         ReservedOutputFile::Reserve(fileName, kOverwriteAcquisition, GetIndentLevel());
     if (!reserved) {
-        caqState_.store(kCaqIdle);
+        SetCaqState(kCaqIdle);
         return CLI_RESULT_FAILED;
     }
     int32_t status = api_->QVTR_DAL_StartContinuousAcquisition(static_cast<uint32_t>(kCaqReadSamples));
     if (status != 0) {
         LogDalFailure(&DalApiTable::QVTR_DAL_StartContinuousAcquisition, status);
         PrintLine("Start continuous acquisition failed with error: %d: %s", status, ErrorText(status).c_str());
-        caqState_.store(kCaqIdle);
+        SetCaqState(kCaqIdle);
         return CLI_RESULT_FAILED;
     }
     std::shared_ptr<DeviceAttr> attr = catalogue_.GetActiveAttr();
@@ -174,7 +171,7 @@ CommandLineResult CommandInterpreter_dal::HandleStartCaq() {
         // Nothing would drain the ring: the library's acquisition ends with the command.
         status = api_->QVTR_DAL_StopContinuousAcquisition();
         if (status != 0) ReportDalFailure(&DalApiTable::QVTR_DAL_StopContinuousAcquisition, status);
-        caqState_.store(kCaqIdle);
+        SetCaqState(kCaqIdle);
         return CLI_RESULT_FAILED;
     }
     if (attr) WarnIfCodesTruncated(format, *attr, GetIndentLevel());
@@ -186,7 +183,7 @@ CommandLineResult CommandInterpreter_dal::HandleStartCaq() {
     caqSavedSamples_ = 0;
     caqDeviceId_.store(deviceId);
     caqStartMs_.store(vrl::platform::SteadyMilliseconds());
-    caqState_.store(kCaqRunning);
+    SetCaqState(kCaqRunning);
     PrintLine("Continuous acquisition set to run for %d seconds...", duration);
     PrintLine("Continuous acquisition successfully started for device id: %d", deviceId);
 
@@ -262,6 +259,25 @@ bool CommandInterpreter_dal::ClaimCaqStop() {
     return caqState_.compare_exchange_strong(expected, kCaqStopping);
 }
 
+void CommandInterpreter_dal::SetCaqState(int state) {
+    // Under the lock of the wait, so that a waiter that has just found a stop under way is already
+    // waiting when it ends.
+    {
+        std::lock_guard<std::mutex> guard(caqStateLock_);
+        caqState_.store(state);
+    }
+    caqStopEnded_.notify_all();
+}
+
+int CommandInterpreter_dal::SettledCaqState() const {
+    const int state = caqState_.load();
+    if (state != kCaqStopping) return state;
+    LogMessage(LOG_INFO, "Waiting for the continuous acquisition's stop to finish...");
+    std::unique_lock<std::mutex> lock(caqStateLock_);
+    caqStopEnded_.wait(lock, [this] { return caqState_.load() != kCaqStopping; });
+    return caqState_.load();
+}
+
 CommandInterpreter_dal::CaqStopOutcome CommandInterpreter_dal::EndCaq(bool wait) {
     CaqStopOutcome outcome;
     // The task goes first: once it is out of its pass nothing reads the ring or writes the file,
@@ -318,22 +334,24 @@ CommandLineResult CommandInterpreter_dal::ReportCaqStop(const CaqStopOutcome& ou
     if (!outcome.stopped) {
         ConsolePrintLine(indentLevel, "Stop continuous acquisition failed with error: %d: %s", outcome.stopStatus,
                          ErrorText(outcome.stopStatus).c_str());
-        caqState_.store(kCaqRunning);
+        SetCaqState(kCaqRunning);
         timer_.EnableTimer(caqTaskId_);
         return CLI_RESULT_FAILED;
     }
-    if (outcome.lostLinkStatus != 0)
+    // A recording that the link ended did not stop well: only its file is told after the loss.
+    if (outcome.lostLinkStatus != 0) {
         ConsolePrintLine(indentLevel, "Continuous acquisition ended on a lost link with error: %d: %s",
                          outcome.lostLinkStatus, ErrorText(outcome.lostLinkStatus).c_str());
-    ConsolePrintLine(indentLevel, "Continuous acquisition successfully stopped for device id: %d", caqDeviceId_.load());
+    } else {
+        ConsolePrintLine(indentLevel, "Continuous acquisition successfully stopped for device id: %d",
+                         caqDeviceId_.load());
+    }
     CommandLineResult result = CLI_RESULT_DONE;
     if (caqFile_ == nullptr && !outcome.writeFailed) {
         ConsolePrintLine(indentLevel, "Continuous acquisition received no samples: file '%s' was not written",
                          caqFileName_.c_str());
     } else if (outcome.saved) {
-        PrintSavedAside(*caqFile_, indentLevel);
-        ConsolePrintLine(indentLevel, "Continuous acquisition samples saved in file: %s",
-                         caqFile_->SavedName().c_str());
+        PrintSavedFile(*caqFile_, "Continuous acquisition samples saved in file", indentLevel);
     } else {
         result = CLI_RESULT_FAILED;
         if (caqFile_ != nullptr) {
@@ -351,7 +369,7 @@ CommandLineResult CommandInterpreter_dal::ReportCaqStop(const CaqStopOutcome& ou
     console_.SetPromptSuffix("");
     caqDeviceId_.store(-1);
     caqStartMs_.store(0);
-    caqState_.store(kCaqIdle);
+    SetCaqState(kCaqIdle);
     return result;
 }
 
@@ -362,6 +380,8 @@ CommandLineResult CommandInterpreter_dal::FinishCaqStop(bool wait, int indentLev
 
 CommandLineResult CommandInterpreter_dal::HandleStopCaq() {
     IndentScope indent(*this);
+    // A stop under way may give the recording back (the library refused it): asked after it.
+    SettledCaqState();
     if (!ClaimCaqStop()) {
         PrintLine("Continuous acquisition is already stopped.");
         return CLI_RESULT_DONE;
@@ -370,7 +390,7 @@ CommandLineResult CommandInterpreter_dal::HandleStopCaq() {
 }
 
 void CommandInterpreter_dal::PrintCaqStatus(int indentLevel) const {
-    if (caqState_.load() != kCaqRunning) {
+    if (SettledCaqState() != kCaqRunning) {
         ConsolePrintLine(indentLevel, "Continuous acquisition is not running.");
         return;
     }

@@ -1,15 +1,19 @@
 // Single-shot analyses run by the library: FFT metrics, histogram and INL/DNL, printed and, when a
 // file is named, written as result files.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "cli/command_interpreter_dal.h"
+#include "cli/fft_leakage.h"
 #include "cli/output_file.h"
 #include "cli/result_file_writer.h"
 #include "cli/sample_count.h"
+#include "cli/saved_file_report.h"
 #include "dal/core/qvtr_dal.h"
 
 namespace qvtr {
@@ -63,7 +67,27 @@ Block CopyMetrics(const Block* block, int32_t count) {
 
 double UsableMultiplier(int32_t multiplier) { return multiplier > 0 ? multiplier : QVTR_REAL_OUTPUT_VALUES_MULTIPLIER; }
 
+// Leakages travel to the library as value / divisor kHz: in steps of 1 mHz, fine enough for 1 % of
+// the lowest rates a board times.
+constexpr int32_t kLeakageDivisor = 1000000;
+
 }  // namespace
+
+CommandInterpreter_dal::AnalysisRate CommandInterpreter_dal::RateInForce() const {
+    AnalysisRate rate;
+    int32_t samplesPerSecond = 0;
+    int32_t status = api_->QVTR_DAL_GetSampleRate(&samplesPerSecond);
+    if (status != 0) {
+        LogDalFailure(&DalApiTable::QVTR_DAL_GetSampleRate, status);
+        return rate;
+    }
+    rate.ksps = samplesPerSecond / 1000.0;
+    int32_t mode = 0;
+    status = api_->QVTR_DAL_GetDeviceOpMode(&mode);
+    if (status != 0) LogDalFailure(&DalApiTable::QVTR_DAL_GetDeviceOpMode, status);
+    rate.genericSpi = status == 0 && mode == QVTR_DOP_GEN_SPI;
+    return rate;
+}
 
 CommandLineResult CommandInterpreter_dal::HandleComputeFft() {
     IndentScope indent(*this);
@@ -107,10 +131,35 @@ CommandLineResult CommandInterpreter_dal::HandleComputeFft() {
         ReportDalFailure(&DalApiTable::QVTR_DAL_FFT_SetActiveWindow, status);
         return CLI_RESULT_FAILED;
     }
+    // The console has no command for the leakages: they follow the rate in force, and with no
+    // known rate the library keeps its own.
+    const AnalysisRate rate = RateInForce();
+    const std::optional<double> leakageKHz = FftLeakageKHz(rate.ksps, rate.genericSpi);
+    if (leakageKHz) {
+        const auto value = static_cast<int32_t>(std::lround(*leakageKHz * kLeakageDivisor));
+        for (auto entry : {&DalApiTable::QVTR_DAL_FFT_SetDcLeakage, &DalApiTable::QVTR_DAL_FFT_SetSpectralLeakage}) {
+            if ((status = (api_->*entry)(value, kLeakageDivisor)) != 0) {
+                PrintLine("SetLeakage for FFT calculation failed...");
+                ReportDalFailure(entry, status);
+                return CLI_RESULT_FAILED;
+            }
+        }
+    }
     status = api_->QVTR_DAL_FFT_SingleShotAcqCalculate(count);
     if (!QVTR_API_SUCCEEDED(status)) {
         PrintLine("Singleshot acquisition for FFT calculation failed...");
         ReportDalFailure(&DalApiTable::QVTR_DAL_FFT_SingleShotAcqCalculate, status);
+        // The library's code alone does not say what the analysis missed.
+        if (status == QVTR_API_ERR_ALGORITHM) {
+            if (!leakageKHz) {
+                PrintLine("The FFT needs the sample rate in force, which the board has not reported.");
+            } else {
+                PrintLine(
+                    "The FFT found no tone or no noise to measure in %s samples at %.3f ksps (leakage %.3f kHz): "
+                    "a constant input has neither.",
+                    sizeText.c_str(), rate.ksps, *leakageKHz);
+            }
+        }
         return CLI_RESULT_FAILED;
     }
 
@@ -156,14 +205,8 @@ CommandLineResult CommandInterpreter_dal::HandleComputeFft() {
     data.harmonicTones = curves[6].values;
     data.metrics = CopyMetrics(block, fields);
 
-    if (file) {
-        if (!(WriteFftResultFile(data, *file) && file->Save())) {
-            PrintWriteFailure(*file, GetIndentLevel());
-            return CLI_RESULT_FAILED;
-        }
-        PrintSavedAside(*file, GetIndentLevel());
-        PrintLine("FFT results saved in file: %s", file->SavedName().c_str());
-    }
+    if (file && !SaveAndReport(*file, WriteFftResultFile(data, *file), "FFT results saved in file", GetIndentLevel()))
+        return CLI_RESULT_FAILED;
 
     const double m = data.multiplier;
     const FftMetrics& x = data.metrics;
@@ -224,14 +267,10 @@ CommandLineResult CommandInterpreter_dal::HandleComputeHist() {
         ReportDalFailure(&DalApiTable::QVTR_DAL_IDNL_GetHistogram, status);
         return CLI_RESULT_FAILED;
     }
-    if (file) {
-        if (!(WriteHistogramFile(LibraryArray(codes, entries), LibraryArray(counts, entries), *file) && file->Save())) {
-            PrintWriteFailure(*file, GetIndentLevel());
-            return CLI_RESULT_FAILED;
-        }
-        PrintSavedAside(*file, GetIndentLevel());
-        PrintLine("Histogram saved in file: %s", file->SavedName().c_str());
-    }
+    if (file &&
+        !SaveAndReport(*file, WriteHistogramFile(LibraryArray(codes, entries), LibraryArray(counts, entries), *file),
+                       "Histogram saved in file", GetIndentLevel()))
+        return CLI_RESULT_FAILED;
     PrintLine("Histogram calculation successfully performed over %s samples", sizeText.c_str());
     return CLI_RESULT_DONE;
 }
@@ -310,14 +349,8 @@ CommandLineResult CommandInterpreter_dal::HandleComputeInlDnl() {
             data.firstCode = -(int32_t{1} << (bits - 1));
     }
 
-    if (file) {
-        if (!(WriteInlDnlFile(data, *file) && file->Save())) {
-            PrintWriteFailure(*file, GetIndentLevel());
-            return CLI_RESULT_FAILED;
-        }
-        PrintSavedAside(*file, GetIndentLevel());
-        PrintLine("INL/DNL saved in file: %s", file->SavedName().c_str());
-    }
+    if (file && !SaveAndReport(*file, WriteInlDnlFile(data, *file), "INL/DNL saved in file", GetIndentLevel()))
+        return CLI_RESULT_FAILED;
 
     const double m = data.multiplier;
     const IdnlMetrics& x = data.metrics;

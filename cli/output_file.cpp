@@ -152,6 +152,12 @@ std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path, const char* 
 }
 
 void PrintWriteFailure(const OutputFile& file, int indentLevel) {
+    if (file.Lost()) {
+        ConsolePrintError(
+            "Unable to keep the data of file '%s': the file or its folder was removed or renamed while it was written",
+            file.Path().c_str());
+        return;
+    }
     ConsolePrintError("Unable to write file '%s'", file.Path().c_str());
     if (!file.SavedName().empty() && !file.SavedUnderItsName())
         ConsolePrintLine(indentLevel, "The data written is kept in file: %s", file.SavedName().c_str());

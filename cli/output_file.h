@@ -38,6 +38,9 @@ public:
     // taken, the temporary file's own (absolute) name. Empty while nothing is kept.
     const std::string& SavedName() const { return savedName_; }
     bool SavedUnderItsName() const { return savedName_ == path_; }
+    // The file was removed or moved away while it was written (its folder removed or renamed, say),
+    // so its data is under no name this program knows: nothing was saved or kept.
+    bool Lost() const { return lost_; }
 
     // Each returns false once any write has failed; later writes are skipped.
     bool Write(const void* data, size_t size);
@@ -75,6 +78,7 @@ protected:
     virtual void Drop() = 0;
 
     void SetSavedName(std::string name) { savedName_ = std::move(name); }
+    void MarkLost() { lost_ = true; }
 
 private:
     bool Flush();
@@ -86,6 +90,7 @@ private:
     uint64_t written_ = 0;     // bytes the file took
     uint64_t checkpoint_ = 0;  // bytes of whole records
     bool failed_ = false;
+    bool lost_ = false;
     std::optional<bool> saved_;
 };
 
@@ -119,7 +124,7 @@ private:
 std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path, const char* overwriteNotice, int indentLevel);
 
 // "Error: Unable to write file '%s'": a write failed, or the file could not be saved; then, when
-// the data is kept under another name, where it is.
+// the data is kept under another name, where it is. A lost file gets a line that says so instead.
 void PrintWriteFailure(const OutputFile& file, int indentLevel = 1);
 // A file saved whole under its temporary name, as its name could not be taken: the warning that
 // says so, before the command's "saved in file" line names it.

@@ -25,10 +25,17 @@ void TemporaryOutputFile::MarkWholeUpTo(uint64_t bytes) {
 
 bool TemporaryOutputFile::CutTo(uint64_t bytes) { return file_ && file_->Truncate(bytes); }
 
-void TemporaryOutputFile::KeepAside() {
+bool TemporaryOutputFile::KeepAside() {
+    // Kept in either case: whatever stands under that name now is not ours to remove.
     file_->Keep();
-    SetSavedName(file_->Path());
+    const bool there = file_->StandsUnderItsOwnName();
+    if (there) {
+        SetSavedName(file_->Path());
+    } else {
+        MarkLost();
+    }
     file_.reset();
+    return there;
 }
 
 bool TemporaryOutputFile::Publish() {
@@ -46,9 +53,9 @@ bool TemporaryOutputFile::Publish() {
             SetSavedName(Path());
             return true;
         case vrl::platform::TemporaryFile::RenameResult::renameFailed:
-            // Whole and on its storage: only the name is not the one asked for.
-            KeepAside();
-            return true;
+            // Whole and on its storage: only the name is not the one asked for, unless the file
+            // went with its own name (its folder was removed or renamed meanwhile).
+            return KeepAside();
         case vrl::platform::TemporaryFile::RenameResult::closeFailed: break;
     }
     KeepAside();

@@ -27,8 +27,9 @@ private:
     bool CutTo(uint64_t bytes) override;
     bool Publish() override;
     void Drop() override;
-    // The whole data stays under the temporary file's own name.
-    void KeepAside();
+    // The whole data stays under the temporary file's own name; false (the file is lost) when that
+    // name no longer holds it.
+    bool KeepAside();
 
     std::unique_ptr<vrl::platform::TemporaryFile> file_;
 };

@@ -10,8 +10,10 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/qvtr_dal.pc.in ${CMAKE_BINARY_DIR}/qv
 install(FILES ${CMAKE_BINARY_DIR}/qvtr_dal.pc DESTINATION lib/pkgconfig)
 
 install(TARGETS pontavo_sim vrl_cli RUNTIME DESTINATION bin)
+# The desktop program only when it was built: tools/run.sh builds the console programs alone
+# first, and an install from there must still bring the start script and the folders.
 if(TARGET vrl_gui)
-  install(TARGETS vrl_gui RUNTIME DESTINATION bin)
+  install(TARGETS vrl_gui RUNTIME DESTINATION bin OPTIONAL)
 endif()
 # What a user runs, staged as installed here (the start script is staged at configure time): all
 # that tools/run.sh builds, leaving the tests and benchmarks to tools/test.sh. It builds the console
@@ -23,8 +25,9 @@ add_dependencies(vrl_programs vrl_console_programs)
 if(TARGET vrl_gui)
   add_dependencies(vrl_programs vrl_gui)
 endif()
+# The start script with its helper, and the script that stops the simulator it started.
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/start_service ${PROJECT_SOURCE_DIR}/tools/start_service_folder
-  DESTINATION bin)
+  ${PROJECT_SOURCE_DIR}/tools/stop_service DESTINATION bin)
 # doc/ and devices/ install their own files; firmware images are the user's to put there.
 install(DIRECTORY DESTINATION firmware)
 

@@ -85,4 +85,16 @@ bool MayRenameOver(const std::string& path) {
     return true;
 }
 
+std::optional<FileIdentity> IdentityOfOpenFile(int fileDescriptor) {
+    struct stat info {};
+    if (::fstat(fileDescriptor, &info) != 0) return std::nullopt;
+    return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+bool NameHoldsFile(const std::string& path, const FileIdentity& file) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return false;
+    return static_cast<uint64_t>(info.st_dev) == file.device && static_cast<uint64_t>(info.st_ino) == file.inode;
+}
+
 }  // namespace vrl::platform

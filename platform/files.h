@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vrl::platform {
@@ -46,5 +48,17 @@ bool LinkMayBeFollowed(const std::string& path);
 // (a file bind-mounted over the name), nor in a sticky folder when it belongs to another user than
 // this one and the folder's owner. True when nothing stands there.
 bool MayRenameOver(const std::string& path);
+
+// Which file an open descriptor stands for, so that a name can later be asked whether it still
+// holds that file.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
+std::optional<FileIdentity> IdentityOfOpenFile(int fileDescriptor);
+
+// Whether `path` names that very file now (a link to it does not count): not once the file was
+// removed, moved away (with its folder, say) or another file took the name.
+bool NameHoldsFile(const std::string& path, const FileIdentity& file);
 
 }  // namespace vrl::platform

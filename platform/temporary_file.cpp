@@ -41,8 +41,9 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-TemporaryFile::TemporaryFile(int fd, std::string path, std::string target, int entry)
-    : fd_(fd), path_(std::move(path)), target_(std::move(target)), entry_(entry) {}
+TemporaryFile::TemporaryFile(int fd, std::string path, std::string target, int entry,
+                             std::optional<FileIdentity> identity)
+    : fd_(fd), path_(std::move(path)), target_(std::move(target)), entry_(entry), identity_(identity) {}
 
 std::unique_ptr<TemporaryFile> TemporaryFile::CreateFor(const std::string& target) {
     if (target.empty() || target.back() == '/') return nullptr;
@@ -79,7 +80,8 @@ std::unique_ptr<TemporaryFile> TemporaryFile::CreateFor(const std::string& targe
             if (openError == EEXIST || openError == EINTR) continue;
             return nullptr;
         }
-        return std::unique_ptr<TemporaryFile>(new TemporaryFile(fd, std::move(path), target, entry));
+        return std::unique_ptr<TemporaryFile>(
+            new TemporaryFile(fd, std::move(path), target, entry, IdentityOfOpenFile(fd)));
     }
     return nullptr;
 }
@@ -145,5 +147,7 @@ TemporaryFile::RenameResult TemporaryFile::CloseAndRename() {
     SyncFolderToStorage(FolderOf(target_));
     return RenameResult::renamed;
 }
+
+bool TemporaryFile::StandsUnderItsOwnName() const { return identity_ && NameHoldsFile(path_, *identity_); }
 
 }  // namespace vrl::platform

@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/files.h"
 
 namespace vrl::platform {
 
@@ -53,14 +56,18 @@ public:
     RenameResult CloseAndRename();
     // The file stays under its own name when this object goes.
     void Keep() { kept_ = true; }
+    // Whether the file is still there under its own name, also after the close: not when it was
+    // removed or moved away (its folder removed or renamed) while it was written.
+    bool StandsUnderItsOwnName() const;
 
 private:
-    TemporaryFile(int fd, std::string path, std::string target, int entry);
+    TemporaryFile(int fd, std::string path, std::string target, int entry, std::optional<FileIdentity> identity);
 
     int fd_;
     std::string path_;
     std::string target_;
     int entry_;  // its entry in the list of files that the end of the process looks after
+    std::optional<FileIdentity> identity_;
     uint64_t length_ = 0;
     bool renamed_ = false;
     bool kept_ = false;

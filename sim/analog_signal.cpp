@@ -7,16 +7,23 @@ namespace qvtr::sim {
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-constexpr double kPhaseUnit = kTwoPi / 4294967296.0;
+constexpr double kTwoPow64 = 18446744073709551616.0;
+constexpr double kPhaseUnit = kTwoPi / kTwoPow64;
 
 double Linear(double db) { return db <= kSignalOff ? 0.0 : std::pow(10.0, db / 20.0); }
 
-uint32_t PhaseStep(double hz, double relative, uint32_t rate) {
+uint64_t PhaseStep(double hz, double relative, uint32_t rate) {
     double cycles = relative;
     if (hz > 0.0 && rate > 0) cycles = hz / static_cast<double>(rate);
     cycles -= std::floor(cycles);
-    return static_cast<uint32_t>(static_cast<uint64_t>(std::llround(cycles * 4294967296.0)) & 0xFFFFFFFFu);
+    // cycles is in [0, 1): the product is below 2^64 but for cycles that round to 1, which is a
+    // whole turn, that is step 0.
+    const double scaled = std::round(cycles * kTwoPow64);
+    return scaled >= kTwoPow64 ? 0 : static_cast<uint64_t>(scaled);
 }
+
+// The angle of phase n x step: unsigned products wrap modulo 2^64, a whole number of cycles.
+double Angle(uint64_t n, uint64_t step) { return static_cast<double>(n * step) * kPhaseUnit; }
 
 uint64_t Mix(uint64_t z) {
     z += 0x9E3779B97F4A7C15ull;
@@ -61,8 +68,7 @@ AnalogSignal::AnalogSignal(const SignalSpec& signalSpec, uint32_t sampleRateSps)
 }
 
 double AnalogSignal::Value(uint64_t n) const {
-    // Unsigned products wrap modulo 2^64, which keeps the low 32 bits (the phase) exact.
-    const double theta = static_cast<double>(static_cast<uint32_t>(n * step1_)) * kPhaseUnit;
+    const double theta = Angle(n, step1_);
     const double s1 = std::sin(theta);
     const double c1 = std::cos(theta);
     double x = offset_ + amplitude1_ * s1;
@@ -76,7 +82,7 @@ double AnalogSignal::Value(uint64_t n) const {
         x += harmonics_[static_cast<size_t>(k - 2)] * s;
     }
     if (amplitude2_ != 0.0) {
-        x += amplitude2_ * std::sin(static_cast<double>(static_cast<uint32_t>(n * step2_)) * kPhaseUnit);
+        x += amplitude2_ * std::sin(Angle(n, step2_));
     }
     if (noiseRms_ != 0.0) x += noiseRms_ * Gaussian(seed_, n);
     return x;

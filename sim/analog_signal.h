@@ -35,14 +35,17 @@ public:
     // The input at sample n in full-scale units (+-1.0 is full scale).
     double Value(uint64_t n) const;
 
-    // Phase steps per sample in 1/2^32 cycles: tones are exact rational frequencies, so the phase
-    // of sample n is exact however long the stream runs.
-    uint32_t ToneStep() const { return step1_; }
-    uint32_t Tone2Step() const { return step2_; }
+    // Phase steps per sample in 1/2^64 cycles; the phase of sample n is n x step modulo 2^64,
+    // exact however far into the stream. The step is the tone's frequency to the last bit of a
+    // double, so a tone that does not divide the rate goes on drifting through every phase over
+    // records of many millions of samples (in steps of 2^-32 cycles such a tone came back to the
+    // same phases after some thousands of samples, and histograms missed codes).
+    uint64_t ToneStep() const { return step1_; }
+    uint64_t Tone2Step() const { return step2_; }
 
 private:
-    uint32_t step1_ = 0;
-    uint32_t step2_ = 0;
+    uint64_t step1_ = 0;
+    uint64_t step2_ = 0;
     double amplitude1_ = 0.0;
     double amplitude2_ = 0.0;
     std::array<double, 4> harmonics_{};  // absolute amplitudes of the 2nd to 5th harmonic

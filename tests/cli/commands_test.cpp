@@ -185,6 +185,23 @@ TEST_F(CommandsTest, SingleShotFailureWritesNoFile) {
     EXPECT_FALSE(fs::exists("f.csv"));
 }
 
+// The file's folder goes away (removed, or renamed) while the board takes the shot: nothing is
+// told as saved, and the line says that the data could not be kept.
+TEST_F(CommandsTest, SingleShotWhoseFolderGoesAwaySaysItsDataIsLost) {
+    for (const bool renamed : {false, true}) {
+        SCOPED_TRACE(renamed ? "renamed" : "removed");
+        fs::create_directory("sub");
+        Fake().duringSingleShot = [renamed] { renamed ? fs::rename("sub", "moved") : (void)fs::remove_all("sub"); };
+        LineRun run = Run("do saq sub/f.csv -s 10");
+        EXPECT_EQ(run.result, CLI_RESULT_FAILED);
+        EXPECT_THAT(run.output, HasSubstr("Error: Unable to keep the data of file 'sub/f.csv': the file or its folder "
+                                          "was removed or renamed while it was written\n"));
+        EXPECT_THAT(run.output, Not(HasSubstr("saved in file")));
+        EXPECT_THAT(run.output, Not(HasSubstr("temporary name")));
+        fs::remove_all("moved");
+    }
+}
+
 TEST_F(CommandsTest, BinaryFileOfAWidePartWarnsOfTruncatedCodes) {
     ASSERT_EQ(interpreter_.Catalogue().SelectPartNo("TQD821R"), QVTR_API_OK);
     LineRun run = Run("do saq wide.bin -bin -s 4");
@@ -277,6 +294,62 @@ TEST_F(CommandsTest, FftReadsNoMoreThanTheLibraryHandsOut) {
     EXPECT_THAT(run.output, HasSubstr("Spurious Free Dynamic Range: 0.00 (dB)\n"));
     const std::string file = ReadFileBytes("r.csv");
     EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 5);  // header and the four bins all curves have
+}
+
+// The console has no command for the leakages: each FFT takes leakages that the rate in force can
+// take, as the desktop program chooses them; with no known rate the library keeps its own.
+TEST_F(CommandsTest, FftLeakagesFitTheRateInForce) {
+    const struct {
+        int32_t opMode;
+        int32_t samplesPerSecond;
+        double leakageKHz;  // 0: none set
+    } cases[] = {
+        {QVTR_DOP_GEN_SPI, 1000, 0.01},      {QVTR_DOP_GEN_SPI, 40000, 0.4},    {QVTR_DOP_GEN_SPI, 0, 0},
+        {QVTR_DOP_FW_ACQ_SPI, 1000000, 2.0}, {QVTR_DOP_FW_ACQ_SPI, 50000, 2.0}, {QVTR_DOP_MCU_SIM, 4000, 0.04},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.samplesPerSecond) + " sps in mode " + std::to_string(c.opMode));
+        test::ResetFake();
+        Fake().opMode = c.opMode;
+        Fake().sampleRate = c.samplesPerSecond;
+        LineRun run = Run("compute fft 8192");
+        EXPECT_EQ(run.result, CLI_RESULT_DONE) << run.output;
+        const double expected = c.leakageKHz > 0 ? c.leakageKHz : 2.0;  // the library's own
+        EXPECT_NEAR(Fake().dcLeakageKHz, expected, 1e-9);
+        EXPECT_NEAR(Fake().spectralLeakageKHz, expected, 1e-9);
+        if (c.leakageKHz > 0) {
+            EXPECT_LT(test::FirstCall("FFT_SetSpectralLeakage"), test::FirstCall("FFT_SingleShotAcqCalculate"));
+        } else {
+            EXPECT_EQ(CallCount("FFT_SetDcLeakage"), 0u);
+        }
+    }
+}
+
+// An FFT that the library can not compute says what it missed, at every log level.
+TEST_F(CommandsTest, FailedFftSaysWhy) {
+    const struct {
+        int32_t samplesPerSecond;
+        const char* cause;
+    } cases[] = {
+        {0, "  The FFT needs the sample rate in force, which the board has not reported.\n"},
+        {1000,
+         "  The FFT found no tone or no noise to measure in 8192 samples at 1.000 ksps (leakage 0.010 kHz): a constant "
+         "input has neither.\n"},
+    };
+    interpreter_.ApplyLogLevel(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.samplesPerSecond);
+        test::ResetFake();
+        Fake().opMode = QVTR_DOP_GEN_SPI;
+        Fake().sampleRate = c.samplesPerSecond;
+        Fake().fftStatus = -252;
+        LineRun run = Run("compute fft 8192");
+        EXPECT_EQ(run.result, CLI_RESULT_FAILED);
+        EXPECT_THAT(run.output,
+                    HasSubstr("  Singleshot acquisition for FFT calculation failed...\n"
+                              "Error: QVTR_DAL_FFT_SingleShotAcqCalculate failed with error: -252: Fake failure\n" +
+                              std::string(c.cause)));
+    }
 }
 
 TEST_F(CommandsTest, HistogramTakesOnlyTheNineSizes) {

@@ -288,7 +288,8 @@ TEST_F(ConsoleSessionTest, ContinuousAcquisitionRunsItsTimeOrUntilStopped) {
 
 // Every data reply of the board ends its connection: the library gives the acquisition up and
 // forgets the host. The console says the recording ended on the lost link, with the link's error
-// line, and saves no empty file: an older file under the name stays as it was.
+// line and no line of a successful stop, and saves no empty file: an older file under the name
+// stays as it was.
 TEST_F(ConsoleSessionTest, AcquisitionThatTheLibraryEndsOnALostLinkSaysSo) {
     auto sim = StartSimulator({"--fault", "board 1 reset on=p count=1000000"});
     ASSERT_TRUE(sim->Started());
@@ -301,7 +302,6 @@ TEST_F(ConsoleSessionTest, AcquisitionThatTheLibraryEndsOnALostLinkSaysSo) {
     EXPECT_CONTAINS(out, "  Continuous acquisition successfully started for device id: 1\n");
     // The board's link or the host's may be found lost first: either is the link's error line.
     const std::string afterTheLoss =
-        "  Continuous acquisition successfully stopped for device id: 1\n"
         "  Continuous acquisition received no samples: file 'x.csv' was not written\n"
         "adc> ";
     const bool hostLine =
@@ -311,6 +311,7 @@ TEST_F(ConsoleSessionTest, AcquisitionThatTheLibraryEndsOnALostLinkSaysSo) {
         out.find("  Continuous acquisition ended on a lost link with error: -126: Not connected to Device\n" +
                  afterTheLoss) != std::string::npos;
     EXPECT_TRUE(hostLine || deviceLine) << out;
+    EXPECT_LACKS(out, "successfully stopped");
     EXPECT_CONTAINS(out, "adc>   Continuous acquisition is not running.\n");
     EXPECT_EQ(out.find("saved in file"), std::string::npos);
     EXPECT_EQ(test::ReadFileBytes((session.WorkFolder() / "x.csv").string()), "older\r\n");
@@ -549,6 +550,23 @@ TEST_F(ConsoleSessionTest, DeltaSigmaPartInGenericSpiMode) {
     const std::vector<int32_t> binary = test::ReadBinaryCodes((session.WorkFolder() / "d.bin").string());
     ASSERT_EQ(binary.size(), 200u);
     EXPECT_TRUE(FindInStream(*model, binary, next, true).has_value());
+}
+
+// A delta-sigma board at its first rate, 1 ksps: the FFT takes leakages that rate can take (the
+// library's own 2 kHz would cover the whole spectrum) and measures the board's tone.
+TEST_F(ConsoleSessionTest, FftOfADeltaSigmaBoardAtOneKsps) {
+    auto sim = StartSimulator({"--fast", "--board", "id=1,part=TQD824R,amp_dbfs=-1,noise_dbfs=-90"});
+    ASSERT_TRUE(sim->Started());
+    ConsoleSession session(sim->ControlPort(), sim->HttpPort());
+    SessionRun run = Run(session,
+                         "connect host localhost\nconnect device 1\nsetadc TQD824R\nsetdev opmode gen-spi\nprintdev\n"
+                         "compute fft 8192\nquit\n");
+    const std::string& out = run.output;
+    EXPECT_CONTAINS(out, "    Sample rate: 1.000 ksps\n");
+    EXPECT_CONTAINS(out, "  FFT computation successfully performed over 8192 samples using 'blackman' window\n");
+    const std::optional<double> snr = PrintedValue(out, "Signal to Noise Ratio: ");
+    ASSERT_TRUE(snr.has_value());
+    EXPECT_NEAR(*snr, 89.0, 1.5);
 }
 
 TEST_F(ConsoleSessionTest, SettingsChangeTheLogLevelAndTheWorkFolder) {

@@ -17,6 +17,7 @@
 #include "platform/testing/file_size_limit.h"
 #include "tests/cli/fake_dal.h"
 #include "tests/cli/temp_folder.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
 
 namespace qvtr {
@@ -151,9 +152,9 @@ TEST_F(ContinuousAcquisitionTest, AcquisitionEndsByItselfWhenItsTimeIsUp) {
 }
 
 // The board's link breaks under a recording: the library ends it, and the console says it ended on
-// the lost link with the link's error line. Samples before the break are saved; a recording that
-// never received one saves nothing (no empty file under the name, an older file left as it was),
-// as does a stop typed at once after the start.
+// the lost link with the link's error line and tells no successful stop. Samples before the break
+// are saved; a recording that never received one saves nothing (no empty file under the name, an
+// older file left as it was), as does a stop typed at once after the start.
 TEST_F(ContinuousAcquisitionTest, RecordingOnALostLinkSaysSoAndAnEmptyOneSavesNothing) {
     const struct {
         const char* what;
@@ -192,10 +193,14 @@ TEST_F(ContinuousAcquisitionTest, RecordingOnALostLinkSaysSoAndAnEmptyOneSavesNo
                 ASSERT_EQ(Execute("stop caq"), CLI_RESULT_DONE);
             }
             const std::string output = Output();
-            const std::string lost =
-                c.lost ? "  Continuous acquisition ended on a lost link with error: -125: Fake failure\n" : "";
-            EXPECT_THAT(output, HasSubstr(lost + "  Continuous acquisition successfully stopped for device id: 1\n" +
-                                          c.fileLine));
+            // A recording the link ended is no success: the loss is its stop line.
+            const std::string stopLine =
+                c.lost ? "  Continuous acquisition ended on a lost link with error: -125: Fake failure\n"
+                       : "  Continuous acquisition successfully stopped for device id: 1\n";
+            EXPECT_THAT(output, HasSubstr(stopLine + c.fileLine));
+            if (c.lost) {
+                EXPECT_THAT(output, Not(HasSubstr("successfully stopped")));
+            }
             EXPECT_THAT(output, Not(HasSubstr("not running or was automatically stopped")));
             const bool samples = !c.ring.empty();
             std::vector<std::string> left;
@@ -230,6 +235,106 @@ TEST_F(ContinuousAcquisitionTest, RecordingWhoseNameCanNotBeTakenSaysWhereItsSam
     EXPECT_EQ(fs::path(kept).parent_path(), dir_.Path());
     EXPECT_EQ(fs::path(kept).filename().string().rfind("r.csv.", 0), 0u) << kept;
     EXPECT_EQ(ReadFileBytes(kept), "5\r\n6\r\n");
+}
+
+// The recording's file goes away before the stop (its folder removed or renamed, or the file
+// itself removed): nothing is told as saved, and the line says that the data could not be kept.
+// A file that moved with its folder is left where it went.
+TEST_F(ContinuousAcquisitionTest, RecordingWhoseFileGoesAwaySaysItsDataIsLost) {
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        size_t leftInMoved;
+    } cases[] = {
+        {"folder removed", [] { fs::remove_all("sub"); }, 0},
+        {"folder renamed", [] { fs::rename("sub", "moved"); }, 1},
+        {"file removed",
+         [] {
+             for (const fs::directory_entry& entry : fs::directory_iterator("sub")) fs::remove(entry.path());
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("moved");
+        fs::create_directory("sub");
+        test::ResetFake();
+        SetRing({{0, Words({5, 6})}});
+        Capture();
+        ASSERT_EQ(Execute("start caq sub/rec.csv -t 60"), CLI_RESULT_DONE);
+        ASSERT_TRUE(WaitUntil([] { return RingReads() == 1; }));
+        c.act();
+        EXPECT_EQ(Execute("stop caq"), CLI_RESULT_FAILED);
+        const std::string output = Output();
+        EXPECT_THAT(output, HasSubstr("  Continuous acquisition successfully stopped for device id: 1\n"
+                                      "Error: Unable to keep the data of file 'sub/rec.csv': the file or its folder "
+                                      "was removed or renamed while it was written\n"));
+        EXPECT_THAT(output, Not(HasSubstr("saved in file")));
+        EXPECT_THAT(output, Not(HasSubstr("temporary name")));
+        EXPECT_FALSE(interpreter_.IsContinuousAcquisitionRunning());
+        const size_t moved =
+            fs::exists("moved")
+                ? static_cast<size_t>(std::distance(fs::directory_iterator("moved"), fs::directory_iterator()))
+                : 0;
+        EXPECT_EQ(moved, c.leftInMoved);
+        fs::remove_all("sub");
+    }
+}
+
+// While the task's own stop saves the recording (seconds after a large one), the commands that
+// concern the recording wait for it and answer with the state after it, not with a recording
+// that is neither running nor stopped.
+TEST_F(ContinuousAcquisitionTest, CommandsDuringTheTasksStopAnswerWithTheStateAfterIt) {
+    const struct {
+        const char* line;
+        const char* answer;
+        const char* prompt;
+    } cases[] = {
+        {"status caq", "  Continuous acquisition is not running.\n", "> "},
+        {"status", "    Continuous acquisition is not running.\n", "> "},
+        {"stop caq", "  Continuous acquisition is already stopped.\n", "> "},
+        {"start caq next.csv -t 60", "  Continuous acquisition successfully started for device id: 1\n", ">~ "},
+        {"do saq shot.csv -s 2", "  Singleshot acquisition samples saved in file: shot.csv\n", "> "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        test::ResetFake();
+        std::atomic<bool> stopping{false};
+        std::atomic<bool> release{false};
+        std::atomic<bool> gate{true};
+        {
+            std::lock_guard<std::mutex> guard(Fake().lock);
+            // The first stop (the task's) holds on until the command has begun to wait for it.
+            Fake().duringStop = [&] {
+                if (!gate.exchange(false)) return;
+                stopping.store(true);
+                WaitUntil([&] { return release.load(); }, 60000);
+            };
+        }
+        SetRing({{0, Words({7})}, {-330, {}}});
+        test::LogCapture log(LOG_INFO);
+        Capture();
+        ASSERT_EQ(Execute("start caq y.csv -t 60"), CLI_RESULT_DONE);
+        ASSERT_TRUE(WaitUntil([&] { return stopping.load(); }));
+        CommandLineResult result = CLI_RESULT_FAILED;
+        std::thread console([&] { result = Execute(c.line); });
+        const bool waited =
+            WaitUntil([&] { return log.Contains("Waiting for the continuous acquisition's stop to finish..."); });
+        release.store(true);
+        console.join();
+        EXPECT_TRUE(waited) << "the command did not wait for the stop";
+        EXPECT_EQ(result, CLI_RESULT_DONE);
+        EXPECT_EQ(console_.GetPrompt(), c.prompt);
+        interpreter_.StopContinuousAcquisitionForExit();
+        const std::string output = Output();
+        const std::string saved = "  Continuous acquisition samples saved in file: y.csv\n> ";
+        const size_t savedAt = output.find(saved);
+        ASSERT_NE(savedAt, std::string::npos) << output;
+        EXPECT_NE(output.find(c.answer, savedAt), std::string::npos) << "no answer after the stop:\n" << output;
+        EXPECT_THAT(output, Not(HasSubstr("already runnning")));
+        for (const char* name : {"y.csv", "next.csv", "shot.csv"}) fs::remove(name);
+        test::ResetFake();  // the hook refers to this round's flags
+    }
 }
 
 TEST_F(ContinuousAcquisitionTest, FailedStopKeepsTheAcquisitionRunning) {

@@ -37,6 +37,7 @@ struct FakeDalState {
     std::vector<uint8_t> rawWords{0xFE, 0xFF};
     uint32_t lastSingleShotCount = 0;
     int32_t singleShotStatus = 0;
+    std::function<void()> duringSingleShot;  // runs inside a successful single shot
 
     // Continuous acquisition: each ring read takes the next step; past the last one reads give
     // nothing. A step with a status other than 0 is returned as it is.
@@ -49,7 +50,7 @@ struct FakeDalState {
     bool caqRunning = false;
     int32_t startStatus = 0;
     std::function<void()> duringStart;  // runs inside a successful start, as the board starts
-    std::function<void()> duringStop;   // runs inside every stop, before it answers
+    std::function<void()> duringStop;   // runs inside every stop, before it answers, without the lock
     std::vector<int32_t> stopStatuses;  // taken one per stop; 0 once used up
     bool ringFailsWhenStopped = true;   // QVTR_API_ERR_CAQ_NOT_RUNNING after a stop, as the library answers
 
@@ -67,6 +68,10 @@ struct FakeDalState {
     // Analyses.
     uint32_t lastAnalysisCount = 0;
     int32_t lastWindow = -1;
+    int32_t sampleRate = 1000000;  // samples per second
+    double dcLeakageKHz = 2;       // as the library sets them
+    double spectralLeakageKHz = 2;
+    int32_t fftStatus = 0;
     int32_t multiplier = QVTR_REAL_OUTPUT_VALUES_MULTIPLIER;
     std::vector<int32_t> frequency, inputPsd, signalPsd, noisePsd, hdn, harmonicFrequency, harmonicTones;
     FftMetrics fftMetrics{};

@@ -58,6 +58,11 @@ void ResetFake() {
     RESET(rawWords);
     RESET(lastSingleShotCount);
     RESET(singleShotStatus);
+    RESET(duringSingleShot);
+    RESET(sampleRate);
+    RESET(dcLeakageKHz);
+    RESET(spectralLeakageKHz);
+    RESET(fftStatus);
     RESET(ringSteps);
     RESET(ringIndex);
     RESET(caqRunning);
@@ -245,6 +250,7 @@ DalApiTable FakeDalTable() {
         auto* out = static_cast<uint8_t*>(buffer);
         const size_t word = 2;  // the fake's parts in single shots are 16-bit words
         for (uint32_t k = 0; k < count; ++k) std::memcpy(out + k * word, s.rawWords.data(), word);
+        if (s.duringSingleShot) s.duringSingleShot();
         return 0;
     };
     t.QVTR_DAL_StartContinuousAcquisition = [](uint32_t) -> int32_t {
@@ -255,8 +261,14 @@ DalApiTable FakeDalTable() {
         return 0;
     };
     t.QVTR_DAL_StopContinuousAcquisition = [](void) -> int32_t {
+        // Outside the lock, so that the hook may let other threads call the fake meanwhile.
+        std::function<void()> during;
+        {
+            std::lock_guard<std::mutex> guard(Fake().lock);
+            during = Fake().duringStop;
+        }
+        if (during) during();
         FAKE_CALL("StopContinuousAcquisition");
-        if (s.duringStop) s.duringStop();
         int32_t status = 0;
         if (!s.stopStatuses.empty()) {
             status = s.stopStatuses.front();
@@ -356,6 +368,21 @@ DalApiTable FakeDalTable() {
     t.QVTR_DAL_FFT_SingleShotAcqCalculate = [](uint32_t count) -> int32_t {
         FAKE_CALL("FFT_SingleShotAcqCalculate");
         s.lastAnalysisCount = count;
+        return s.fftStatus;
+    };
+    t.QVTR_DAL_GetSampleRate = [](int32_t* rate) -> int32_t {
+        FAKE_CALL("GetSampleRate");
+        *rate = s.sampleRate;
+        return 0;
+    };
+    t.QVTR_DAL_FFT_SetDcLeakage = [](int32_t value, int32_t divisor) -> int32_t {
+        FAKE_CALL("FFT_SetDcLeakage");
+        s.dcLeakageKHz = static_cast<double>(value) / divisor;
+        return 0;
+    };
+    t.QVTR_DAL_FFT_SetSpectralLeakage = [](int32_t value, int32_t divisor) -> int32_t {
+        FAKE_CALL("FFT_SetSpectralLeakage");
+        s.spectralLeakageKHz = static_cast<double>(value) / divisor;
         return 0;
     };
     t.QVTR_DAL_FFT_GetRealOutputValuesMultiplier = [](int32_t* m) -> int32_t {

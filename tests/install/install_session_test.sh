@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and runs the installed console against the
 # installed simulator: the library, the programs, the start script and the data folders must all
-# come from the prefix.
+# come from the prefix. Then the installed start script starts the simulator and the installed
+# stop script beside it stops that one.
 # Usage: install_session_test.sh <build dir>
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/vrl_install.XXXXXX")
 sim_pid=
+service_started=0
 cleanup() {
     if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; fi
+    if [ "$service_started" = 1 ]; then "$prefix/bin/stop_service" || true; fi
     rm -rf "$prefix"
 }
 trap cleanup EXIT
@@ -19,7 +22,7 @@ rm -f "$prefix.install.log"
 
 # The layout: the library under its versioned names, its header and pkg-config file, the programs,
 # the start script and the folders the programs read.
-for f in bin/vrl_cli bin/pontavo_sim bin/start_service bin/start_service_folder; do
+for f in bin/vrl_cli bin/pontavo_sim bin/start_service bin/start_service_folder bin/stop_service; do
     [ -x "$prefix/$f" ] || fail "$f is not installed as a program"
 done
 for f in include/qvtr_dal.h include/qvtr_dal_status.h include/qvtr_dal_exports.h lib/pkgconfig/qvtr_dal.pc lib/libqvtr_dal.so lib/libqvtr_dal.so.1; do
@@ -87,4 +90,16 @@ for f in tone.csv fft.csv; do
 done
 lines=$(wc -l <"$work/tone.csv")
 [ "$lines" -ge 8000 ] || fail "tone.csv holds $lines lines"
+
+# The installed start and stop scripts on the ports the simulator above had.
+answers() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+kill "$sim_pid" 2>/dev/null || true
+wait "$sim_pid" 2>/dev/null || true
+sim_pid=
+service_started=1
+"$prefix/bin/start_service" || fail "the installed start_service did not start the simulator"
+answers "$control_port" || fail "no service answers after start_service"
+"$prefix/bin/stop_service" || fail "the installed stop_service did not stop the simulator"
+service_started=0
+! answers "$control_port" || fail "a service still answers after stop_service"
 echo "install_session_test: installed session passed"

@@ -117,6 +117,41 @@ TEST_F(TemporaryFileTest, FailedRenameKeepsTheFileUnderItsOwnName) {
     EXPECT_TRUE(fs::is_directory(target));
 }
 
+// Whether the file is still where its own name says, also after the close: not once it was
+// removed, moved away with its folder, or another file took its name.
+TEST_F(TemporaryFileTest, StandsUnderItsOwnNameOnlyWhileThatNameHoldsIt) {
+    const struct {
+        const char* what;
+        void (*act)(const fs::path& folder, const fs::path& file);
+        bool there;
+    } cases[] = {
+        {"left alone", [](const fs::path&, const fs::path&) {}, true},
+        {"removed", [](const fs::path&, const fs::path& file) { fs::remove(file); }, false},
+        {"folder renamed",
+         [](const fs::path& folder, const fs::path&) { fs::rename(folder, folder.string() + "-moved"); }, false},
+        {"replaced",
+         [](const fs::path&, const fs::path& file) {
+             fs::remove(file);
+             std::ofstream(file) << "another";
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = dir_ / c.what;
+        fs::create_directories(folder);
+        auto file = TemporaryFile::CreateFor((folder / "rec.csv").string());
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(file->StandsUnderItsOwnName());
+        c.act(folder, file->Path());
+        EXPECT_EQ(file->StandsUnderItsOwnName(), c.there);
+        fs::create_directories(folder / "rec.csv");  // the target's name can not be taken
+        EXPECT_EQ(file->CloseAndRename(), TemporaryFile::RenameResult::renameFailed);
+        EXPECT_EQ(file->StandsUnderItsOwnName(), c.there);
+        file->Keep();
+    }
+}
+
 // On a full disk the file holds exactly the bytes it took, and cuts back to a size.
 TEST_F(TemporaryFileTest, FailedWriteCountsTheBytesTheFileTookAndTruncateCutsBack) {
     auto file = TemporaryFile::CreateFor((dir_ / "cut.bin").string());

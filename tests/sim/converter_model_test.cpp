@@ -134,6 +134,40 @@ TEST(ConverterModel, StreamIsAFunctionOfTheSampleIndexAlone) {
     for (uint64_t n : {0ull, 1ull, 4095ull}) EXPECT_EQ(tone.Value(n), tone.Value(far + n));
 }
 
+// A histogram test needs a tone that meets the sine at every phase: one whose frequency does not
+// divide the rate must keep drifting through the phases over a whole record, however far into the
+// stream the record lies, so that every code of its swing gets samples.
+TEST(ConverterModel, ToneThatDoesNotDivideTheRateMeetsEveryCodeOfItsSwing) {
+    struct Case {
+        const char* what;
+        double toneHz;
+        double toneRelative;
+        uint64_t first;
+    };
+    const Case cases[] = {
+        {"the guides' tone", 0.0, 0.0731023, 0},
+        {"the same tone in the last million of 16 Ms", 0.0, 0.0731023, 15000000},
+        {"a tone given in Hz", 123457.0, 0.0, 0},
+    };
+    const uint32_t rate = 1000000;
+    const size_t count = 1000000;
+    const int32_t lo = -999;
+    const int32_t hi = 999;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SignalSpec tone = CleanTone(c.toneRelative, -1.0);
+        tone.toneHz = c.toneHz;
+        const ConverterModel model(Format(16, 16, 2, 1), rate, tone);
+        std::vector<uint32_t> histogram(static_cast<size_t>(hi - lo + 1));
+        for (size_t i = 0; i < count; ++i) {
+            const int32_t code = model.Code(c.first + i);
+            if (code >= lo && code <= hi) ++histogram[static_cast<size_t>(code - lo)];
+        }
+        const auto missed = std::count(histogram.begin(), histogram.end(), 0u);
+        EXPECT_EQ(missed, 0) << "codes of " << lo << ".." << hi << " without a sample";
+    }
+}
+
 TEST(ConverterModel, CodesClipAtTheRailsOfEachEncoding) {
     const ConverterModel signedModel(Format(12, 16, 2, 1), 1000000, CleanTone(kToneRelative, 3.0));
     const ConverterModel unsignedModel(Format(12, 16, 2, 0), 1000000, CleanTone(kToneRelative, 3.0));
