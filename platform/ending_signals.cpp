@@ -53,10 +53,19 @@ EndingSignalThread::EndingSignalThread(std::function<void()> end) {
     }
     signals_ = ::signalfd(-1, &taken, SFD_CLOEXEC);
     wake_ = ::eventfd(0, EFD_CLOEXEC);
+    if (signals_ < 0 || wake_ < 0) {
+        // Nothing could take them: they act as they would without this thread, rather than never.
+        if (signals_ >= 0) ::close(signals_);
+        if (wake_ >= 0) ::close(wake_);
+        signals_ = wake_ = -1;
+        ::pthread_sigmask(SIG_UNBLOCK, &taken, nullptr);
+        return;
+    }
     thread_ = std::thread(&EndingSignalThread::Run, this, std::move(end));
 }
 
 EndingSignalThread::~EndingSignalThread() {
+    if (!thread_.joinable()) return;
     const uint64_t one = 1;
     while (::write(wake_, &one, sizeof one) < 0 && errno == EINTR) {}
     thread_.join();

@@ -19,7 +19,8 @@ class EndingSignalThread {
 public:
     // Starts the thread that takes the ending signals that the calling thread blocks. At the first
     // one it runs `end`, then ends the process by that signal's default action, raised in this
-    // process alone. A second signal meanwhile changes nothing.
+    // process alone. A second signal meanwhile changes nothing. When the system gives no means to
+    // take them, the signals are unblocked again and act as they would without the thread.
     explicit EndingSignalThread(std::function<void()> end);
     // Stops the thread when no signal came; while an end runs, the process ends with it.
     ~EndingSignalThread();
