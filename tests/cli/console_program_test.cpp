@@ -286,15 +286,15 @@ TEST_F(ConsoleProgramTest, FailedOrInterruptedAcquisitionLeavesTheFolderAsItWas)
     }
 }
 
-// A recording that an interrupt, a terminate request or a closed terminal ends keeps the whole
-// samples of the passes written before it under its name, and the console ends as the signal asks
+// A recording that an interrupt, a terminate request, a closed terminal or the quit key ends keeps
+// the whole samples of the passes written before it under its name, and the console ends as the signal asks
 // (a shell's 128 + its number). Held in the task's second pass, after the first pass's two
 // samples went to the file.
 TEST_F(ConsoleProgramTest, SignalledRecordingKeepsTheWholeSamplesOfItsPasses) {
     const struct {
         const char* name;
         int number;
-    } signals[] = {{"INT", 2}, {"TERM", 15}, {"HUP", 1}};
+    } signals[] = {{"INT", 2}, {"TERM", 15}, {"HUP", 1}, {"QUIT", 3}};
     const fs::path data = dir_ / "appdata" / "Quelmor" / "Varnello" / "Data";
     const fs::path program = InstallProgram(VRL_STAND_IN_DAL_PATH);
     const std::string firstPass("\x01\x00\xFE\xFF", 4);  // the codes 1 and -2
