@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -96,6 +97,34 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return 0;
+    }
+
+    // Runs the program on `start caq x.csv -t 600` into a fresh data folder, the stand-in streaming
+    // (environment settings `env` first), and once the recording's passes reach its file hands the
+    // console's process to `signal`; then closes the input and waits for the program. False, after
+    // a failure that says why, when the recording never wrote.
+    bool RunSignalledRecording(const fs::path& program, const std::string& env,
+                               const std::function<void(long pid)>& signal, ProgramRun& run) {
+        const fs::path data = dir_ / "appdata" / "Quelmor" / "Varnello" / "Data";
+        fs::remove_all(data);
+        fs::create_directories(data);
+        fs::remove(dir_ / "output.txt");
+        const fs::path inputEnd = dir_ / "input_end";
+        fs::remove(inputEnd);
+        std::atomic<bool> ended{false};
+        std::thread console([&] {
+            run = RunProgram(program, "start caq x.csv -t 600\n", "STAND_IN_DAL_RING_SAMPLES=65536 " + env, inputEnd);
+            ended.store(true);
+        });
+        std::string during;
+        const long pid =
+            WaitForHeldCall("stand-in: QVTR_DAL_GetRingAvailableSamples streams in process ", ended, during);
+        const bool writing = pid != 0 && test::WaitUntil([&] { return test::PartFileBytes(data) > 0; }, 30000);
+        if (writing) signal(pid);
+        std::ofstream(inputEnd) << "end\n";
+        console.join();
+        EXPECT_TRUE(writing) << during;
+        return writing;
     }
 
     fs::path dir_;
@@ -349,45 +378,25 @@ TEST_F(ConsoleProgramTest, InterruptedRecordingThatWritesKeepsWholeLinesUnderIts
                           {std::chrono::milliseconds(0), true},
                           {std::chrono::milliseconds(5), true}};
     constexpr int kRounds = 3;
-    const fs::path data = dir_ / "appdata" / "Quelmor" / "Varnello" / "Data";
     const fs::path program = InstallProgram(VRL_STAND_IN_DAL_PATH);
     for (const Case& c : cases) {
         for (int round = 0; round < kRounds; ++round) {
             SCOPED_TRACE("second interrupt after " + std::to_string(c.secondAfter.count()) + " ms" +
                          (c.slowWrites ? ", slow writes" : "") + ", round " + std::to_string(round));
-            fs::remove_all(data);
-            fs::create_directories(data);
-            fs::remove(dir_ / "output.txt");
-            const fs::path inputEnd = dir_ / "input_end";
-            fs::remove(inputEnd);
-            std::string env = "STAND_IN_DAL_RING_SAMPLES=65536";
-            if (c.slowWrites)
-                env += " LD_PRELOAD=" + Quoted(VRL_WRITE_SEAMS_PATH) +
-                       " VRL_SLOW_PART_WRITES_MS=200 ASAN_OPTIONS=verify_asan_link_order=0";
+            const std::string env = c.slowWrites
+                                        ? "LD_PRELOAD=" + Quoted(VRL_WRITE_SEAMS_PATH) +
+                                              " VRL_SLOW_PART_WRITES_MS=200 ASAN_OPTIONS=verify_asan_link_order=0"
+                                        : "";
             ProgramRun run;
-            std::atomic<bool> ended{false};
-            std::thread console([&] {
-                run = RunProgram(program, "start caq x.csv -t 600\n", env, inputEnd);
-                ended.store(true);
-            });
-            std::string during;
-            const long pid =
-                WaitForHeldCall("stand-in: QVTR_DAL_GetRingAvailableSamples streams in process ", ended, during);
-            // The recording is writing: passes have reached the file and more follow.
-            const bool writing = pid != 0 && test::WaitUntil([&] { return test::PartFileBytes(data) > 0; }, 30000);
-            if (writing) {
+            const auto interrupt = [&](long pid) {
                 EXPECT_TRUE(vrl::platform::SendSignal(pid, vrl::platform::TestSignal::kInterrupt));
-                if (c.secondAfter.count() > 0) {
-                    std::this_thread::sleep_for(c.secondAfter);
-                    vrl::platform::SendSignal(pid, vrl::platform::TestSignal::kInterrupt);
-                }
-            }
-            std::ofstream(inputEnd) << "end\n";
-            console.join();
-
-            ASSERT_TRUE(writing) << during;
+                if (c.secondAfter.count() == 0) return;
+                std::this_thread::sleep_for(c.secondAfter);
+                vrl::platform::SendSignal(pid, vrl::platform::TestSignal::kInterrupt);
+            };
+            ASSERT_TRUE(RunSignalledRecording(program, env, interrupt, run));
             EXPECT_EQ(run.exitCode, 130) << run.output;
-            EXPECT_TRUE(test::HoldsWholeRecording(data, "x.csv"));
+            EXPECT_TRUE(test::HoldsWholeRecording(dir_ / "appdata" / "Quelmor" / "Varnello" / "Data", "x.csv"));
         }
     }
 }
@@ -396,29 +405,14 @@ TEST_F(ConsoleProgramTest, InterruptedRecordingThatWritesKeepsWholeLinesUnderIts
 // request sent after it is the one that ends the console. Pending together, the hang-up would be
 // taken first, as the lower signal.
 TEST_F(ConsoleProgramTest, HangUpThatTheConsoleWasStartedToIgnoreStaysIgnored) {
-    const fs::path data = dir_ / "appdata" / "Quelmor" / "Varnello" / "Data";
-    fs::create_directories(data);
-    const fs::path inputEnd = dir_ / "input_end";
-    const fs::path program = InstallProgram(VRL_STAND_IN_DAL_PATH);
     ProgramRun run;
-    std::atomic<bool> ended{false};
-    std::thread console([&] {
-        run = RunProgram(program, "start caq x.csv -t 600\n", "STAND_IN_DAL_RING_SAMPLES=65536 nohup", inputEnd);
-        ended.store(true);
-    });
-    std::string during;
-    const long pid = WaitForHeldCall("stand-in: QVTR_DAL_GetRingAvailableSamples streams in process ", ended, during);
-    const bool writing = pid != 0 && test::WaitUntil([&] { return test::PartFileBytes(data) > 0; }, 30000);
-    if (writing) {
+    const auto hangUpThenTerminate = [](long pid) {
         EXPECT_TRUE(vrl::platform::SendSignal(pid, vrl::platform::TestSignal::kHangUp));
         EXPECT_TRUE(vrl::platform::SendSignal(pid, vrl::platform::TestSignal::kTerminate));
-    }
-    std::ofstream(inputEnd) << "end\n";
-    console.join();
-
-    ASSERT_TRUE(writing) << during;
+    };
+    ASSERT_TRUE(RunSignalledRecording(InstallProgram(VRL_STAND_IN_DAL_PATH), "nohup", hangUpThenTerminate, run));
     EXPECT_EQ(run.exitCode, 143) << run.output;
-    EXPECT_TRUE(test::HoldsWholeRecording(data, "x.csv"));
+    EXPECT_TRUE(test::HoldsWholeRecording(dir_ / "appdata" / "Quelmor" / "Varnello" / "Data", "x.csv"));
 }
 
 TEST_F(ConsoleProgramTest, VersionGate) {
