@@ -202,7 +202,8 @@ TEST_F(ConsoleFromShellTest, ClosedTerminalKeepsTheWholeRecordingUnderItsName) {
 }
 
 // A signal sent to the console alone while it reads a line on a terminal ends the console alone,
-// by that signal, and neither the script that started it nor a sibling of the console hears of it.
+// by that signal, with the terminal's own settings back, and neither the script that started it
+// nor a sibling of the console hears of it.
 TEST_F(ConsoleFromShellTest, SignalAtThePromptEndsTheConsoleAlone) {
     const vrl::platform::TestSignal signals[] = {vrl::platform::TestSignal::kTerminate,
                                                  vrl::platform::TestSignal::kInterrupt,
@@ -210,15 +211,18 @@ TEST_F(ConsoleFromShellTest, SignalAtThePromptEndsTheConsoleAlone) {
     for (const vrl::platform::TestSignal signal : signals) {
         const int number = vrl::platform::SignalNumber(signal);
         SCOPED_TRACE("signal " + std::to_string(number));
+        // After the console: whether the terminal reads lines again, as before the console's editor.
         ASSERT_NO_FATAL_FAILURE(StartShell("sleep 600 & echo sibling-pid $!; " + ConsoleCommand() +
-                                           "; echo console-status $?; kill -0 $! && echo sibling-alive; kill $!"));
+                                           "; echo console-status $?; kill -0 $! && echo sibling-alive; kill $!;"
+                                           " stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon"));
         ASSERT_TRUE(shell_->WaitForOutput("adc> ", 0, 60s)) << shell_->Output();
         const long console = NumberAfter(shell_->Output(), "console-pid ");
         ASSERT_NE(console, 0) << shell_->Output();
         ASSERT_TRUE(vrl::platform::SendSignal(console, signal));
         EXPECT_EQ(shell_->WaitForExit(30s), 0) << shell_->Output();
-        EXPECT_NE(shell_->Output().find("console-status " + std::to_string(128 + number) + "\r\nsibling-alive"),
-                  std::string::npos)
+        EXPECT_NE(
+            shell_->Output().find("console-status " + std::to_string(128 + number) + "\r\nsibling-alive\r\nicanon\r\n"),
+            std::string::npos)
             << shell_->Output();
         shell_.reset();
     }
