@@ -1,6 +1,8 @@
 #include "platform/terminal/line_editor.h"
 
 #include <histedit.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -80,6 +82,21 @@ std::wstring DecodeAsTyped(const std::string& bytes) {
     for (size_t i = start; i < bytes.size(); ++i)
         text.push_back(static_cast<wchar_t>(kRawByteBase + static_cast<unsigned char>(bytes[i])));
     return text;
+}
+
+// A Ctrl-D typed while the last command ran met the terminal's own settings, which keep it as an
+// end-of-file mark; the editor's settings would turn that mark into a NUL byte. A mark with no
+// line before it is taken here: the input ends, as Ctrl-D at the prompt ends it.
+bool EndOfInputTypedAhead() {
+    termios mode{};
+    if (tcgetattr(STDIN_FILENO, &mode) != 0 || (mode.c_lflag & ICANON) == 0) return false;
+    pollfd ready{STDIN_FILENO, POLLIN, 0};
+    if (poll(&ready, 1, 0) != 1) return false;
+    // Readable with no byte to read: the next thing typed is the mark (or the terminal is gone).
+    int pending = 0;
+    if (ioctl(STDIN_FILENO, FIONREAD, &pending) != 0 || pending != 0) return false;
+    char byte = 0;
+    return ::read(STDIN_FILENO, &byte, 1) <= 0;
 }
 
 }  // namespace
@@ -195,6 +212,7 @@ std::unique_ptr<LineEditor> LineEditor::OpenOnStandardStreams(PromptSource promp
 
 LineEditor::Read LineEditor::ReadLine(std::string& line) {
     line.clear();
+    if (EndOfInputTypedAhead()) return Read::kEnd;
     for (;;) {
         // The editor draws the prompt first and only then gives the terminal its own settings: a
         // key typed right after the prompt met the terminal's line discipline, which keeps Ctrl-D

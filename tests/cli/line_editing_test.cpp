@@ -118,6 +118,22 @@ TEST_F(LineEditingTest, OverlongLineIsRefusedAndCtrlDEndsTheInput) {
     EXPECT_EQ(console_->Output().find("QVTR_DAL_GetSingleShotAcquisition"), std::string::npos);
 }
 
+// Ctrl-D typed while a command still runs (here a single shot that the library holds) ends the
+// input once the command is done, as it would have at the prompt.
+TEST_F(LineEditingTest, CtrlDTypedWhileACommandRunsEndsTheInputAfterIt) {
+    const std::string release = dir_ / "shot_release";
+    ASSERT_NO_FATAL_FAILURE(StartConsole({"STAND_IN_DAL_SINGLE_SHOT_RELEASE=" + release}));
+    ASSERT_TRUE(TypeAndWaitFor("do saq x.bin -bin -s 4\r", "QVTR_DAL_GetSingleShotAcquisition(4) waits in process"))
+        << console_->Output();
+    ASSERT_TRUE(console_->Type("\x04"));
+    test::WriteFileBytes(release, "go\n");
+    EXPECT_EQ(console_->WaitForExit(30s), 0) << console_->Output();
+    const size_t failed = console_->Output().find("Singleshot acquisition failed with error: -300");
+    ASSERT_NE(failed, std::string::npos) << console_->Output();
+    EXPECT_NE(console_->Output().find("stand-in: QVTR_DAL_Cleanup(0)", failed), std::string::npos)
+        << console_->Output();
+}
+
 // A typed name with letters beyond ASCII reaches the console as typed, whatever the locale's
 // character set, and is refused as the same line from a pipe is; nothing is written under the name
 // that is left when the letters are dropped.
