@@ -61,6 +61,12 @@ void CommandInterpreter_dal::StopContinuousAcquisitionForExit() {
     timer_.Stop(true);
 }
 
+void CommandInterpreter_dal::StopContinuousAcquisitionForSignal() {
+    if (!ClaimCaqStop()) return;  // a stop under way ends within its pass, and the end waits for its file
+    timer_.DisableTimer(caqTaskId_);
+    if (api_ != nullptr) api_->QVTR_DAL_StopContinuousAcquisition();
+}
+
 void CommandInterpreter_dal::ReportDalFailureNamed(const char* exportName, int32_t status) const {
     PrintDalFailure(api_, exportName, status);
 }

@@ -78,6 +78,11 @@ public:
     // Before the program ends: a running continuous acquisition is stopped as `stop caq` stops it
     // (library stop, task and thread waited for, file closed, lines printed).
     void StopContinuousAcquisitionForExit();
+    // The program ends by a signal, from the thread that takes it: a running recording's task
+    // stops at once and the library's acquisition is stopped. Nothing is waited for (the task may
+    // be inside a library call) and nothing is printed; the file is the end's, which cuts it to
+    // its whole records.
+    void StopContinuousAcquisitionForSignal();
 
     // An unexpected library failure, named by the table entry that was called:
     // ReportDalFailure(&DalApiTable::QVTR_DAL_HostConnect, status). It logs the debug-level line

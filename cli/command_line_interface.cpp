@@ -9,11 +9,13 @@
 namespace qvtr {
 namespace {
 
+using LineRefusal = CommandLineInterface::LineRefusal;
+
 // Reads up to the next line feed or the end of input. Characters past the limit are read and
 // dropped, so a long line costs no memory. False when the input had nothing left.
-bool ReadLine(std::istream& input, std::string& line, bool& tooLong) {
+bool ReadLine(std::istream& input, std::string& line, LineRefusal& refusal) {
     line.clear();
-    tooLong = false;
+    refusal = LineRefusal::kNone;
     std::streambuf* buffer = input.rdbuf();
     if (buffer == nullptr) return false;
     bool any = false;
@@ -25,7 +27,7 @@ bool ReadLine(std::istream& input, std::string& line, bool& tooLong) {
         if (line.size() < kCommandLineMax)
             line.push_back(static_cast<char>(c));
         else
-            tooLong = true;
+            refusal = LineRefusal::kTooLong;
     }
 }
 
@@ -60,7 +62,7 @@ void CommandLineInterface::PrintPrompt() const {
 void CommandLineInterface::SetLineCallback(LineCallback callback) { callback_ = std::move(callback); }
 
 void CommandLineInterface::Run(std::istream& input) {
-    RunLoop([&](std::string& line, bool& tooLong) { return ReadLine(input, line, tooLong); }, false);
+    RunLoop([&](std::string& line, LineRefusal& refusal) { return ReadLine(input, line, refusal); }, false);
 }
 
 bool CommandLineInterface::RunWithLineEditor() {
@@ -68,30 +70,37 @@ bool CommandLineInterface::RunWithLineEditor() {
         vrl::platform::LineEditor::OpenOnStandardStreams([this] { return GetPrompt(); });
     if (!editor) return false;
     RunLoop(
-        [&](std::string& line, bool& tooLong) {
-            if (!editor->ReadLine(line)) return false;
+        [&](std::string& line, LineRefusal& refusal) {
+            const vrl::platform::LineEditor::Read read = editor->ReadLine(line);
+            if (read == vrl::platform::LineEditor::Read::kEnd) return false;
             // The same limit as a line read from a pipe; the history keeps it for mending.
             editor->AddToHistory(line);
-            tooLong = line.size() > kCommandLineMax;
-            if (tooLong) line.clear();
+            refusal = read == vrl::platform::LineEditor::Read::kGarbled ? LineRefusal::kGarbled
+                      : line.size() > kCommandLineMax                   ? LineRefusal::kTooLong
+                                                                        : LineRefusal::kNone;
+            if (refusal != LineRefusal::kNone) line.clear();
             return true;
         },
         true);
     return true;
 }
 
-void CommandLineInterface::RunLoop(const std::function<bool(std::string& line, bool& tooLong)>& read,
+void CommandLineInterface::RunLoop(const std::function<bool(std::string& line, LineRefusal& refusal)>& read,
                                    bool readerShowsPrompt) {
     std::string line;
-    bool tooLong = false;
+    LineRefusal refusal = LineRefusal::kNone;
     for (;;) {
         if (!readerShowsPrompt) PrintPrompt();
-        if (!read(line, tooLong)) {
+        if (!read(line, refusal)) {
             ConsolePrint("\n");  // end the prompt's line before the program ends
             return;
         }
-        if (tooLong) {
+        if (refusal == LineRefusal::kTooLong) {
             ConsolePrintError("The command line is longer than %zu characters; nothing was run", kCommandLineMax);
+            continue;
+        }
+        if (refusal == LineRefusal::kGarbled) {
+            ConsolePrintError("The command line holds characters that could not be read as typed; nothing was run");
             continue;
         }
         if (callback_ && callback_(line) == 1) return;

@@ -15,6 +15,8 @@ class CommandLineInterface {
 public:
     // Gets one whole line without its line end; answers 1 to end the loop.
     using LineCallback = std::function<int(const std::string& line)>;
+    // Why a line that was read does not run.
+    enum class LineRefusal { kNone, kTooLong, kGarbled };
 
     CommandLineInterface();
     virtual ~CommandLineInterface();
@@ -33,13 +35,14 @@ public:
     // ends. A line longer than kCommandLineMax characters is refused with an error line.
     void Run(std::istream& input);
     // As Run, on a terminal: the lines are read with line editing and a history of the lines
-    // typed, and the editor draws the prompt. False at once, with nothing read, when standard
-    // input or output is no terminal.
+    // typed, and the editor draws the prompt. A line reaches the callback as typed; one that the
+    // editor could not give back whole is refused with an error line. False at once, with nothing
+    // read, when standard input or output is no terminal.
     bool RunWithLineEditor();
 
 private:
     // The loop of both forms: read answers false at the end of the input.
-    void RunLoop(const std::function<bool(std::string& line, bool& tooLong)>& read, bool readerShowsPrompt);
+    void RunLoop(const std::function<bool(std::string& line, LineRefusal& refusal)>& read, bool readerShowsPrompt);
 
     mutable std::mutex lock_;  // prompt text and suffix
     std::string prompt_ = ">";

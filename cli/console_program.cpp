@@ -7,13 +7,14 @@
 #include "cli/command_interpreter_dal.h"
 #include "cli/command_line_interface.h"
 #include "cli/console_output.h"
+#include "cli/console_signal_end.h"
 #include "cli/dal_api_table.h"
 #include "cli/dal_failure_report.h"
 #include "cli/dal_version_gate.h"
 #include "dal/core/log/log.h"
 #include "platform/console.h"
+#include "platform/ending_signals.h"
 #include "platform/shared_library.h"
-#include "platform/temporary_file.h"
 
 namespace qvtr {
 namespace {
@@ -54,8 +55,9 @@ void PrintCannotContinue() {
 }  // namespace
 
 int RunConsoleProgram(std::istream& input, bool lineEditing) {
-    // Ctrl-C still ends the program at once; the files it was writing go with it.
-    vrl::platform::RemoveTemporaryFilesOnInterrupt();
+    // The signals that end the console, which main blocked, are taken by a thread of its own: it
+    // ends the console whatever this thread is doing, and keeps what is whole of its files.
+    vrl::platform::EndingSignalThread signals(EndConsoleForSignal);
     PrintBanner();
     EnableConsoleLogging(true);
     SetLogLevel(LOG_ERROR);
@@ -80,6 +82,7 @@ int RunConsoleProgram(std::istream& input, bool lineEditing) {
     } else {
         LogMessage(LOG_INFO, "setting DAL interface in CommandInterpreter...");
         interpreter->SetDalInterface(&api);
+        SetRecordingStopForSignal([&] { interpreter->StopContinuousAcquisitionForSignal(); });
         int32_t status = interpreter->ApplyLogLevel(LOG_WARNING);
         if (status != 0) PrintDalFailure(&api, "QVTR_DAL_SetLogLevel", status);
 
@@ -89,6 +92,7 @@ int RunConsoleProgram(std::istream& input, bool lineEditing) {
         if (!lineEditing || !console->RunWithLineEditor()) console->Run(input);
         // After quit or the end of input: the acquisition's file is closed before anything goes.
         interpreter->StopContinuousAcquisitionForExit();
+        SetRecordingStopForSignal(nullptr);
     }
 
     interpreter.reset();

@@ -47,9 +47,10 @@ std::unique_ptr<InPlaceFile> InPlaceFile::Open(const std::string& path, const Fi
 }
 
 InPlaceFile::~InPlaceFile() {
-    const bool ours = ClaimInterruptedFile(entry_);
-    if (ours && fd_ >= 0) ::close(fd_);
-    if (ours) UnlistInterruptedFile(entry_);
+    InterruptedFileHold hold(entry_);
+    if (!hold.Owned()) return;  // the end of the process has it
+    if (fd_ >= 0) ::close(fd_);
+    hold.Unlist();
 }
 
 InPlaceFile::Room InPlaceFile::Reserve(uint64_t bytes) {
@@ -67,14 +68,17 @@ InPlaceFile::Room InPlaceFile::Reserve(uint64_t bytes) {
 }
 
 size_t InPlaceFile::Write(const void* data, size_t size) {
-    if (fd_ < 0) return 0;
+    // Never beside the end of the process's cut, nor after it.
+    InterruptedFileHold hold(entry_);
+    if (fd_ < 0 || !hold.Owned()) return 0;
     const size_t done = WriteAll(fd_, data, size);
     length_ += done;
     return done;
 }
 
 bool InPlaceFile::Truncate(uint64_t size) {
-    if (fd_ < 0) return false;
+    InterruptedFileHold hold(entry_);
+    if (fd_ < 0 || !hold.Owned()) return false;
     if (!regular_) return true;
     const auto length = static_cast<off_t>(size);
     if (::ftruncate(fd_, length) != 0 || ::lseek(fd_, length, SEEK_SET) != length) return false;
@@ -87,14 +91,14 @@ void InPlaceFile::KeepWholeBytesOnInterrupt(uint64_t bytes) {
 }
 
 bool InPlaceFile::Finish() {
-    if (fd_ < 0) return false;
-    if (!ClaimInterruptedFile(entry_)) return false;  // an interrupt has it: the process is ending
+    InterruptedFileHold hold(entry_);
+    if (fd_ < 0 || !hold.Owned()) return false;  // the end of the process has it
     bool finished = true;
     if (regular_) finished = ::ftruncate(fd_, static_cast<off_t>(length_)) == 0 && ::fsync(fd_) == 0;
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) finished = false;
-    UnlistInterruptedFile(entry_);
+    hold.Unlist();
     entry_ = -1;
     return finished;
 }

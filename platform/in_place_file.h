@@ -18,9 +18,10 @@ public:
     // Opens the file at `path` for writing from its start, without creating or cutting it and
     // without following a link in any part of `path` (a name resolved to one without links), and
     // only when the open file is still the one `checked` saw (the same device, inode and type): a
-    // link or another file put under the name since the check sets `replaced` and opens nothing. A regular file is then looked after by an
-    // interrupt as a temporary file is (RemoveTemporaryFilesOnInterrupt): it is cut to its whole
-    // bytes when they are known. Null when it can not be opened.
+    // link or another file put under the name since the check sets `replaced` and opens nothing. A
+    // regular file is then looked after by the end of the process by a signal as a temporary file
+    // is (EndInterruptedFiles): it keeps what it holds, cut to its whole bytes when they are known.
+    // Null when it can not be opened.
     static std::unique_ptr<InPlaceFile> Open(const std::string& path, const FileIdentity& checked, bool* replaced);
     ~InPlaceFile();  // closes
     InPlaceFile(const InPlaceFile&) = delete;
@@ -41,7 +42,7 @@ public:
     size_t Write(const void* data, size_t size);
     // A regular file: cuts it to its first `size` bytes. Nothing to do (true) for a device or a pipe.
     bool Truncate(uint64_t size);
-    // The first `bytes` are whole records: an interrupt cuts a regular file there.
+    // The first `bytes` are whole records: the end of the process by a signal cuts a regular file there.
     void KeepWholeBytesOnInterrupt(uint64_t bytes);
     // Cuts a regular file after what was written (the rest of an older, longer file goes), puts it on
     // its storage and closes it; false when any of these failed.

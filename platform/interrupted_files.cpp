@@ -1,135 +1,153 @@
 #include "platform/interrupted_files.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <climits>
-#include <cstring>
+#include <filesystem>
 #include <mutex>
+
+#include "platform/files.h"
+#include "platform/never_destroyed.h"
 
 namespace vrl::platform {
 namespace {
 
-// Only the thread that moved an entry from free to filling writes its names and descriptor; the
-// state is stored last, so a handler that sees an entry listed sees its fields.
-enum EntryState : int { kFree, kFilling, kListed, kClosing, kOwned, kHandled };
+enum class EntryState { kFree, kListed, kEnded };
 constexpr int kEntries = 32;
+
 struct Entry {
-    std::atomic<int> state{kFree};
-    std::atomic<int> fd{-1};
-    std::atomic<int64_t> wholeBytes{-1};
-    char temporary[PATH_MAX];  // empty: written in place
-    char target[PATH_MAX];
+    std::mutex lock;  // held for each act of the owner and for the end's work on the file
+    // Changed under the lock; read without it only to pass over an entry that is not free, whose
+    // lock its owner may hold for a slow write.
+    std::atomic<EntryState> state{EntryState::kFree};
+    int fd = -1;
+    int64_t wholeBytes = -1;
+    std::string temporary;  // empty: written in place
+    std::string target;
 };
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free states");
-static_assert(std::atomic<int64_t>::is_always_lock_free, "the signal handler needs lock-free lengths");
-Entry g_entries[kEntries];
 
-constexpr int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct FileList {
+    std::mutex lock;  // the states' changes from free and the ending flag
+    bool ending = false;
+    Entry entries[kEntries];
+};
 
-void KeepOrRemove(Entry& entry, bool descriptorUsable) {
-    const int64_t whole = entry.wholeBytes.load();
-    const bool temporary = entry.temporary[0] != '\0';
-    if (whole > 0) {
-        const int fd = entry.fd.load();
-        if (descriptorUsable && fd >= 0) {
-            // A pass half written goes; what is left is whole records, put on the storage before
-            // the name shows it.
-            if (::ftruncate(fd, static_cast<off_t>(whole)) != 0) return;  // kept under its own name
-            ::fsync(fd);
-        }
-        // When the name can not be taken the file stays under its own, visible name.
-        if (temporary) ::rename(entry.temporary, entry.target);
-        return;
-    }
-    if (temporary) ::unlink(entry.temporary);
+FileList& Files() {
+    // Never destroyed: an end that a signal starts while the program returns from main finds it.
+    static NeverDestroyed<FileList> files;
+    return files.Get();
 }
 
-void OnInterrupt(int signal) {
-    for (Entry& entry : g_entries) {
-        int expected = kListed;
-        if (entry.state.compare_exchange_strong(expected, kHandled)) {
-            KeepOrRemove(entry, true);
-            continue;
-        }
-        expected = kClosing;
-        // Its owner may be closing the descriptor right now: the file is whole, only the name is left.
-        if (entry.state.compare_exchange_strong(expected, kHandled)) KeepOrRemove(entry, false);
+Entry* EntryAt(int entry) { return entry >= 0 && entry < kEntries ? &Files().entries[entry] : nullptr; }
+
+// Under the list's lock.
+int ListLocked(int fd, const std::string& temporaryPath, const std::string& target) {
+    FileList& files = Files();
+    if (files.ending) return -1;
+    for (int i = 0; i < kEntries; ++i) {
+        Entry& entry = files.entries[i];
+        if (entry.state.load() != EntryState::kFree) continue;
+        std::lock_guard<std::mutex> guard(entry.lock);
+        if (entry.state.load() != EntryState::kFree) continue;
+        entry.fd = fd;
+        entry.wholeBytes = -1;
+        entry.temporary = temporaryPath;
+        entry.target = target;
+        entry.state.store(EntryState::kListed);
+        return i;
     }
-    // The handler was reset to the default action on entry; the signal raised again is held
-    // until the handler returns, and then ends the process as it would have without us.
-    ::raise(signal);
+    return -1;
 }
 
-bool CopyName(char* out, const std::string& name) {
-    if (name.size() >= PATH_MAX) return false;
-    std::memcpy(out, name.c_str(), name.size() + 1);
+// Under the entry's lock. False when a temporary file with whole records stays under its own name.
+bool KeepOrRemove(Entry& entry) {
+    const bool temporary = !entry.temporary.empty();
+    if (entry.wholeBytes <= 0) {
+        if (temporary) ::unlink(entry.temporary.c_str());
+        return true;
+    }
+    // A pass half written goes; what is left is whole records, on the storage before the name shows
+    // it. Without a descriptor the owner closed the file whole.
+    if (entry.fd >= 0) {
+        if (::ftruncate(entry.fd, static_cast<off_t>(entry.wholeBytes)) != 0) return !temporary;
+        ::fsync(entry.fd);
+    }
+    if (!temporary) return true;
+    if (::rename(entry.temporary.c_str(), entry.target.c_str()) != 0) return false;
+    std::filesystem::path folder = std::filesystem::path(entry.target).parent_path();
+    SyncFolderToStorage(folder.empty() ? std::string(".") : folder.string());
     return true;
 }
 
 }  // namespace
 
 int ListInterruptedFile(int fd, const std::string& temporaryPath, const std::string& target) {
-    for (int i = 0; i < kEntries; ++i) {
-        Entry& entry = g_entries[i];
-        int expected = kFree;
-        if (!entry.state.compare_exchange_strong(expected, kFilling)) continue;
-        if (!CopyName(entry.temporary, temporaryPath) || !CopyName(entry.target, target)) {
-            entry.state.store(kFree);
-            return -1;
-        }
-        entry.fd.store(fd);
-        entry.wholeBytes.store(-1);
-        entry.state.store(kListed);
-        return i;
+    std::lock_guard<std::mutex> guard(Files().lock);
+    return ListLocked(fd, temporaryPath, target);
+}
+
+int CreateListedFile(const std::function<int()>& create, const std::function<void(int fd)>& remove,
+                     const std::string& temporaryPath, const std::string& target, int* fd) {
+    std::lock_guard<std::mutex> guard(Files().lock);
+    *fd = create();
+    if (*fd < 0) return -1;
+    const int entry = ListLocked(*fd, temporaryPath, target);
+    if (entry < 0) {
+        remove(*fd);
+        *fd = -1;
     }
-    return -1;
+    return entry;
 }
 
 void SetInterruptedFileWholeBytes(int entry, int64_t bytes) {
-    if (entry >= 0 && entry < kEntries) g_entries[entry].wholeBytes.store(bytes);
+    Entry* listed = EntryAt(entry);
+    if (listed == nullptr) return;
+    std::lock_guard<std::mutex> guard(listed->lock);
+    if (listed->state == EntryState::kListed) listed->wholeBytes = bytes;
 }
 
-bool ClaimInterruptedFile(int entry) {
-    if (entry < 0 || entry >= kEntries) return true;
-    for (int from : {kListed, kClosing, kOwned}) {
-        int expected = from;
-        if (g_entries[entry].state.compare_exchange_strong(expected, kOwned)) return true;
+InterruptedFileHold::InterruptedFileHold(int entry) : entry_(entry), owned_(true) {
+    Entry* listed = EntryAt(entry_);
+    if (listed == nullptr) return;
+    listed->lock.lock();
+    owned_ = listed->state == EntryState::kListed;
+}
+
+InterruptedFileHold::~InterruptedFileHold() {
+    if (Entry* listed = EntryAt(entry_)) listed->lock.unlock();
+}
+
+void InterruptedFileHold::MarkClosed(int64_t wholeBytes) {
+    Entry* listed = EntryAt(entry_);
+    if (listed == nullptr || !owned_) return;
+    listed->fd = -1;
+    listed->wholeBytes = wholeBytes;
+}
+
+void InterruptedFileHold::Unlist() {
+    Entry* listed = EntryAt(entry_);
+    if (listed == nullptr || !owned_) return;
+    listed->fd = -1;
+    listed->temporary.clear();
+    listed->target.clear();
+    listed->state.store(EntryState::kFree);
+    owned_ = false;
+}
+
+std::vector<FileKeptAside> EndInterruptedFiles() {
+    FileList& files = Files();
+    {
+        std::lock_guard<std::mutex> guard(files.lock);
+        files.ending = true;
     }
-    return false;
-}
-
-bool MarkInterruptedFileClosing(int entry) {
-    if (entry < 0 || entry >= kEntries) return true;
-    int expected = kListed;
-    return g_entries[entry].state.compare_exchange_strong(expected, kClosing);
-}
-
-void UnlistInterruptedFile(int entry) {
-    if (entry < 0 || entry >= kEntries) return;
-    // An entry the handler took stays taken: the process ends with the handler.
-    for (int from : {kListed, kClosing, kOwned}) {
-        int expected = from;
-        if (g_entries[entry].state.compare_exchange_strong(expected, kFree)) return;
+    std::vector<FileKeptAside> keptAside;
+    for (Entry& entry : files.entries) {
+        std::lock_guard<std::mutex> guard(entry.lock);
+        if (entry.state != EntryState::kListed) continue;
+        entry.state.store(EntryState::kEnded);
+        if (!KeepOrRemove(entry)) keptAside.push_back({entry.target, entry.temporary});
     }
-}
-
-void HandleInterruptsOfFiles() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        struct sigaction action {};
-        action.sa_handler = OnInterrupt;
-        action.sa_flags = SA_RESETHAND;
-        sigemptyset(&action.sa_mask);
-        for (int signal : kInterruptSignals) sigaddset(&action.sa_mask, signal);
-        for (int signal : kInterruptSignals) {
-            // A request the process was started to ignore (nohup, a background job) stays ignored.
-            struct sigaction current {};
-            if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
-            ::sigaction(signal, &action, nullptr);
-        }
-    });
+    return keptAside;
 }
 
 }  // namespace vrl::platform

@@ -49,24 +49,32 @@ std::unique_ptr<TemporaryFile> TemporaryFile::CreateFor(const std::string& targe
     const mode_t createBits = replaces ? (finalBits & 0600) : 0666;
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         std::string path = TemporaryBase(target) + "." + RandomPart() + ".part";
-        // O_EXCL also refuses a link under the name, so nothing is ever opened through one; and
-        // none is followed above it, so the file is made in the folder the name was resolved to.
-        int fd = OpenFollowingNoLink(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createBits);
+        int openError = 0;
+        // Made and listed in one step: an end of the process meanwhile finds it listed or not made.
+        auto create = [&]() -> int {
+            // O_EXCL also refuses a link under the name, so nothing is ever opened through one; and
+            // none is followed above it, so the file is made in the folder the name was resolved to.
+            const int fd = OpenFollowingNoLink(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createBits);
+            if (fd < 0) {
+                openError = errno;
+                return -1;
+            }
+            if (replaces && ::fchmod(fd, finalBits) != 0) {
+                ::close(fd);
+                ::unlink(path.c_str());
+                return -1;
+            }
+            return fd;
+        };
+        auto remove = [&](int fd) {
+            ::close(fd);
+            ::unlink(path.c_str());
+        };
+        int fd = -1;
+        const int entry = CreateListedFile(create, remove, path, target, &fd);
         if (fd < 0) {
-            if (errno == EEXIST) continue;
-            if (errno == ELOOP && linkInTheName != nullptr) *linkInTheName = true;
-            return nullptr;
-        }
-        if (replaces && ::fchmod(fd, finalBits) != 0) {
-            ::close(fd);
-            ::unlink(path.c_str());
-            return nullptr;
-        }
-        // An interrupt between the create and the listing (a few instructions) leaves the empty file.
-        int entry = ListInterruptedFile(fd, path, target);
-        if (entry < 0) {
-            ::close(fd);
-            ::unlink(path.c_str());
+            if (openError == EEXIST || openError == EINTR) continue;
+            if (openError == ELOOP && linkInTheName != nullptr) *linkInTheName = true;
             return nullptr;
         }
         return std::unique_ptr<TemporaryFile>(
@@ -76,22 +84,27 @@ std::unique_ptr<TemporaryFile> TemporaryFile::CreateFor(const std::string& targe
 }
 
 TemporaryFile::~TemporaryFile() {
-    // A file an interrupt already looks after is left to it: the process ends with the handler.
-    const bool ours = ClaimInterruptedFile(entry_);
-    if (ours && fd_ >= 0) ::close(fd_);
-    if (ours && !renamed_ && !kept_) ::unlink(path_.c_str());
-    if (ours) UnlistInterruptedFile(entry_);
+    // A file the end of the process already has is left to it: the process ends with that end.
+    InterruptedFileHold hold(entry_);
+    if (!hold.Owned()) return;
+    if (fd_ >= 0) ::close(fd_);
+    if (!renamed_ && !kept_) ::unlink(path_.c_str());
+    hold.Unlist();
 }
 
 size_t TemporaryFile::Write(const void* data, size_t size) {
-    if (fd_ < 0) return 0;
+    // The end of the process cuts the file only between writes, and once it has cut it nothing
+    // more is written: no write lands after the cut.
+    InterruptedFileHold hold(entry_);
+    if (fd_ < 0 || !hold.Owned()) return 0;
     const size_t done = WriteAll(fd_, data, size);
     length_ += done;
     return done;
 }
 
 bool TemporaryFile::Truncate(uint64_t size) {
-    if (fd_ < 0) return false;
+    InterruptedFileHold hold(entry_);
+    if (fd_ < 0 || !hold.Owned()) return false;
     const auto length = static_cast<off_t>(size);
     if (::ftruncate(fd_, length) != 0 || ::lseek(fd_, length, SEEK_SET) != length) return false;
     length_ = size;
@@ -112,17 +125,20 @@ bool TemporaryFile::TakePermissionsOfTarget() {
 }
 
 TemporaryFile::RenameResult TemporaryFile::CloseAndRename() {
-    if (fd_ < 0) return RenameResult::closeFailed;
-    // From here an interrupt only gives the whole file its name: the descriptor is going.
-    SetInterruptedFileWholeBytes(entry_, static_cast<int64_t>(length_));
-    MarkInterruptedFileClosing(entry_);
+    // Held to the end of the rename: the end of the process finds the file open and listed, or
+    // under its name.
+    InterruptedFileHold hold(entry_);
+    if (fd_ < 0 || !hold.Owned()) return RenameResult::closeFailed;
+    // From here the file is whole at its length, and its descriptor goes: while it stays listed
+    // (a failed close or rename), an end of the process only gives it its name.
+    hold.MarkClosed(static_cast<int64_t>(length_));
     const int fd = fd_;
     fd_ = -1;
     // A close can be the first to report a failed write (network file systems).
     if (::close(fd) != 0) return RenameResult::closeFailed;
     if (::rename(path_.c_str(), target_.c_str()) != 0) return RenameResult::renameFailed;
     renamed_ = true;
-    if (ClaimInterruptedFile(entry_)) UnlistInterruptedFile(entry_);
+    hold.Unlist();
     entry_ = -1;
     // The new entry of the folder reaches the storage too, as the file's bytes did.
     SyncFolderToStorage(FolderOf(target_));
@@ -130,7 +146,5 @@ TemporaryFile::RenameResult TemporaryFile::CloseAndRename() {
 }
 
 bool TemporaryFile::StandsUnderItsOwnName() const { return identity_ && NameHoldsFile(path_, *identity_); }
-
-void RemoveTemporaryFilesOnInterrupt() { HandleInterruptsOfFiles(); }
 
 }  // namespace vrl::platform

@@ -19,10 +19,10 @@ public:
     // user planted) is never opened, the next name is tried instead. Its rights are from the start
     // those the finished file will have: the permission bits of the file at `target`, else those
     // a new file gets (0666 less the process's file mode mask); never wider at any moment. Until it
-    // is renamed or removed, an interrupt or terminate request that ends the process removes it,
-    // or keeps its whole bytes (KeepWholeBytesOnInterrupt). `target` is a name without links (as
-    // the console resolves it): a link found in it now sets `linkInTheName` and makes nothing.
-    // Null when no file could be made there.
+    // is renamed or removed, a signal that ends the process removes it, or keeps its whole bytes
+    // (KeepWholeBytesOnInterrupt, EndInterruptedFiles). `target` is a name without links (as the
+    // console resolves it): a link found in it now sets `linkInTheName` and makes nothing. Null
+    // when no file could be made there.
     static std::unique_ptr<TemporaryFile> CreateFor(const std::string& target, bool* linkInTheName = nullptr);
 
     // Closes the file and removes it unless it was renamed or kept.
@@ -38,8 +38,8 @@ public:
     size_t Write(const void* data, size_t size);
     // Cuts the file to its first `size` bytes; false on failure.
     bool Truncate(uint64_t size);
-    // The file's first `bytes` are whole records: an interrupt or terminate request cuts it there
-    // and gives it the target's name (0: removes it, as without this call).
+    // The file's first `bytes` are whole records: a signal that ends the process cuts it there and
+    // gives it the target's name (0: removes it, as without this call).
     void KeepWholeBytesOnInterrupt(uint64_t bytes);
     // Writes what the system still holds of the file to its storage; false on failure.
     bool SyncToStorage();
@@ -53,7 +53,8 @@ public:
         renameFailed,  // the target's name could not be taken; the file is whole under its own name
     };
     // Closes the file, which is whole at its present length, and gives it the target's name in
-    // one step, replacing what stood there; an interrupt meanwhile gives it that name too.
+    // one step, replacing what stood there; a signal that ends the process meanwhile gives it that
+    // name too.
     RenameResult CloseAndRename();
     // The file stays under its own name when this object goes.
     void Keep() { kept_ = true; }
@@ -67,18 +68,11 @@ private:
     int fd_;
     std::string path_;
     std::string target_;
-    int entry_;  // its entry in the list of files an interrupt looks after
+    int entry_;  // its entry in the list of files that the end of the process looks after
     std::optional<FileIdentity> identity_;
     uint64_t length_ = 0;
     bool renamed_ = false;
     bool kept_ = false;
 };
-
-// Installs handlers for interrupt and terminate requests (SIGINT, SIGTERM, SIGHUP) that look
-// after every temporary file not yet renamed, and every file written in place, as
-// KeepWholeBytesOnInterrupt says, and then end the process as the request would have ended it
-// without the handler (an interrupted console ends with exit status 130 in a shell). Later calls
-// change nothing.
-void RemoveTemporaryFilesOnInterrupt();
 
 }  // namespace vrl::platform

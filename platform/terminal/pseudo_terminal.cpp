@@ -94,7 +94,12 @@ PseudoTerminalProgram::~PseudoTerminalProgram() {
         kill(static_cast<pid_t>(pid_), SIGKILL);
         waitpid(static_cast<pid_t>(pid_), nullptr, 0);
     }
-    close(terminal_);
+    if (terminal_ >= 0) close(terminal_);
+}
+
+void PseudoTerminalProgram::HangUp() {
+    if (terminal_ >= 0) close(terminal_);
+    terminal_ = -1;
 }
 
 bool PseudoTerminalProgram::Type(std::string_view keys) {
@@ -108,6 +113,7 @@ bool PseudoTerminalProgram::Type(std::string_view keys) {
 }
 
 PseudoTerminalProgram::Read PseudoTerminalProgram::ReadSome(std::chrono::milliseconds wait) {
+    if (terminal_ < 0) return Read::kClosed;
     pollfd ready{terminal_, POLLIN, 0};
     const int polled = poll(&ready, 1, static_cast<int>(wait.count()));
     if (polled == 0 || (polled < 0 && errno == EINTR)) return Read::kNothing;

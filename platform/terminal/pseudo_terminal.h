@@ -27,6 +27,10 @@ public:
     // Sends keys as typed ("\r" is the Enter key, "\x1b[A" the up arrow).
     bool Type(std::string_view keys);
 
+    // Closes the terminal, as a terminal window that closes or an ssh session that drops: the
+    // program's session gets the hang-up. Nothing is typed or read after it.
+    void HangUp();
+
     // Reads what it prints until the output from offset `from` on holds `text`, or the time is up.
     bool WaitForOutput(std::string_view text, size_t from, std::chrono::milliseconds timeout);
     // Everything it printed so far, with the terminal's line ends ("\r\n") and control sequences.

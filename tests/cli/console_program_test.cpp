@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -18,7 +19,10 @@
 #include "cli/dal_api_table.h"
 #include "platform/memory.h"
 #include "platform/shared_library.h"
+#include "platform/testing/process_signals.h"
 #include "tests/cli/temp_folder.h"
+#include "tests/cli/whole_recording.h"
+#include "tests/support/wait_until.h"
 
 namespace qvtr {
 namespace {
@@ -93,6 +97,34 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return 0;
+    }
+
+    // Runs the program on `start caq x.csv -t 600` into a fresh data folder, the stand-in streaming
+    // (environment settings `env` first), and once the recording's passes reach its file hands the
+    // console's process to `signal`; then closes the input and waits for the program. False, after
+    // a failure that says why, when the recording never wrote.
+    bool RunSignalledRecording(const fs::path& program, const std::string& env,
+                               const std::function<void(long pid)>& signal, ProgramRun& run) {
+        const fs::path data = dir_ / "appdata" / "Quelmor" / "Varnello" / "Data";
+        fs::remove_all(data);
+        fs::create_directories(data);
+        fs::remove(dir_ / "output.txt");
+        const fs::path inputEnd = dir_ / "input_end";
+        fs::remove(inputEnd);
+        std::atomic<bool> ended{false};
+        std::thread console([&] {
+            run = RunProgram(program, "start caq x.csv -t 600\n", "STAND_IN_DAL_RING_SAMPLES=65536 " + env, inputEnd);
+            ended.store(true);
+        });
+        std::string during;
+        const long pid =
+            WaitForHeldCall("stand-in: QVTR_DAL_GetRingAvailableSamples streams in process ", ended, during);
+        const bool writing = pid != 0 && test::WaitUntil([&] { return test::PartFileBytes(data) > 0; }, 30000);
+        if (writing) signal(pid);
+        std::ofstream(inputEnd) << "end\n";
+        console.join();
+        EXPECT_TRUE(writing) << during;
+        return writing;
     }
 
     fs::path dir_;
@@ -283,15 +315,15 @@ TEST_F(ConsoleProgramTest, FailedOrInterruptedAcquisitionLeavesTheFolderAsItWas)
     }
 }
 
-// A recording that an interrupt, a terminate request or a closed terminal ends keeps the whole
-// samples of the passes written before it under its name, and the console ends as the signal asks
+// A recording that an interrupt, a terminate request, a closed terminal or the quit key ends keeps
+// the whole samples of the passes written before it under its name, and the console ends as the signal asks
 // (a shell's 128 + its number). Held in the task's second pass, after the first pass's two
 // samples went to the file.
 TEST_F(ConsoleProgramTest, SignalledRecordingKeepsTheWholeSamplesOfItsPasses) {
     const struct {
         const char* name;
         int number;
-    } signals[] = {{"INT", 2}, {"TERM", 15}, {"HUP", 1}};
+    } signals[] = {{"INT", 2}, {"TERM", 15}, {"HUP", 1}, {"QUIT", 3}};
     const fs::path data = dir_ / "appdata" / "Quelmor" / "Varnello" / "Data";
     const fs::path program = InstallProgram(VRL_STAND_IN_DAL_PATH);
     const std::string firstPass("\x01\x00\xFE\xFF", 4);  // the codes 1 and -2
@@ -329,6 +361,58 @@ TEST_F(ConsoleProgramTest, SignalledRecordingKeepsTheWholeSamplesOfItsPasses) {
             EXPECT_EQ(test::ReadFileBytes((data / "x.bin").string()), firstPass);
         }
     }
+}
+
+// An interrupt, or two of them a moment apart as a user who presses Ctrl-C twice sends them,
+// while a recording writes all the time; once with writes that take 200 ms each (a storage in
+// writeback), so that the signal comes while a write is under way. The whole samples are under the
+// file's name, with no NUL byte and no cut line, and the console ends by the interrupt.
+TEST_F(ConsoleProgramTest, InterruptedRecordingThatWritesKeepsWholeLinesUnderItsName) {
+    struct Case {
+        std::chrono::milliseconds secondAfter;  // 0: a single interrupt
+        bool slowWrites;
+    };
+    const Case cases[] = {{std::chrono::milliseconds(1), false},
+                          {std::chrono::milliseconds(5), false},
+                          {std::chrono::milliseconds(20), false},
+                          {std::chrono::milliseconds(0), true},
+                          {std::chrono::milliseconds(5), true}};
+    constexpr int kRounds = 3;
+    const fs::path program = InstallProgram(VRL_STAND_IN_DAL_PATH);
+    for (const Case& c : cases) {
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE("second interrupt after " + std::to_string(c.secondAfter.count()) + " ms" +
+                         (c.slowWrites ? ", slow writes" : "") + ", round " + std::to_string(round));
+            const std::string env = c.slowWrites
+                                        ? "LD_PRELOAD=" + Quoted(VRL_WRITE_SEAMS_PATH) +
+                                              " VRL_SLOW_PART_WRITES_MS=200 ASAN_OPTIONS=verify_asan_link_order=0"
+                                        : "";
+            ProgramRun run;
+            const auto interrupt = [&](long pid) {
+                EXPECT_TRUE(vrl::platform::SendSignal(pid, vrl::platform::TestSignal::kInterrupt));
+                if (c.secondAfter.count() == 0) return;
+                std::this_thread::sleep_for(c.secondAfter);
+                vrl::platform::SendSignal(pid, vrl::platform::TestSignal::kInterrupt);
+            };
+            ASSERT_TRUE(RunSignalledRecording(program, env, interrupt, run));
+            EXPECT_EQ(run.exitCode, 130) << run.output;
+            EXPECT_TRUE(test::HoldsWholeRecording(dir_ / "appdata" / "Quelmor" / "Varnello" / "Data", "x.csv"));
+        }
+    }
+}
+
+// A console started to ignore the hang-up (nohup) goes on recording through one: the terminate
+// request sent after it is the one that ends the console. Pending together, the hang-up would be
+// taken first, as the lower signal.
+TEST_F(ConsoleProgramTest, HangUpThatTheConsoleWasStartedToIgnoreStaysIgnored) {
+    ProgramRun run;
+    const auto hangUpThenTerminate = [](long pid) {
+        EXPECT_TRUE(vrl::platform::SendSignal(pid, vrl::platform::TestSignal::kHangUp));
+        EXPECT_TRUE(vrl::platform::SendSignal(pid, vrl::platform::TestSignal::kTerminate));
+    };
+    ASSERT_TRUE(RunSignalledRecording(InstallProgram(VRL_STAND_IN_DAL_PATH), "nohup", hangUpThenTerminate, run));
+    EXPECT_EQ(run.exitCode, 143) << run.output;
+    EXPECT_TRUE(test::HoldsWholeRecording(dir_ / "appdata" / "Quelmor" / "Varnello" / "Data", "x.csv"));
 }
 
 TEST_F(ConsoleProgramTest, VersionGate) {

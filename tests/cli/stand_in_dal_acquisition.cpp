@@ -5,14 +5,18 @@
 // writing a sample, so tests can look at the console while the shot is under way; a continuous
 // acquisition's start waits in the same way for STAND_IN_DAL_CAQ_START_RELEASE and then starts,
 // and with STAND_IN_DAL_RING_READ_RELEASE the second ring read waits, once the first one's
-// samples are the console's to write.
+// samples are the console's to write. With STAND_IN_DAL_RING_SAMPLES every ring read brings that
+// many samples (an even number; the codes 1 and -2 in turn, at most what the read takes), so the
+// console's recording writes all the time; the first says so on standard error with its process.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -92,6 +96,21 @@ ApiErrorCode QVTR_DAL_GetRingAvailableSamples(void* buffer, int32_t count, int32
     *read = 0;
     *available = 0;
     if (!g_running) return -330;
+    if (const char* stream = std::getenv("STAND_IN_DAL_RING_SAMPLES")) {
+        static std::once_flag announced;
+        std::call_once(announced, [] {
+            std::fprintf(stderr, "stand-in: QVTR_DAL_GetRingAvailableSamples streams in process %ld\n",
+                         vrl::platform::CurrentProcessId());
+        });
+        const int32_t samples = std::min(count, std::atoi(stream)) / 2 * 2;
+        auto* words = static_cast<unsigned char*>(buffer);
+        for (int32_t i = 0; i < samples; i += 2) {
+            const unsigned char pair[] = {0x01, 0x00, 0xFE, 0xFF};
+            std::memcpy(words + static_cast<size_t>(i) * 2, pair, sizeof pair);
+        }
+        *read = samples;
+        return 0;
+    }
     if (const char* release = std::getenv("STAND_IN_DAL_RING_READ_RELEASE"); release != nullptr && ++g_ringReads == 2) {
         AnnounceWait("QVTR_DAL_GetRingAvailableSamples");
         WaitForRelease(release);

@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
+
+#include "platform/ending_signals.h"
 
 namespace vrl::platform {
 namespace {
@@ -73,6 +76,20 @@ TEST(RunProgramTest, InputIsEmptyAndLeftoverChildrenDoNotHoldTheWait) {
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.output, "started\n");
+}
+
+// The console blocks the signals that end it in every thread; a program it starts (the service's
+// start script, which starts the simulator) gets none of them blocked, or a terminate request
+// could never stop it.
+TEST(RunProgramTest, ProgramGetsNoBlockedSignalsFromItsStarter) {
+    ProgramResult result;
+    std::thread starter([&] {
+        BlockEndingSignals();  // this thread's alone
+        result = RunProgram("/bin/sh", {"-c", "grep SigBlk /proc/self/status"}, Captured());
+    });
+    starter.join();
+    ASSERT_TRUE(result.started) << result.error;
+    EXPECT_EQ(result.output, "SigBlk:\t0000000000000000\n");
 }
 
 }  // namespace
