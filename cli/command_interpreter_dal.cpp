@@ -62,6 +62,9 @@ void CommandInterpreter_dal::StopContinuousAcquisitionForExit() {
 }
 
 void CommandInterpreter_dal::StopContinuousAcquisitionForSignal() {
+    // No pass writes from here on; one that is writing ends with its checkpoint first.
+    caqEndingBySignal_.store(true);
+    { std::lock_guard<std::mutex> passDone(caqPassWriteLock_); }
     if (!ClaimCaqStop()) return;  // a stop under way ends within its pass, and the end waits for its file
     timer_.DisableTimer(caqTaskId_);
     if (api_ != nullptr) api_->QVTR_DAL_StopContinuousAcquisition();

@@ -245,6 +245,10 @@ private:
     std::atomic<int> caqState_{kCaqIdle};
     mutable std::mutex caqStateLock_;  // only for the wait below
     mutable std::condition_variable caqStopEnded_;
+    // Held by the task for a pass's write and its checkpoint, so that the end of the program by a
+    // signal finds the file with its last pass marked whole, never written but not yet marked.
+    std::mutex caqPassWriteLock_;
+    std::atomic<bool> caqEndingBySignal_{false};  // set before the end takes the lock above
     std::atomic<int32_t> caqDeviceId_{-1};
     std::atomic<uint64_t> caqStartMs_{0};  // steady clock
     int32_t caqDurationSeconds_ = 5;

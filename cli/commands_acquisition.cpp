@@ -213,6 +213,8 @@ void CommandInterpreter_dal::PollCaq() {
             const uint32_t samples = read <= 0 ? 0 : static_cast<uint32_t>(std::min(read, kCaqReadSamples));
             std::shared_ptr<DeviceAttr> attr = catalogue_.GetActiveAttr();
             // Each pass ends on whole samples in the file, which a later failed write keeps.
+            std::lock_guard<std::mutex> pass(caqPassWriteLock_);
+            if (caqEndingBySignal_.load()) return;  // the end of the program has the file
             if (attr && WriteSamples(readBuffer_.data(), samples, caqFormat_, *attr, *caqFile_) &&
                 caqFile_->Checkpoint()) {
                 caqSavedSamples_ += samples;

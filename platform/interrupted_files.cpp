@@ -62,7 +62,9 @@ int ListLocked(int fd, const std::string& temporaryPath, const std::string& targ
 // Under the entry's lock. False when a temporary file with whole records stays under its own name.
 bool KeepOrRemove(Entry& entry) {
     const bool temporary = !entry.temporary.empty();
-    if (entry.wholeBytes <= 0) {
+    // A file written in place whose first bytes went out holds no earlier content any more: with no
+    // whole record yet it is cut to nothing rather than left with a cut record over old bytes.
+    if (entry.wholeBytes < 0 || (temporary && entry.wholeBytes == 0)) {
         if (temporary) ::unlink(entry.temporary.c_str());
         return true;
     }

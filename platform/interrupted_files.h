@@ -1,7 +1,8 @@
 // The files that a signal ending the process finds half written, and what that end does with each:
 // a file whose first bytes are known to be whole records (a recording's passes) is cut to them and,
 // when it is a temporary file, given its target's name; a temporary file without such bytes is
-// removed; a file written in place keeps what it holds. The end runs in normal context, on the
+// removed; a file written in place keeps what it holds, cut to its whole records once its first byte
+// went out. The end runs in normal context, on the
 // thread that takes the signals (EndInterruptedFiles). Every operation of a file's owner holds the
 // file's entry (InterruptedFileHold), so the end never cuts or renames a file while a write is under
 // way, and once the end has a file, its owner does nothing more with it.
@@ -25,7 +26,7 @@ int CreateListedFile(const std::function<int()>& create, const std::function<voi
                      const std::string& temporaryPath, const std::string& target, int* fd);
 
 // The file's first `bytes` are whole: the end cuts it there and keeps it (0 or less: keeps nothing
-// of a temporary file).
+// of a temporary file; 0 cuts a file written in place to nothing, less leaves it as it is).
 void SetInterruptedFileWholeBytes(int entry, int64_t bytes);
 
 // Holds a listed file for one act of its owner (a write, a cut, the close and rename, the removal):
