@@ -2,10 +2,10 @@
 // a file whose first bytes are known to be whole records (a recording's passes) is cut to them and,
 // when it is a temporary file, given its target's name; a temporary file without such bytes is
 // removed; a file written in place keeps what it holds, cut to its whole records once its first byte
-// went out. The end runs in normal context, on the
-// thread that takes the signals (EndInterruptedFiles). Every operation of a file's owner holds the
-// file's entry (InterruptedFileHold), so the end never cuts or renames a file while a write is under
-// way, and once the end has a file, its owner does nothing more with it.
+// went out. The end runs in normal context, on the thread that takes the signals
+// (EndInterruptedFiles). Every operation of a file's owner holds the file's entry
+// (InterruptedFileHold), so the end never cuts or renames a file while a write is under way, and
+// once the end has a file, its owner does nothing more with it.
 #pragma once
 
 #include <cstdint>
