@@ -82,8 +82,8 @@ public:
     uint32_t Post(TxRequest& request, int32_t maxSame, bool awaited = false);
     void ClearQueue();
     void PurgeRequests(int32_t type);
-    // The request's result, COMM_UNKNOWN when it vanished or waited too long, API_ERR_INVALID_INPUT for type
-    // 0 or 29 (or a call on the pump thread, which would wait for itself).
+    // The poster's wait: the request's result, COMM_UNKNOWN when it vanished or waited too long,
+    // API_ERR_INVALID_INPUT for type 0 or 29 (or a call on the pump thread, which would wait for itself).
     int32_t WaitRequestCompletion(int32_t type, uint32_t id);
     // Waits for the type's first queued request, else its request in progress; without either,
     // the type's latest result (COMM_UNKNOWN when it has none). The request is chosen and its
@@ -173,9 +173,13 @@ private:
     // Under resultsLock_: the request's entry in its type's history row, or nullptr.
     const HistoryEntry* HistoryEntryOf(int32_t type, uint32_t id) const;
     // A waiter is counted from its first look at the results (or, for the poster of an awaited
-    // request, from the push) until it returns. AddWaiterLocked runs under resultsLock_.
-    void AddWaiter(int32_t type, uint32_t id);
-    void AddWaiterLocked(int32_t type, uint32_t id, bool poster);
+    // request, from the push) until it returns. The poster's own wait takes over the count of its
+    // push; anyone else waiting for the same request counts as a waiter of its own, so that one
+    // who leaves first never takes the poster's count with it. AddWaiterLocked runs under
+    // resultsLock_.
+    enum class Waiter { kPosterAtPush, kPoster, kOther };
+    void AddWaiter(int32_t type, uint32_t id, Waiter who);
+    void AddWaiterLocked(int32_t type, uint32_t id, Waiter who);
     void RemoveWaiter(int32_t type, uint32_t id);
     // The wait loop of a counted waiter; it leaves the count when it returns.
     int32_t WaitAsWaiter(int32_t type, uint32_t id);
