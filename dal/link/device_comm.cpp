@@ -665,6 +665,11 @@ int32_t DeviceComm::AcquireSamples(uint8_t* buffer, uint32_t samples, std::vecto
     int32_t cyclesWithoutProgress = 0;
     auto idleSince = Clock::now();
     for (;;) {
+        if (shuttingDown_.load()) {
+            LogMessage(LOG_INFO, "Singleshot acquisition cut short by the cleanup of the library");
+            code = API_ERR_CONNECTION_SHUTDOWN;
+            break;
+        }
         code = bridge->AcquireDataAndWait(buffer);
         const bool failed = IsLinkFailure(code);
         if (failed) {

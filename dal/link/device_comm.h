@@ -112,8 +112,11 @@ public:
     // --- Acquisition ------------------------------------------------------------------------
     int32_t SetPacketLength(uint32_t size);
     // One single shot into buffer: 0, API_ERR_DATA_LOSS when data was lost after the first samples (gaps gets
-    // the record), or the code that ended it.
+    // the record), API_ERR_CONNECTION_SHUTDOWN once the library is being cleaned up, or the code that ended it.
     int32_t AcquireSamples(uint8_t* buffer, uint32_t samples, std::vector<GapRecord>* gaps);
+    // The clean-up has begun: a single shot ends at its next poll instead of filling its buffer,
+    // so that the clean-up, which waits for its caller, does not wait for the board.
+    void BeginShutdown() { shuttingDown_.store(true); }
     // A new stream of data replies: losses count from its first reply on.
     void BeginDataStream();
     bool HasPendingDataLoss() const;
@@ -216,6 +219,7 @@ private:
     std::atomic<uint32_t> requestedSamples_{0};
     std::atomic<uint32_t> receivedSamples_{0};
     std::atomic<bool> boardAbortArmed_{true};
+    std::atomic<bool> shuttingDown_{false};
 
     mutable std::mutex benchmarkLock_;
     BenchmarkCounters benchmark_;
