@@ -11,6 +11,7 @@
 #include "platform/tcp_listener.h"
 #include "platform/tcp_socket.h"
 #include "tests/core/api_test_support.h"
+#include "tests/support/wait_until.h"
 
 namespace qvtr::test {
 namespace {
@@ -47,6 +48,12 @@ private:
     bool listening_ = false;
     bool full_ = false;
 };
+
+size_t Count(const std::string& text, const std::string& line) {
+    size_t count = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size())) ++count;
+    return count;
+}
 
 class ApiHttpLinkWaitsThreadsTest : public ApiTest {};
 
@@ -94,7 +101,7 @@ TEST_F(ApiHttpLinkWaitsThreadsTest, StatusReadsDoNotWaitForAnHttpConnectThatIsNo
 // closes that connection instead of waiting out the reply that is not coming.
 TEST_F(ApiHttpLinkWaitsThreadsTest, HttpDisconnectAfterAScanThatNothingAnsweredEndsWithinASecond) {
     StartSim({"id=1,serial=QVB-ONE"});
-    Load(QVTR_LOG_LEVEL_ERROR);
+    Load(QVTR_LOG_LEVEL_INFO);  // the link's lines tell when the scan is out
     ConnectHost();
     ASSERT_EQ(DAL(QVTR_DAL_HttpConnect)(), QVTR_API_OK);
     ASSERT_EQ(Sim().Command("fault http delay 60000 on=scan count=1000").rfind("ok", 0), 0u);
@@ -102,12 +109,19 @@ TEST_F(ApiHttpLinkWaitsThreadsTest, HttpDisconnectAfterAScanThatNothingAnsweredE
     int32_t count = -1;
     ASSERT_EQ(scan(&count), QVTR_API_ERR_RX_TIMEOUT);
 
+    const size_t before = LogText().size();
     int32_t secondCode = 0;
     std::thread second([&] {
         int32_t n = -1;
         secondCode = scan(&n);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // out and waiting for its reply
+    // Out and waiting for its reply: a request sent since, and none left without its answer but
+    // the scan's (the keep-alive's status requests are answered at once).
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::string since = LogText().substr(before);
+        return Count(since, "Sending HTTP request command: GET") ==
+               Count(since, "Response received for request command: GET") + 1;
+    }));
     const auto start = Clock::now();
     EXPECT_EQ(DAL(QVTR_DAL_HttpDisconnect)(), QVTR_API_OK);
     const double disconnectMs = MillisecondsSince(start);
