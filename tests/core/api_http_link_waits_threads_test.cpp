@@ -49,12 +49,6 @@ private:
     bool full_ = false;
 };
 
-size_t Count(const std::string& text, const std::string& line) {
-    size_t count = 0;
-    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size())) ++count;
-    return count;
-}
-
 class ApiHttpLinkWaitsThreadsTest : public ApiTest {};
 
 TEST_F(ApiHttpLinkWaitsThreadsTest, StatusReadsDoNotWaitForAnHttpConnectThatIsNotAnswered) {
@@ -115,13 +109,14 @@ TEST_F(ApiHttpLinkWaitsThreadsTest, HttpDisconnectAfterAScanThatNothingAnsweredE
         int32_t n = -1;
         secondCode = scan(&n);
     });
-    // Out and waiting for its reply: a request sent since, and none left without its answer but
-    // the scan's (the keep-alive's status requests are answered at once).
-    ASSERT_TRUE(WaitUntil([&] {
+    // Out and waiting for its reply: the last request sent since has no answer (the keep-alive's
+    // status requests are answered at once).
+    const bool out = WaitUntil([&] {
         const std::string since = LogText().substr(before);
-        return Count(since, "Sending HTTP request command: GET") ==
-               Count(since, "Response received for request command: GET") + 1;
-    }));
+        const size_t sent = since.rfind("Sending HTTP request command: GET");
+        return sent != std::string::npos && since.find("Response received", sent) == std::string::npos;
+    });
+    EXPECT_TRUE(out) << LogText().substr(before);
     const auto start = Clock::now();
     EXPECT_EQ(DAL(QVTR_DAL_HttpDisconnect)(), QVTR_API_OK);
     const double disconnectMs = MillisecondsSince(start);
