@@ -150,7 +150,7 @@ TEST_F(ApiAttachedThreadsTest, ScansOnAHealthyHttpLinkAllSucceedBesideOtherScans
     };
     const Case cases[] = {
         {"one scanner beside connects", 1, 100, true},
-        {"four scanners", 4, 150, false},
+        {"four scanners", 4, 500, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
