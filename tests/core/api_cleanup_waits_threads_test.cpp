@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <iostream>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,7 @@ using Clock = std::chrono::steady_clock;
 // Far more than the board delivers before the clean-up: the wait would last half a minute.
 constexpr uint32_t kLargeCount = 30 * 1000 * 1000;
 constexpr size_t kLargestSampleBytes = 3;
+constexpr int32_t kMoreThanTheRing = 60 * 1000 * 1000;
 // The clean-up stops the acquisition, disconnects and joins the library's threads.
 constexpr int64_t kUsualCleanupMs = 5000;
 
@@ -34,12 +36,13 @@ protected:
                                    int32_t expectedCode) {
         int32_t code = 1;
         std::thread caller([&] { code = blockingCall(); });
-        const bool waiting = WaitUntil(isWaiting, 5000);
+        const bool waiting = WaitUntil(isWaiting);
         const auto start = Clock::now();
         const int32_t cleanup = DAL(QVTR_DAL_Cleanup)();
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
         caller.join();
-        ASSERT_TRUE(waiting);
+        std::cout << "Cleanup beside a waiting call: " << took << " ms, the call ended with " << code << "\n";
+        EXPECT_TRUE(waiting);
         EXPECT_EQ(cleanup, QVTR_API_OK);
         EXPECT_LT(took, kUsualCleanupMs);
         EXPECT_EQ(code, expectedCode);
@@ -54,10 +57,12 @@ TEST_F(ApiCleanupWaitsThreadsTest, CleanupEndsAChunkReadThatWaitsForTheRing) {
     auto read = DAL(QVTR_DAL_GetContinuousAcquisition);
     ExpectCleanupToEndTheWait([&] { return chunk(buffer_.data(), static_cast<int32_t>(kLargeCount)); },
                               [&] {
-                                  // Refused so only while the blocking read holds the ring.
+                                  // A read too large for the ring is refused without touching it, after the
+                                  // test that gives this code while a blocking read waits.
                                   uint8_t one[kLargestSampleBytes];
                                   int32_t got = 0, available = 0;
-                                  return read(one, 1, &got, &available) == QVTR_API_ERR_RING_ACQUISITION_RUNNING;
+                                  return read(one, kMoreThanTheRing, &got, &available) ==
+                                         QVTR_API_ERR_RING_ACQUISITION_RUNNING;
                               },
                               QVTR_API_ERR_CAQ_NOT_RUNNING);
 }
