@@ -613,7 +613,8 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_ReqMetadata(void);
  * Values are int32 x QVTR_REAL_OUTPUT_VALUES_MULTIPLIER (offsets: integer part and fraction).
  * Arrays and metric blocks are library-owned snapshots valid until the same export is called
  * again. Getters wait while a calculation of their engine runs, from its first step (the copy of
- * caller samples) on, and then return its result.
+ * caller samples) on, and then return its result; while the samples of a single shot or chunk
+ * are still being acquired they return the last result.
  * QVTR_API_ERR_SAME_OPERATION_RUNNING: the engine is busy.
  * Sources: caller samples (Perform), newest ring samples (ContinuousAcq/ContAcq, non-blocking,
  * QVTR_API_ERR_NO_SAMPLES too few), a chunk wait (GetChunk blocks, DoChunk calls back on its
