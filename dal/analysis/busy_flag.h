@@ -2,6 +2,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace qvtr {
@@ -45,5 +48,21 @@ public:
 private:
     std::atomic<bool> flag_{false};
 };
+
+// A calculation on the caller's samples takes its engine's lock before its busy flag and keeps
+// it from its first step on, so that whoever finds the flag set finds the lock held: a getter
+// that comes once the calculation has begun waits for its result. While the flag is set by
+// another job the claim is refused at once (an empty claim, the lock not held) instead of waiting
+// for the lock; a lock held only by a getter or another engine step is waited for in short polls.
+template <typename TryClaim, typename IsBusy>
+BusyClaim LockThenClaim(std::unique_lock<std::mutex>& hold, TryClaim&& tryClaim, IsBusy&& isBusy) {
+    while (!hold.try_lock()) {
+        if (isBusy()) return BusyClaim();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    BusyClaim claim = tryClaim();
+    if (!claim) hold.unlock();
+    return claim;
+}
 
 }  // namespace qvtr

@@ -30,6 +30,11 @@ int32_t FFT::GetRealOutputValuesMultiplier() const { return RealOutputValuesMult
 const int32_t* FFT::GetFreqSpectrum(int32_t& count) { return Snapshot(fixedAxis_, axisSnapshot_, count); }
 
 int32_t FFT::Calculate(double ksps, const uint8_t* raw, uint32_t n) {
+    std::lock_guard<std::mutex> hold(lock_);
+    return CalculateLocked(ksps, raw, n);
+}
+
+int32_t FFT::CalculateLocked(double ksps, const uint8_t* raw, uint32_t n) {
     const std::shared_ptr<DeviceAttr> attr = catalogue_.GetActiveAttr();
     if (!attr) return API_ERR_INVALID_REQUEST;
     const uint32_t bytesPerSample = attr->GetBytesPerSample();
@@ -39,8 +44,6 @@ int32_t FFT::Calculate(double ksps, const uint8_t* raw, uint32_t n) {
     std::vector<int32_t> codes(n);
     const int32_t decoded = attr->DecodeSamples(raw, codes.data(), n);
     if (decoded != API_OK) return decoded;
-
-    std::lock_guard<std::mutex> hold(lock_);
     sampleRate_ = ksps;
     bits_ = attr->GetBitResolution();
     analysed_.assign(raw, raw + bytes);
@@ -50,15 +53,19 @@ int32_t FFT::Calculate(double ksps, const uint8_t* raw, uint32_t n) {
 
 int32_t FFT::PerformCalculation(double ksps, const uint8_t* base, uint32_t byteOffset, uint32_t count) {
     if (base == nullptr) return API_ERR_INVALID_INPUT;
-    const BusyClaim claim = busy_.TryClaim();
+    // Held from the first step on: a getter that comes while the samples are copied and decoded
+    // waits for this calculation's result instead of handing out the last one.
+    std::unique_lock<std::mutex> hold(lock_, std::defer_lock);
+    const BusyClaim claim = LockThenClaim(
+        hold, [&] { return busy_.TryClaim(); }, [&] { return busy_.IsBusy(); });
     if (!claim) return API_ERR_SAME_OPERATION_RUNNING;
     const std::shared_ptr<DeviceAttr> attr = catalogue_.GetActiveAttr();
     if (!attr) return API_ERR_INVALID_REQUEST;
     const uint64_t bytes = static_cast<uint64_t>(count) * attr->GetBytesPerSample();
     if (bytes > std::numeric_limits<uint32_t>::max()) return API_ERR_INVALID_INPUT;
-    uint8_t* raw = AllocateRawBuffer(static_cast<uint32_t>(bytes));
+    uint8_t* raw = raw_.Allocate(static_cast<uint32_t>(bytes));
     if (bytes > 0) std::memcpy(raw, base + byteOffset, bytes);
-    return Calculate(ksps, raw, count);
+    return CalculateLocked(ksps, raw, count);
 }
 
 uint8_t* FFT::AllocateRawBuffer(uint32_t length) {

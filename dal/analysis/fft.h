@@ -39,12 +39,14 @@ public:
     // stays valid until the next call.
     virtual const int32_t* GetFreqSpectrum(int32_t& count);
 
-    // Decodes n raw samples by the active part and computes under the engine lock. The caller
-    // holds the busy claim. Returns 0, -25, -26 (results valid) or API_ERR_ALGORITHM, API_ERR_INVALID_INPUT.
+    // Decodes n raw samples by the active part and computes, the whole under the engine lock. The
+    // caller holds the busy claim. Returns 0, -25, -26 (results valid) or API_ERR_ALGORITHM,
+    // API_ERR_INVALID_INPUT.
     int32_t Calculate(double ksps, const uint8_t* raw, uint32_t n);
 
     // Analysis of the caller's samples at base + byteOffset: claims the busy flag itself
-    // (API_ERR_SAME_OPERATION_RUNNING), copies count samples into the raw buffer, then Calculate.
+    // (API_ERR_SAME_OPERATION_RUNNING), then under the engine lock copies count samples into the
+    // raw buffer and calculates.
     int32_t PerformCalculation(double ksps, const uint8_t* base, uint32_t byteOffset, uint32_t count);
 
     // Sources that fill the raw buffer (single shots, ring copies) hold this claim from before
@@ -106,6 +108,8 @@ protected:
     std::vector<int32_t> axisSnapshot_;
 
 private:
+    // Calculate's steps; the caller holds the engine lock.
+    int32_t CalculateLocked(double ksps, const uint8_t* raw, uint32_t n);
     int32_t SetLeakage(double& field, int32_t value, int32_t divisor);
     int32_t GetLeakage(const double& field, int32_t& out, int32_t multiplier) const;
 

@@ -102,7 +102,7 @@ uint8_t* InlDnl::AllocateRawBuffer(Job job, uint32_t length) {
 
 uint8_t* InlDnl::RawBuffer(Job job) { return StateOf(job).raw.Data(); }
 
-int32_t InlDnl::Decode(JobState& job, const uint8_t* raw, uint32_t count, int& bits, int& encoding) {
+int32_t InlDnl::DecodeLocked(JobState& job, const uint8_t* raw, uint32_t count, int& bits, int& encoding) {
     const std::shared_ptr<DeviceAttr> attr = catalogue_.GetActiveAttr();
     if (!attr) return API_ERR_INVALID_REQUEST;
     bits = attr->GetBitResolution();
@@ -113,7 +113,6 @@ int32_t InlDnl::Decode(JobState& job, const uint8_t* raw, uint32_t count, int& b
     job.codes.resize(count);
     const int32_t decoded = attr->DecodeSamples(raw, job.codes.data(), count);
     if (decoded != API_OK) return decoded;
-    std::lock_guard<std::mutex> hold(lock_);
     KeepAnalysed(raw, count, attr->GetBytesPerSample());
     return API_OK;
 }
@@ -124,49 +123,73 @@ void InlDnl::KeepAnalysed(const uint8_t* raw, uint32_t count, uint32_t bytesPerS
 }
 
 int32_t InlDnl::CalculateHistogram(const uint8_t* raw, uint32_t count) {
+    std::lock_guard<std::mutex> hold(lock_);
+    return CalculateHistogramLocked(raw, count);
+}
+
+int32_t InlDnl::CalculateHistogramLocked(const uint8_t* raw, uint32_t count) {
     int bits = 0;
     int encoding = 0;
-    const int32_t decoded = Decode(histogramJob_, raw, count, bits, encoding);
+    const int32_t decoded = DecodeLocked(histogramJob_, raw, count, bits, encoding);
     if (decoded != API_OK) return decoded;
-    std::lock_guard<std::mutex> hold(lock_);
     return ComputeHistogramStats(histogramJob_.codes);
 }
 
 int32_t InlDnl::PerformHistInlDnl(const uint8_t* raw, uint32_t count) {
+    std::lock_guard<std::mutex> hold(lock_);
+    return PerformHistInlDnlLocked(raw, count);
+}
+
+int32_t InlDnl::PerformHistInlDnlLocked(const uint8_t* raw, uint32_t count) {
     int bits = 0;
     int encoding = 0;
-    const int32_t decoded = Decode(inlDnlJob_, raw, count, bits, encoding);
+    const int32_t decoded = DecodeLocked(inlDnlJob_, raw, count, bits, encoding);
     if (decoded != API_OK) return decoded;
-    std::lock_guard<std::mutex> hold(lock_);
     const int32_t accumulated = AccumulateHistogram(inlDnlJob_.codes, bits, encoding);
     if (accumulated != API_OK) return accumulated;
     return CalculateInlDnl(bits);
 }
 
+uint8_t* InlDnl::CopyCallerSamplesLocked(Job job, const uint8_t* base, uint32_t byteOffset, uint32_t count,
+                                         int32_t& code) {
+    const std::shared_ptr<DeviceAttr> attr = catalogue_.GetActiveAttr();
+    if (!attr) {
+        code = API_ERR_INVALID_REQUEST;
+        return nullptr;
+    }
+    const uint64_t bytes = static_cast<uint64_t>(count) * attr->GetBytesPerSample();
+    if (bytes > std::numeric_limits<uint32_t>::max()) {
+        code = API_ERR_INVALID_INPUT;
+        return nullptr;
+    }
+    uint8_t* raw = StateOf(job).raw.Allocate(static_cast<uint32_t>(bytes));
+    if (bytes > 0) std::memcpy(raw, base + byteOffset, bytes);
+    code = API_OK;
+    return raw;
+}
+
 int32_t InlDnl::PerformHistogramCalculation(const uint8_t* base, uint32_t byteOffset, uint32_t count) {
     if (base == nullptr) return API_ERR_INVALID_INPUT;
-    const BusyClaim claim = TryClaim(Job::kHistogram);
+    // Held from the first step on: a getter that comes while the samples are copied and decoded
+    // waits for this job's result.
+    std::unique_lock<std::mutex> hold(lock_, std::defer_lock);
+    const BusyClaim claim = LockThenClaim(
+        hold, [&] { return TryClaim(Job::kHistogram); }, [&] { return IsBusy(Job::kHistogram); });
     if (!claim) return API_ERR_SAME_OPERATION_RUNNING;
-    const std::shared_ptr<DeviceAttr> attr = catalogue_.GetActiveAttr();
-    if (!attr) return API_ERR_INVALID_REQUEST;
-    const uint64_t bytes = static_cast<uint64_t>(count) * attr->GetBytesPerSample();
-    if (bytes > std::numeric_limits<uint32_t>::max()) return API_ERR_INVALID_INPUT;
-    uint8_t* raw = AllocateRawBuffer(Job::kHistogram, static_cast<uint32_t>(bytes));
-    if (bytes > 0) std::memcpy(raw, base + byteOffset, bytes);
-    return CalculateHistogram(raw, count);
+    int32_t code = API_OK;
+    const uint8_t* raw = CopyCallerSamplesLocked(Job::kHistogram, base, byteOffset, count, code);
+    return code != API_OK ? code : CalculateHistogramLocked(raw, count);
 }
 
 int32_t InlDnl::PerformHistInlDnlCalculation(const uint8_t* base, uint32_t byteOffset, uint32_t count) {
     if (base == nullptr) return API_ERR_INVALID_INPUT;
-    const BusyClaim claim = TryClaim(Job::kInlDnl);
+    std::unique_lock<std::mutex> hold(lock_, std::defer_lock);  // from the first step on, as above
+    const BusyClaim claim = LockThenClaim(
+        hold, [&] { return TryClaim(Job::kInlDnl); }, [&] { return IsBusy(Job::kInlDnl) || IsBusy(Job::kHistogram); });
     if (!claim) return API_ERR_SAME_OPERATION_RUNNING;
-    const std::shared_ptr<DeviceAttr> attr = catalogue_.GetActiveAttr();
-    if (!attr) return API_ERR_INVALID_REQUEST;
-    const uint64_t bytes = static_cast<uint64_t>(count) * attr->GetBytesPerSample();
-    if (bytes > std::numeric_limits<uint32_t>::max()) return API_ERR_INVALID_INPUT;
-    uint8_t* raw = AllocateRawBuffer(Job::kInlDnl, static_cast<uint32_t>(bytes));
-    if (bytes > 0) std::memcpy(raw, base + byteOffset, bytes);
-    return PerformHistInlDnl(raw, count);
+    int32_t code = API_OK;
+    const uint8_t* raw = CopyCallerSamplesLocked(Job::kInlDnl, base, byteOffset, count, code);
+    return code != API_OK ? code : PerformHistInlDnlLocked(raw, count);
 }
 
 int32_t InlDnl::CalculateInlDnlOnLastHist() {

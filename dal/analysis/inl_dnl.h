@@ -52,7 +52,8 @@ public:
     uint8_t* AllocateRawBuffer(Job job, uint32_t length);
     uint8_t* RawBuffer(Job job);
 
-    // Job steps on raw samples of the active part; the caller holds the job's claim.
+    // Job steps on raw samples of the active part, each whole under the engine lock; the caller
+    // holds the job's claim.
     // Histogram statistics: 0, API_ERR_NO_SAMPLES (no samples), API_ERR_INVALID_INPUT.
     int32_t CalculateHistogram(const uint8_t* raw, uint32_t count);
     // Histogram over all codes, then INL and DNL: 0, API_ERR_NO_SAMPLES, API_ERR_NO_HISTOGRAM,
@@ -60,7 +61,7 @@ public:
     int32_t PerformHistInlDnl(const uint8_t* raw, uint32_t count);
 
     // The same on the caller's samples at base + byteOffset; each claims its job's flag
-    // (API_ERR_SAME_OPERATION_RUNNING).
+    // (API_ERR_SAME_OPERATION_RUNNING) and holds the engine lock from the copy on.
     int32_t PerformHistogramCalculation(const uint8_t* base, uint32_t byteOffset, uint32_t count);
     int32_t PerformHistInlDnlCalculation(const uint8_t* base, uint32_t byteOffset, uint32_t count);
 
@@ -110,7 +111,12 @@ private:
     int32_t CalculateInlDnl(int bits);
     void StoreFixedPointResults();
 
-    int32_t Decode(JobState& job, const uint8_t* raw, uint32_t count, int& bits, int& encoding);
+    // The jobs' steps from decoding on; the caller holds the engine lock.
+    int32_t DecodeLocked(JobState& job, const uint8_t* raw, uint32_t count, int& bits, int& encoding);
+    int32_t CalculateHistogramLocked(const uint8_t* raw, uint32_t count);
+    int32_t PerformHistInlDnlLocked(const uint8_t* raw, uint32_t count);
+    // The job's raw buffer filled with the caller's samples (nullptr with the code on failure).
+    uint8_t* CopyCallerSamplesLocked(Job job, const uint8_t* base, uint32_t byteOffset, uint32_t count, int32_t& code);
     void KeepAnalysed(const uint8_t* raw, uint32_t count, uint32_t bytesPerSample);
     int32_t ReadMetric(int index) const;
     JobState& StateOf(Job job) { return job == Job::kHistogram ? histogramJob_ : inlDnlJob_; }

@@ -15,10 +15,26 @@
  * - Sample buffers belong to the caller. Calculations on caller samples take (base, byte offset,
  *   sample count) and read base + offset; acquisitions take (buffer, sample count) and write
  *   count x bytes-per-sample bytes.
+ * - Samples (acquisition buffers, ring reads, calculations on caller samples) are the board's words,
+ *   little-endian, of the active part's bytes per sample: 2 for the SAR family
+ *   (QVTR_FAMILY_TQS74X0, also the DAC families), 3 for the delta-sigma family (QVTR_FAMILY_TQD82XR).
+ *   No export gives that number: read the family with QVTR_DAL_DeviceGetActiveFamilyId. A SAR word
+ *   holds the code in its top QVTR_DAL_DeviceAttrGetBitResolution bits (a 12-bit code shifted left
+ *   by 4), two's complement for the differential "D" parts and unsigned binary for the others
+ *   (QVTR_DAL_DeviceAttrGetEncodingScheme): for a 12-bit "D" part the bytes 0x10, 0x80 are the
+ *   code -2047. A delta-sigma word is a 24-bit two's-complement code. In QVTR_DOP_MCU_SIM the
+ *   board sends its simulated waveform as full 16-bit words, two's complement for the signed
+ *   waveforms and unsigned binary for the unsigned ones; the analyses still read them by the part.
  * - Do... exports and QVTR_DAL_FirmwareUpload return at once and report later through their
  *   callback on a library thread; the caller keeps buffers and texts alive until that call.
- * - Exports marked "blocks" post board requests and wait up to 15 s per request
- *   (QVTR_API_ERR_COMM_UNKNOWN when the request is lost or times out).
+ * - Exports marked "blocks" post board requests and wait for their replies. A board that does not
+ *   answer within the board link's 5 s receive time-out ends the request with
+ *   QVTR_API_ERR_RX_TIMEOUT, and the library then closes the board link and forgets the host
+ *   (QVTR_DAL_HostConnect again); on the HTTP link the time-out is 10 s and a new connection takes
+ *   the broken one's place (see QVTR_DAL_FindAttachedDevices). A request dropped from the queue
+ *   gives the code its link died with, or QVTR_API_ERR_COMM_UNKNOWN when none did (a disconnect
+ *   emptied the queue), as does a request still not done after 15 s (a board that keeps asking
+ *   for retries). QVTR_DAL_Cleanup on another thread ends these waits.
  * - Booleans come back as one byte (bool) and go in as an int32 whose low byte is tested.
  * - Guards named below: QVTR_API_ERR_NO_HOST no host, QVTR_API_ERR_NO_DEVICE no device,
  *   QVTR_API_ERR_ACQUISITION_ONGOING an acquisition is ongoing.
@@ -240,7 +256,10 @@ QVTR_DAL_STATIC_ASSERT(sizeof(bool) == 1, "boolean out-values are one byte");
 
 /* Full teardown: stops and joins workers and timers, waits for jobs, disconnects; 0. An asynchronous single
  * shot (also of an analysis) that is still pending and then fails calls back with
- * QVTR_API_ERR_CONNECTION_SHUTDOWN: the teardown closed its link. Afterwards exports
+ * QVTR_API_ERR_CONNECTION_SHUTDOWN: the teardown closed its link. Blocking calls that other threads
+ * have under way end first, at once: a chunk read that waits for the ring returns
+ * QVTR_API_ERR_CAQ_NOT_RUNNING (the teardown stops the acquisition), a single shot
+ * QVTR_API_ERR_CONNECTION_SHUTDOWN; the teardown then returns within its usual time. Afterwards exports
  * that need the library's state return QVTR_API_ERR_INVALID_REQUEST until it is loaded anew. The snapshot
  * texts and arrays that exports handed out (gap records, ids, serials, analysis arrays and metric blocks)
  * end with it: callers must not read them after this call. */
@@ -533,7 +552,9 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_StartContinuousAcquisition(uint32_t sampleCou
 QVTR_DAL_API ApiErrorCode QVTR_DAL_StopContinuousAcquisition(void);
 /* Non-blocking, all or nothing: count samples from the ring (read 0 when fewer); available = ring samples
  * before the read; QVTR_API_ERR_CAQ_NOT_RUNNING not running, QVTR_API_ERR_CAQ_RUNNING,
- * QVTR_API_ERR_SAQ_RUNNING, QVTR_API_ERR_RING_ACQUISITION_RUNNING another read. */
+ * QVTR_API_ERR_SAQ_RUNNING, QVTR_API_ERR_RING_ACQUISITION_RUNNING another read. A count larger than the
+ * ring holds (its 100,000,000 bytes: 50,000,000 samples of 2 bytes, 33,333,333 of 3) gets
+ * QVTR_API_ERR_INVALID_INPUT, here and in every ring read and chunk request below. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetContinuousAcquisition(void* buffer, int32_t count, int32_t* read,
                                                             int32_t* available);
 /* As QVTR_DAL_GetContinuousAcquisition, but reads what is there, at most count. */
@@ -541,16 +562,20 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_GetRingAvailableSamples(void* buffer, int32_t
                                                            int32_t* available);
 /* Continuous acquisition runs or is still being released; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_IsContinuousAcquisition(bool* running);
-/* Blocks until count ring samples were read; QVTR_API_ERR_CAQ_NOT_RUNNING when acquisition stops. */
+/* Blocks until count ring samples were read; QVTR_API_ERR_CAQ_NOT_RUNNING when acquisition stops (also by
+ * QVTR_DAL_Cleanup on another thread), QVTR_API_ERR_RING_ACQUISITION_RUNNING while another chunk read
+ * waits. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetChunkContinuousAcquisition(void* buffer, int32_t count);
 /* Asynchronous chunk read; callback on chunk worker 1; QVTR_API_ERR_CAQ_NOT_RUNNING,
- * QVTR_API_ERR_SAME_OPERATION_RUNNING a chunk request is pending. */
+ * QVTR_API_ERR_SAME_OPERATION_RUNNING a chunk request is pending, QVTR_API_ERR_RING_ACQUISITION_RUNNING a
+ * blocking chunk read (QVTR_DAL_GetChunkContinuousAcquisition) waits. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DoChunkContinuousAcquisition(void* buffer, int32_t count, int32_t userValue,
                                                                 ResultCallback callback);
 /* The ring forgets its unread data; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DiscardRingBufferStaleData(void);
 /* Blocks: one single shot of count samples into buffer, without gaps on 0; QVTR_API_ERR_NO_HOST,
- * QVTR_API_ERR_NO_DEVICE, QVTR_API_ERR_CAQ_RUNNING, QVTR_API_ERR_SAQ_RUNNING. */
+ * QVTR_API_ERR_NO_DEVICE, QVTR_API_ERR_CAQ_RUNNING, QVTR_API_ERR_SAQ_RUNNING; QVTR_API_ERR_CONNECTION_SHUTDOWN
+ * when QVTR_DAL_Cleanup on another thread cuts it short. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_GetSingleShotAcquisition(void* buffer, uint32_t count);
 /* Asynchronous single shot; callback on its job thread, none when refused; QVTR_API_ERR_NO_HOST,
  * QVTR_API_ERR_NO_DEVICE, QVTR_API_ERR_CAQ_RUNNING, QVTR_API_ERR_SAQ_RUNNING (also while a setting that it
@@ -587,7 +612,9 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_ReqMetadata(void);
 /* ---- Analyses: common rules -----------------------------------------------------------------
  * Values are int32 x QVTR_REAL_OUTPUT_VALUES_MULTIPLIER (offsets: integer part and fraction).
  * Arrays and metric blocks are library-owned snapshots valid until the same export is called
- * again. Getters wait while a calculation of their engine runs.
+ * again. Getters wait while a calculation of their engine runs, from its first step (the copy of
+ * caller samples) on, and then return its result; while the samples of a single shot or chunk
+ * are still being acquired they return the last result.
  * QVTR_API_ERR_SAME_OPERATION_RUNNING: the engine is busy.
  * Sources: caller samples (Perform), newest ring samples (ContinuousAcq/ContAcq, non-blocking,
  * QVTR_API_ERR_NO_SAMPLES too few), a chunk wait (GetChunk blocks, DoChunk calls back on its
@@ -610,7 +637,9 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_GetDcLeakage(int32_t* value, int32_t mult
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_SetSpectralLeakage(int32_t value, int32_t divisor);
 /* value = multiplier x spectral leakage, rounded; 0. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_GetSpectralLeakage(int32_t* value, int32_t multiplier);
-/* Analyses count samples at base + byteOffset. */
+/* Analyses count samples at base + byteOffset. Any count is taken, not only a power of two: 1000 samples
+ * give 0 and a whole result (500 bins); a record too short for the leakage widths gives
+ * QVTR_API_ERR_ALGORITHM. The same holds for every FFT and FFT2 calculation. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_FFT_PerformCalculation(const void* base, uint32_t byteOffset, uint32_t count);
 /* Analyses the newest count ring samples; read/available as for ring reads;
  * QVTR_API_ERR_SAME_OPERATION_RUNNING, QVTR_API_ERR_NO_SAMPLES. */

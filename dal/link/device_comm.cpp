@@ -271,7 +271,7 @@ uint32_t DeviceComm::Post(TxRequest& request, int32_t maxSame, bool awaited) {
         std::lock_guard<std::mutex> guard(resultsLock_);
         id = queue_.Push(&request, maxSame);
         if (id != 0) {
-            AddWaiterLocked(request.type, id, true);
+            AddWaiterLocked(request.type, id, Waiter::kPosterAtPush);
         }
     } else {
         id = queue_.Push(&request, maxSame);
@@ -334,16 +334,16 @@ const DeviceComm::HistoryEntry* DeviceComm::HistoryEntryOf(int32_t type, uint32_
     return nullptr;
 }
 
-void DeviceComm::AddWaiter(int32_t type, uint32_t id) {
+void DeviceComm::AddWaiter(int32_t type, uint32_t id, Waiter who) {
     std::lock_guard<std::mutex> guard(resultsLock_);
-    AddWaiterLocked(type, id, false);
+    AddWaiterLocked(type, id, who);
 }
 
-void DeviceComm::AddWaiterLocked(int32_t type, uint32_t id, bool poster) {
+void DeviceComm::AddWaiterLocked(int32_t type, uint32_t id, Waiter who) {
     for (AwaitedRequest& awaited : awaited_) {
         if (awaited.id == id && awaited.type == type) {
-            if (!poster && awaited.posterCounted) {
-                awaited.posterCounted = false;  // the poster's wait, or one in its place
+            if (who == Waiter::kPoster && awaited.posterCounted) {
+                awaited.posterCounted = false;  // the poster's wait goes on with the push's count
             } else {
                 ++awaited.waiters;
             }
@@ -354,7 +354,7 @@ void DeviceComm::AddWaiterLocked(int32_t type, uint32_t id, bool poster) {
     awaited.type = type;
     awaited.id = id;
     awaited.waiters = 1;
-    awaited.posterCounted = poster;
+    awaited.posterCounted = who == Waiter::kPosterAtPush;
     // Finished before its first waiter came: kept from now on, although its history row would
     // forget it.
     if (const HistoryEntry* entry = HistoryEntryOf(type, id)) {
@@ -427,7 +427,7 @@ int32_t DeviceComm::WaitRequestCompletion(int32_t type, uint32_t id) {
     if (!IsExecutableRequestType(type)) {
         return API_ERR_INVALID_INPUT;
     }
-    AddWaiter(type, id);  // takes over an awaited post's count, which the wait's end gives back
+    AddWaiter(type, id, Waiter::kPoster);  // takes over an awaited post's count, which the wait's end gives back
     if (OnPumpThread()) {
         RemoveWaiter(type, id);
         LogWaitOnPumpThread(type);
@@ -453,7 +453,7 @@ int32_t DeviceComm::WaitLatestRequest(int32_t type) {
             return latest.id != 0 ? latest.result : API_ERR_COMM_UNKNOWN;
         }
         if (!onPumpThread) {
-            AddWaiterLocked(type, id, false);
+            AddWaiterLocked(type, id, Waiter::kOther);
         }
     }
     if (onPumpThread) {
@@ -665,6 +665,11 @@ int32_t DeviceComm::AcquireSamples(uint8_t* buffer, uint32_t samples, std::vecto
     int32_t cyclesWithoutProgress = 0;
     auto idleSince = Clock::now();
     for (;;) {
+        if (shuttingDown_.load()) {
+            LogMessage(LOG_INFO, "Singleshot acquisition cut short by the cleanup of the library");
+            code = API_ERR_CONNECTION_SHUTDOWN;
+            break;
+        }
         code = bridge->AcquireDataAndWait(buffer);
         const bool failed = IsLinkFailure(code);
         if (failed) {

@@ -82,8 +82,8 @@ public:
     uint32_t Post(TxRequest& request, int32_t maxSame, bool awaited = false);
     void ClearQueue();
     void PurgeRequests(int32_t type);
-    // The request's result, COMM_UNKNOWN when it vanished or waited too long, API_ERR_INVALID_INPUT for type
-    // 0 or 29 (or a call on the pump thread, which would wait for itself).
+    // The poster's wait: the request's result, COMM_UNKNOWN when it vanished or waited too long,
+    // API_ERR_INVALID_INPUT for type 0 or 29 (or a call on the pump thread, which would wait for itself).
     int32_t WaitRequestCompletion(int32_t type, uint32_t id);
     // Waits for the type's first queued request, else its request in progress; without either,
     // the type's latest result (COMM_UNKNOWN when it has none). The request is chosen and its
@@ -112,8 +112,11 @@ public:
     // --- Acquisition ------------------------------------------------------------------------
     int32_t SetPacketLength(uint32_t size);
     // One single shot into buffer: 0, API_ERR_DATA_LOSS when data was lost after the first samples (gaps gets
-    // the record), or the code that ended it.
+    // the record), API_ERR_CONNECTION_SHUTDOWN once the library is being cleaned up, or the code that ended it.
     int32_t AcquireSamples(uint8_t* buffer, uint32_t samples, std::vector<GapRecord>* gaps);
+    // The clean-up has begun: a single shot ends at its next poll instead of filling its buffer,
+    // so that the clean-up, which waits for its caller, does not wait for the board.
+    void BeginShutdown() { shuttingDown_.store(true); }
     // A new stream of data replies: losses count from its first reply on.
     void BeginDataStream();
     bool HasPendingDataLoss() const;
@@ -173,9 +176,13 @@ private:
     // Under resultsLock_: the request's entry in its type's history row, or nullptr.
     const HistoryEntry* HistoryEntryOf(int32_t type, uint32_t id) const;
     // A waiter is counted from its first look at the results (or, for the poster of an awaited
-    // request, from the push) until it returns. AddWaiterLocked runs under resultsLock_.
-    void AddWaiter(int32_t type, uint32_t id);
-    void AddWaiterLocked(int32_t type, uint32_t id, bool poster);
+    // request, from the push) until it returns. The poster's own wait takes over the count of its
+    // push; anyone else waiting for the same request counts as a waiter of its own, so that one
+    // who leaves first never takes the poster's count with it. AddWaiterLocked runs under
+    // resultsLock_.
+    enum class Waiter { kPosterAtPush, kPoster, kOther };
+    void AddWaiter(int32_t type, uint32_t id, Waiter who);
+    void AddWaiterLocked(int32_t type, uint32_t id, Waiter who);
     void RemoveWaiter(int32_t type, uint32_t id);
     // The wait loop of a counted waiter; it leaves the count when it returns.
     int32_t WaitAsWaiter(int32_t type, uint32_t id);
@@ -212,6 +219,7 @@ private:
     std::atomic<uint32_t> requestedSamples_{0};
     std::atomic<uint32_t> receivedSamples_{0};
     std::atomic<bool> boardAbortArmed_{true};
+    std::atomic<bool> shuttingDown_{false};
 
     mutable std::mutex benchmarkLock_;
     BenchmarkCounters benchmark_;

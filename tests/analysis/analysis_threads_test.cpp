@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -159,6 +160,46 @@ TEST(AnalysisThreads, HistogramJobRunsBesideAnInlDnlJobWithItsOwnBuffers) {
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_FALSE(engine.IsBusy(InlDnl::Job::kHistogram));
     EXPECT_FALSE(engine.IsBusy(InlDnl::Job::kInlDnl));
+}
+
+// A getter that comes while a calculation is starting (copying and decoding its samples) waits
+// for that calculation and returns its result, not the one before it.
+TEST(AnalysisThreads, AGetterCalledAsALargeCalculationStartsReturnsItsResult) {
+    constexpr uint32_t kLarge = 1u << 21;  // its copy and decoding take milliseconds
+    DeviceManager catalogue;
+    struct Case {
+        const char* name;
+        std::function<int32_t(const std::vector<uint8_t>&, uint32_t)> calculate;
+        std::function<bool()> busy;
+        std::function<int32_t()> getter;
+    };
+    FFT_SingleTone fft(catalogue);
+    InlDnl inlDnl(catalogue);
+    const Case cases[] = {
+        {"FFT SNDR",
+         [&](const std::vector<uint8_t>& raw, uint32_t n) { return fft.PerformCalculation(1000.0, raw.data(), 0, n); },
+         [&] { return fft.IsBusy(); }, [&] { return fft.GetSndrDb(); }},
+        {"maximum DNL",
+         [&](const std::vector<uint8_t>& raw, uint32_t n) {
+             return inlDnl.PerformHistInlDnlCalculation(raw.data(), 0, n);
+         },
+         [&] { return inlDnl.IsBusy(InlDnl::Job::kInlDnl); }, [&] { return inlDnl.GetMaxDnl(); }},
+    };
+    const std::vector<uint8_t> before = ToneRaw(catalogue, 1u << 16, 101.3, 30000.0, 0.5, 4);
+    const std::vector<uint8_t> large = ToneRaw(catalogue, kLarge, 201.7, 20000.0, 40.0, 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(IsApiSuccess(c.calculate(before, 1u << 16)));
+        const int32_t old = c.getter();
+        int32_t status = 1;
+        std::thread calculation([&] { status = c.calculate(large, kLarge); });
+        while (!c.busy()) std::this_thread::yield();
+        const int32_t seen = c.getter();
+        calculation.join();
+        ASSERT_TRUE(IsApiSuccess(status));
+        EXPECT_NE(c.getter(), old);
+        EXPECT_EQ(seen, c.getter());
+    }
 }
 
 }  // namespace

@@ -147,7 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {0.0, -110.0},
                  16.0,
                  0.3},
-        ToneCase{"noncoherent_24bit_two_harmonics", k24Signed, 8192, 153.6, 17.03, -3.0, {-100.0, -105.0}, 20.0, 1.2}),
+        ToneCase{"noncoherent_24bit_two_harmonics", k24Signed, 8192, 153.6, 17.03, -3.0, {-100.0, -105.0}, 20.0, 1.2},
+        // Any length is taken, not only a power of two.
+        ToneCase{"noncoherent_16bit_1000_samples", k16Signed, 1000, 1000.0, 123.4567, -0.5, {-80.0}, 1.0, 1.2}),
     [](const ::testing::TestParamInfo<ToneCase>& info) { return std::string(info.param.label); });
 
 TEST_F(SingleTone, IdealQuantiserGivesTheTextbookSnr) {

@@ -133,5 +133,58 @@ TEST_F(ApiAttachedThreadsTest, ABrokenHttpScanGivesTheLinkCodeAndKeepsListsHostA
     EXPECT_EQ(DAL(QVTR_DAL_HttpDisconnect)(), QVTR_API_OK);
 }
 
+// Every request on a healthy HTTP link gets its own answer: scans of several threads wait for one
+// another's requests, and a connect on the open link changes nothing of what is queued.
+TEST_F(ApiAttachedThreadsTest, ScansOnAHealthyHttpLinkAllSucceedBesideOtherScansAndConnects) {
+    StartSim({"id=1,serial=QVB-ONE"});
+    Load(QVTR_LOG_LEVEL_ERROR);
+    ConnectHost();
+    ASSERT_EQ(DAL(QVTR_DAL_HttpConnect)(), QVTR_API_OK);
+    auto scan = DAL(QVTR_DAL_FindAttachedDevices);
+    auto connect = DAL(QVTR_DAL_HttpConnect);
+    struct Case {
+        const char* name;
+        int scanners;
+        int scansEach;
+        bool connecting;
+    };
+    const Case cases[] = {
+        {"one scanner beside connects", 1, 100, true},
+        {"four scanners", 4, 500, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> running{c.scanners};
+        std::atomic<int> failed{0};
+        std::atomic<int32_t> firstFailure{0};
+        std::vector<std::thread> scanners;
+        for (int t = 0; t < c.scanners; ++t) {
+            scanners.emplace_back([&] {
+                for (int i = 0; i < c.scansEach; ++i) {
+                    int32_t count = -1;
+                    const int32_t code = scan(&count);
+                    if (code != QVTR_API_OK || count != 1) {
+                        int32_t none = 0;
+                        firstFailure.compare_exchange_strong(none, code);
+                        ++failed;
+                    }
+                }
+                --running;
+            });
+        }
+        int connects = 0;
+        while (c.connecting && running.load() > 0) {
+            EXPECT_EQ(connect(), QVTR_API_OK);
+            ++connects;
+            std::this_thread::yield();
+        }
+        for (std::thread& t : scanners) t.join();
+        EXPECT_EQ(failed.load(), 0) << "first failure: " << firstFailure.load();
+        if (c.connecting) {
+            EXPECT_GT(connects, 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qvtr::test

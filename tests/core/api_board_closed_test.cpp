@@ -1,10 +1,12 @@
 // Board settings on a connection that the board has closed: the first exchange finds the link
-// dead, and the setting ends there with the link's code instead of polling on.
+// dead, and the setting ends there with the link's code instead of polling on; a reply that comes
+// too late ends the same way.
 #include <chrono>
 #include <functional>
 #include <string>
 
 #include "tests/core/api_test_support.h"
+#include "tests/support/wait_until.h"
 
 namespace qvtr::test {
 namespace {
@@ -46,6 +48,24 @@ TEST_F(ApiBoardClosedTest, SettingTheRateEndsAtOnce) {
 TEST_F(ApiBoardClosedTest, SettingTheRateCodeEndsAtOnce) {
     ExpectEndsAtOnceWithTheLinkCode("SetQvtrSampleRate", "fault board 1 close on=w",
                                     [this] { return DAL(QVTR_DAL_SetQvtrSampleRate)(7); });
+}
+
+// A board reply later than the board link's receive time-out ends the blocking request with the
+// time-out's code after that time-out, not after the request wait's own limit, and the library
+// lets the link and the host go.
+TEST_F(ApiBoardClosedTest, ALateBoardReplyEndsWithTheReceiveTimeoutAndTheHostIsLetGo) {
+    ASSERT_EQ(Sim().Command("fault board 1 delay 8000 on=m").rfind("ok", 0), 0u);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(DAL(QVTR_DAL_ReqMetadata)(), QVTR_API_ERR_RX_TIMEOUT);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GT(took, std::chrono::milliseconds(4500));
+    EXPECT_LT(took, std::chrono::milliseconds(15000));
+    // The pump lets the host go right after it has handed out the result.
+    EXPECT_TRUE(WaitUntil([&] {
+        bool connected = true;
+        const char* host = nullptr;
+        return DAL(QVTR_DAL_HostGetConnectionStatus)(&connected, &host) == QVTR_API_OK && !connected;
+    }));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/tcp_listener.h"
 #include "platform/tcp_socket.h"
 #include "tests/core/api_test_support.h"
+#include "tests/support/wait_until.h"
 
 namespace qvtr::test {
 namespace {
@@ -94,7 +95,7 @@ TEST_F(ApiHttpLinkWaitsThreadsTest, StatusReadsDoNotWaitForAnHttpConnectThatIsNo
 // closes that connection instead of waiting out the reply that is not coming.
 TEST_F(ApiHttpLinkWaitsThreadsTest, HttpDisconnectAfterAScanThatNothingAnsweredEndsWithinASecond) {
     StartSim({"id=1,serial=QVB-ONE"});
-    Load(QVTR_LOG_LEVEL_ERROR);
+    Load(QVTR_LOG_LEVEL_INFO);  // the link's lines tell when the scan is out
     ConnectHost();
     ASSERT_EQ(DAL(QVTR_DAL_HttpConnect)(), QVTR_API_OK);
     ASSERT_EQ(Sim().Command("fault http delay 60000 on=scan count=1000").rfind("ok", 0), 0u);
@@ -102,12 +103,20 @@ TEST_F(ApiHttpLinkWaitsThreadsTest, HttpDisconnectAfterAScanThatNothingAnsweredE
     int32_t count = -1;
     ASSERT_EQ(scan(&count), QVTR_API_ERR_RX_TIMEOUT);
 
+    const size_t before = LogText().size();
     int32_t secondCode = 0;
     std::thread second([&] {
         int32_t n = -1;
         secondCode = scan(&n);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // out and waiting for its reply
+    // Out and waiting for its reply: the last request sent since has no answer (the keep-alive's
+    // status requests are answered at once).
+    const bool out = WaitUntil([&] {
+        const std::string since = LogText().substr(before);
+        const size_t sent = since.rfind("Sending HTTP request command: GET");
+        return sent != std::string::npos && since.find("Response received", sent) == std::string::npos;
+    });
+    EXPECT_TRUE(out) << LogText().substr(before);
     const auto start = Clock::now();
     EXPECT_EQ(DAL(QVTR_DAL_HttpDisconnect)(), QVTR_API_OK);
     const double disconnectMs = MillisecondsSince(start);

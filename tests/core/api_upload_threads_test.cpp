@@ -47,6 +47,20 @@ TEST_F(ApiUploadThreadsTest, OneUploadAtATimeAndItsResultThroughTheCallback) {
     EXPECT_EQ(upload("QVB-UP", image.c_str(), CallbackLog::Result, 5), QVTR_API_ERR_INCOMPATIBLE_OPMODE);
 }
 
+// An image with nothing in it is refused before anything goes to the board: the board stays in
+// its application instead of waiting in its bootloader for an image that never comes.
+TEST_F(ApiUploadThreadsTest, EmptyImageIsRefusedAndTheBoardStaysInItsApplication) {
+    const std::string image = (Home().Path() / "empty.zip").string();
+    std::ofstream{image};
+    ASSERT_EQ(DAL(QVTR_DAL_FirmwareUpload)("QVB-UP", image.c_str(), CallbackLog::Result, 1), 0);
+    int32_t result = 0;
+    ASSERT_TRUE(CallbackLog::WaitFor(1, result));
+    EXPECT_EQ(result, QVTR_API_ERR_INVALID_INPUT);
+    EXPECT_TRUE(LogHas("ERR : Firmware file desired to be uploaded is empty.\n")) << LogText();
+    EXPECT_NE(Sim().Command("status 1").find(" state=application "), std::string::npos) << Sim().Command("status 1");
+    EXPECT_EQ(Sim().Command("uploads"), "ok 0");
+}
+
 // Opening a named pipe for reading waits for a writer: the upload thread must not, or the
 // clean-up, which joins it, never returns.
 TEST_F(ApiUploadThreadsTest, NamedPipeIsRefusedAsUnreadableAndCleanupReturns) {

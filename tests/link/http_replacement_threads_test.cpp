@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +10,8 @@
 #include "dal/core/root/device_access.h"
 #include "dal/core/status/api_error_code.h"
 #include "dal/link/control_path.h"
+#include "dal/link/device_comm.h"
+#include "dal/link/request_type.h"
 #include "dal/link/tcp_bridge.h"
 #include "platform/tcp_socket.h"
 #include "tests/link/scripted_peer.h"
@@ -19,6 +20,8 @@
 
 namespace qvtr::test {
 namespace {
+
+constexpr int32_t T(RequestType type) { return static_cast<int32_t>(type); }
 
 const std::string kListBody = "{\"boards\":[" + BoardObject(1, 12001, "QVB-R") + "],\"bootloaders\":[]}";
 
@@ -81,7 +84,9 @@ TEST(HttpReplacement, AScanDuringTheReplacementWaitsForItAndGoesOutOnTheNewConne
     int32_t scanCode = 1;
     int32_t count = -1;
     std::thread scan([&] { scanCode = root.FindAttachedDevices(count); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Queued behind the pump's pass, which is still waiting for room for its new connection.
+    ASSERT_TRUE(WaitUntil([&] { return root.Comm().FindQueuedIdByType(T(RequestType::HttpBootloaderScan)) != 0; }));
+    EXPECT_FALSE(root.IsHttpOpen());
     letGo.store(true);
     scan.join();
     EXPECT_EQ(scanCode, API_OK);

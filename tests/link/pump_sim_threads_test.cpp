@@ -139,6 +139,27 @@ TEST_F(PumpOnSim, AnAwaitedPostKeepsItsResultForItsPosterAlone) {
     EXPECT_EQ(rig.Comm().WaitRequestCompletion(type, awaited), API_ERR_COMM_UNKNOWN);
 }
 
+TEST_F(PumpOnSim, AnotherWaiterThatLeavesFirstLeavesThePostersResultKept) {
+    // A second caller waits for the same request (the latest of its type) and returns before the
+    // poster's wait begins: the poster's count is its own, so the result is still kept for it.
+    AbstractBridge& bridge = rig.Active();
+    ASSERT_TRUE(sim.Command("fault board 1 delay 300 on=k"));
+    const uint32_t slow = bridge.PostRequest(T(RequestType::KeepAlive), 4, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(slow, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return rig.Comm().InProgressIdOfType(T(RequestType::KeepAlive)) == slow; }));
+    const int32_t type = T(RequestType::GetMetadata);
+    const uint32_t awaited = bridge.PostRequest(type, 4, 0, nullptr, nullptr, nullptr, nullptr, 1, true);
+    ASSERT_NE(awaited, 0u);
+    ASSERT_EQ(rig.Comm().FindQueuedIdByType(type), awaited);  // still behind the slow one
+    EXPECT_EQ(rig.Comm().WaitLatestRequest(type), API_OK);
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t id = bridge.PostRequest(type, 4, 0, nullptr, nullptr, nullptr, nullptr, 2);
+        ASSERT_NE(id, 0u);
+        ASSERT_EQ(rig.Comm().WaitRequestCompletion(type, id), API_OK);
+    }
+    EXPECT_EQ(rig.Comm().WaitRequestCompletion(type, awaited), API_OK);
+}
+
 // Makes one poll that the board refuses, and reports success whatever happened.
 class ProbeBridge : public AbstractBridge {
 public:

@@ -221,13 +221,18 @@ void DeviceCtrl::StartWorkers() {
     }
 }
 
-void DeviceCtrl::StopWorkers(bool wait) {
-    // A worker may be waiting for ring data: stopping the acquisition ends that wait with
-    // API_ERR_CAQ_NOT_RUNNING and its callback, so the workers can be joined.
+void DeviceCtrl::BeginShutdown() {
     shuttingDown_.store(true);
+    comm_.BeginShutdown();
+    // A worker or a caller may be waiting for ring data: stopping the acquisition ends that wait
+    // with API_ERR_CAQ_NOT_RUNNING (and a worker's callback), so the workers can be joined.
     if (continuousRunning_.load()) {
         StopContinuousAcquisition();
     }
+}
+
+void DeviceCtrl::StopWorkers(bool wait) {
+    BeginShutdown();
     for (WorkerSlot& slot : workers_) {
         slot.keepRunning.store(false);
     }

@@ -220,8 +220,11 @@ public:
 
     // --- Workers ----------------------------------------------------------------------------
     void StartWorkers();
-    // Ends continuous acquisition and every wait for ring data, then asks the workers to stop;
-    // with wait, returns once every worker has ended.
+    // The first step of the clean-up, safe beside export calls still under way: ends continuous
+    // acquisition and with it every wait for ring data (API_ERR_CAQ_NOT_RUNNING), cuts a single
+    // shot short at its next poll (API_ERR_CONNECTION_SHUTDOWN) and refuses new worker requests.
+    void BeginShutdown();
+    // BeginShutdown, then asks the workers to stop; with wait, returns once every worker has ended.
     void StopWorkers(bool wait);
     bool IsWorkerRunning(int index) const { return workers_.at(index).running.load(); }
     bool IsWorkerPending(int index) const { return workers_.at(index).IsPending(); }

@@ -29,10 +29,18 @@ int32_t DeviceCtrl::UploadFirmware(const std::string& serial, const std::string&
         return API_ERR_INVALID_INPUT;
     }
     // A named pipe or a device would block the upload thread, and with it the clean-up.
-    if (!vrl::platform::RegularFileReader().Open(file)) {
+    vrl::platform::RegularFileReader image;
+    if (!image.Open(file)) {
         LogMessage(LOG_ERROR, "Firmware file desired to be uploaded doesn't exist.");
         return API_ERR_INVALID_INPUT;
     }
+    // Refused before the board is switched into its bootloader, where it would wait for an
+    // image that never comes.
+    if (image.Size() == 0) {
+        LogMessage(LOG_ERROR, "Firmware file desired to be uploaded is empty.");
+        return API_ERR_INVALID_INPUT;
+    }
+    image.Close();
     if (!IsHttpOpen()) return API_ERR_INCOMPATIBLE_OPMODE;
     AbstractBridge* bridge = ActiveBridge();
     if (bridge == nullptr) return API_ERR_INCOMPATIBLE_OPMODE;

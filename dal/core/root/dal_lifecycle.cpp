@@ -64,7 +64,9 @@ int32_t DalLifecycle::Cleanup(bool wait) {
         std::lock_guard<std::mutex> calls(calls_);
         if (exported_.exchange(nullptr) == nullptr) return API_OK;
     }
-    // No new call gets the root now; the ones under way finish first.
+    // No new call gets the root now. The ones under way finish first; those that wait for the
+    // board or the ring are told to end their waits, or the clean-up would wait as long as they.
+    root_->EndWaits();
     while (AnyCallHoldsRoot()) vrl::platform::SleepMilliseconds(1);
     LogMessage(LOG_INFO, "Cleaning up the QVTR DAL library");
     root_->StopAllWorkers(wait);

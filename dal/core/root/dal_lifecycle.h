@@ -30,8 +30,9 @@ public:
     // need the root then refuse with API_ERR_INVALID_REQUEST, and the host process goes on.
     void Init();
 
-    // Withdraws the root from the exports, waits for the export calls still running, stops the library's
-    // threads and deletes the root; 0, also when there is no root. Refused with API_ERR_INVALID_REQUEST on a
+    // Withdraws the root from the exports, ends the waits of the export calls still running (a chunk read
+    // returns API_ERR_CAQ_NOT_RUNNING, a single shot API_ERR_CONNECTION_SHUTDOWN) and waits for those calls,
+    // stops the library's threads and deletes the root; 0, also when there is no root. Refused with API_ERR_INVALID_REQUEST on a
     // library thread or inside an export call (a callback), which it would wait for.
     int32_t Cleanup(bool wait);
 

@@ -169,6 +169,8 @@ void DeviceAccess::RequestComplete(const TransactionStatus* status) {
     if (status != nullptr && comm_) comm_->OnReply(*status);
 }
 
+void DeviceAccess::EndWaits() { ctrl_->BeginShutdown(); }
+
 void DeviceAccess::StopAllWorkers(bool wait) {
     ctrl_->StopWorkers(wait);
     ctrl_->StopAttachedDevicesUpdate(wait);

@@ -36,6 +36,9 @@ public:
     // The reply belongs to the request layer.
     void RequestComplete(const TransactionStatus* status) override;
 
+    // Ends the waits of export calls still under way (chunk reads, single shots), which the
+    // clean-up would otherwise wait for; the calls return their codes and the root stays whole.
+    void EndWaits();
     // Stops the library's own threads (with wait: until each has ended) before teardown.
     void StopAllWorkers(bool wait);
 

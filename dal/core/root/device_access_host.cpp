@@ -141,6 +141,15 @@ int32_t DeviceAccess::ConnectHttp() {
     // which the status reads, scans and the pump's loss handling take. The lock is taken only to
     // look at the link again and put the connection in place.
     std::unique_lock<std::mutex> guard(httpLinkLock_);
+    BridgeManager& bridges = comm_->Bridges();
+    // A connect on the open link changes nothing: the requests queued on it stay, and with them
+    // the answers other threads wait for.
+    if (ctrl_->IsHttpOpen() && bridges.GetHttpClient() != nullptr &&
+        bridges.GetActiveBridge() == bridges.GetHttpClient()) {
+        LogMessage(LOG_DEBUG, "Successfully connected to HTTP port...");
+        LogMessage(LOG_DEBUG, "--------------------------------------");
+        return API_OK;
+    }
     // A link that died and is not let go yet is replaced.
     if (!ctrl_->IsHttpOpen()) {
         guard.unlock();
@@ -163,7 +172,6 @@ int32_t DeviceAccess::ConnectHttp() {
 
     // The HTTP client becomes the active bridge before the keep-alive runs: a tick in between
     // would have the previous bridge ask the HTTP port for board metadata, which it never answers.
-    BridgeManager& bridges = comm_->Bridges();
     if (bridges.GetHttpClient() == nullptr) {
         LogMessage(LOG_ERROR, "select_active_bridge_http failed with code: %d", API_ERR_NOT_SUPPORTED);
         return API_ERR_NOT_SUPPORTED;
