@@ -794,9 +794,9 @@ QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_SetSignalInVolts(uint32_t channel, uint32
  * or releases (nothing changed). */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_SetSignalInCodes(uint32_t channel, uint32_t signal, uint32_t frequency,
                                                         int32_t minimumCode, int32_t maximumCode, int32_t dcCode);
-/* Builds the code tables of the channels; actual rate after the rate cap and the 25 us period quantum;
- * QVTR_API_ERR_INVALID_INPUT no such channel, QVTR_API_ERR_NOT_DAC_MODEL, QVTR_API_ERR_INJECTION_RUNNING
- * an injection runs or releases. */
+/* Builds the code tables of the channels; actual rate after the rate cap and the 25 us quantum of the
+ * period between two writes, which the sine channels take in turn; QVTR_API_ERR_INVALID_INPUT no such
+ * channel, QVTR_API_ERR_NOT_DAC_MODEL, QVTR_API_ERR_INJECTION_RUNNING an injection runs or releases. */
 QVTR_DAL_API ApiErrorCode QVTR_DAL_DAC_PrepareSignalInjection(const uint32_t* channels, uint32_t count,
                                                               uint32_t requestedRate, uint32_t* actualRate);
 /* Codes of one period of a channel, the export's own copy until it is called again;

@@ -129,6 +129,40 @@ TEST_F(DacModel, RequestedRateIsQuantisedThroughThePeriod) {
     EXPECT_EQ(dac.GetChannelRate(), 3076);
 }
 
+// The board clocks one write per period, the sine channels in turn, and times only whole
+// multiples of 25 us: the period between two writes must be one, and the total rate the one it
+// plays, so that a sine plays at its frequency (within the whole samples per second of a channel).
+TEST_F(DacModel, PeriodBetweenWritesIsOneTheBoardTimesAndGivesTheTotalRate) {
+    struct Case {
+        uint32_t sines;
+        uint32_t requested;
+        uint32_t total;
+        uint32_t periodUs;
+    };
+    for (const Case& c : {Case{1, 1000, 1000, 1000}, Case{4, 1000, 1000, 1000}, Case{2, 5000, 4000, 250},
+                          Case{4, 3000, 3076, 325}, Case{3, 1000, 999, 1000}, Case{4, 1024, 1024, 975},
+                          Case{8, 1000, 1000, 1000}, Case{7, 1000, 994, 1000}, Case{1, 3000, 3076, 325}}) {
+        SCOPED_TRACE(testing::Message() << c.sines << " sine channels at " << c.requested);
+        DevModel_dac& dac = Select("TQV6KMB28");
+        std::vector<uint32_t> channels;
+        for (uint32_t k = 0; k < c.sines; ++k) {
+            channels.push_back(k);
+            dac.SetSignalInCodes(k, qvtr::SIGNAL_SINE, 1, 0, 255, 0);
+        }
+        uint32_t total = 0;
+        ASSERT_EQ(dac.PrepareSignalInjection(channels.data(), c.sines, c.requested, total), qvtr::API_OK);
+        EXPECT_EQ(total, c.total);
+        EXPECT_EQ(dac.GetSampleRate(), static_cast<int32_t>(c.total));
+        EXPECT_EQ(dac.GetChannelRate(), static_cast<int32_t>(c.total / c.sines));
+        EXPECT_EQ(dac.GetTimedSamplePeriodUs(), c.periodUs);
+        EXPECT_EQ(dac.GetTimedSamplePeriodUs() % 25, 0u);
+        // Played at that period, every channel is within one sample per second of its rate.
+        const double playedPerChannel = 1e6 / dac.GetTimedSamplePeriodUs() / c.sines;
+        EXPECT_GE(playedPerChannel, dac.GetChannelRate());
+        EXPECT_LT(playedPerChannel, dac.GetChannelRate() + 1);
+    }
+}
+
 TEST_F(DacModel, ListWithoutSineChannelsUsesTheWholeRate) {
     DevModel_dac& dac = Select("TQV6KVB22");
     dac.SetSignalInCodes(1, qvtr::SIGNAL_DC, 1, 0, 0, 5);
@@ -165,7 +199,8 @@ TEST_F(DacModel, RefusalsKeepThePreviousPreparation) {
         {"rate below the sine count", {0, 1}, 1, qvtr::API_ERR_INVALID_INPUT, 7},
         {"channel beyond the part", {0, 2}, 1000, qvtr::API_ERR_INVALID_INPUT, 7},
         {"channel twice", {0, 0}, 1000, qvtr::API_ERR_INVALID_INPUT, 7},
-        {"frequency above the channel rate", {1, 0}, 150, qvtr::API_ERR_ALGORITHM, 150},
+        // One write every 6675 us, two channels in turn: 74 per channel.
+        {"frequency above the channel rate", {1, 0}, 150, qvtr::API_ERR_ALGORITHM, 148},
     };
     for (const Row& row : rows) {
         total = 7;

@@ -33,9 +33,12 @@ TEST(DacInjectionTiming, TheBoardPlaysEveryChannelAtTheRateThePreparationGave) {
     struct Case {
         uint32_t channels;
         uint32_t requestedRate;  // summed over the sine channels
+        uint32_t totalRate;      // as the preparation gives it
         uint32_t periodUs;       // of one write on the board
     };
-    for (const Case& c : {Case{1, 1000, 1000}, Case{4, 1000, 1000}, Case{4, 4000, 250}}) {
+    // At 3000 a channel's own period (1333 us) is a multiple of 25 us, but a quarter of it is not.
+    for (const Case& c :
+         {Case{1, 1000, 1000, 1000}, Case{4, 1000, 1000, 1000}, Case{4, 4000, 4000, 250}, Case{4, 3000, 3076, 325}}) {
         SCOPED_TRACE(testing::Message() << c.channels << " channels at " << c.requestedRate);
         SpiSim sim(kBoard);
         ASSERT_TRUE(sim.Started()) << sim.Error();
@@ -58,7 +61,7 @@ TEST(DacInjectionTiming, TheBoardPlaysEveryChannelAtTheRateThePreparationGave) {
         ASSERT_EQ(
             DacPrepareSignalInjection(root->Catalogue(), false, channels.data(), c.channels, c.requestedRate, total),
             API_OK);
-        ASSERT_EQ(total, c.requestedRate);
+        EXPECT_EQ(total, c.totalRate);
         ASSERT_EQ(root->Ctrl().StartSignalInjection(), API_OK);
         // The start writes each channel once; then about three blocks of the timer, three quarters
         // of a second of playing.
@@ -66,6 +69,10 @@ TEST(DacInjectionTiming, TheBoardPlaysEveryChannelAtTheRateThePreparationGave) {
         EXPECT_TRUE(WaitUntil([&] { return sim.Played().size() >= wanted; }));
         EXPECT_EQ(root->Ctrl().StopSignalInjection(), API_OK);
         EXPECT_EQ(sim.PeriodUs(), c.periodUs) << "the period the transfers carried";
+        // Each channel plays at the rate the preparation reported, within its whole samples per second.
+        const double playedPerSecond = 1e6 / sim.PeriodUs();
+        EXPECT_GE(playedPerSecond, total);
+        EXPECT_LT(playedPerSecond, total + c.channels);
 
         // The blocks' writes, every channel in turn: one period apart within a block, at least one
         // between blocks, so that no window of the board's time holds more writes than the rate.

@@ -63,8 +63,8 @@ int32_t DevModel_dac::SetQvtrSampleRate(uint32_t code) {
 }
 
 uint32_t DevModel_dac::GetTimedSamplePeriodUs() const {
-    const int32_t rate = GetSampleRate();
-    return rate > 0 ? 1000000u / static_cast<uint32_t>(rate) : 0;
+    std::lock_guard<std::mutex> guard(channelLock_);
+    return writePeriodUs_;
 }
 
 bool DevModel_dac::IsSampleRateSupported(int32_t opMode, uint32_t samplesPerSecond) const {
@@ -174,8 +174,13 @@ int32_t DevModel_dac::PrepareSignalInjection(const uint32_t* channels, uint32_t 
 
     uint32_t perChannel = std::min(requestedRate, kMaxInjectionRate);
     if (sines > 0) perChannel /= sines;
-    const uint32_t period = ApplyPeriodQuantum(static_cast<uint32_t>(std::round(1000000.0 / perChannel)));
-    const uint32_t rate = static_cast<uint32_t>(1000000.0 / period);
+    // The board clocks one write per period, the sine channels taking turns, and times only whole
+    // multiples of 25 us: the quantum belongs to the period between two writes, and each channel's
+    // rate follows from it. Quantising a channel's own period instead would leave the board a
+    // period it rounds, and the channels would play faster or slower than the rate reported.
+    const double turns = std::max<uint32_t>(sines, 1);
+    const uint32_t period = ApplyPeriodQuantum(static_cast<uint32_t>(std::round(1000000.0 / (perChannel * turns))));
+    const uint32_t rate = static_cast<uint32_t>(1000000.0 / (period * turns));
     totalRate = sines > 0 ? rate * sines : rate;
 
     for (uint32_t c : list) {
@@ -192,6 +197,7 @@ int32_t DevModel_dac::PrepareSignalInjection(const uint32_t* channels, uint32_t 
     active_ = list;
     sineChannelCount_ = static_cast<int32_t>(sines);
     channelRate_ = static_cast<int32_t>(rate);
+    writePeriodUs_ = period;
     for (uint32_t c : list) {
         ChannelCfg& cfg = Channel(c);
         if (cfg.signal == SIGNAL_SINE) {

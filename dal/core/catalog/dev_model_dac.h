@@ -41,6 +41,8 @@ public:
     int32_t SetQvtrSampleRate(uint32_t code) override;
     uint32_t GetQvtrSampleRate() const override { return 0; }
     uint32_t GetTimedSampleRate() const override { return 0; }
+    // The period between two writes on the board, the sine channels taking turns; a whole multiple
+    // of 25 us.
     uint32_t GetTimedSamplePeriodUs() const override;
     bool IsSampleRateSupported(int32_t opMode, uint32_t samplesPerSecond) const override;
 
@@ -79,6 +81,7 @@ private:
     mutable std::mutex channelLock_;
     int32_t channelRate_ = 1000;
     int32_t sineChannelCount_ = 1;
+    uint32_t writePeriodUs_ = 1000;  // between two writes on the board, a whole multiple of 25 us
     std::map<uint32_t, ChannelCfg> channels_;
     std::vector<uint32_t> active_{0};
 };
