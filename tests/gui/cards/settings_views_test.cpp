@@ -158,6 +158,8 @@ private slots:
                                          << "FFT Window";
         QTest::newRow("histogram sample count") << "histogram"
                                                 << "Sample no.";
+        QTest::newRow("linearity samples per code") << "inl"
+                                                    << "Sample no. per bin";
     }
     void dropDownsSayWhatTheySet() {
         QFETCH(QString, kind);
