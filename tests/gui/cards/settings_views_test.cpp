@@ -59,6 +59,26 @@ void type(QLineEdit* field, const QString& text) {
     QTest::keyClicks(field, text);
 }
 
+// Commits the field's text as a user does: "enter", "tab", or by leaving it ("focus").
+void commit(ViewsWorld& w, QLineEdit* field, const QString& how) {
+    if (how == "enter") {
+        QTest::keyClick(field, Qt::Key_Return);
+    } else if (how == "tab") {
+        QTest::keyClick(field, Qt::Key_Tab);
+    } else {
+        w.shown.other->setFocus();
+    }
+}
+
+// The last notice is the expected one (none for ""); a refused value does not stay in the field,
+// which shows the value in force at once.
+void expectRefusal(ViewsWorld& w, const QLineEdit* field, const QString& notice, double inForce) {
+    QCOMPARE(w.shown.lastNotice(), notice);
+    if (notice.isEmpty()) return;
+    QVERIFY(w.shown.lastWasError());
+    QCOMPARE(field->text(), DecimalField::valueText(inForce));
+}
+
 const QString kSaved = QStringLiteral("Save sample rate succeded! Acquire new data for plot to be accurate!");
 const QString kFailed = QStringLiteral("Save sample rate failed!");
 
@@ -277,20 +297,9 @@ private slots:
         w.shown.show(view.get());
         DecimalField* field = view->findChild<DecimalField*>();
         type(field, typed);
-        if (how == "enter") {
-            QTest::keyClick(field, Qt::Key_Return);
-        } else if (how == "tab") {
-            QTest::keyClick(field, Qt::Key_Tab);
-        } else {
-            w.shown.other->setFocus();
-        }
+        commit(w, field, how);
         QCOMPARE(w.connection.settings.vref, stored);
-        QCOMPARE(w.shown.lastNotice(), notice);
-        if (!notice.isEmpty()) {
-            QVERIFY(w.shown.lastWasError());
-            // A refused value does not stay in the field: it shows the value in force at once.
-            QCOMPARE(field->text(), DecimalField::valueText(stored));
-        }
+        expectRefusal(w, field, notice, stored);
         view->refresh();
         QCOMPARE(field->text(), DecimalField::valueText(stored));
     }
@@ -353,20 +362,10 @@ private slots:
         DecimalField* field = dc ? view.dcLeakageField() : view.spectralLeakageField();
         type(field, typed);
         QCOMPARE(field->text(), typed);
-        if (how == "enter") {
-            QTest::keyClick(field, Qt::Key_Return);
-        } else if (how == "tab") {
-            QTest::keyClick(field, Qt::Key_Tab);
-        } else {
-            w.shown.other->setFocus();
-        }
+        commit(w, field, how);
         QCOMPARE(dc ? w.connection.settings.dcLeakage : w.connection.settings.spectralLeakage, stored);
         QCOMPARE(dc ? w.connection.settings.spectralLeakage : w.connection.settings.dcLeakage, 2.0);
-        QCOMPARE(w.shown.lastNotice(), notice);
-        if (!notice.isEmpty()) {
-            QVERIFY(w.shown.lastWasError());
-            QCOMPARE(field->text(), DecimalField::valueText(stored));
-        }
+        expectRefusal(w, field, notice, stored);
     }
 
     // A leakage of half the rate or more leaves the FFT no bins: refused where it is typed, with
