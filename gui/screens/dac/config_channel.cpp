@@ -31,6 +31,9 @@ ConfigChannel::ConfigChannel(DacActions& actions, int channel, QWidget* parent)
     signalType_ = new DropDownCustomWidget(100, 100, 40, this);
     signalType_->setObjectName(QStringLiteral("signalType"));
     signalType_->setAccessibleName(QStringLiteral("Signal Type"));
+    // Assistive tools name a drop-down by its value: the description says what it sets.
+    signalType_->setAccessibleDescription(QStringLiteral("Signal Type: the waveform channel ") + numberText(channel) +
+                                          QStringLiteral(" plays"));
     signalLabel_->setBuddy(signalType_);
     signalType_->setOnChanged(
         [this](std::optional<QString> choice) { actions_.changeSignal(channel_, choice.value_or(QString())); });

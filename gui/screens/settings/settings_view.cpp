@@ -20,7 +20,7 @@ const QString kSlowdownLabel = QStringLiteral("Slowdown display factor (Time Dom
 const QString kThemeLabel = QStringLiteral("Theme");
 constexpr int kLabelLeastWidth = 130;
 
-DropDownCustomWidget* addRow(QGridLayout* grid, int row, const QString& label, QWidget* parent) {
+DropDownCustomWidget* addRow(QGridLayout* grid, int row, const QString& label, const QString& sets, QWidget* parent) {
     auto* text = new QLabel(label, parent);
     // A narrowed panel wraps the longer labels rather than cutting the drop-downs off; at most
     // into a few lines, which the panel's least width leaves room for.
@@ -28,6 +28,8 @@ DropDownCustomWidget* addRow(QGridLayout* grid, int row, const QString& label, Q
     text->setMinimumWidth(std::min(text->fontMetrics().horizontalAdvance(label), kLabelLeastWidth));
     auto* dropDown = new DropDownCustomWidget(100, 100, 25, parent);
     dropDown->setAccessibleName(label);
+    // Assistive tools name a drop-down by its value: the description says what it sets.
+    dropDown->setAccessibleDescription(label.trimmed() + QStringLiteral(": ") + sets);
     text->setBuddy(dropDown);
     grid->addWidget(text, row, 0);
     grid->addWidget(dropDown, row, 1);
@@ -47,9 +49,10 @@ SettingsView::SettingsView(SettingsModel& settings, AppColors& colors, HomePageC
     table->setObjectName(QStringLiteral("settingsTable"));
     table->setFrameShape(QFrame::Box);
     auto* grid = new QGridLayout(table);
-    seconds_ = addRow(grid, 0, kSecondsLabel, table);
-    slowdown_ = addRow(grid, 1, kSlowdownLabel, table);
-    theme_ = addRow(grid, 2, kThemeLabel, table);
+    seconds_ = addRow(grid, 0, kSecondsLabel, QStringLiteral("length of a continuous recording in seconds"), table);
+    slowdown_ = addRow(grid, 1, kSlowdownLabel,
+                       QStringLiteral("the continuous time-domain plot shows every n-th acquisition"), table);
+    theme_ = addRow(grid, 2, kThemeLabel, QStringLiteral("colours of the window"), table);
     grid->setRowStretch(3, 1);
     grid->setColumnStretch(0, 1);
     setWidget(table);

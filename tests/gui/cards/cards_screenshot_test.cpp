@@ -106,7 +106,7 @@ private slots:
         QTest::addColumn<QString>("state");
         QTest::addColumn<bool>("light");
         for (const bool light : {false, true}) {
-            for (const char* state : {"vref_refused", "leakage_refused", "fft_failed"}) {
+            for (const char* state : {"vref_refused", "leakage_refused", "negative_leakage_refused", "fft_failed"}) {
                 QTest::addRow("%s_%s", state, light ? "light" : "dark") << QString::fromLatin1(state) << light;
             }
         }
@@ -143,13 +143,16 @@ private slots:
         view->refresh();
         card->refresh();
         if (state != "fft_failed") {
-            auto* field = state == "vref_refused" ? view->findChild<DecimalField*>()
-                                                  : static_cast<SettingsFFTView*>(view.get())->spectralLeakageField();
+            auto* fft = qobject_cast<SettingsFFTView*>(view.get());
+            DecimalField* field = !fft                                  ? view->findChild<DecimalField*>()
+                                  : state == "negative_leakage_refused" ? fft->dcLeakageField()
+                                                                        : fft->spectralLeakageField();
             field->setFocus();
             field->selectAll();
             QTest::keyClick(field, Qt::Key_Delete);
-            QTest::keyClicks(field,
-                             state == "vref_refused" ? QStringLiteral("99999999999999999999") : QStringLiteral("0.5"));
+            QTest::keyClicks(field, state == "vref_refused"               ? QStringLiteral("99999999999999999999")
+                                    : state == "negative_leakage_refused" ? QStringLiteral("-2")
+                                                                          : QStringLiteral("0.5"));
             QTest::keyClick(field, Qt::Key_Return);
             QVERIFY(views.shown.lastWasError());
         } else {

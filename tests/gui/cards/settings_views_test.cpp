@@ -59,6 +59,26 @@ void type(QLineEdit* field, const QString& text) {
     QTest::keyClicks(field, text);
 }
 
+// Commits the field's text as a user does: "enter", "tab", or by leaving it ("focus").
+void commit(ViewsWorld& w, QLineEdit* field, const QString& how) {
+    if (how == "enter") {
+        QTest::keyClick(field, Qt::Key_Return);
+    } else if (how == "tab") {
+        QTest::keyClick(field, Qt::Key_Tab);
+    } else {
+        w.shown.other->setFocus();
+    }
+}
+
+// The last notice is the expected one (none for ""); a refused value does not stay in the field,
+// which shows the value in force at once.
+void expectRefusal(ViewsWorld& w, const QLineEdit* field, const QString& notice, double inForce) {
+    QCOMPARE(w.shown.lastNotice(), notice);
+    if (notice.isEmpty()) return;
+    QVERIFY(w.shown.lastWasError());
+    QCOMPARE(field->text(), DecimalField::valueText(inForce));
+}
+
 const QString kSaved = QStringLiteral("Save sample rate succeded! Acquire new data for plot to be accurate!");
 const QString kFailed = QStringLiteral("Save sample rate failed!");
 
@@ -158,6 +178,8 @@ private slots:
                                          << "FFT Window";
         QTest::newRow("histogram sample count") << "histogram"
                                                 << "Sample no.";
+        QTest::newRow("linearity samples per code") << "inl"
+                                                    << "Sample no. per bin";
     }
     void dropDownsSayWhatTheySet() {
         QFETCH(QString, kind);
@@ -193,10 +215,7 @@ private slots:
         QVERIFY(w.homePage.mainPanelCounter > repaints);
         type(field, QStringLiteral("1.2.3e5"));
         QCOMPARE(field->text(), QStringLiteral("1.235"));
-        // Only the reference voltage keeps a sign, so that its check sees it; a leakage has none.
-        SettingsFFTView fft(w.context);
-        type(fft.dcLeakageField(), QStringLiteral("-2"));
-        QCOMPARE(fft.dcLeakageField()->text(), QStringLiteral("2"));
+        // A sign stays only in front, so that the owner's check sees a negative.
         type(field, QStringLiteral("1-2"));
         QCOMPARE(field->text(), QStringLiteral("12"));
         QCOMPARE(DecimalField::parse("-1.5").value_or(0), -1.5);
@@ -278,20 +297,9 @@ private slots:
         w.shown.show(view.get());
         DecimalField* field = view->findChild<DecimalField*>();
         type(field, typed);
-        if (how == "enter") {
-            QTest::keyClick(field, Qt::Key_Return);
-        } else if (how == "tab") {
-            QTest::keyClick(field, Qt::Key_Tab);
-        } else {
-            w.shown.other->setFocus();
-        }
+        commit(w, field, how);
         QCOMPARE(w.connection.settings.vref, stored);
-        QCOMPARE(w.shown.lastNotice(), notice);
-        if (!notice.isEmpty()) {
-            QVERIFY(w.shown.lastWasError());
-            // A refused value does not stay in the field: it shows the value in force at once.
-            QCOMPARE(field->text(), DecimalField::valueText(stored));
-        }
+        expectRefusal(w, field, notice, stored);
         view->refresh();
         QCOMPARE(field->text(), DecimalField::valueText(stored));
     }
@@ -310,6 +318,54 @@ private slots:
         QTest::keyClick(view.dcLeakageField(), Qt::Key_Return);
         QCOMPARE(w.connection.settings.dcLeakage, 1.5);
         QCOMPARE(w.shown.noticeCount(), 0);
+    }
+
+    // A typed negative keeps its sign and meets the check that refuses it; a text that is no
+    // number commits nothing and says nothing.
+    void leakageCommits_data() {
+        QTest::addColumn<QString>("leakage");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("notice");
+        const QString dcRefused = QStringLiteral("DC Leakage should be greater than 0!");
+        const QString spectralRefused = QStringLiteral("Spectral Leakage should be greater than 0!");
+        QTest::newRow("spectral, focus loss") << "spectral"
+                                              << "0.25"
+                                              << "focus" << 0.25 << "";
+        QTest::newRow("dc, negative") << "dc"
+                                      << "-2"
+                                      << "enter" << 2.0 << dcRefused;
+        QTest::newRow("spectral, negative") << "spectral"
+                                            << "-0.5"
+                                            << "focus" << 2.0 << spectralRefused;
+        QTest::newRow("dc, negative zero") << "dc"
+                                           << "-0"
+                                           << "tab" << 2.0 << dcRefused;
+        QTest::newRow("spectral, lone minus") << "spectral"
+                                              << "-"
+                                              << "enter" << 2.0 << "";
+        QTest::newRow("dc, minus and point") << "dc"
+                                             << "-."
+                                             << "tab" << 2.0 << "";
+    }
+    void leakageCommits() {
+        QFETCH(QString, leakage);
+        QFETCH(QString, typed);
+        QFETCH(QString, how);
+        QFETCH(double, stored);
+        QFETCH(QString, notice);
+        ViewsWorld w;
+        SettingsFFTView view(w.context);
+        w.shown.show(&view);
+        const bool dc = leakage == "dc";
+        DecimalField* field = dc ? view.dcLeakageField() : view.spectralLeakageField();
+        type(field, typed);
+        QCOMPARE(field->text(), typed);
+        commit(w, field, how);
+        QCOMPARE(dc ? w.connection.settings.dcLeakage : w.connection.settings.spectralLeakage, stored);
+        QCOMPARE(dc ? w.connection.settings.spectralLeakage : w.connection.settings.dcLeakage, 2.0);
+        expectRefusal(w, field, notice, stored);
     }
 
     // A leakage of half the rate or more leaves the FFT no bins: refused where it is typed, with

@@ -3,6 +3,7 @@
 // exchange runs, and the output chart by time and by sample index.
 #include <QtTest>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
@@ -240,6 +241,11 @@ private slots:
         ConfigChannel* config = rig_->view->channels()->cardAt(0, 0)->config();
         QCOMPARE(config->signalType()->currentText(), QStringLiteral("DC"));
         QCOMPARE(config->signalType()->size(), QSize(100, 40));
+        // Assistive tools read a drop-down's value as its name: what it sets is in the description.
+        QAccessibleInterface* signalType = QAccessible::queryAccessibleInterface(config->signalType());
+        QCOMPARE(signalType->text(QAccessible::Value), QStringLiteral("DC"));
+        QCOMPARE(signalType->text(QAccessible::Description),
+                 QStringLiteral("Signal Type: the waveform channel %1 plays").arg(config->channel()));
         QVERIFY(config->dcCodeField()->isVisible());
         QCOMPARE(config->dcCodeField()->field()->text(), QStringLiteral("17"));
         QCOMPARE(config->dcCodeField()->toolTip(), QStringLiteral("Possible values 0-4095"));

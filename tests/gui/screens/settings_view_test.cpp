@@ -1,10 +1,14 @@
-// The settings panel: its rows and labels, the model's values shown, picks stored, themes.
+// The settings panel: its rows and labels, the model's values shown, picks stored, themes, and what
+// its drop-downs tell assistive tools.
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "gui/backend/app/app_colors.h"
 #include "gui/backend/app/home_page_controller.h"
@@ -73,6 +77,31 @@ private slots:
         f.view.refresh();
         QVERIFY(!f.view.secondsDropDown()->value().has_value());
         QCOMPARE(f.view.slowdownDropDown()->value().value_or(""), QStringLiteral("8"));
+    }
+
+    // On this platform a drop-down's accessible name is its value, so what it sets has to be in
+    // its description.
+    void dropDownsSayWhatTheySet_data() {
+        QTest::addColumn<QString>("label");
+        QTest::newRow("seconds") << "No. of sec. of data to save";
+        QTest::newRow("slowdown") << "Slowdown display factor (Time Domain)";
+        QTest::newRow("theme") << "Theme";
+    }
+    void dropDownsSayWhatTheySet() {
+        QFETCH(QString, label);
+        Fixture f;
+        const QList<DropDownCustomWidget*> dropDowns{f.view.secondsDropDown(), f.view.slowdownDropDown(),
+                                                     f.view.themeDropDown()};
+        const auto found = std::find_if(dropDowns.begin(), dropDowns.end(), [&](const DropDownCustomWidget* d) {
+            return d->accessibleName().trimmed() == label;
+        });
+        QVERIFY(found != dropDowns.end());
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(*found);
+        QVERIFY(iface != nullptr);
+        QCOMPARE(iface->role(), QAccessible::ComboBox);
+        QCOMPARE(iface->text(QAccessible::Value), (*found)->currentText());
+        const QString description = iface->text(QAccessible::Description);
+        QVERIFY2(description.startsWith(label + QStringLiteral(": ")), qPrintable(description));
     }
 
     void picksAreStored() {

@@ -6,16 +6,14 @@
 
 namespace vrlgui {
 
-DecimalField::DecimalField(const QString& name, ValueHandler onValue, QWidget* parent, Sign sign)
+DecimalField::DecimalField(const QString& name, ValueHandler onValue, QWidget* parent)
     : CommitLineEdit(parent), onValue_(std::move(onValue)) {
     setFixedSize(120, 30);
     setAccessibleName(name);
     setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     // The validator matches the whole text, so a keystroke that would break the pattern (a sign
-    // where none is allowed, a letter, a fifth decimal, a second point) is dropped.
-    const QString number = QStringLiteral("(\\d+)?\\.?\\d{0,4}");
-    setValidator(new QRegularExpressionValidator(
-        QRegularExpression(sign == Sign::minusAllowed ? QStringLiteral("-?") + number : number), this));
+    // after the start, a letter, a fifth decimal, a second point) is dropped.
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?(\\d+)?\\.?\\d{0,4}")), this));
     connect(this, &CommitLineEdit::committed, this, [this](const QString& text) {
         if (const auto value = parse(text); value && onValue_) {
             onValue_(*value);

@@ -1,6 +1,6 @@
-// The 120 x 30 number field of the analysis settings: digits with at most one point and four
-// decimals, no exponent, and a leading minus only where the owner asks for it (so that a typed
-// negative reaches the owner's check instead of losing its sign). A refresh shows the stored
+// The 120 x 30 number field of the analysis settings: an optional leading minus, digits with at
+// most one point and four decimals, no exponent. The minus is kept so that a typed negative
+// reaches the owner's check instead of becoming its positive. A refresh shows the stored
 // value as its shortest decimal text unless the user is editing the field; every commit hands on
 // the text's value, and a text that is no number (empty, a lone point or minus) hands on nothing.
 #pragma once
@@ -20,9 +20,7 @@ class DecimalField : public CommitLineEdit {
 public:
     using ValueHandler = std::function<void(double)>;
 
-    enum class Sign { none, minusAllowed };
-
-    DecimalField(const QString& name, ValueHandler onValue, QWidget* parent = nullptr, Sign sign = Sign::none);
+    DecimalField(const QString& name, ValueHandler onValue, QWidget* parent = nullptr);
 
     void showValue(double value);
 

@@ -9,8 +9,7 @@ namespace vrlgui {
 SettingsByteView::SettingsByteView(AnalysisSettingsContext context, QWidget* parent)
     : SettingsTable(QStringLiteral("Bit Analysis settings"), context.colors, parent), context_(context) {
     vref_ = new DecimalField(
-        QStringLiteral("Vref (V)"), [this](double volts) { commitVref(context_, vref_, volts); }, body(),
-        DecimalField::Sign::minusAllowed);
+        QStringLiteral("Vref (V)"), [this](double volts) { commitVref(context_, vref_, volts); }, body());
     addRow(QStringLiteral("Vref (V)                       "), vref_);
     refresh();
 }

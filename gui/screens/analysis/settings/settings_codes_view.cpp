@@ -33,8 +33,7 @@ SettingsCodesView::SettingsCodesView(AnalysisSettingsContext context, QWidget* p
         },
         [this] { context_.repaintMainPanel(); }, body());
     vref_ = new DecimalField(
-        QStringLiteral("Vref (V)"), [this](double volts) { commitVref(context_, vref_, volts); }, body(),
-        DecimalField::Sign::minusAllowed);
+        QStringLiteral("Vref (V)"), [this](double volts) { commitVref(context_, vref_, volts); }, body());
     addRow(QStringLiteral("Sample no."), sampleNo_);
     rateRow_ = addRow(kRateLabel, sampleRate_);
     baudRow_ = addRow(QStringLiteral("Baud rate"), baudRate_);

@@ -26,6 +26,9 @@ QString number(std::int64_t value) { return QString::fromStdString(integerText(v
 SettingsINLView::SettingsINLView(AnalysisSettingsContext context, QWidget* parent)
     : SettingsTable(QStringLiteral("Linearity Analysis settings"), context.colors, parent), context_(context) {
     samplesPerBin_ = new DropDownCustomWidget(100, 100, 20, body());
+    // Assistive tools name a drop-down by its value: the description says what it sets.
+    samplesPerBin_->setAccessibleDescription(
+        QStringLiteral("Sample no. per bin: samples per code of the linearity test"));
     samplesPerBin_->setOnChanged([this](std::optional<QString> value) { chooseSamplesPerBin(value); });
     sampleRate_ = new SampleRateWidget(context_, body());
     addRow(QStringLiteral("Sample no. per bin"), samplesPerBin_);
