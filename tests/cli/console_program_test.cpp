@@ -396,7 +396,8 @@ TEST_F(ConsoleProgramTest, InterruptedRecordingThatWritesKeepsWholeLinesUnderIts
             };
             ASSERT_TRUE(RunSignalledRecording(program, env, interrupt, run));
             EXPECT_EQ(run.exitCode, 130) << run.output;
-            EXPECT_TRUE(test::HoldsWholeRecording(dir_ / "appdata" / "Quelmor" / "Varnello" / "Data", "x.csv")) << run.output;
+            EXPECT_TRUE(test::HoldsWholeRecording(dir_ / "appdata" / "Quelmor" / "Varnello" / "Data", "x.csv"))
+                << run.output;
         }
     }
 }
