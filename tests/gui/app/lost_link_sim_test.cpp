@@ -222,6 +222,9 @@ class LostLinkSimTest : public QObject {
         QVERIFY(noticeCount() > noticesBefore);
         QCOMPARE(lastNotice(), kLostNotice);
         QVERIFY(noticeBar()->lastWasError());
+        // As after a stop and "Offline": the default part, on the analysis panel.
+        QCOMPARE(context_->device.info.partNumber, kOfflinePart);
+        QVERIFY(panel() != nullptr);
     }
 
 private slots:
@@ -370,6 +373,7 @@ private slots:
         QCOMPARE(lastNotice(), kLostNotice);
         QVERIFY(!model().hostConnected);
         QCOMPARE(bar()->connectButton()->accessibleName(), QStringLiteral("Connect"));
+        STEP(shoot(QStringLiteral("service_lost_no_board")));
         // Nothing more is said of a loss already shown.
         QTest::qWait(3 * kSettingsPollMs);
         QCOMPARE(noticeCount(), noticesBefore + 1);
