@@ -374,6 +374,8 @@ private slots:
         QVERIFY(!model().hostConnected);
         QCOMPARE(bar()->connectButton()->accessibleName(), QStringLiteral("Connect"));
         STEP(shoot(QStringLiteral("service_lost_no_board")));
+        noticeBar()->hide();  // the state line below it
+        STEP(shoot(QStringLiteral("service_lost_no_board_state")));
         // Nothing more is said of a loss already shown.
         QTest::qWait(3 * kSettingsPollMs);
         QCOMPARE(noticeCount(), noticesBefore + 1);
