@@ -46,6 +46,7 @@ namespace {
 // The library's home holds no start script, so the simulator alone serves the host.
 const QString kHost = QStringLiteral("127.0.0.1");
 const QString kDeltaSigmaSerial = QStringLiteral("SNDS1");
+const QString kSarSerial = QStringLiteral("SNSAR3");
 const QString kDacSerial = QStringLiteral("SNDAC2");
 const QString kLostNotice = QStringLiteral("Error occured! Please check connectivity and that the service is running!");
 // The loss is to show, and the bar to come back, within a few seconds: the settings poll runs
@@ -187,7 +188,7 @@ class LostLinkSimTest : public QObject {
 
     // The board's link closed or reset at its next request of the kind (a poll 'p', a write
     // 'w'), or the service killed.
-    void loseTheLink(Loss loss, int boardId, const char* request) {
+    void loseTheLink(Loss loss, qint64 boardId, const char* request) {
         const std::string board = "fault board " + std::to_string(boardId);
         const std::string on = std::string(" on=") + request;
         const QString armed = QStringLiteral("ok armed board:%1").arg(boardId);
@@ -222,9 +223,11 @@ class LostLinkSimTest : public QObject {
         QVERIFY(noticeCount() > noticesBefore);
         QCOMPARE(lastNotice(), kLostNotice);
         QVERIFY(noticeBar()->lastWasError());
-        // As after a stop and "Offline": the default part, on the analysis panel.
+        // As after a stop and "Offline": the default part, on the analysis panel, no Stop.
         QCOMPARE(context_->device.info.partNumber, kOfflinePart);
         QVERIFY(panel() != nullptr);
+        QCOMPARE(toolbar()->continuousButton()->accessibleName(), QStringLiteral("Start continuous acquisition"));
+        QVERIFY(toolbar()->continuousButton()->isEnabled());
     }
 
 private slots:
@@ -234,7 +237,8 @@ private slots:
         settings.verbose = 3;  // the board's messages, to see a Play reach it
         settings.lifetime = std::chrono::minutes(10);
         QVERIFY2(sim_.Start({"--fast", "--board", "id=1,part=TQD824R,serial=SNDS1,fw=25.05.001,mode=3", "--board",
-                             "id=2,part=TQV6KMB24,serial=SNDAC2,fw=25.05.001,mode=3"},
+                             "id=2,part=TQV6KMB24,serial=SNDAC2,fw=25.05.001,mode=3", "--board",
+                             "id=3,part=TQS7430D-10,serial=SNSAR3,fw=25.05.001"},
                             settings),
                  sim_.Error().c_str());
         // Read by the library when it is loaded, by the context below.
@@ -259,27 +263,33 @@ private slots:
         sim_.Kill();
     }
 
-    // Each case starts with the board list at "Offline".
+    // Each case starts with the board list at "Offline", once the last case's shot has
+    // released its acquisition (the bar refuses a change while data is exchanged).
     void init() {
+        QVERIFY(waitFor([this] { return !context_->connectionController.isDataExchGoingOn(); }));
         if (model().mcuConnected) bar()->onBoardSelected(QStringLiteral("Offline"));
         repaint();
+        QVERIFY(!model().mcuConnected);
     }
 
     void continuousRunEndsWithItsLink_data() {
+        QTest::addColumn<QString>("serial");
         QTest::addColumn<int>("tab");
         QTest::addColumn<Loss>("loss");
-        QTest::newRow("histogram, link closed") << kHistogramTab << Loss::boardClosed;
-        QTest::newRow("time domain, link closed") << kTimeTab << Loss::boardClosed;
-        QTest::newRow("spectral, link closed") << kSpectralTab << Loss::boardClosed;
-        QTest::newRow("histogram, board reset") << kHistogramTab << Loss::boardReset;
-        QTest::newRow("time domain, service killed") << kTimeTab << Loss::serviceKilled;
+        QTest::newRow("histogram, link closed") << kDeltaSigmaSerial << kHistogramTab << Loss::boardClosed;
+        QTest::newRow("time domain, link closed") << kDeltaSigmaSerial << kTimeTab << Loss::boardClosed;
+        QTest::newRow("spectral, link closed") << kDeltaSigmaSerial << kSpectralTab << Loss::boardClosed;
+        QTest::newRow("histogram, board reset") << kDeltaSigmaSerial << kHistogramTab << Loss::boardReset;
+        QTest::newRow("time domain, service killed") << kDeltaSigmaSerial << kTimeTab << Loss::serviceKilled;
+        QTest::newRow("SAR board, spectral, link closed") << kSarSerial << kSpectralTab << Loss::boardClosed;
     }
     void continuousRunEndsWithItsLink() {
+        QFETCH(QString, serial);
         QFETCH(int, tab);
         QFETCH(Loss, loss);
         STEP(connectHost());
-        STEP(pickBoard(kDeltaSigmaSerial));
-        QVERIFY(context_->device.info.family.isGenericSpi());
+        STEP(pickBoard(serial));
+        QCOMPARE(context_->device.info.family.isGenericSpi(), serial == kDeltaSigmaSerial);
         STEP(showTab(tab));
         AnalysisController& analysis = context_->analysisController;
         QTest::mouseClick(toolbar()->continuousButton(), Qt::LeftButton);
@@ -288,7 +298,7 @@ private slots:
         QCOMPARE(toolbar()->continuousButton()->accessibleName(), QStringLiteral("Stop continuous acquisition"));
         const int noticesBefore = noticeCount();
 
-        STEP(loseTheLink(loss, 1, "p"));
+        STEP(loseTheLink(loss, context_->connectionModel.deviceId, "p"));
         STEP(expectLossShownAndBarBack(noticesBefore));
         QVERIFY(!analysis.continuous);
         QVERIFY(!analysis.acquisitionBusy);
@@ -298,7 +308,7 @@ private slots:
 
         // Connected again, a shot of the same tab reaches the board and completes.
         STEP(connectHost());
-        STEP(pickBoard(kDeltaSigmaSerial));
+        STEP(pickBoard(serial));
         STEP(showTab(tab));
         QVERIFY(toolbar()->singleButton()->isEnabled());
         QTest::mouseClick(toolbar()->singleButton(), Qt::LeftButton);
