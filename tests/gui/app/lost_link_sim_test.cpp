@@ -78,6 +78,9 @@ class LostLinkSimTest : public QObject {
     qvtr::test::EnvironmentScope environment_;
     std::unique_ptr<AppContext> context_;
     std::unique_ptr<MainWindow> window_;
+    // The notice on show right after each loss that the connection flow told the bar of (an
+    // analysis failure of the run that the loss cut may be told after it).
+    QStringList lossNotices_;
 
     MyHomePage* page() const { return window_->homePage(); }
     ConnectionView* bar() const { return page()->connectionView(); }
@@ -208,7 +211,7 @@ class LostLinkSimTest : public QObject {
                (!model().hostConnected || bar()->boardList()->isEnabled());
     }
 
-    void expectLossShownAndBarBack(int noticesBefore) {
+    void expectLossShownAndBarBack(qsizetype lossesBefore) {
         QVERIFY2(waitFor(
                      [&] {
                          repaint();
@@ -220,9 +223,8 @@ class LostLinkSimTest : public QObject {
                                 .arg(context_->analysisController.continuous)
                                 .arg(context_->analysisController.acquisitionBusy)
                                 .arg(context_->dacModel.injectionRunning)));
-        QVERIFY(noticeCount() > noticesBefore);
-        QCOMPARE(lastNotice(), kLostNotice);
-        QVERIFY(noticeBar()->lastWasError());
+        QCOMPARE(lossNotices_.size(), lossesBefore + 1);
+        QCOMPARE(lossNotices_.last(), kLostNotice);
         // As after a stop and "Offline": the default part, on the analysis panel, no Stop.
         QCOMPARE(context_->device.info.partNumber, kOfflinePart);
         QVERIFY(panel() != nullptr);
@@ -251,6 +253,11 @@ private slots:
         window_ = std::make_unique<MainWindow>(*context_);
         window_->resize(1400, 850);
         window_->show();
+        ConnectionController& connection = context_->connectionController;
+        connection.connectionLostListener = [this, shown = connection.connectionLostListener] {
+            if (shown) shown();
+            lossNotices_.append(lastNotice());
+        };
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }
 
@@ -296,10 +303,10 @@ private slots:
         repaint();
         QVERIFY(analysis.continuous);
         QCOMPARE(toolbar()->continuousButton()->accessibleName(), QStringLiteral("Stop continuous acquisition"));
-        const int noticesBefore = noticeCount();
+        const qsizetype lossesBefore = lossNotices_.size();
 
         STEP(loseTheLink(loss, context_->connectionModel.deviceId, "p"));
-        STEP(expectLossShownAndBarBack(noticesBefore));
+        STEP(expectLossShownAndBarBack(lossesBefore));
         QVERIFY(!analysis.continuous);
         QVERIFY(!analysis.acquisitionBusy);
         QCOMPARE(toolbar()->continuousButton()->accessibleName(), QStringLiteral("Start continuous acquisition"));
@@ -338,10 +345,10 @@ private slots:
         repaint();
         QVERIFY(dac.injectionRunning);
         QVERIFY(context_->genericComm.isInj());
-        const int noticesBefore = noticeCount();
+        const qsizetype lossesBefore = lossNotices_.size();
 
         STEP(loseTheLink(loss, 2, "w"));
-        STEP(expectLossShownAndBarBack(noticesBefore));
+        STEP(expectLossShownAndBarBack(lossesBefore));
         QVERIFY(!dac.injectionRunning);
         STEP(shoot(QStringLiteral("injection_lost_") + shotName()));
 
@@ -369,6 +376,7 @@ private slots:
         QCOMPARE(bar()->boardList()->value().value_or(QString()), QStringLiteral("Offline"));
         QVERIFY(!model().mcuConnected);
         const int noticesBefore = noticeCount();
+        const qsizetype lossesBefore = lossNotices_.size();
         sim_.Kill();
         QElapsedTimer waited;
         waited.start();
@@ -380,7 +388,9 @@ private slots:
             3 * kBackWithinMs));
         QVERIFY2(waited.elapsed() < kBackWithinMs, qPrintable(QString::number(waited.elapsed())));
         QCOMPARE(noticeCount(), noticesBefore + 1);
+        QCOMPARE(lossNotices_.size(), lossesBefore + 1);
         QCOMPARE(lastNotice(), kLostNotice);
+        QVERIFY(noticeBar()->lastWasError());
         QVERIFY(!model().hostConnected);
         QCOMPARE(bar()->connectButton()->accessibleName(), QStringLiteral("Connect"));
         STEP(shoot(QStringLiteral("service_lost_no_board")));
@@ -389,6 +399,7 @@ private slots:
         // Nothing more is said of a loss already shown.
         QTest::qWait(3 * kSettingsPollMs);
         QCOMPARE(noticeCount(), noticesBefore + 1);
+        QCOMPARE(lossNotices_.size(), lossesBefore + 1);
     }
 
     // "Refresh device list" right after the service went: the listing's failure shows the loss.
