@@ -26,12 +26,6 @@ protected:
         StartSim({std::string("id=1,mode=3,part=") + GetParam().part});
         Load();
     }
-    bool HostKept() {
-        bool connected = false;
-        const char* host = nullptr;
-        EXPECT_EQ(DAL(QVTR_DAL_HostGetConnectionStatus)(&connected, &host), QVTR_API_OK);
-        return connected;
-    }
     bool Busy() {
         bool running = false;
         if (GetParam().injection) {
@@ -60,7 +54,7 @@ TEST_P(ApiLostLinkReleaseThreadsTest, ReleaseEndsWithTheLink) {
     Start();
     ASSERT_TRUE(Busy());
     ASSERT_EQ(Sim().Command(GetParam().fault).rfind("ok", 0), 0u);
-    ASSERT_TRUE(WaitUntil([this] { return !HostKept(); }, 15000));
+    ASSERT_TRUE(WaitUntil([this] { return !HostConnected(); }, 15000));
     EXPECT_TRUE(WaitUntil([this] { return !Busy(); }));
     // Nothing holds the part: the program's fall-back to its default part is taken.
     EXPECT_EQ(DAL(QVTR_DAL_DeviceSelectPartNo)("TQS7430D-10"), QVTR_API_OK);
