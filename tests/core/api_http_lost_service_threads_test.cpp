@@ -38,13 +38,6 @@ protected:
         std::ofstream(image_, std::ios::binary) << std::string(20000, '\x5a');
     }
 
-    bool HostConnected() {
-        bool connected = true;
-        const char* host = nullptr;
-        EXPECT_EQ(DAL(QVTR_DAL_HostGetConnectionStatus)(&connected, &host), QVTR_API_OK);
-        return connected;
-    }
-
     bool HttpOpen() {
         bool open = true;
         int32_t port = 0;

@@ -118,6 +118,13 @@ void ApiTest::ConnectBoard(int32_t id, int32_t mode) {
 
 void ApiTest::DisconnectAll() { EXPECT_EQ(DAL(QVTR_DAL_HostDisconnect)(1), QVTR_API_OK); }
 
+bool ApiTest::HostConnected() {
+    bool connected = true;
+    const char* host = nullptr;
+    EXPECT_EQ(DAL(QVTR_DAL_HostGetConnectionStatus)(&connected, &host), QVTR_API_OK);
+    return connected;
+}
+
 uint16_t UnusedPort() {
     vrl::platform::TcpListener listener;
     if (!listener.Listen(0)) return 1;

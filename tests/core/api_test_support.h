@@ -94,6 +94,8 @@ protected:
     void ConnectHost();
     void ConnectBoard(int32_t id = 1, int32_t mode = QVTR_DOP_FW_ACQ_SPI);
     void DisconnectAll();
+    // The library has a host; it forgets it by itself with a lost link.
+    bool HostConnected();
 
     // The library's environment: ports, install folder, log file; set before any thread starts.
     void PrepareEnvironment();

@@ -149,7 +149,7 @@ bool SimProcess::Start(const std::vector<std::string>& options, const Settings& 
                                      "--command-port", "0",
                                      "--ready-file",   ready.string(),
                                      "--upload-dir",   UploadDir().string(),
-                                     "--log-file",     (folder_ / "sim.log").string(),
+                                     "--log-file",     LogFile().string(),
                                      "--verbose",      std::to_string(settings.verbose)};
     args.insert(args.end(), options.begin(), options.end());
     vrl::platform::ProgramOptions run;

@@ -71,6 +71,8 @@ public:
     uint16_t BoardPort(int32_t id) const;
     // Where the simulator stores uploaded images; empty once stopped.
     std::filesystem::path UploadDir() const { return folder_.empty() ? folder_ : folder_ / "uploads"; }
+    // The simulator's log at Settings::verbose; empty once stopped.
+    std::filesystem::path LogFile() const { return folder_.empty() ? folder_ : folder_ / "sim.log"; }
 
     // One line on the command channel; the reply line without its line end, or "error: ..."
     // when the channel cannot be reached.

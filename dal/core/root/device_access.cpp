@@ -71,8 +71,13 @@ int32_t DeviceAccess::StopDeviceActivity() {
 
 // The service client forgets host and device after this, so the model starts afresh.
 void DeviceAccess::ConnectionLost() {
-    if (serviceClient_->GetDataPath().IsHttpLink()) LetLostHttpLinkGo();
+    const bool httpLink = serviceClient_->GetDataPath().IsHttpLink();
+    if (httpLink) LetLostHttpLinkGo();
     if (StopDeviceActivity() != API_OK) return;
+    // A dead board link runs nothing queued behind it: dropped, the clean-ups that the stops
+    // just queued end the releases they stand for, which would hold the library busy until the
+    // next board connect.
+    if (!httpLink) comm_->ClearQueue();
     SaveAndResetModel();
 }
 

@@ -330,7 +330,9 @@ void AnalysisController::callbackByte(int sequenceNumber, int status) {
 }
 
 void AnalysisController::callbackCleanup(int /*sequenceNumber*/, int stage) {
-    if (stage == 1) acquisitionBusy = true;
+    // A release begun without a board (the library stopping the run of a lost one) has no
+    // clean-up whose end would come.
+    if (stage == 1) acquisitionBusy = !hooks_.boardConnected || hooks_.boardConnected();
     if (stage == 2) acquisitionBusy = false;
     refresh();
 }
@@ -361,6 +363,14 @@ void AnalysisController::reportGapAsError() {
     errors_.set(status.fwDataLost, status.serviceLostBytes, status.backendLostBytes, hooks_.wallClockMs());
     repaint(false);
     model_.resetGapReport();
+}
+
+void AnalysisController::endWithLostBoard() {
+    stopPollTimer();
+    if (continuous) model_.stopContinuousAquisition();
+    continuous = false;
+    acquisitionBusy = false;
+    repaint(true);
 }
 
 void AnalysisController::continuousFlagFromLibrary(bool running) {

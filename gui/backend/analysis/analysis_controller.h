@@ -98,6 +98,10 @@ public:
     // The settings poll's view of the library's continuous flag. When it falls the poll timer
     // stops and its id is forgotten, so no request is posted after the library ended.
     void continuousFlagFromLibrary(bool running);
+    // The board is gone: the continuous run ends here as a stop ends it, and its release is
+    // over, as the clean-up that would end it needs the board. A run the library still holds
+    // is stopped, which needs no board.
+    void endWithLostBoard();
 
 private:
     bool startPollTimer();

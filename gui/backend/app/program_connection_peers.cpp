@@ -30,6 +30,13 @@ bool ProgramConnectionPeers::acquisitionBusy() const { return analysis_.acquisit
 // The analysis controller stops its poll timer itself when the library's flag falls.
 void ProgramConnectionPeers::setContinuousFromLibrary(bool running) { analysis_.continuousFlagFromLibrary(running); }
 
+void ProgramConnectionPeers::endExchangesOfLostBoard() {
+    analysis_.endWithLostBoard();
+    // The library stopped the injection with the board; one it still holds is stopped here.
+    if (comm_.isInj()) comm_.stopSignalInjection();
+    dac_.injectionRunning = false;
+}
+
 Analysis ProgramConnectionPeers::analysis() const { return analysis_.analysis; }
 void ProgramConnectionPeers::setAnalysis(Analysis analysis) { analysis_.setAnalysis(analysis); }
 void ProgramConnectionPeers::resetBitAnalysis() { analysis_.resetBitAnalysis(); }

@@ -24,6 +24,7 @@ public:
     bool singleShot() const override;
     bool acquisitionBusy() const override;
     void setContinuousFromLibrary(bool running) override;
+    void endExchangesOfLostBoard() override;
     Analysis analysis() const override;
     void setAnalysis(Analysis analysis) override;
     void resetBitAnalysis() override;

@@ -158,16 +158,34 @@ void DllComm::startPeriodicUpdateForAttachedDevices() {
 
 // ---- Boards ----------------------------------------------------------------------------------
 
-bool DllComm::listDevices(QMap<QString, int>& idBySerialOut, QMap<QString, bool>& bootloaderBySerial) {
+int DllComm::scanBoards() {
     auto find = VRL_DAL(QVTR_DAL_FindAttachedDevices);
+    std::int32_t found = 0;
+    lastScanStatus_ = find != nullptr ? find(&found) : QVTR_API_ERR_NOT_SUPPORTED;
+    return lastScanStatus_;
+}
+
+bool DllComm::lastScanFoundNoService() const {
+    switch (lastScanStatus_) {
+        case QVTR_API_ERR_CONNECTION_ABORTED:
+        case QVTR_API_ERR_CONNECTION_SHUTDOWN:
+        case QVTR_API_ERR_HOST_NOT_AVAILABLE:
+        case QVTR_API_ERR_CONTROL_CONNECT:
+        case QVTR_API_ERR_NO_HOST:
+        case QVTR_API_ERR_HOST_ISSUES:
+        case QVTR_API_ERR_RX_TIMEOUT: return true;
+        default: return false;
+    }
+}
+
+bool DllComm::listDevices(QMap<QString, int>& idBySerialOut, QMap<QString, bool>& bootloaderBySerial) {
     auto allIds = VRL_DAL(QVTR_DAL_GetAllDevicesIDs);
     auto serialOf = VRL_DAL(QVTR_DAL_GetDeviceSN);
     auto isBootloader = VRL_DAL(QVTR_DAL_IsBootloaderMode);
     idBySerial_.clear();
     listedSerials_.clear();
-    if (find == nullptr || allIds == nullptr || serialOf == nullptr || isBootloader == nullptr) return false;
-    std::int32_t found = 0;
-    if (find(&found) != 0) return false;
+    if (allIds == nullptr || serialOf == nullptr || isBootloader == nullptr) return false;
+    if (scanBoards() != 0) return false;
     const std::int32_t* idArray = nullptr;
     std::int32_t count = 0;
     if (allIds(&idArray, &count) != 0 || count <= 0 || idArray == nullptr) return false;

@@ -78,6 +78,12 @@ public:
     void startPeriodicUpdateForAttachedDevices();
 
     // Boards.
+    // Asks the service for its boards (the library keeps the lists); the library's code, 0 when
+    // it listed them.
+    int scanBoards();
+    // The last scan met no service: none took the connection, or it dropped or left unanswered
+    // the exchange, or the library has no host. A service that answered wrongly is still there.
+    bool lastScanFoundNoService() const;
     bool listDevices(QMap<QString, int>& idBySerialOut, QMap<QString, bool>& bootloaderBySerial);
     // The serials of the last scan in the order in which the library listed the boards, each once.
     const QStringList& listedSerials() const { return listedSerials_; }
@@ -221,6 +227,7 @@ private:
     bool fftReady_ = true;
     QMap<QString, int> idBySerial_;
     QStringList listedSerials_;
+    int lastScanStatus_ = 0;
     std::unique_ptr<vrl::platform::SharedLibrary> library_;
     bool compatible_ = false;
     bool cleanedUp_ = false;

@@ -49,7 +49,7 @@ bool ConnectionController::onConnectHost(const QString& host) {
     refreshDevices();
     if (model_.hostConnected) {
         model_.startPeriodicUpdateForAttachedDevices();
-        if (fwMode) model_.startHostPoll();
+        model_.startHostPoll();
     } else {
         disconnectDevice();
     }
@@ -67,7 +67,7 @@ void ConnectionController::refreshDevices() {
     if (!listed) {
         scanning = false;
         // No list because the service is gone: said, and followed, as a lost connection is.
-        if (followLostHost()) return;
+        if (followLostHost(comm_.lastScanFoundNoService())) return;
         disconnectDevice();
         return;
     }
@@ -118,7 +118,6 @@ void ConnectionController::setFirmwareMode(bool on) {
         comm_.toggleHttpConnection(true);
         model_.startHostPoll();
     } else {
-        model_.stopHostPoll();
         fwMode = false;
         comm_.toggleHttpConnection(false);
     }
@@ -126,13 +125,27 @@ void ConnectionController::setFirmwareMode(bool on) {
 }
 
 void ConnectionController::pollHost() {
-    if (fwMode) followLostHost();
+    if (!model_.hostConnected) return;
+    if (fwMode) {
+        followLostHost();
+        return;
+    }
+    // A connected board's settings poll watches the host.
+    if (model_.mcuConnected) return;
+    // With no board nothing goes to the service, so nothing would show that it went: a board
+    // scan asks it.
+    if (comm_.scanBoards() != 0) followLostHost(comm_.lastScanFoundNoService());
 }
 
-bool ConnectionController::followLostHost() {
-    if (!model_.hostConnected || comm_.getHostConnectionStatus()) return false;
+bool ConnectionController::followLostHost(bool serviceMissing) {
+    if (!model_.hostConnected) return false;
+    const bool libraryHasHost = comm_.getHostConnectionStatus();
+    if (libraryHasHost && !serviceMissing) return false;
     qDebug("Host lost%s", fwMode ? " in firmware-update mode" : "");
     model_.stopHostPoll();
+    // Only a lost board or HTTP link makes the library forget the host; a scan that found no
+    // service does not.
+    if (libraryHasHost) comm_.disconnect();
     if (fwMode) {
         fwMode = false;
         comm_.toggleHttpConnection(false);
@@ -259,15 +272,15 @@ bool ConnectionController::followLostConnection() {
     // without telling the program: only asking shows it.
     if (checkConnectionMCU() && comm_.getHostConnectionStatus()) return false;
     const qint64 id = model_.deviceId;
-    // The library stopped what ran on the board; with the flags following it no exchange seems
-    // to go on, so the bar lets the user connect again.
-    peers_.setContinuousFromLibrary(comm_.isContAcq());
-    peers_.setInjectionRunning(comm_.isInj());
+    // What ran on the board ends with it: no completion of its release will come over a dead
+    // link, so the bar lets the user connect again.
+    peers_.endExchangesOfLostBoard();
     disconnectDevice();  // stops the poll
     // Asked after the board's disconnect: a dying link has had that long to take the host along.
     const bool hostKept = comm_.getHostConnectionStatus();
     qDebug("Board %lld lost; host %s", static_cast<long long>(id), hostKept ? "kept" : "lost");
     if (!hostKept) {
+        model_.stopHostPoll();
         model_.hostConnected = false;
         deviceIdBySerial.clear();
         deviceList = QStringList{kOfflineEntry};

@@ -50,10 +50,11 @@ public:
     // state, as a lost connection does.
     void refreshDevices();
     // Firmware-update mode on or off: the board's link gives way to the service's HTTP link (or
-    // back), the board list is scanned again, and while the mode lasts the host's poll watches the
-    // service, since no board's settings poll runs then.
+    // back), and the board list is scanned again.
     void setFirmwareMode(bool on);
-    // The host's poll: a service lost in firmware-update mode is followed as in the normal mode.
+    // The host's poll, which runs while the host is connected: a service lost while no board's
+    // settings poll runs (no board chosen, or the firmware-update mode) is followed as with a
+    // board.
     void pollHost();
     // False also when the board was lost by the poll that ends the connect.
     bool onConnectMCU(int id);
@@ -76,9 +77,10 @@ private:
     // True when the library no longer has the board or the host; the program is then offline,
     // without the host when the library forgot it.
     bool followLostConnection();
-    // True when the program had the host and the library has it no longer; the program is then
-    // disconnected, out of the firmware-update mode, and the lost-connection listener was told.
-    bool followLostHost();
+    // True when the program had the host and the library has it no longer, or a scan just found
+    // no service (`serviceMissing`); the program is then disconnected, also in the library, out
+    // of the firmware-update mode, and the lost-connection listener was told.
+    bool followLostHost(bool serviceMissing = false);
     void rebuildDeviceList(const QMap<QString, bool>& bootloaderBySerial);
     bool isUploadableImage(const QString& path) const;
 

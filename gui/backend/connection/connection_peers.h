@@ -17,6 +17,9 @@ public:
     virtual bool acquisitionBusy() const = 0;
     // The library's continuous-acquisition flag, as the settings poll read it.
     virtual void setContinuousFromLibrary(bool running) = 0;
+    // The board's link or the host is gone: what ran with the board (a continuous run, its
+    // release, an injection) ends in the program now, as no completion of it will come.
+    virtual void endExchangesOfLostBoard() = 0;
     virtual Analysis analysis() const = 0;
     virtual void setAnalysis(Analysis analysis) = 0;
     virtual void resetBitAnalysis() = 0;

@@ -105,6 +105,8 @@ public:
 
     // Operations with logic of their own.
     std::optional<int> getActualSampleRateFromComm() { return dllComm.getSampleRate(); }
+    int scanBoards() { return dllComm.scanBoards(); }
+    bool lastScanFoundNoService() const { return dllComm.lastScanFoundNoService(); }
     bool listDevices(QMap<QString, int>& ids, QMap<QString, bool>& bootloaders) {
         return dllComm.listDevices(ids, bootloaders);
     }

@@ -253,6 +253,69 @@ private slots:
         QCOMPARE(controller.selectedDevice, boardAfter ? entry : QStringLiteral("Offline"));
     }
 
+    // A generic-SPI stop tells the start of its release at once and its end once its clean-up
+    // ran on the board. A board lost meanwhile never runs it: the settings poll that finds the
+    // board gone ends the run, its release and an injection in the program, and a release
+    // begun after that (the library stopping what the lost board ran) is no busy state either.
+    void lostBoardEndsWhatRanOnIt() {
+        AppContext context(standInSetup());
+        QVERIFY(context.checkApiVersion());
+        context.connectionModel.hostConnected = true;  // the stand-in has no host to connect through
+        context.connectionModel.mcuConnected = true;
+        AnalysisController& analysis = context.analysisController;
+        analysis.continuous = true;
+        analysis.callbackCleanup(0, 1);
+        QVERIFY(analysis.acquisitionBusy);
+        context.dacModel.injectionRunning = true;
+        set_("device_online", 0);
+
+        context.connectionController.refreshSettings();
+        QVERIFY(!context.connectionModel.mcuConnected);
+        QVERIFY(!analysis.continuous);
+        QVERIFY(!analysis.acquisitionBusy);
+        QVERIFY(!context.dacModel.injectionRunning);
+        QVERIFY(!context.connectionController.isDataExchGoingOn());
+        analysis.callbackCleanup(0, 1);
+        QVERIFY(!context.connectionController.isDataExchGoingOn());
+    }
+
+    // With the host and no board, the host's poll scans the boards: a scan that met no service
+    // shows the loss (and makes the library forget the host), one that a service answered
+    // wrongly does not; with a board its settings poll watches the host and the scan is left out.
+    void hostPollWithNoBoardFollowsAMissingService_data() {
+        QTest::addColumn<bool>("board");
+        QTest::addColumn<int>("scan");
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("listed") << false << 0 << false;
+        QTest::newRow("control port refused") << false << int(QVTR_API_ERR_CONTROL_CONNECT) << true;
+        QTest::newRow("connection reset") << false << int(QVTR_API_ERR_CONNECTION_ABORTED) << true;
+        QTest::newRow("reply cut") << false << int(QVTR_API_ERR_CONNECTION_SHUTDOWN) << true;
+        QTest::newRow("no reply") << false << int(QVTR_API_ERR_RX_TIMEOUT) << true;
+        QTest::newRow("request denied") << false << int(QVTR_API_ERR_REQUEST_DENIED) << false;
+        QTest::newRow("not a board list") << false << int(QVTR_API_ERR_OUT_OF_SYNC) << false;
+        QTest::newRow("board connected") << true << int(QVTR_API_ERR_CONTROL_CONNECT) << false;
+    }
+    void hostPollWithNoBoardFollowsAMissingService() {
+        QFETCH(bool, board);
+        QFETCH(int, scan);
+        QFETCH(bool, lost);
+        AppContext context(standInSetup());
+        QVERIFY(context.checkApiVersion());
+        ConnectionController& controller = context.connectionController;
+        context.connectionModel.hostConnected = true;  // the stand-in has no host to connect through
+        context.connectionModel.mcuConnected = board;
+        int losses = 0;
+        controller.connectionLostListener = [&] { ++losses; };
+        set_("scan_status", scan);
+
+        controller.pollHost();
+        QCOMPARE(calls_("QVTR_DAL_FindAttachedDevices"), board ? 0 : 1);
+        QCOMPARE(losses, lost ? 1 : 0);
+        QCOMPARE(context.connectionModel.hostConnected, !lost);
+        QCOMPARE(calls_("QVTR_DAL_HostDisconnect"), lost ? 1 : 0);
+        if (lost) QCOMPARE(controller.deviceList, QStringList{QStringLiteral("Offline")});
+    }
+
     // While the library changes the rate of a SAR part, the context's connection controller
     // counts a data exchange as going on; afterwards it does not.
     void sarRateChangeRaisesConfigChangeRunning() {

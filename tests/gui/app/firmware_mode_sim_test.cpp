@@ -111,14 +111,14 @@ private slots:
         expectDisconnected();
     }
 
-    // Back in the normal mode the host's poll stops.
-    void leavingFirmwareModeStopsTheHostPoll() {
+    // Back in the normal mode with no board chosen, the host's poll goes on watching the service.
+    void leavingFirmwareModeKeepsWatchingTheHost() {
         connectHost();
         connection().setFirmwareMode(true);
         QVERIFY(model().hostPollTimerId != -1);
         connection().setFirmwareMode(false);
         QVERIFY(!connection().fwMode);
-        QCOMPARE(model().hostPollTimerId, -1);
+        QVERIFY(model().hostPollTimerId != -1);
         QVERIFY(model().hostConnected);
         QVERIFY(connection().deviceIdBySerial.contains(kSarSerial));
         QCOMPARE(losses_, 0);

@@ -41,6 +41,11 @@ public:
     bool singleShot() const override { return singleShotFlag; }
     bool acquisitionBusy() const override { return busyFlag; }
     void setContinuousFromLibrary(bool running) override { continuousFlag = running; }
+    void endExchangesOfLostBoard() override {
+        continuousFlag = false;
+        busyFlag = false;
+        injecting = false;
+    }
     Analysis analysis() const override { return current; }
     void setAnalysis(Analysis analysis) override { current = analysis; }
     void resetBitAnalysis() override { ++bitResets; }

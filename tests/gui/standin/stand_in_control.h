@@ -12,8 +12,8 @@ using StandInResetFn = void (*)();
 // "fft_metrics_count" 10, "idnl_metrics_count" 8, "curve_count" 65536, "resolution" 16,
 // "psd_count" (entries of each spectrum) 2048, "harmonic_count" 6, "device_ids" 3,
 // "write_register_status" 0, "host_connected" 1, "device_connected" 1, "device_online" 0,
-// "continuous" 0, "known_families" 0 (1: the families are "Known" and "Odd"). "op_mode" 0 reads
-// as no mode known.
+// "continuous" 0, "known_families" 0 (1: the families are "Known" and "Odd"), "scan_status" 0
+// (what the board scan answers). "op_mode" 0 reads as no mode known.
 using StandInSetFn = void (*)(const char* key, int32_t value);
 // The statuses the next offline FFTs answer, in order, then 0 (up to 16).
 using StandInFftStatusesFn = void (*)(const int32_t* statuses, int32_t count);

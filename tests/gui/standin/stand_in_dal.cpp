@@ -64,7 +64,8 @@ void Defaults(State& s) {
                  {"device_connected", 1},
                  {"device_online", 0},
                  {"continuous", 0},
-                 {"known_families", 0}};
+                 {"known_families", 0},
+                 {"scan_status", 0}};
     s.calls.clear();
     s.registers.clear();
     s.rateHook = nullptr;
@@ -283,7 +284,7 @@ STAND_IN_API ApiErrorCode QVTR_DAL_DeviceAttrGetBitResolution(uint8_t* bits) {
 STAND_IN_API ApiErrorCode QVTR_DAL_FindAttachedDevices(int32_t* count) {
     Called("QVTR_DAL_FindAttachedDevices");
     *count = Number("device_ids");
-    return QVTR_API_OK;
+    return Number("scan_status");
 }
 
 STAND_IN_API ApiErrorCode QVTR_DAL_GetAllDevicesIDs(const int32_t** ids, int32_t* count) {
@@ -476,6 +477,13 @@ STAND_IN_API ApiErrorCode QVTR_DAL_HostGetConnectionStatus(bool* connected, cons
     std::lock_guard<std::mutex> guard(Lock());
     *connected = Number("host_connected") != 0;
     *host = "";
+    return QVTR_API_OK;
+}
+
+// Forgets the host.
+STAND_IN_API ApiErrorCode QVTR_DAL_HostDisconnect(int32_t /*force*/) {
+    Called("QVTR_DAL_HostDisconnect");
+    StandIn_Set("host_connected", 0);
     return QVTR_API_OK;
 }
 
