@@ -9,12 +9,6 @@ namespace {
 
 class ApiBoardLinkLossThreadsTest : public ApiTest {
 protected:
-    bool HostConnected() {
-        bool connected = false;
-        const char* host = nullptr;
-        EXPECT_EQ(DAL(QVTR_DAL_HostGetConnectionStatus)(&connected, &host), QVTR_API_OK);
-        return connected;
-    }
     bool BoardConnected() {
         bool connected = false;
         bool online = false;
