@@ -29,12 +29,14 @@
  *   callback on a library thread; the caller keeps buffers and texts alive until that call.
  * - Exports marked "blocks" post board requests and wait for their replies. A board that does not
  *   answer within the board link's 5 s receive time-out ends the request with
- *   QVTR_API_ERR_RX_TIMEOUT, and the library then closes the board link and forgets the host
- *   (QVTR_DAL_HostConnect again); on the HTTP link the time-out is 10 s and a new connection takes
- *   the broken one's place (see QVTR_DAL_FindAttachedDevices). A request dropped from the queue
- *   gives the code its link died with, or QVTR_API_ERR_COMM_UNKNOWN when none did (a disconnect
- *   emptied the queue), as does a request still not done after 15 s (a board that keeps asking
- *   for retries). QVTR_DAL_Cleanup on another thread ends these waits.
+ *   QVTR_API_ERR_RX_TIMEOUT; by the time a request ends with the code of a board link found dead,
+ *   the library has closed that link and forgotten the host, so that QVTR_DAL_HostConnect and
+ *   QVTR_DAL_DeviceConnect right after it stay connected; on the HTTP link the time-out is 10 s
+ *   and a new connection takes the broken one's place (see QVTR_DAL_FindAttachedDevices). A
+ *   request dropped from the queue gives the code its link died with, or
+ *   QVTR_API_ERR_COMM_UNKNOWN when none did (a disconnect emptied the queue), as does a request
+ *   still not done after 15 s (a board that keeps asking for retries). QVTR_DAL_Cleanup on
+ *   another thread ends these waits.
  * - Booleans come back as one byte (bool) and go in as an int32 whose low byte is tested.
  * - Guards named below: QVTR_API_ERR_NO_HOST no host, QVTR_API_ERR_NO_DEVICE no device,
  *   QVTR_API_ERR_ACQUISITION_ONGOING an acquisition is ongoing.

@@ -133,19 +133,30 @@ bool DeviceComm::RunOneRequest() {
             result = dataPath.LastCode();
         }
     }
-    const bool alive = dataPath.IsLinkAlive();
-    const bool httpLink = dataPath.IsHttpLink();
-    // Whoever reads the result of the request that lost the HTTP link finds the library without
-    // that link: the root lets it go first.
-    const bool publishAfterLoss = executable && !alive && httpLink;
-    if (executable && !publishAfterLoss) {
-        Publish(current_, result);
-    }
-
-    dataPath.EndPump();
-    if (alive) {
+    if (dataPath.IsLinkAlive()) {
+        if (executable) {
+            Publish(current_, result);
+        }
+        dataPath.EndPump();
         return executable;
     }
+    LetDeadLinkGo(dataPath);
+    // Whoever reads the result of the request that found the link dead finds the library without
+    // that link, so a connect made on that news is never undone by a let-go still under way.
+    if (executable) {
+        Publish(current_, result);
+    }
+    return false;
+}
+
+void DeviceComm::LetDeadLinkGo(DataPath& dataPath) {
+    const bool httpLink = dataPath.IsHttpLink();
+    // Set before the pump is free, so that a wait queued behind the link never finds the pump
+    // free with the board's host and device still kept.
+    if (!httpLink) {
+        lettingBoardGo_.store(true);
+    }
+    dataPath.EndPump();
     NotifyHistoryWaiters();  // requests queued behind a dead link will never run
     if (TcpBridgeUpperLayerInterface* upper = serviceClient_->UpperLayer()) {
         upper->ConnectionLost();
@@ -154,11 +165,9 @@ bool DeviceComm::RunOneRequest() {
     if (!httpLink) {
         serviceClient_->GetControlPath().DisconnectHost();
         LogMessage(LOG_WARNING, "Host disconnected due to %s", dataPath.GetErrorMessage(dataPath.Status().result));
+        lettingBoardGo_.store(false);
+        NotifyHistoryWaiters();
     }
-    if (publishAfterLoss) {
-        Publish(current_, result);
-    }
-    return false;
 }
 
 void DeviceComm::Publish(const TxRequest& request, int32_t result) {
@@ -487,7 +496,9 @@ int32_t DeviceComm::WaitAsWaiter(int32_t type, uint32_t id) {
             if (FindInHistory(type, id, result)) {
                 return result;
             }
-            if (!alive) {
+            // Dropped from the queue while the board link is still being let go: its code comes
+            // once host and device are gone.
+            if (!alive && !lettingBoardGo_.load()) {
                 LogMessage(LOG_WARNING,
                            "Wait request completion: message (%s) is not alive (not being processed nor in the Tx "
                            "queue, which means it was long ago completed)",
@@ -535,7 +546,8 @@ bool DeviceComm::IsLinkUsable() const {
 }
 
 bool DeviceComm::IsPumpPassRunning() const {
-    return serviceClient_ != nullptr && serviceClient_->GetDataPath().IsPumpBusy();
+    // Read in this order: the let-go begins before the pump is free.
+    return serviceClient_ != nullptr && (serviceClient_->GetDataPath().IsPumpBusy() || lettingBoardGo_.load());
 }
 
 int32_t DeviceComm::SendAscii(char letter, void* destination) {

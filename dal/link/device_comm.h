@@ -23,6 +23,7 @@
 namespace qvtr {
 
 class BridgeManager;
+class DataPath;
 class DeviceManager;
 class TcpBridge;
 struct TransactionStatus;
@@ -168,9 +169,13 @@ private:
     static void PumpTask(uint32_t id, void* user);
     // True when it executed a request and the link is still alive.
     bool RunOneRequest();
+    // The pass found the link dead: frees the pump, tells the root and, for a board link, forgets
+    // host and device. Until then the waits behind the link go on as while the pass runs.
+    void LetDeadLinkGo(DataPath& dataPath);
     // Calls the request's done function and records its result for the waiters.
     void Publish(const TxRequest& request, int32_t result);
-    // A pass holds the link for a request (it may still replace a broken connection).
+    // A pass holds the link for a request (it may still replace a broken connection), or lets a
+    // dead board link go.
     bool IsPumpPassRunning() const;
     bool FindInHistory(int32_t type, uint32_t id, int32_t& result) const;
     // Under resultsLock_: the request's entry in its type's history row, or nullptr.
@@ -215,6 +220,7 @@ private:
     uint32_t pumpTaskId_ = 0;  // 0 until the pump task is installed
     std::atomic<bool> pumpStopping_{false};
     std::atomic<std::thread::id> pumpThread_{};
+    std::atomic<bool> lettingBoardGo_{false};  // the pump lets a dead board link go
 
     std::atomic<uint32_t> requestedSamples_{0};
     std::atomic<uint32_t> receivedSamples_{0};

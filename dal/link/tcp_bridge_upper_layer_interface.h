@@ -7,8 +7,9 @@ namespace qvtr {
 
 class TcpBridgeUpperLayerInterface {
 public:
-    // The request pump found the link dead. After a board link the pump forgets host and device
-    // itself; a lost HTTP link is let go by the upper layer, together with the host.
+    // The request pump found the link dead; the result of the request that found it is handed out
+    // after this. After a board link the pump then forgets host and device itself; a lost HTTP
+    // link is let go by the upper layer, together with the host.
     virtual void ConnectionLost() = 0;
     // After each send and each receive of a transaction; nothing needs them by default.
     virtual void TxStatus(const TransactionStatus* /*status*/) {}

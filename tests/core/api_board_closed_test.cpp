@@ -6,7 +6,6 @@
 #include <string>
 
 #include "tests/core/api_test_support.h"
-#include "tests/support/wait_until.h"
 
 namespace qvtr::test {
 namespace {
@@ -60,12 +59,11 @@ TEST_F(ApiBoardClosedTest, ALateBoardReplyEndsWithTheReceiveTimeoutAndTheHostIsL
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GT(took, std::chrono::milliseconds(4500));
     EXPECT_LT(took, std::chrono::milliseconds(15000));
-    // The pump lets the host go right after it has handed out the result.
-    EXPECT_TRUE(WaitUntil([&] {
-        bool connected = true;
-        const char* host = nullptr;
-        return DAL(QVTR_DAL_HostGetConnectionStatus)(&connected, &host) == QVTR_API_OK && !connected;
-    }));
+    // The host is let go before the result is handed out.
+    bool connected = true;
+    const char* host = nullptr;
+    EXPECT_EQ(DAL(QVTR_DAL_HostGetConnectionStatus)(&connected, &host), QVTR_API_OK);
+    EXPECT_FALSE(connected);
 }
 
 }  // namespace

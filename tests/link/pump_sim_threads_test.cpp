@@ -241,9 +241,9 @@ TEST_F(PumpOnSim, ALostLinkForgetsTheHostAndEndsTheWaitsBehindIt) {
     const int32_t code = bridge.GetMetadata();
     EXPECT_LT(code, -99);
     EXPECT_NE(code, API_ERR_COMM_UNKNOWN);
-    ASSERT_TRUE(WaitUntil([&] { return rig.connectionLost.load() == 1; }));
-    // The host is forgotten right after the root heard of the loss.
-    EXPECT_TRUE(WaitUntil([&] { return !rig.Client().GetControlPath().HasHost(); }));
+    // The root heard of the loss and the host is forgotten before the caller learns of it.
+    EXPECT_EQ(rig.connectionLost.load(), 1);
+    EXPECT_FALSE(rig.Client().GetControlPath().HasHost());
     EXPECT_EQ(rig.Client().GetControlPath().DeviceId(), -1);
 
     // Queued behind the lost link: it can never run, and the wait says so at its first check,
