@@ -42,6 +42,7 @@ CodesPlotInput codes(int n) {
 FftPlotInput spectrum(int bins) {
     FftPlotInput input;
     input.rateKsps = 1000.0;
+    input.measured = true;
     std::mt19937 random(5);
     std::normal_distribution<double> noise(-120.0, 3.0);
     for (int i = 0; i < bins; ++i) {

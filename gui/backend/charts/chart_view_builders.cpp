@@ -148,9 +148,15 @@ ChartView makeFFTChartView(const FftPlotInput& input) {
         nyquist = std::max(0.0, finiteRange(input.spectrumFreq, input.spectrumFreq.size()).value_or(FiniteRange{}).max);
     }
     addSeries(data, {0.0, nyquist}, {input.noiseFloor, input.noiseFloor}, chart_colors::yellow);
-    addSeries(data, {input.fundFreq}, {input.fundPower}, chart_colors::pink);
+    // The tone series stay in place when empty, so that each series keeps its index and colour.
+    if (input.measured) {
+        addSeries(data, {input.fundFreq}, {input.fundPower}, chart_colors::pink);
+    } else {
+        addSeries(data, {}, {}, chart_colors::pink);
+    }
     constexpr std::size_t harmonicCount = 6;
-    const std::size_t harmonics = std::min({harmonicCount, input.harmonicsFreq.size(), input.harmonicsTones.size()});
+    const std::size_t harmonics =
+        input.measured ? std::min({harmonicCount, input.harmonicsFreq.size(), input.harmonicsTones.size()}) : 0;
     for (std::size_t k = 0; k < harmonicCount; ++k) {
         if (k < harmonics) {
             addSeries(data, {input.harmonicsFreq[k]}, {input.harmonicsTones[k]}, chart_colors::pink);

@@ -32,6 +32,9 @@ struct FftPlotInput {
     std::vector<double> harmonicsTones;
     double rateKsps = 0.0;
     bool autoscale = false;
+    // The values come from a spectrum measured on this part. Without one they are zeros, and a
+    // fundamental or harmonic marked at 0 kHz would read as a result.
+    bool measured = false;
 };
 
 struct LinearityPlotInput {

@@ -22,6 +22,7 @@
 #include "gui/screens/analysis/panel/analysis_panel.h"
 #include "gui/screens/analysis/panel/analysis_tab_body.h"
 #include "gui/screens/analysis/panel/analysis_toolbar.h"
+#include "gui/screens/charts/chart_view_state.h"
 #include "gui/screens/connection/connection_status_row.h"
 #include "gui/screens/connection/connection_view.h"
 #include "gui/screens/controls/drop_down_custom_widget.h"
@@ -57,6 +58,8 @@ enum class Loss { boardClosed, boardReset, serviceKilled };
 
 constexpr int kTimeTab = 0;
 constexpr int kSpectralTab = 1;
+// The spectrum's series after its input and signal traces and noise floor: the tones.
+constexpr std::size_t kFirstToneSeries = 3;
 constexpr int kHistogramTab = 2;
 
 // A helper's failed check ends the test too.
@@ -311,6 +314,13 @@ private slots:
         QVERIFY(!analysis.acquisitionBusy);
         QCOMPARE(toolbar()->continuousButton()->accessibleName(), QStringLiteral("Start continuous acquisition"));
         QVERIFY(toolbar()->continuousButton()->isEnabled());
+        if (tab == kSpectralTab) {
+            // The spectrum went with the link: no fundamental or harmonic is marked on its trace.
+            const ChartView& spectrum = panel()->currentTab()->plot()->data();
+            for (std::size_t k = kFirstToneSeries; k < spectrum.seriesCount(); ++k) {
+                QVERIFY2(spectrum.xValues[k].empty(), qPrintable(QString::number(k)));
+            }
+        }
         STEP(shoot(QStringLiteral("continuous_lost_") + shotName()));
 
         // Connected again, a shot of the same tab reaches the board and completes.

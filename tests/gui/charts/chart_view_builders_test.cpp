@@ -118,6 +118,7 @@ private slots:
         input.harmonicsFreq = {3, 4};
         input.harmonicsTones = {-60, -70};
         input.rateKsps = 8.0;
+        input.measured = true;
         ChartView data = makeFFTChartView(input);
         QCOMPARE(data.xValues.size(), std::size_t{10});
         QCOMPARE(data.yValues[1].size(), std::size_t{3});
@@ -149,6 +150,9 @@ private slots:
         QCOMPARE(data.minY, -140.0);
         QCOMPARE(data.maxY, 20.0);
         QCOMPARE(data.maxX, 500.0);
+        // The zeros held mark no fundamental or harmonic; each tone keeps its empty series.
+        QCOMPARE(data.seriesCount(), std::size_t{10});
+        for (std::size_t k = 3; k < data.seriesCount(); ++k) QVERIFY(data.xValues[k].empty());
     }
 
     void linearityPlots() {

@@ -37,6 +37,7 @@ CodesPlotInput codes(int sampleCount) {
 FftPlotInput spectrum(int bins) {
     FftPlotInput input;
     input.rateKsps = 1000.0;
+    input.measured = true;
     std::mt19937 random(11);
     std::normal_distribution<double> noise(0.0, 3.0);
     const double step = 500.0 / (bins - 1);

@@ -62,6 +62,16 @@ bool anyNonZero(const std::vector<double>& values) {
     return std::any_of(values.begin(), values.end(), [](double v) { return v != 0.0; });
 }
 
+// The spectrum's fundamental and harmonic markers follow its trace, the input and signal
+// spectra and the noise floor.
+bool marksTones(const ChartView& spectrum) {
+    constexpr std::size_t firstTone = 3;
+    for (std::size_t k = firstTone; k < spectrum.seriesCount(); ++k) {
+        if (!spectrum.xValues[k].empty()) return true;
+    }
+    return false;
+}
+
 // No acquisition of any kind is going on in the real library, which the program has loaded.
 bool libraryIsIdle() {
     static const auto library = vrl::platform::SharedLibrary::Open(VRL_QVTR_DAL_PATH);
@@ -748,6 +758,7 @@ private slots:
         MetricsCard* card = panel()->currentTab()->metricsCard();
         QVERIFY(card->failedMark()->isHidden());
         QVERIFY(anyNonZero(panel()->currentTab()->plot()->data().yValues[0]));
+        QVERIFY(marksTones(panel()->currentTab()->plot()->data()));
         // At the least window height the card scrolls; it was left at its last rows.
         rig_->window->resize(1230, 560);
         rig_->repaint();
@@ -772,6 +783,7 @@ private slots:
         const ChartView& spectrum = panel()->currentTab()->plot()->data();
         QCOMPARE(spectrum.seriesCount(), std::size_t{10});
         for (const std::vector<double>& series : spectrum.yValues) QVERIFY(!anyNonZero(series));
+        QVERIFY(!marksTones(spectrum));
         QCOMPARE(int(spectrum.xValues[0].size()), app().settingsModel.sampleCount / 2);
         // The models still hold the earlier shot's result: saving refuses it for this shot's.
         const int files = QDir(downloads()).entryList(QDir::Files).size();
@@ -790,6 +802,8 @@ private slots:
         QVERIFY(app().connectionModel.createDeviceAndSettings("TQS7410-10", mode));
         rig_->repaint();
         QVERIFY(card->failedMark()->isHidden());
+        // Nothing was measured on this part yet: no tone is marked at 0 kHz.
+        QVERIFY(!marksTones(panel()->currentTab()->plot()->data()));
         QTest::mouseClick(toolbar()->saveButton(), Qt::LeftButton);
         QCOMPARE(rig_->lastNotice(), QString("Nothing was measured to save! No file was written."));
         QVERIFY(app().connectionModel.createDeviceAndSettings(part, mode));

@@ -65,6 +65,7 @@ FftPlotInput fftPlotInput(const AnalysisPanelContext& context) {
     input.harmonicsTones = fft.harmonicsTones;
     input.rateKsps = context.device.info.getSampleRateForMath();
     input.autoscale = context.chartModel.autoscale;
+    input.measured = context.analysisController.holdsResult(Analysis::fft);
     return input;
 }
 
