@@ -71,6 +71,12 @@ size_t InPlaceFile::Write(const void* data, size_t size) {
     // Never beside the end of the process's cut, nor after it.
     InterruptedFileHold hold(entry_);
     if (fd_ < 0 || !hold.Owned()) return 0;
+    // The first byte ends the earlier content: from the same act on, an end of the process cuts the
+    // file to its whole new records (none yet), never leaving new bytes over old ones.
+    if (!markedWhole_ && size > 0) {
+        hold.SetWholeBytes(0);
+        markedWhole_ = true;
+    }
     const size_t done = WriteAll(fd_, data, size);
     length_ += done;
     return done;
@@ -87,6 +93,7 @@ bool InPlaceFile::Truncate(uint64_t size) {
 }
 
 void InPlaceFile::KeepWholeBytesOnInterrupt(uint64_t bytes) {
+    markedWhole_ = true;
     SetInterruptedFileWholeBytes(entry_, static_cast<int64_t>(bytes));
 }
 

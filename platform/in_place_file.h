@@ -54,6 +54,7 @@ private:
     int fd_;
     bool regular_;
     int entry_;
+    bool markedWhole_ = false;  // the end of the process knows the whole bytes
     uint64_t length_ = 0;
 };
 

@@ -126,6 +126,12 @@ void InterruptedFileHold::MarkClosed(int64_t wholeBytes) {
     listed->wholeBytes = wholeBytes;
 }
 
+void InterruptedFileHold::SetWholeBytes(int64_t bytes) {
+    Entry* listed = EntryAt(entry_);
+    if (listed == nullptr || !owned_) return;
+    listed->wholeBytes = bytes;
+}
+
 void InterruptedFileHold::Unlist() {
     Entry* listed = EntryAt(entry_);
     if (listed == nullptr || !owned_) return;

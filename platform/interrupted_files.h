@@ -43,6 +43,9 @@ public:
     // The owner closes the descriptor of a file whose first `wholeBytes` are its whole data: the
     // end then only gives it its name.
     void MarkClosed(int64_t wholeBytes);
+    // The file's first `bytes` are whole, said within the act (SetInterruptedFileWholeBytes takes
+    // the entry itself).
+    void SetWholeBytes(int64_t bytes);
     // The owner has renamed or removed the file, or keeps it where it is: the end leaves it alone.
     void Unlist();
 

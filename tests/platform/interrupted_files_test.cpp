@@ -38,6 +38,7 @@ TEST(InterruptedFilesTest, EndKeepsWholeRecordsOnlyAndNeverACutRecordOverOldByte
     const Case cases[] = {
         {"nothing written", nullptr, -1, "OLD1\nOLD2\nOLD3\n", nullptr},
         {"a cut first record", "12", 0, "", nullptr},
+        {"a first write not yet marked", "12", -1, "", nullptr},
         {"one whole record and a cut one", "1\n2", 2, "1\n", "1\n"},
     };
     const fs::path dir = fs::temp_directory_path() / ("vrl_interrupted_" + std::to_string(std::random_device{}()));
